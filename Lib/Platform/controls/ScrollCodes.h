@@ -1,0 +1,7 @@
+#pragma once
+// The scroll codes of WM_VSCROLL and WM_HSCROLL requests, in one place for every control.
+
+enum : int {
+    SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5,
+    SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8,
+};
