@@ -183,7 +183,7 @@ int main(int argc, char** argv)
     const double model = reporter.Find("BM_QFileSystemModel");
     const double bare = reporter.Find("BM_ReaddirStat");
     if (ours > 0 && model > 0 && bare > 0)
-        std::printf("100,000 files: %.2fx QFileSystemModel (at most 2), %.2fx readdir+lstat (at most 3)\n",
+        std::printf("100,000 files: %.2fx QFileSystemModel (at most 2), %.2fx readdir+lstat (at most 2)\n",
                     ours / model, ours / bare);
     const double delay = reporter.Find("BM_NotifierThousandFiles");
     if (delay > 0)

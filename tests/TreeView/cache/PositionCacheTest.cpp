@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -72,6 +73,42 @@ TEST(PositionCache, LookupsAnswerAsALinearWalkDoes)
     }
     EXPECT_EQ(tree.NodeAtY(extent + 100, false), nullptr);
     EXPECT_EQ(tree.NodeAtY(-40, false), NodeAtYByWalk(tree, 0)) << "a negative position finds the first row";
+}
+
+// Repeated lookups in one slot start from finer rows found on the first; a change in that slot
+// (a taller row, a hidden row, an opened node, rows removed) must not leave them in use.
+TEST(PositionCache, LookupsInOneSlotFollowChangesInIt)
+{
+    TTestTree tree;
+    tree.SetRootNodeCount(5000);
+    ASSERT_TRUE(WaitForCache(tree));
+    const auto extent = [&] { return static_cast<int>(tree.HiddenRoot()->SubtreeHeight - tree.HiddenRoot()->RowHeight); };
+    const auto lookupsAgree = [&](const char* step) {
+        for (int back = 1; back < 1200; back += 37) {
+            const int y = extent() - back;
+            int top = -1;
+            int expectedTop = -2;
+            EXPECT_EQ(tree.NodeAtY(y, false, &top), NodeAtYByWalk(tree, y, &expectedTop)) << step << " " << y;
+            EXPECT_EQ(top, expectedTop) << step << " " << y;
+        }
+    };
+    lookupsAgree("built");
+    const std::function<void()> changes[] = {
+        [&] { tree.SetRowHeight(tree.Root(4990), 40); },
+        [&] { tree.SetNodeShown(tree.Root(4980), false); },
+        [&] {
+            tree.SetNodeChildCount(tree.Root(4970), 20);
+            tree.SetNodeExpanded(tree.Root(4970), true);
+        },
+        [&] { tree.RemoveNode(tree.Root(4960)); },
+        [&] { tree.SetRootNodeCount(4100); },
+    };
+    for (const auto& change : changes) {
+        change();
+        lookupsAgree("stale");
+        ASSERT_TRUE(WaitForCache(tree));
+        lookupsAgree("rebuilt");
+    }
 }
 
 TEST(PositionCache, AStructureChangeDropsTheCacheAndRebuildsIt)

@@ -42,13 +42,16 @@ bool TItemData::IsFolder() const
 
 bool ModeWritable(mode_t mode, uid_t owner, gid_t group)
 {
-    const uid_t uid = ::geteuid();
+    // why: asked for every item of a folder; the process never changes its ids, as it never
+    // changes its groups above, and two system calls per item cost as much as half the stat.
+    static const uid_t uid = ::geteuid();
+    static const gid_t gid = ::getegid();
     if (uid == 0)
         return true;
     if (owner == uid)
         return (mode & S_IWUSR) != 0;
     const auto& groups = SupplementaryGroups();
-    if (group == ::getegid() || std::find(groups.begin(), groups.end(), group) != groups.end())
+    if (group == gid || std::find(groups.begin(), groups.end(), group) != groups.end())
         return (mode & S_IWGRP) != 0;
     return (mode & S_IWOTH) != 0;
 }

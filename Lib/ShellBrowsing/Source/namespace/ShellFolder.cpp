@@ -20,13 +20,14 @@
 
 namespace {
 
-std::string JoinPath(const std::string& folder, std::string_view name)
+std::string JoinPath(std::string folder, std::string_view name)
 {
-    std::string path = folder;
-    if (path.empty() || path.back() != '/')
-        path += '/';
-    path += name;
-    return path;
+    // why: made for every item of a listing; one allocation at most.
+    folder.reserve(folder.size() + 1 + name.size());
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    folder += name;
+    return folder;
 }
 
 bool Writable(const std::string& path)
@@ -100,8 +101,8 @@ std::string TShellFolder::ChildPath(PCItemIDList child) const
     case TItemKind::Volume:
     case TItemKind::TrashEntry: return std::string(ItemName(child));
     case TItemKind::Entry: {
-        const std::string folder = FolderPath();
-        return folder.empty() ? std::string() : JoinPath(folder, ItemName(child));
+        std::string folder = FolderPath();
+        return folder.empty() ? std::string() : JoinPath(std::move(folder), ItemName(child));
     }
     }
     return {};
@@ -147,15 +148,20 @@ std::uint32_t TShellFolder::GetAttributesOfData(PCItemIDList child, std::uint32_
 
 std::uint32_t TShellFolder::FileSystemAttributes(PCItemIDList child, std::uint32_t mask, const TItemData& data)
 {
-    const std::string path = ChildPath(child);
     const TItemKind kind = ItemKind(child);
     std::uint32_t bits = SFGAO_VALIDATE | SFGAO_FILESYSTEM | SFGAO_CANCOPY | SFGAO_CANLINK | SFGAO_HASPROPSHEET;
     if (data.IsFolder())
         bits |= SFGAO_FOLDER | SFGAO_FILESYSANCESTOR;
     if (data.IsLink)
         bits |= SFGAO_LINK;
-    if (ChildDisplayName(child).starts_with('.'))
+    if ((mask & SFGAO_HIDDEN) && ChildDisplayName(child).starts_with('.'))
         bits |= SFGAO_HIDDEN;
+    // why: a listing asks for the cheap bits of every item; the path is made only for the others.
+    constexpr std::uint32_t pathBits = SFGAO_READONLY | SFGAO_CANRENAME | SFGAO_CANDELETE | SFGAO_CANMOVE
+        | SFGAO_DROPTARGET | SFGAO_HASSUBFOLDER | SFGAO_REMOVABLE;
+    if (!(mask & pathBits))
+        return mask & bits;
+    const std::string path = ChildPath(child);
     if ((mask & SFGAO_READONLY) && !Writable(path))
         bits |= SFGAO_READONLY;
     if ((mask & (SFGAO_CANRENAME | SFGAO_CANDELETE | SFGAO_CANMOVE)) && kind != TItemKind::Home

@@ -144,6 +144,36 @@ PLazyNode TBaseLazyTree::CacheEntryForY(std::uint32_t y, std::uint32_t& entryTop
     return it->EntryNode;
 }
 
+PLazyNode TBaseLazyTree::FineEntryForY(std::uint32_t y, std::uint32_t& entryTop)
+{
+    if (FPositionCache.empty())
+        return nullptr;
+    const auto above = [](std::uint32_t value, const TLTCacheEntry& e) { return value < e.EntryTop; };
+    auto it = std::upper_bound(FPositionCache.begin(), FPositionCache.end(), y, above);
+    if (it != FPositionCache.begin())
+        --it;
+    const auto slot = static_cast<std::size_t>(it - FPositionCache.begin());
+    if (slot != FFineSlot) {
+        // why: the last screen of a big tree is looked up again and again (paint, hit tests);
+        // one walk of the slot spares each later lookup most of it. Same walk as the rebuild.
+        FFineEntries.clear();
+        std::uint32_t position = it->EntryTop;
+        std::uint32_t steps = 0;
+        for (PLazyNode node = it->EntryNode; node && steps < CacheThreshold; node = NextVisibleAfterRaw(node)) {
+            if (steps % FineAnchorStep == 0)
+                FFineEntries.push_back({node, position});
+            position += node->RowHeight;
+            ++steps;
+        }
+        FFineSlot = slot;
+    }
+    auto fine = std::upper_bound(FFineEntries.begin(), FFineEntries.end(), y, above);
+    if (fine != FFineEntries.begin())
+        --fine;
+    entryTop = fine->EntryTop;
+    return fine->EntryNode;
+}
+
 PLazyNode TBaseLazyTree::CacheEntryForNode(PLazyNode node, std::uint32_t& entryTop) const
 {
     if (FPositionCache.empty())

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 namespace {
 // why: blocks grow with the tree so small trees stay small and big ones allocate rarely.
@@ -10,7 +11,34 @@ constexpr std::size_t FirstBlockSlots = 64;
 constexpr std::size_t MaxBlockBytes = std::size_t{4} << 20;
 constexpr std::size_t SlotAlign = alignof(TLTNodeRecord);
 static_assert(SlotAlign <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+// why: a million nodes touch tens of megabytes at once; on huge pages that is a few dozen page
+// faults instead of tens of thousands, which dominate the cost of linking the nodes.
+constexpr std::size_t HugePageBytes = std::size_t{2} << 20;
 } // namespace
+
+void TLTNodePool::TBlockRelease::operator()(std::byte* block) const
+{
+    if (MapBytes > 0)
+        ::munmap(Map, MapBytes);
+    else
+        delete[] block;
+}
+
+TLTNodePool::TBlock TLTNodePool::ZeroedBlock(std::size_t bytes)
+{
+    if (bytes >= HugePageBytes) {
+        // Room to start on a huge-page boundary; what lies outside the block is never touched.
+        const std::size_t mapBytes = (bytes + HugePageBytes - 1) / HugePageBytes * HugePageBytes + HugePageBytes;
+        void* map = ::mmap(nullptr, mapBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map != MAP_FAILED) {
+            ::madvise(map, mapBytes, MADV_HUGEPAGE);
+            const auto address = reinterpret_cast<std::uintptr_t>(map);
+            const std::uintptr_t aligned = (address + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
+            return TBlock(reinterpret_cast<std::byte*>(aligned), TBlockRelease{map, mapBytes});
+        }
+    }
+    return TBlock(new std::byte[bytes](), TBlockRelease{});
+}
 
 void TLTNodePool::SetSlotSize(std::size_t bytes)
 {
@@ -30,7 +58,7 @@ void TLTNodePool::AddBlock()
     const std::size_t slotCount =
         std::max(FirstBlockSlots, std::min(FReserved / FSlotSize, MaxBlockBytes / FSlotSize));
     const std::size_t bytes = slotCount * FSlotSize;
-    FBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(bytes));
+    FBlocks.push_back(ZeroedBlock(bytes));
     FCursor = FBlocks.back().get();
     FBlockEnd = FCursor + bytes;
     FReserved += bytes;
@@ -42,13 +70,14 @@ PLazyNode TLTNodePool::Allocate()
     if (FFreeList) {
         slot = FFreeList;
         std::memcpy(&FFreeList, slot, sizeof(FFreeList));
+        std::memset(slot, 0, FSlotSize);
     } else {
+        // A never-used slot is still zero from its block.
         if (FCursor == FBlockEnd)
             AddBlock();
         slot = FCursor;
         FCursor += FSlotSize;
     }
-    std::memset(slot, 0, FSlotSize);
     ++FInUse;
     return new (slot) TLTNodeRecord{};
 }

@@ -80,11 +80,20 @@ public:
     std::size_t ReservedBytes() const { return FReserved; }
 
 private:
+    // Frees a block: a mapping of its own (`MapBytes` > 0) or an array.
+    struct TBlockRelease {
+        void* Map = nullptr;
+        std::size_t MapBytes = 0;
+        void operator()(std::byte* block) const;
+    };
+    using TBlock = std::unique_ptr<std::byte[], TBlockRelease>;
+
     void AddBlock();
+    static TBlock ZeroedBlock(std::size_t bytes);
 
     std::size_t FSlotSize = sizeof(TLTNodeRecord);
-    std::vector<std::unique_ptr<std::byte[]>> FBlocks;
-    std::byte* FCursor = nullptr;   // next never-used slot in the newest block
+    std::vector<TBlock> FBlocks;
+    std::byte* FCursor = nullptr;   // next never-used slot in the newest block; still zero
     std::byte* FBlockEnd = nullptr;
     std::byte* FFreeList = nullptr; // released slots, linked through their first bytes
     std::size_t FInUse = 0;

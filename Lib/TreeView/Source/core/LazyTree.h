@@ -78,6 +78,8 @@ struct TLTCacheEntry {
 };
 // Visible rows above which a cache is built, and between two entries.
 constexpr std::uint32_t CacheThreshold = 2000;
+constexpr std::uint32_t FineAnchorStep = 50;
+constexpr std::size_t NoFineSlot = static_cast<std::size_t>(-1);
 
 // Bits of the stream format: the chunk types of a node block.
 enum : std::int32_t { AnchorChunk = 1, NodeChunk = 2, CaptionChunk = 3, UserChunk = 4 };
@@ -149,6 +151,9 @@ public:
     // Entry for a content position (precondition: tsUseCache, y >= 0); nil without entries.
     PLazyNode CacheEntryForY(std::uint32_t y, std::uint32_t& entryTop) const;
     PLazyNode CacheEntryForNode(PLazyNode node, std::uint32_t& entryTop) const;
+    // Like CacheEntryForY, but a row at most FineAnchorStep rows above `y`: the slot last asked
+    // for keeps finer entries while the cache is in use.
+    PLazyNode FineEntryForY(std::uint32_t y, std::uint32_t& entryTop);
 
     // ---- parts of the tree
     TCustomLazyTreeOptions& TreeOptions() const;
@@ -952,6 +957,9 @@ private:
 
     // Position cache; the worker fills it only while it holds this tree.
     std::vector<TLTCacheEntry> FPositionCache;
+    // GUI thread only; dropped whenever tsUseCache comes or goes.
+    std::size_t FFineSlot = NoFineSlot;
+    std::vector<TLTCacheEntry> FFineEntries;
     std::atomic<bool> FStopValidation{false};
     std::atomic<bool> FInWorker{false};
     std::uint64_t FCacheRequest = 0; // written under the worker's lock, on the GUI thread only

@@ -94,7 +94,7 @@ PLazyNode TBaseLazyTree::NodeAtY(int y, bool relative, int* rowY)
     std::int64_t position = 0;
     if (FStates.Contains(tsUseCache) && !FPositionCache.empty() && target >= 0) {
         std::uint32_t top = 0;
-        node = CacheEntryForY(static_cast<std::uint32_t>(target), top);
+        node = FineEntryForY(static_cast<std::uint32_t>(target), top);
         position = top;
     } else {
         node = FirstVisibleNodeRaw();

@@ -13,6 +13,8 @@ void TBaseLazyTree::ShiftTreeStates(TLazyTreeStates enter, TLazyTreeStates leave
 {
     if (OnStateChange && (!FStates.ContainsAll(enter) || !(FStates * leave).Empty()))
         OnStateChange(this, enter, leave);
+    if (enter.Contains(tsUseCache) || leave.Contains(tsUseCache))
+        FFineSlot = NoFineSlot;
     FStates = (FStates + enter) - leave;
 }
 
