@@ -5,6 +5,7 @@
 
 #include "TreeView/Source/header/LTHeader.h"
 
+#include <QKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -16,6 +17,15 @@ void Key(TInputTree& tree, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::No
 {
     QTest::keyClick(&tree, key, modifiers);
 }
+
+// A window around a tree: the keys that travel on from the tree.
+class TKeyHost : public QWidget {
+public:
+    std::vector<int> Keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { Keys.push_back(event->key()); }
+};
 
 } // namespace
 
@@ -144,6 +154,28 @@ TEST(Keyboard, CtrlASelectsAllAndTheApplicationMayTakeKeys)
     tree.OnKeyDown = [](TObject*, WORD& key, TShiftState) { key = 0; };
     Key(tree, Qt::Key_Down);
     EXPECT_EQ(tree.FocusNode(), nullptr);
+}
+
+// The window's commands share keys with the tree: a key the tree or the application used must
+// stop at the tree, or its command would run as well.
+TEST(Keyboard, OnlyKeysNobodyUsedTravelOnToTheWindow)
+{
+    TKeyHost host;
+    TInputTree tree(4);
+    tree.setParent(&host);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    tree.setFocus();
+    QApplication::processEvents();
+    Key(tree, Qt::Key_Down);
+    EXPECT_EQ(host.Keys, std::vector<int>{}) << "the tree moved its focus";
+    Key(tree, Qt::Key_F2);
+    EXPECT_EQ(host.Keys, std::vector<int>{Qt::Key_F2}) << "nothing to edit: the window's key";
+    tree.OnKeyAction = [](TBaseLazyTree*, WORD& key, TShiftState&, bool& doDefault) {
+        doDefault = key != VK_F2;
+    };
+    Key(tree, Qt::Key_F2);
+    EXPECT_EQ(host.Keys, std::vector<int>{Qt::Key_F2}) << "the application took F2";
 }
 
 TEST(Keyboard, TabMovesBetweenColumnsOnlyWithExtendedFocus)

@@ -347,8 +347,10 @@ bool TCustomShellExplorerTree::FireKeyAction(WORD& charCode, TShiftState& shift)
         charCode = 0;
         return false;
     case VK_F2:
-        if (!Has(toVETReadOnly))
-            EditSelectedName();
+        // A read-only view has no use for the key.
+        if (Has(toVETReadOnly))
+            return true;
+        EditSelectedName();
         return false;
     case VK_F3: {
         const std::vector<PLazyNode> selected = CollectSelectedNodes(false);

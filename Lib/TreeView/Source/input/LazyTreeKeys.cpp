@@ -80,8 +80,10 @@ void TBaseLazyTree::KeyPress(char32_t& key)
 
 bool TBaseLazyTree::HandleTreeKey(WORD key, TShiftState shift)
 {
+    // why: a key the application's handler took is used; it must not travel on to the window,
+    // where it would run the same key's command as well.
     if (!FireKeyAction(key, shift))
-        return false;
+        return true;
     if (FStates.Contains(tsKeyCheckPending) && key != VK_SPACE) {
         ShiftTreeStates({}, tsKeyCheckPending);
         PLazyNode pressed = FCheckNode;
