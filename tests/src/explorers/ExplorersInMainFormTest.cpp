@@ -19,6 +19,8 @@
 #include "Platform/controls/FilterComboBox.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -164,6 +166,12 @@ TEST_F(ExplorersInMainForm, AnExplorersKeysReachTheExplorerBeforeTheCommands)
     QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(list->SelectionCount(), 2u) << "Ctrl+A selects the explorer's rows";
     EXPECT_EQ(selectAll.Runs, 0) << "not the editor's text";
+    TCommandCounter copy(*Form, "acCopy");
+    QApplication::clipboard()->clear();
+    QTest::keyClick(list, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(copy.Runs, 0);
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    EXPECT_TRUE(copied && copied->urls().size() == 2) << "Ctrl+Insert copies the explorer's files";
 
     // In a document the keys are the commands'.
     ASSERT_TRUE(GiveFocus(document->Editor()));
