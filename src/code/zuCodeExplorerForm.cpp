@@ -126,11 +126,9 @@ void TCodeExplorerForm::Queue(TCodeEditorForm* document, bool scan)
 {
     TPHPParserThread::TRequest request{FNextTicket++, scan, {}};
     if (scan) {
-        // why: the thread reads this copy, never the document, which may change or close.
-        const TStrings& lines = document->Editor()->Lines();
-        request.Lines.reserve(static_cast<size_t>(lines.Count()));
-        for (int i = 0; i < lines.Count(); ++i)
-            request.Lines.push_back(lines.Get(i));
+        // why: the thread reads this copy, never the document, which may change or close. One
+        // joined text is made in a moment and needs a fraction of the memory of a string per line.
+        request.Text = document->Editor()->Lines().Text();
     }
     FPending.emplace(request.Ticket, document);
     FThread->Queue(std::move(request));

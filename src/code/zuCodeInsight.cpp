@@ -50,6 +50,7 @@ TSrcCustomHighlighter* HighlighterAtCaret(const TCustomSrcEdit& editor)
         return multi->DefaultHighlighter();
     // why: the token walk brings the scheme up to date also at the end of a line, where there
     // is no token at the caret itself
+    editor.ScanRangesTo(line - 1);
     if (line == 0)
         multi->ClearRange();
     else

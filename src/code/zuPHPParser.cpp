@@ -2,6 +2,7 @@
 
 #include "Platform/text/TextUtils.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
@@ -510,6 +511,22 @@ TPHPPageRef ScanPHPPage(const std::vector<std::string>& lines, const TPHPPage* p
         if (stop && stop->load(std::memory_order_relaxed))
             break;
         scanner.ScanLine(lines[n], static_cast<int>(n) + 1);
+    }
+    if (previous)
+        CarryOverViewState(*scanner.Page, *previous);
+    return scanner.Page;
+}
+
+TPHPPageRef ScanPHPText(std::string_view text, const TPHPPage* previous, const std::atomic<bool>* stop)
+{
+    TScanner scanner;
+    int lineNumber = 1;
+    for (size_t start = 0; !text.empty() && start <= text.size(); ++lineNumber) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            break;
+        const size_t end = std::min(text.find("\r\n", start), text.size());
+        scanner.ScanLine(text.substr(start, end - start), lineNumber);
+        start = end + 2;
     }
     if (previous)
         CarryOverViewState(*scanner.Page, *previous);

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A new page of the lines (line-break characters are not part of them). The classes of the new
@@ -17,6 +18,10 @@
 // page holds what was found so far.
 TPHPPageRef ScanPHPPage(const std::vector<std::string>& lines, const TPHPPage* previous,
                         const std::atomic<bool>* stop = nullptr);
+
+// The same for a whole text whose lines are joined by CR LF (lines hold no CR or LF of their
+// own, as the editor's lines do not).
+TPHPPageRef ScanPHPText(std::string_view text, const TPHPPage* previous, const std::atomic<bool>* stop = nullptr);
 
 // What a page keeps of the page it replaces: each outermost item's expanded state, from the
 // first previous item of the same name, and the scroll offset.

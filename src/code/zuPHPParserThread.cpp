@@ -71,7 +71,9 @@ void TPHPParserThread::Execute()
                 return;
             TResult result{request.Ticket, nullptr};
             try {
-                if (request.Scan)
+                if (request.Scan && !request.Text.empty())
+                    result.Page = ScanPHPText(request.Text, nullptr, &FStop);
+                else if (request.Scan)
                     result.Page = ScanPHPPage(request.Lines, nullptr, &FStop);
             } catch (const std::exception&) {
                 continue; // why: one failed request must not stop the others

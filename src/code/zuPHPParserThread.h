@@ -30,6 +30,8 @@ public:
         // False for a request that only asks for the tree to be rebuilt.
         bool Scan = true;
         std::vector<std::string> Lines;
+        // Instead of Lines: the lines joined by CR LF, one copy that is quick to make.
+        std::string Text;
     };
     struct TResult {
         std::uint64_t Ticket = 0;

@@ -252,9 +252,9 @@ void TCodeEditorForm::UpdateCaption()
 
 void TCodeEditorForm::LoadFromFile(const std::string& fileName)
 {
-    // why: read first, so a file that cannot be read leaves the text as it was.
-    TMemoryStream bytes;
-    bytes.LoadFromFile(fileName);
+    // why: the lines are read straight from the file; a copy of the whole file in memory first
+    // would double the peak memory of a large file.
+    TFileStream bytes(fileName, fmOpenRead | fmShareDenyNone);
     LoadText(bytes);
     FILETIME time;
     if (ReadFileTime(fileName, time))
@@ -264,15 +264,18 @@ void TCodeEditorForm::LoadFromFile(const std::string& fileName)
 void TCodeEditorForm::LoadText(TStream& bytes)
 {
     bytes.SetPosition(0);
-    FAutoClosers.clear();
-    FEditor->ResetContents();
     TSrcEditStringList& lines = FEditor->Lines();
+    // invariant: the line store reads the whole stream before it drops the old lines, so a file
+    // that cannot be read leaves the text as it was.
     lines.LoadFromStream(bytes);
+    FAutoClosers.clear();
+    FEditor->MarkList().ClearAll();
     // why: a file without a single break has no style of its own to give to new lines.
     TLineBreakStyle style;
     if (lines.Count() <= 1 && SettingLineBreak(style))
         lines.SetLineBreakStyle(style);
-    std::string head(static_cast<size_t>(std::min<std::int64_t>(bytes.Size(), BinaryProbeSize)), '\0');
+    // why: a file's reported size is a hint only (procfs files report none).
+    std::string head(BinaryProbeSize, '\0');
     bytes.SetPosition(0);
     head.resize(static_cast<size_t>(std::max<std::int64_t>(bytes.Read(head.data(), static_cast<std::int64_t>(head.size())), 0)));
     FLooksBinary = head.find('\0') != std::string::npos;

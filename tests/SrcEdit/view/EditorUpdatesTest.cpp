@@ -7,6 +7,8 @@
 #include "Platform/core/Messages.h"
 #include "Platform/files/Streams.h"
 
+#include <QImage>
+
 #include <climits>
 
 namespace {
@@ -150,6 +152,112 @@ TEST_F(EditorUpdates, RangesAreRescannedOnlyAsFarAsTheyChange)
     highlighter.Scanned.clear();
     Edit->Lines().InsertBlankLines(1, 3); // unchanged ranges inside the block still get scanned
     EXPECT_EQ(highlighter.Scanned, (std::vector<int>{1, 2, 3, 4}));
+    Edit->SetHighlighter(nullptr);
+}
+
+// A text far larger than what is scanned at once: comments that open on one line and close
+// lines later, so that every range depends on the lines before it.
+std::string CommentedLines(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += i % 7 == 3 ? "x /* open\r\n" : i % 7 == 5 ? "y */ z\r\n" : "word 42\r\n";
+    return text;
+}
+
+// The ranges a scan from the first line gives.
+std::vector<std::intptr_t> FullScan(const TSrcEditStringList& lines)
+{
+    TTestSyn highlighter;
+    std::vector<std::intptr_t> ranges;
+    highlighter.ClearRange();
+    for (int i = 0; i < lines.Count(); ++i) {
+        const std::string text = lines.Get(i);
+        highlighter.StartLine(text, i);
+        highlighter.SkipToLineEnd();
+        ranges.push_back(static_cast<std::intptr_t>(highlighter.CurrentRange()));
+    }
+    return ranges;
+}
+
+std::vector<std::intptr_t> StoredRanges(const TSrcEditStringList& lines)
+{
+    std::vector<std::intptr_t> ranges;
+    for (int i = 0; i < lines.Count(); ++i)
+        ranges.push_back(lines.LineRange(i));
+    return ranges;
+}
+
+TEST_F(EditorUpdates, ALargeTextScansItsFirstScreensAtOnceAndTheRestWhileIdle)
+{
+    constexpr int count = 200000;
+    TCountingSyn highlighter;
+    Edit->SetHighlighter(&highlighter);
+    TMemoryStream bytes;
+    const std::string text = CommentedLines(count);
+    bytes.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+    Edit->Lines().LoadFromStream(bytes);
+    ASSERT_EQ(Edit->Lines().Count(), count + 1);
+    EXPECT_LT(highlighter.Scanned.size(), 50000u) << "the load must not wait for every line's scan";
+    EXPECT_TRUE(Edit->RangeScanPending());
+    EXPECT_EQ(highlighter.Scanned.front(), 0);
+
+    // A line far ahead is scanned on demand, from the state of the lines before it.
+    TSrcHighlighterAttributes* attri = nullptr;
+    std::string token;
+    int start = 0;
+    int kind = 0;
+    ASSERT_TRUE(Edit->GetTokenInfoAtPos(MakeBufferCoord(1, 150002), token, attri, start, kind));
+    EXPECT_EQ(attri, highlighter.CommentAttri) << "line " << 150002 << " lies inside a comment";
+
+    // The scan in the background changes nothing the user sees: the selection and the state.
+    Select(MakeBufferCoord(2, 1), MakeBufferCoord(3, 2));
+    int changes = 0;
+    Edit->OnChange = [&](TObject*) { ++changes; };
+    for (int i = 0; i < 2000 && Edit->RangeScanPending(); ++i)
+        QTest::qWait(5);
+    EXPECT_FALSE(Edit->RangeScanPending());
+    EXPECT_EQ(StoredRanges(Edit->Lines()), FullScan(Edit->Lines()));
+    EXPECT_EQ(Edit->GetSelectionStart(), MakeBufferCoord(2, 1));
+    EXPECT_EQ(Edit->GetSelectionEnd(), MakeBufferCoord(3, 2));
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(Edit->ContentModified());
+    Edit->OnChange = nullptr;
+    Edit->SetHighlighter(nullptr);
+}
+
+TEST_F(EditorUpdates, EditsBeforeAndAfterTheScannedLinesKeepTheRangesOfAFullScan)
+{
+    TTestSyn highlighter;
+    Edit->SetHighlighter(&highlighter);
+    SetText(CommentedLines(100000));
+    ASSERT_TRUE(Edit->RangeScanPending());
+    TSrcEditStringList& lines = Edit->Lines();
+    lines.Put(1, "/* opens before the scanned end");
+    lines.InsertBlankLines(10, 5);
+    lines.Insert(90000, "*/ closes after it");
+    lines.DeleteLineRange(5, 3);
+    lines.DeleteLineRange(19990, 20);
+    lines.Put(95000, "/*");
+    for (int i = 0; i < 2000 && Edit->RangeScanPending(); ++i)
+        QTest::qWait(5);
+    ASSERT_FALSE(Edit->RangeScanPending());
+    EXPECT_EQ(StoredRanges(lines), FullScan(lines));
+    Edit->SetHighlighter(nullptr);
+}
+
+TEST_F(EditorUpdates, PaintingAScreenAheadOfTheScanScansThroughIt)
+{
+    TTestSyn highlighter;
+    Edit->SetHighlighter(&highlighter);
+    SetText(CommentedLines(100000));
+    Edit->SetFirstVisibleLine(80000);
+    QImage image(Edit->viewport()->size(), QImage::Format_RGB32);
+    Edit->viewport()->render(&image);
+    const int last = 80000 + Edit->VisibleLineCount();
+    const std::vector<std::intptr_t> expected = FullScan(Edit->Lines());
+    for (int i = 79990; i < last; ++i)
+        ASSERT_EQ(Edit->Lines().LineRange(i), expected[static_cast<size_t>(i)]) << "line " << i + 1;
     Edit->SetHighlighter(nullptr);
 }
 

@@ -248,3 +248,23 @@ TEST(PHPScanner, AStopRequestEndsTheScanBetweenLines)
     std::atomic<bool> stop{true};
     EXPECT_EQ(ScanPHPPage(Lines("<?php function f() {}"), nullptr, &stop)->Count(), 0);
 }
+
+TEST(PHPScanner, AJoinedTextScansAsItsLinesDo)
+{
+    const char* const texts[] = {
+        "",
+        "<?php function f() {}",
+        "<?php\n\nclass A extends B\n{\n    var $x;\n    function m($a,\n        $b = 2) {}\n}\n",
+        "<?php /* a comment\nthat closes */ function g() {}\n\n\ninclude 'x.php';\n",
+        "<html>\n<?php\nfunction h() { return \"\n}\"; }\n?>\n</html>",
+    };
+    for (const char* text : texts) {
+        const std::vector<std::string> lines = Lines(text);
+        std::string joined;
+        for (size_t i = 0; i < lines.size(); ++i)
+            joined += (i > 0 ? "\r\n" : "") + lines[i];
+        EXPECT_EQ(Dump(*ScanPHPText(joined, nullptr), true), Dump(*ScanPHPPage(lines, nullptr), true)) << text;
+    }
+    std::atomic<bool> stop{true};
+    EXPECT_EQ(ScanPHPText("<?php function f() {}", nullptr, &stop)->Count(), 0);
+}

@@ -640,14 +640,29 @@ void TSrcEditStringList::AdoptLines(TParsedLines parsed)
     if (parsed.Block->LiveLines > 0)
         FBlocks.push_back(std::move(parsed.Block));
     FIndexOfLongestLine = -1;
-    if (Count() == 0 && FLines.Capacity() == 0 && FObjects.empty() && !OnLinesInserted) {
-        // Nobody can watch the lines arrive one by one, and the parsed array grew exactly as
-        // the list would have: take it whole.
+    if (Count() == 0 && FLines.Capacity() == 0 && FObjects.empty()) {
+        // The parsed array grew exactly as the list would have: take it whole.
         FLines = std::move(parsed.Lines);
+        if (!OnLinesInserted)
+            return;
+        FLines.SetCount(0);
+        // why: a listener sees the lines arrive one by one, each in place, without a second
+        // array of every record beside the first.
+        // invariant: the listener leaves the list as it is; the lines not yet shown would be
+        // overwritten by an insertion.
+        for (int i = 0; i < n; ++i) {
+            FLines.SetCount(i + 1);
+            OnLinesInserted(this, i, 1);
+            if (Count() != i + 1)
+                throw EAssertionFailed("The lines changed while a load reported them");
+        }
         return;
     }
+    // why: room for every line at once; growing the array line by line copied it over and over.
+    FLines.SetCapacity(std::max(FLines.Capacity(), Count() + n));
+    if (!FObjects.empty())
+        FObjects.reserve(FObjects.size() + static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        FLines.MakeRoom();
         if (!FObjects.empty())
             FObjects.push_back(nullptr);
         FLines.Append(parsed.Lines[i]);

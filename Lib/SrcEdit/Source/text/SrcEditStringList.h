@@ -71,6 +71,13 @@ public:
 
     std::intptr_t LineRange(int index) const;
     void SetLineRange(int index, std::intptr_t range);
+    // SetLineRange without the change events, for a scan that catches up with lines nobody
+    // changed; outside the list it does nothing.
+    void StoreScannedRange(int index, std::intptr_t range)
+    {
+        if (index >= 0 && index < Count())
+            FLines[index].Range = range;
+    }
 
     // Lines joined with CR LF, none after the last. Writing splits at CR LF, CR or LF and ends
     // at a NUL; a final break adds no empty line, and the lines take the list's style.
@@ -143,6 +150,8 @@ private:
         // Grows by the list's growth rule when full.
         void MakeRoom();
         void Append(const TSrcEditStringRec& rec) { FItems[FCount++] = rec; }
+        // Records past a lowered count stay in place; raising it again shows them.
+        void SetCount(int count) { FCount = count; }
         void OpenGap(int index, int count);
         void CloseGap(int index, int count);
 

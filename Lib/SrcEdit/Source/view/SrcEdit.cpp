@@ -77,6 +77,7 @@ TCustomSrcEdit::~TCustomSrcEdit()
         // invariant: destructors never throw.
     }
     KillTimer(SrcEditCaretTimer);
+    StopRangeScanTimer();
     StopAutoScroll();
     HideScrollHint();
     // why: the members below die after this body; nothing may call back into a half-gone editor.
@@ -584,6 +585,10 @@ void TCustomSrcEdit::WndProc(TMessage& message)
             AutoScrollTick();
             return;
         }
+        if (message.WParam == SrcEditRangeScanTimer) {
+            RangeScanTick();
+            return;
+        }
         Base::WndProc(message);
         return;
     case WM_HSCROLL:
@@ -608,6 +613,10 @@ void TCustomSrcEdit::WndProc(TMessage& message)
     case WM_PAINT: {
         const auto* event = reinterpret_cast<const QPaintEvent*>(message.LParam);
         FPaintRect = event ? TRect::FromQt(event->rect()) : ClientRect();
+        if (RangeScanPending() && FLineHeight > 0) {
+            const int lastRow = FFirstVisibleRow + (FPaintRect.Bottom + FLineHeight - 1) / FLineHeight;
+            ScanRangesTo(RowToLine(std::min(lastRow, DisplayRowCount())) - 1);
+        }
         Base::WndProc(message);
         return;
     }

@@ -62,6 +62,13 @@ public:
     void SetHideSelection(bool value);
     TSrcCustomHighlighter* Highlighter() const { return FHighlighter; }
     void SetHighlighter(TSrcCustomHighlighter* value);
+    // Brings the highlighter's stored line states (the line store's ranges) up to date through
+    // the 0-based line `index`. A large text's first lines are scanned when it arrives, the
+    // rest in slices while the program waits for input; what reads a range calls this first.
+    // The stored states are a cache of the scan, so this is const.
+    void ScanRangesTo(int index) const;
+    // True while lines wait for the background scan of their ranges.
+    bool RangeScanPending() const { return FHighlighter && FRangesScanned < LineCount(); }
     TSrcEditCaretType InsertCaret() const { return FInsertCaret; }
     void SetInsertCaret(TSrcEditCaretType value);
     bool InsertMode() const { return FInsertMode; }
@@ -439,6 +446,10 @@ private:
     void HandleLinePut(int index, int count);
     int RescanRangesFrom(int index);
     void RescanAllRanges();
+    // Scans what the first screens need at once and starts the background scan for the rest.
+    void ContinueRangeScan();
+    void RangeScanTick();
+    void StopRangeScanTimer();
     void HighlighterChanged(TObject* sender);
     void UpdateFontMetrics();
     void HandleFontChange();
@@ -591,6 +602,9 @@ private:
     std::vector<THookedCommandHandlerEntry> FHookedCommandHandlers;
     std::array<TSrcEditMark*, 10> FBookmarks{};
     TSrcCustomHighlighter* FHighlighter = nullptr;
+    // invariant: lines [0, FRangesScanned) hold the ranges a scan from the first line gives.
+    mutable int FRangesScanned = 0;
+    bool FRangeScanTimerOn = false;
     TSrcEditSearchCustom* FSearchEngine = nullptr;
 
     // Caret and selection.
@@ -691,3 +705,5 @@ public:
 constexpr std::uintptr_t SrcEditCaretTimer = 1;
 // The 100 ms timer that scrolls while a selection or a drag is outside the text area.
 constexpr std::uintptr_t SrcEditScrollTimer = 2;
+// The timer that scans the ranges of a large text's later lines in slices.
+constexpr std::uintptr_t SrcEditRangeScanTimer = 3;

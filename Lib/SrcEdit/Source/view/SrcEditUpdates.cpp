@@ -8,6 +8,7 @@
 
 #include <QFontInfo>
 #include <algorithm>
+#include <chrono>
 #include <climits>
 
 // ---- paint lock and status
@@ -82,6 +83,8 @@ void TCustomSrcEdit::AfterLinesChanged()
 
 void TCustomSrcEdit::HandleLinesCleared()
 {
+    FRangesScanned = 0;
+    StopRangeScanTimer();
     if (FWordWrapPlugin)
         FWordWrapPlugin->Rewrap();
     ClearUndoHistory();
@@ -95,8 +98,11 @@ void TCustomSrcEdit::HandleLinesCleared()
 
 void TCustomSrcEdit::HandleLinesDeleted(int index, int count)
 {
-    if (FHighlighter && LineCount() > 0)
-        RescanRangesFrom(index);
+    if (index < FRangesScanned) {
+        FRangesScanned = index + std::max(FRangesScanned - index - count, 0);
+        if (FHighlighter && LineCount() > 0)
+            RescanRangesFrom(index);
+    }
     if (FWordWrapPlugin)
         FWordWrapPlugin->LinesRemoved(index, count);
     InvalidateTextRows(index + 1, INT_MAX);
@@ -105,13 +111,19 @@ void TCustomSrcEdit::HandleLinesDeleted(int index, int count)
 
 void TCustomSrcEdit::HandleLinesInserted(int index, int count)
 {
-    if (FHighlighter && LineCount() > 0) {
-        // invariant: every inserted line is scanned, even when a range inside the block comes
-        // out as it was stored.
-        int i = index;
-        do
-            i = RescanRangesFrom(i) + 1;
-        while (i < index + count);
+    if (index < FRangesScanned) {
+        FRangesScanned += count;
+        if (FHighlighter) {
+            // invariant: every inserted line is scanned, even when a range inside the block
+            // comes out as it was stored.
+            int i = index;
+            do
+                i = RescanRangesFrom(i) + 1;
+            while (i < index + count);
+        }
+    } else if (FHighlighter) {
+        // Lines past the scanned ones wait for the scan to reach them.
+        ContinueRangeScan();
     }
     if (FWordWrapPlugin)
         FWordWrapPlugin->LinesAdded(index, count);
@@ -129,7 +141,7 @@ void TCustomSrcEdit::HandleLinePut(int index, int count)
         last = INT_MAX;
         InvalidateGutterRows(first, last);
     }
-    if (FHighlighter)
+    if (FHighlighter && index < FRangesScanned)
         last = std::max(last, RescanRangesFrom(index) + 1);
     InvalidateTextRows(first, last);
     if (FOptions.Contains(eoAutoSizeMaxScrollWidth))
@@ -147,7 +159,9 @@ void TCustomSrcEdit::GrowMaxScrollWidthTo(int index)
 
 int TCustomSrcEdit::RescanRangesFrom(int index)
 {
-    const int count = LineCount();
+    // why: lines past the scanned ones are rescanned when the scan reaches them, from the
+    // state this rescan leaves before them.
+    const int count = std::min(LineCount(), FRangesScanned);
     if (index >= count || !FHighlighter)
         return index;
     if (index == 0)
@@ -168,15 +182,70 @@ int TCustomSrcEdit::RescanRangesFrom(int index)
 
 void TCustomSrcEdit::RescanAllRanges()
 {
-    if (!FHighlighter || LineCount() == 0)
+    FRangesScanned = 0;
+    StopRangeScanTimer();
+    if (FHighlighter && LineCount() > 0)
+        ContinueRangeScan();
+}
+
+void TCustomSrcEdit::ScanRangesTo(int index) const
+{
+    index = std::min(index, LineCount() - 1);
+    if (!FHighlighter || index < FRangesScanned)
         return;
-    FHighlighter->ClearRange();
-    for (int i = 0; i < LineCount(); ++i) {
+    if (FRangesScanned == 0)
+        FHighlighter->ClearRange();
+    else
+        FHighlighter->RestoreRange(static_cast<TSrcRange>(FLines->LineRange(FRangesScanned - 1)));
+    for (int i = FRangesScanned; i <= index; ++i) {
         const std::string text = FLines->Get(i);
         FHighlighter->StartLine(text, i);
         FHighlighter->SkipToLineEnd();
-        FLines->SetLineRange(i, static_cast<std::intptr_t>(FHighlighter->CurrentRange()));
+        FLines->StoreScannedRange(i, static_cast<std::intptr_t>(FHighlighter->CurrentRange()));
     }
+    FRangesScanned = index + 1;
+}
+
+namespace {
+
+// Lines whose ranges are scanned as soon as a text arrives: several screens, and every text
+// that scans in a moment.
+constexpr int RangesScannedAtOnce = 20000;
+// The time a slice of the background scan may hold the window.
+constexpr std::chrono::milliseconds RangeScanSlice{8};
+
+} // namespace
+
+void TCustomSrcEdit::ContinueRangeScan()
+{
+    ScanRangesTo(std::max(FFirstVisibleRow + FVisibleLineCount, RangesScannedAtOnce) - 1);
+    // why: a load reports its lines one by one; the timer starts once, not once per line.
+    if (RangeScanPending() && !FRangeScanTimerOn) {
+        SetTimer(SrcEditRangeScanTimer, 1);
+        FRangeScanTimerOn = true;
+    }
+}
+
+void TCustomSrcEdit::StopRangeScanTimer()
+{
+    if (FRangeScanTimerOn)
+        KillTimer(SrcEditRangeScanTimer);
+    FRangeScanTimerOn = false;
+}
+
+void TCustomSrcEdit::RangeScanTick()
+{
+    if (!RangeScanPending()) {
+        StopRangeScanTimer();
+        return;
+    }
+    // why: a slice ends after a bounded time, so keys and the mouse wait at most that long.
+    const auto end = std::chrono::steady_clock::now() + RangeScanSlice;
+    do
+        ScanRangesTo(FRangesScanned + 1023);
+    while (RangeScanPending() && std::chrono::steady_clock::now() < end);
+    if (!RangeScanPending())
+        StopRangeScanTimer();
 }
 
 // ---- highlighter

@@ -223,6 +223,7 @@ bool TCustomSrcEdit::GetTokenInfoAtPos(TBufferCoord p, std::string& token, TSrcH
     const std::string text = LineText(p.LineNumber);
     if (p.CharIndex < 1 || p.CharIndex > static_cast<int>(text.size()))
         return false;
+    ScanRangesTo(p.LineNumber - 2);
     if (p.LineNumber == 1)
         FHighlighter->ClearRange();
     else

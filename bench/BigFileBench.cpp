@@ -1,0 +1,339 @@
+// Opening a large PHP file (100 MB; ZENTU_BIGFILE_MB sets another size, e.g. 1024): its load
+// into the line store and into an editor with the PHP highlighter beside a plain read of the
+// same file, the peak and after-load memory over the file's size, and the whole program started
+// with the file on its command line: the time to the editor's first paint and how long the main
+// thread stays busy after it (the longest wait of a 10 ms timer and the moment the last wait
+// over 100 ms ended).
+
+#include "app/zuProgram.h"
+#include "app/zuMainForm.h"
+
+#include "SrcEdit/Source/highlighters/SrcEditHighlighterPhp.h"
+#include "SrcEdit/Source/text/SrcEditStringList.h"
+#include "SrcEdit/Source/view/SrcEdit.h"
+
+#include "Platform/core/Application.h"
+
+#include "ComparingReporter.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <malloc.h>
+#include <memory>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Folder;
+std::string BigFile;
+size_t FileBytes = 0;
+
+// Many small functions, as generated or concatenated PHP is.
+void WritePhp(const std::string& name, size_t bytes)
+{
+    std::mt19937 rng(20261211);
+    std::ofstream out(name, std::ios::binary);
+    std::string chunk = "<?php\n";
+    size_t written = 0;
+    for (size_t n = 0; written < bytes; ++n) {
+        chunk += "/**\n * Returns the total of item " + std::to_string(n) + ".\n */\n";
+        chunk += "function total_" + std::to_string(n) + "($items, $rate = 0.2)\n{\n";
+        chunk += "    $sum = 0;\n    foreach ($items as $item) {\n";
+        chunk += "        $sum += $item['price'] * $item['count']; // net\n    }\n";
+        if (rng() % 3 == 0)
+            chunk += "    echo \"<td class=\\\"sum\\\">$sum</td>\";\n";
+        chunk += "    return $sum * (1 + $rate);\n}\n\n";
+        if (chunk.size() > (1u << 20)) {
+            out << chunk;
+            written += chunk.size();
+            chunk.clear();
+        }
+    }
+    out << chunk;
+}
+
+size_t ReadPlain(const std::string& name)
+{
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    ::fstat(fd, &st);
+    const size_t size = static_cast<size_t>(st.st_size);
+    auto bytes = std::make_unique_for_overwrite<char[]>(size);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t r = ::read(fd, bytes.get() + done, size - done);
+        if (r <= 0)
+            break;
+        done += static_cast<size_t>(r);
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(bytes.get());
+    return done;
+}
+
+long StatusKb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
+    return -1;
+}
+
+void ResetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5"; // resets VmHWM to the current size
+}
+
+// Runs `work` in a child process, which writes `count` longs to the pipe it is given.
+template <typename Work>
+std::vector<long> InChild(size_t count, Work&& work)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        std::vector<long> values = work();
+        values.resize(count, -1);
+        const auto size = static_cast<ssize_t>(values.size() * sizeof(long));
+        std::_Exit(::write(pipeFds[1], values.data(), static_cast<size_t>(size)) == size ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    std::vector<long> values(count, -1);
+    const auto size = static_cast<ssize_t>(count * sizeof(long));
+    if (::read(pipeFds[0], values.data(), static_cast<size_t>(size)) != size)
+        values.assign(count, -1);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return values;
+}
+
+// Peak rise while `load` runs and the rise that stays after it, in kB.
+template <typename Load>
+std::vector<long> MemoryOf(Load&& load)
+{
+    return InChild(2, [&] {
+        int argc = 1;
+        char name[] = "bench";
+        char* argv[] = {name, nullptr};
+        QApplication app(argc, argv);
+        ::malloc_trim(0);
+        ResetPeak();
+        const long before = StatusKb("VmRSS:");
+        auto kept = load();
+        ::malloc_trim(0);
+        const long after = StatusKb("VmRSS:");
+        benchmark::DoNotOptimize(kept.get());
+        return std::vector<long>{StatusKb("VmHWM:") - before, after - before};
+    });
+}
+
+std::unique_ptr<TSrcEdit> LoadedEditor(TSrcPHPSyn& highlighter)
+{
+    auto edit = std::make_unique<TSrcEdit>(nullptr);
+    edit->resize(800, 600);
+    edit->show();
+    edit->SetHighlighter(&highlighter);
+    edit->Lines().LoadFromFile(BigFile);
+    return edit;
+}
+
+// The program started on a fresh profile with the file on its command line. Gives the time to
+// the editor's first paint, the wait of the first timer after it, the longest wait of a 10 ms
+// timer in the 4 s after it, when the last wait over 100 ms ended, and the peak memory (all in
+// ms and kB).
+class TProgramWatch : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!FPainted && event->type() == QEvent::Paint && MainForm) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && widget->parentWidget() && dynamic_cast<TCustomSrcEdit*>(widget->parentWidget())) {
+                FPainted = true;
+                Values[0] = FClock.elapsed();
+                FSincePaint.start();
+                QTimer::singleShot(0, [this] {
+                    Values[1] = FSincePaint.elapsed();
+                    FLast = FSincePaint.elapsed();
+                    FTicker.start(10);
+                });
+            }
+        }
+        return false;
+    }
+
+    void Start()
+    {
+        FClock.start();
+        QObject::connect(&FTicker, &QTimer::timeout, [this] {
+            const qint64 now = FSincePaint.elapsed();
+            const qint64 wait = now - FLast - 10;
+            Values[2] = std::max<long>(Values[2], wait);
+            if (wait > 100)
+                Values[3] = now;
+            FLast = now;
+            if (now > 4000 && MainForm) {
+                FTicker.stop();
+                MainForm->close();
+            }
+        });
+    }
+
+    std::vector<long> Values = std::vector<long>(5, 0);
+
+private:
+    bool FPainted = false;
+    QElapsedTimer FClock;
+    QElapsedTimer FSincePaint;
+    QTimer FTicker;
+    qint64 FLast = 0;
+};
+
+std::vector<long> RunProgram(const std::string& file)
+{
+    return InChild(5, [&] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        int argc = 1;
+        char name[] = "zentupad";
+        char* argv[] = {name, nullptr};
+        TApplication app(argc, argv);
+        const QTemporaryDir profile;
+        const std::string home = profile.path().toStdString() + "/";
+        app.MessageBoxHook = [](const TMessageBoxRequest&) { return int(IDCANCEL); };
+        TProgramWatch watch;
+        app.installEventFilter(&watch);
+        TZentuOptions options;
+        options.ProgramFolder = ZENTU_PROGRAM_FOLDER;
+        options.AppDataFolder = home + "config/";
+        options.DataHomeFolder = home + "data/";
+        options.Entry.ChannelPath = home + "channel";
+        watch.Start();
+        RunZentu(app, {file}, options);
+        watch.Values[4] = StatusKb("VmHWM:");
+        return watch.Values;
+    });
+}
+
+void PlainRead(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadPlain(BigFile));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileBytes));
+}
+BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void LineStoreLoad(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto list = std::make_unique<TSrcEditStringList>();
+        list->LoadFromFile(BigFile);
+        benchmark::DoNotOptimize(list->Count());
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileBytes));
+}
+BENCHMARK(LineStoreLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void EditorLoad(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TSrcPHPSyn highlighter(nullptr);
+        std::unique_ptr<TSrcEdit> edit = LoadedEditor(highlighter);
+        benchmark::DoNotOptimize(edit->Lines().Count());
+        state.PauseTiming();
+        edit.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileBytes));
+}
+BENCHMARK(EditorLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const char* mb = std::getenv("ZENTU_BIGFILE_MB");
+    const size_t targetBytes = (mb && std::atol(mb) > 0 ? static_cast<size_t>(std::atol(mb)) : 100u) << 20;
+    char pattern[] = "/tmp/zentu-bigfile-XXXXXX";
+    if (!::mkdtemp(pattern))
+        return 1;
+    Folder = pattern;
+    BigFile = Folder + "/big.php";
+    WritePhp(BigFile, targetBytes);
+    struct stat st {};
+    ::stat(BigFile.c_str(), &st);
+    FileBytes = static_cast<size_t>(st.st_size);
+    const double fileKb = static_cast<double>(FileBytes) / 1024;
+
+    // why: every figure that needs a Qt application comes from a child made before this
+    // process has threads of its own.
+    const std::vector<long> store = MemoryOf([] {
+        auto list = std::make_unique<TSrcEditStringList>();
+        list->LoadFromFile(BigFile);
+        return list;
+    });
+    const std::vector<long> editor = MemoryOf([] {
+        auto highlighter = std::make_unique<TSrcPHPSyn>(nullptr);
+        auto edit = LoadedEditor(*highlighter);
+        return std::make_unique<std::pair<decltype(highlighter), decltype(edit)>>(std::move(highlighter), std::move(edit));
+    });
+    const std::string emptyFile = Folder + "/empty.php";
+    WritePhp(emptyFile, 0);
+    const std::vector<long> bare = RunProgram(emptyFile);
+    const std::vector<long> program = RunProgram(BigFile);
+    std::remove(emptyFile.c_str());
+
+    std::printf("file: %zu bytes\n", FileBytes);
+    std::printf("line store: peak %.2fx file, after load %.2fx (goals 2.5x, 2x)\n", store[0] / fileKb, store[1] / fileKb);
+    std::printf("editor with PHP highlighter: peak %.2fx file, after load %.2fx (goals 2.5x, 2x)\n", editor[0] / fileKb,
+                editor[1] / fileKb);
+    std::printf("program: first paint of the document %ld ms (%ld ms with an empty file), first timer after it %ld ms, "
+                "longest wait of a 10 ms timer %ld ms, busy until %ld ms after the first paint (goal: 1000)\n",
+                program[0], bare[0], program[1], program[2], program[3]);
+    std::printf("program: peak memory %.2fx file over the program with an empty file\n",
+                static_cast<double>(program[4] - bare[4]) / fileKb);
+    std::fflush(stdout);
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    TComparingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const double plain = reporter.Find("PlainRead");
+    const double list = reporter.Find("LineStoreLoad");
+    const double edit = reporter.Find("EditorLoad");
+    if (plain > 0 && list > 0)
+        std::printf("line store load against a plain read: %.2fx (goal: at most 2)\n", list / plain);
+    if (plain > 0 && edit > 0)
+        std::printf("editor load with the PHP highlighter against a plain read: %.2fx (goal: at most 2)\n", edit / plain);
+
+    std::remove(BigFile.c_str());
+    ::rmdir(Folder.c_str());
+    return 0;
+}
