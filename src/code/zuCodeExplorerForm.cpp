@@ -124,7 +124,7 @@ TCodeExplorerForm::~TCodeExplorerForm()
 
 void TCodeExplorerForm::Queue(TCodeEditorForm* document, bool scan)
 {
-    TPHPParserThread::TRequest request{FNextTicket++, scan, {}};
+    TPHPParserThread::TRequest request{FNextTicket++, scan, {}, {}};
     if (scan) {
         // why: the thread reads this copy, never the document, which may change or close. One
         // joined text is made in a moment and needs a fraction of the memory of a string per line.
