@@ -36,6 +36,18 @@ public:
     // nothing, changes nothing.
     std::uint64_t Revision() const { return FRevision; }
 
+    // A change asked of WriteValue, DeleteKey or EraseSection, kept so that it can be made
+    // again on a newer text.
+    struct TEdit {
+        enum class TKind { Write, DeleteKey, EraseSection };
+        TKind Kind;
+        std::string Section, Key, Value;
+    };
+    // While kept, every change asked for is recorded, also one that changed nothing.
+    void KeepEdits(bool keep);
+    std::vector<TEdit> TakeEdits();
+    void Apply(const TEdit& edit);
+
 private:
     struct Line {
         std::string Content;
@@ -59,6 +71,8 @@ private:
     std::vector<Line> FLines;
     std::string FNewLine = "\r\n";
     std::uint64_t FRevision = 0;
+    bool FKeepEdits = false;
+    std::vector<TEdit> FEdits;
     mutable std::vector<size_t> FHeaders;                          // header lines in order
     mutable std::unordered_map<std::string, size_t> FFirstHeader; // folded name -> index in FHeaders
     mutable bool FIndexed = false;
