@@ -107,6 +107,7 @@ TEST_F(SettingsFileGroup, AChangeMadeByAnotherProcessMeanwhileIsKept)
         ini.WriteTogether([&] {
             ini.WriteString("S", "a", "A");
             c.Change(dir, name);
+            EXPECT_EQ(ini.ReadString("S", "a", "-"), "A") << "a read meanwhile still sees the group's change";
             ini.DeleteKey("S", "gone");
             ini.WriteString("S", "b", "B");
         });
