@@ -54,6 +54,7 @@ const TIniText& TIniFileEx::Current() const
         break;
     case TFileVersion::TLook::Changed:
         FText = TIniText(bytes);
+        FBytes = std::move(bytes);
         break;
     case TFileVersion::TLook::Unreadable:
         FText = TIniText(); // an unreadable file reads as defaults
@@ -69,20 +70,22 @@ void TIniFileEx::LoadForChange()
     // why: rewriting a file that could not be read would throw its content away.
     if (look == TFileVersion::TLook::Unreadable)
         throw EIniFileException(Format("Unable to write to %s", {FFileName}));
-    if (look == TFileVersion::TLook::Changed)
+    if (look == TFileVersion::TLook::Changed) {
         FText = TIniText(bytes);
+        FBytes = std::move(bytes);
+    }
 }
 
 void TIniFileEx::Save()
 {
-    const std::string after = FText.Text();
+    FText.TextInto(FBytes);
     try {
-        SaveFileAtomically(FFileName, after);
+        SaveFileAtomically(FFileName, FBytes);
     } catch (const std::exception&) {
         FVersion.Forget();
         throw EIniFileException(Format("Unable to write to %s", {FFileName}));
     }
-    FVersion.Accept(FFileName, after);
+    FVersion.Accept(FFileName, FBytes);
 }
 
 void TIniFileEx::Modify(const std::function<void(TIniText& text)>& change)
@@ -154,6 +157,7 @@ void TIniFileEx::WriteTogether(const std::function<void()>& writes)
     case TFileVersion::TLook::Changed:
         // why: the file changed while the writes ran; that change stays and ours go over it.
         FText = TIniText(bytes);
+        FBytes = std::move(bytes);
         for (const TIniText::TEdit& edit : edits)
             FText.Apply(edit);
         if (FText.Revision() == 0)

@@ -85,6 +85,8 @@ private:
     mutable std::recursive_mutex FLock;
     mutable TFileVersion FVersion;
     mutable TIniText FText;
+    // The bytes last read or written, kept as room for the next write's bytes.
+    mutable std::string FBytes;
     // invariant: set only while WriteTogether runs, on the thread that holds FLock.
     bool FGrouped = false;
     bool FGroupFailed = false;

@@ -94,16 +94,24 @@ TIniText::TIniText(std::string_view text)
 
 std::string TIniText::Text() const
 {
+    std::string out;
+    TextInto(out);
+    return out;
+}
+
+void TIniText::TextInto(std::string& out) const
+{
     size_t size = 0;
     for (const Line& line : FLines)
         size += line.Content.size() + line.Break.size();
-    std::string out;
-    out.reserve(size);
+    out.clear();
+    // why: room to spare, so that the next few writes that add a line fit as well.
+    if (size > out.capacity())
+        out.reserve(size + size / 16 + 4096);
     for (const Line& line : FLines) {
         out += line.Content;
         out += line.Break;
     }
-    return out;
 }
 
 void TIniText::IndexSections() const

@@ -15,6 +15,9 @@ public:
 
     // The whole text; lines written here end with the file's first line break (CR LF when none).
     std::string Text() const;
+    // The same into `out`, reusing its room: a fresh buffer the size of a large file costs more
+    // than writing the file.
+    void TextInto(std::string& out) const;
 
     // The value of the first matching key in the first section of that name: blanks around it
     // trimmed, one pair of matching quotes removed. False when there is no such key.
