@@ -2,7 +2,8 @@
 // (the section list, then each project's name, read through a new settings file object as the
 // project manager does), beside parsing the same file once with QSettings, in turns in one
 // run; the counter "ratio" is our time over QSettings'. Also a settings file with one line of
-// 64 MB: the reads of a start and the writes of an exit.
+// 64 MB: the reads of a start and 40 writes made one by one; and the writes of an exit, made
+// together as the exit makes them, beside one plain durable rewrite of a file of that size.
 //
 // The files were written "earlier": the benchmark waits until their times are old, as a
 // settings file's are when the program starts.
@@ -20,8 +21,11 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -150,6 +154,86 @@ void SixtyFourMegabyteLine(benchmark::State& state)
     state.counters["exit_ms"] = std::chrono::duration<double, std::milli>(exit).count() / n;
 }
 BENCHMARK(SixtyFourMegabyteLine)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The least any durable change of the file can cost: its bytes to a temporary file, fsync,
+// rename over it.
+void PlainDurableRewrite(const std::string& name, const std::string& bytes)
+{
+    const std::string temp = name + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    size_t done = 0;
+    while (fd >= 0 && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    if (fd < 0 || done != bytes.size() || ::fsync(fd) != 0 || ::close(fd) != 0 ||
+        std::rename(temp.c_str(), name.c_str()) != 0)
+        throw std::runtime_error("the plain rewrite failed");
+}
+
+// The exit of a program whose settings file holds a line of 64 MB: 40 small values written
+// together through the settings file object that served the start, beside one plain durable
+// rewrite of a file with the same bytes, in alternating order in each round. "ratio" is the
+// exit over that rewrite (goal 1 to 2); "one_write_ratio" is one more write made alone just
+// after the exit, over the same rewrite: what any single write costs.
+void ExitWritesBesideOneRewrite(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const std::string name = dir.filePath("Zentupad.dat").toStdString();
+    const std::string peerName = dir.filePath("peer.dat").toStdString();
+    const std::string bytes =
+        "[General]\r\nLineEnding=1\r\n" + std::string(64u << 20, 'x') + "\r\n[Editor]\r\nTabWidth=4\r\n";
+    const int writes = 40;
+    const auto timed = [](const std::function<void()>& work) {
+        const auto t0 = Clock::now();
+        work();
+        return Clock::now() - t0;
+    };
+    Clock::duration exit{}, alone{}, rewrite{};
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        WriteFile(name, bytes);
+        WriteFile(peerName, bytes);
+        TIniFileEx ini(name);
+        benchmark::DoNotOptimize(ini.ReadString("Editor", "TabWidth", "")); // as the start read it
+        ::sync();
+        LetSettle();
+        benchmark::DoNotOptimize(ini.ReadString("Editor", "TabWidth", "")); // and the session since
+        state.ResumeTiming();
+        ++round;
+        const auto exitWrites = [&] {
+            ini.WriteTogether([&] {
+                for (int i = 0; i < writes; ++i)
+                    ini.WriteInteger("Window", "Key" + std::to_string(i), i + round);
+            });
+        };
+        const auto plainRewrite = [&] { PlainDurableRewrite(peerName, bytes); };
+        if (round % 2 != 0) {
+            exit += timed(exitWrites);
+            ::sync();
+            rewrite += timed(plainRewrite);
+        } else {
+            rewrite += timed(plainRewrite);
+            ::sync();
+            exit += timed(exitWrites);
+        }
+        ::sync();
+        alone += timed([&] { ini.WriteInteger("Window", "Alone", round); });
+        if (TIniFileEx(name).ReadInteger("Window", "Key39", -1) != 39 + round)
+            state.SkipWithError("the exit's writes are not in the file");
+    }
+    const double n = static_cast<double>(state.iterations());
+    const auto ms = [n](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count() / n; };
+    state.counters["exit_ms"] = ms(exit);
+    state.counters["one_write_ms"] = ms(alone);
+    state.counters["rewrite_ms"] = ms(rewrite);
+    state.counters["ratio"] = static_cast<double>(exit.count()) / static_cast<double>(rewrite.count());
+    state.counters["one_write_ratio"] = static_cast<double>(alone.count()) / static_cast<double>(rewrite.count());
+}
+BENCHMARK(ExitWritesBesideOneRewrite)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 } // namespace
 

@@ -597,8 +597,11 @@ void TMainForm::SaveSettings()
         DeleteFile(RunCopyList[i]);
     if (!SettingsFile)
         return;
-    Settings::Editor::WordWrap.Write(*SettingsFile, acWordWrap->Checked());
-    WriteNumberedList(*SettingsFile, Settings::RecentFilesSection, RecentFileList, Settings::MaxSavedRecentFiles);
+    // why: each write alone would rewrite the whole file; at exit that is paid once.
+    SettingsFile->WriteTogether([this] {
+        Settings::Editor::WordWrap.Write(*SettingsFile, acWordWrap->Checked());
+        WriteNumberedList(*SettingsFile, Settings::RecentFilesSection, RecentFileList, Settings::MaxSavedRecentFiles);
+    });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

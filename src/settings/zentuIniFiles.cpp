@@ -45,12 +45,16 @@ TIniFileEx::TIniFileEx(std::string fileName) : FFileName(std::move(fileName)) {}
 
 const TIniText& TIniFileEx::Current() const
 {
+    // why: the file does not hold the group's changes yet, and a parse would drop them.
+    if (FGrouped)
+        return FText;
     std::string bytes;
     switch (FVersion.Look(FFileName, bytes)) {
     case TFileVersion::TLook::Unchanged:
         break;
     case TFileVersion::TLook::Changed:
         FText = TIniText(bytes);
+        FBytes = std::move(bytes);
         break;
     case TFileVersion::TLook::Unreadable:
         FText = TIniText(); // an unreadable file reads as defaults
@@ -59,16 +63,45 @@ const TIniText& TIniFileEx::Current() const
     return FText;
 }
 
-void TIniFileEx::Modify(const std::function<void(TIniText& text)>& change)
+void TIniFileEx::LoadForChange()
 {
-    std::lock_guard lock(FLock);
     std::string bytes;
     const TFileVersion::TLook look = FVersion.Look(FFileName, bytes);
     // why: rewriting a file that could not be read would throw its content away.
     if (look == TFileVersion::TLook::Unreadable)
         throw EIniFileException(Format("Unable to write to %s", {FFileName}));
-    if (look == TFileVersion::TLook::Changed)
+    if (look == TFileVersion::TLook::Changed) {
         FText = TIniText(bytes);
+        FBytes = std::move(bytes);
+    }
+}
+
+void TIniFileEx::Save()
+{
+    FText.TextInto(FBytes);
+    try {
+        SaveFileAtomically(FFileName, FBytes);
+    } catch (const std::exception&) {
+        FVersion.Forget();
+        throw EIniFileException(Format("Unable to write to %s", {FFileName}));
+    }
+    FVersion.Accept(FFileName, FBytes);
+}
+
+void TIniFileEx::Modify(const std::function<void(TIniText& text)>& change)
+{
+    std::lock_guard lock(FLock);
+    if (FGrouped) {
+        // why: a change that stopped half-way cannot be taken back out of the group's text.
+        try {
+            change(FText);
+        } catch (...) {
+            FGroupFailed = true;
+            throw;
+        }
+        return;
+    }
+    LoadForChange();
     const std::uint64_t before = FText.Revision();
     // why: after a failure the text in memory may hold a change the file does not.
     try {
@@ -77,16 +110,63 @@ void TIniFileEx::Modify(const std::function<void(TIniText& text)>& change)
         FVersion.Forget();
         throw;
     }
-    if (FText.Revision() == before)
+    if (FText.Revision() != before)
+        Save();
+}
+
+void TIniFileEx::WriteTogether(const std::function<void()>& writes)
+{
+    std::lock_guard lock(FLock);
+    if (FGrouped) {
+        try {
+            writes();
+        } catch (...) {
+            FGroupFailed = true;
+            throw;
+        }
         return;
-    const std::string after = FText.Text();
+    }
+    LoadForChange();
+    const std::uint64_t before = FText.Revision();
+    FGrouped = true;
+    FGroupFailed = false;
+    FText.KeepEdits(true);
+    const auto endGroup = [this] {
+        FGrouped = false;
+        FText.KeepEdits(false);
+        return FText.TakeEdits();
+    };
     try {
-        SaveFileAtomically(FFileName, after);
-    } catch (const std::exception&) {
+        writes();
+    } catch (...) {
+        endGroup();
+        FVersion.Forget();
+        throw;
+    }
+    const std::vector<TIniText::TEdit> edits = endGroup();
+    if (FGroupFailed) {
         FVersion.Forget();
         throw EIniFileException(Format("Unable to write to %s", {FFileName}));
     }
-    FVersion.Accept(FFileName, after);
+    if (FText.Revision() == before)
+        return;
+    std::string bytes;
+    switch (FVersion.Look(FFileName, bytes)) {
+    case TFileVersion::TLook::Unchanged:
+        break;
+    case TFileVersion::TLook::Changed:
+        // why: the file changed while the writes ran; that change stays and ours go over it.
+        FText = TIniText(bytes);
+        FBytes = std::move(bytes);
+        for (const TIniText::TEdit& edit : edits)
+            FText.Apply(edit);
+        if (FText.Revision() == 0)
+            return;
+        break;
+    case TFileVersion::TLook::Unreadable:
+        throw EIniFileException(Format("Unable to write to %s", {FFileName}));
+    }
+    Save();
 }
 
 std::string TIniFileEx::ReadString(const std::string& section, const std::string& key,
@@ -99,10 +179,13 @@ std::string TIniFileEx::ReadString(const std::string& section, const std::string
 
 void TIniFileEx::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
-    // why: written anyway, such a name would be lost and could take other keys' places.
-    if (!RepresentableName(section, false) || !RepresentableName(key, true))
-        throw EIniFileException(Format("Unable to write to %s", {FFileName}));
-    Modify([&](TIniText& text) { text.WriteValue(section, key, value); });
+    Modify([&](TIniText& text) {
+        // why: written anyway, such a name would be lost and could take other keys' places.
+        // Refused inside the change, so that it also fails a WriteTogether around it.
+        if (!RepresentableName(section, false) || !RepresentableName(key, true))
+            throw EIniFileException(Format("Unable to write to %s", {FFileName}));
+        text.WriteValue(section, key, value);
+    });
 }
 
 int TIniFileEx::ReadInteger(const std::string& section, const std::string& key, int defaultValue) const

@@ -57,6 +57,13 @@ public:
     // Several changes to the text written as one: readers see all of them or none, and a
     // failed write keeps the old content, as for a single write.
     void Modify(const std::function<void(TIniText& text)>& change);
+    // Runs `writes`, and the changes they make through this object reach the disk together in
+    // one rewrite when they return, so a run of writes costs what one write costs. Readers
+    // elsewhere see all of them or none; when `writes` throws, a change inside fails, or the
+    // rewrite fails (EIniFileException), none is written. Reads inside see the changes; other
+    // threads wait for the rewrite. A change another process makes meanwhile is kept and these
+    // changes are made over it.
+    void WriteTogether(const std::function<void()>& writes);
 
     TColor ReadColor(const std::string& section, const std::string& key, TColor defaultValue) const;
     void WriteColor(const std::string& section, const std::string& key, TColor value);
@@ -65,15 +72,24 @@ public:
     void WriteFont(const std::string& section, const std::string& key, const TFont& font);
 
 private:
-    // The text as the file holds it now; parsed again only when the file changed. Called
-    // with FLock held.
+    // The text as the file holds it now (with the changes of a running WriteTogether); parsed
+    // again only when the file changed. Called with FLock held, as are the two below.
     const TIniText& Current() const;
+    // Brings the text up to the file before a change; raises when the file cannot be read.
+    void LoadForChange();
+    void Save();
 
     std::string FFileName;
     // why: two threads that rewrite the file from what each read would lose one change.
-    mutable std::mutex FLock;
+    // Recursive, so that the writes inside WriteTogether take it again.
+    mutable std::recursive_mutex FLock;
     mutable TFileVersion FVersion;
     mutable TIniText FText;
+    // The bytes last read or written, kept as room for the next write's bytes.
+    mutable std::string FBytes;
+    // invariant: set only while WriteTogether runs, on the thread that holds FLock.
+    bool FGrouped = false;
+    bool FGroupFailed = false;
 };
 
 // "clBlue" for the standard colour names, else "$" and 8 upper-case hexadecimal digits.

@@ -5,6 +5,7 @@
 #include "Platform/text/TextUtils.h"
 
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -94,11 +95,23 @@ TIniText::TIniText(std::string_view text)
 std::string TIniText::Text() const
 {
     std::string out;
+    TextInto(out);
+    return out;
+}
+
+void TIniText::TextInto(std::string& out) const
+{
+    size_t size = 0;
+    for (const Line& line : FLines)
+        size += line.Content.size() + line.Break.size();
+    out.clear();
+    // why: room to spare, so that the next few writes that add a line fit as well.
+    if (size > out.capacity())
+        out.reserve(size + size / 16 + 4096);
     for (const Line& line : FLines) {
         out += line.Content;
         out += line.Break;
     }
-    return out;
 }
 
 void TIniText::IndexSections() const
@@ -172,6 +185,8 @@ void TIniText::InsertLine(size_t index, std::string content)
 
 void TIniText::WriteValue(std::string_view section, std::string_view key, std::string_view value)
 {
+    if (FKeepEdits)
+        FEdits.push_back({TEdit::TKind::Write, std::string(section), std::string(key), std::string(value)});
     const std::string line = std::string(TrimBlanks(key)) + "=" + IniStoredValue(value);
     Range range{};
     if (FindSection(section, range)) {
@@ -197,6 +212,8 @@ void TIniText::WriteValue(std::string_view section, std::string_view key, std::s
 
 void TIniText::DeleteKey(std::string_view section, std::string_view key)
 {
+    if (FKeepEdits)
+        FEdits.push_back({TEdit::TKind::DeleteKey, std::string(section), std::string(key), {}});
     Range range{};
     if (!FindSection(section, range))
         return;
@@ -209,11 +226,38 @@ void TIniText::DeleteKey(std::string_view section, std::string_view key)
 
 void TIniText::EraseSection(std::string_view section)
 {
+    if (FKeepEdits)
+        FEdits.push_back({TEdit::TKind::EraseSection, std::string(section), {}, {}});
     Range range{};
     while (FindSection(section, range)) {
         FLines.erase(FLines.begin() + static_cast<std::ptrdiff_t>(range.Header),
                      FLines.begin() + static_cast<std::ptrdiff_t>(range.End));
         LinesChanged();
+    }
+}
+
+void TIniText::KeepEdits(bool keep)
+{
+    FKeepEdits = keep;
+}
+
+std::vector<TIniText::TEdit> TIniText::TakeEdits()
+{
+    return std::exchange(FEdits, {});
+}
+
+void TIniText::Apply(const TEdit& edit)
+{
+    switch (edit.Kind) {
+    case TEdit::TKind::Write:
+        WriteValue(edit.Section, edit.Key, edit.Value);
+        break;
+    case TEdit::TKind::DeleteKey:
+        DeleteKey(edit.Section, edit.Key);
+        break;
+    case TEdit::TKind::EraseSection:
+        EraseSection(edit.Section);
+        break;
     }
 }
 

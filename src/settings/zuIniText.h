@@ -15,6 +15,9 @@ public:
 
     // The whole text; lines written here end with the file's first line break (CR LF when none).
     std::string Text() const;
+    // The same into `out`, reusing its room: a fresh buffer the size of a large file costs more
+    // than writing the file.
+    void TextInto(std::string& out) const;
 
     // The value of the first matching key in the first section of that name: blanks around it
     // trimmed, one pair of matching quotes removed. False when there is no such key.
@@ -35,6 +38,18 @@ public:
     // Counts the changes made: a write of the value a key already holds, or a deletion of
     // nothing, changes nothing.
     std::uint64_t Revision() const { return FRevision; }
+
+    // A change asked of WriteValue, DeleteKey or EraseSection, kept so that it can be made
+    // again on a newer text.
+    struct TEdit {
+        enum class TKind { Write, DeleteKey, EraseSection };
+        TKind Kind;
+        std::string Section, Key, Value;
+    };
+    // While kept, every change asked for is recorded, also one that changed nothing.
+    void KeepEdits(bool keep);
+    std::vector<TEdit> TakeEdits();
+    void Apply(const TEdit& edit);
 
 private:
     struct Line {
@@ -59,6 +74,8 @@ private:
     std::vector<Line> FLines;
     std::string FNewLine = "\r\n";
     std::uint64_t FRevision = 0;
+    bool FKeepEdits = false;
+    std::vector<TEdit> FEdits;
     mutable std::vector<size_t> FHeaders;                          // header lines in order
     mutable std::unordered_map<std::string, size_t> FFirstHeader; // folded name -> index in FHeaders
     mutable bool FIndexed = false;
