@@ -36,7 +36,7 @@ public:
             const QWidget* main = FMain();
             if (widget && widget->isWindow() && widget != main)
                 Shows.push_back({std::string(widget->metaObject()->className()) + " \"" +
-                                     widget->objectName().toStdString() + "\"",
+                                     (widget->objectName().isEmpty() ? widget->windowTitle() : widget->objectName()).toStdString() + "\"",
                                  main && main->isVisible(), widget});
         }
         return false;
