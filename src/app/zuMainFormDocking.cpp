@@ -33,7 +33,11 @@
 #include "Platform/files/FileNames.h"
 #include "Platform/text/Format.h"
 
+#include <QEvent>
 #include <QMenu>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -45,6 +49,34 @@ T* FindToolWindow(const std::vector<std::unique_ptr<TToolWindowForm>>& windows)
             return found;
     return nullptr;
 }
+
+// Shows windows once `main` has been shown and mapped: tool windows floating at start appear
+// after the main window, never before it.
+class TShowAfterWindow : public QObject {
+public:
+    TShowAfterWindow(QWidget* main, TDockWindowList windows) : QObject(main), FWindows(std::move(windows))
+    {
+        main->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Show) {
+            // why: queued, since the window maps only once its show event has returned.
+            QTimer::singleShot(0, this, [this] {
+                for (const QPointer<QWidget>& window : FWindows)
+                    if (window)
+                        window->show();
+                deleteLater();
+            });
+            parent()->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    TDockWindowList FWindows;
+};
 
 } // namespace
 
@@ -162,13 +194,16 @@ void TMainForm::LoadDockLayout()
 {
     const std::string own = UserFolder + "docking.dat";
     const std::string file = FileExists(own) ? own : DataFolder + "docking.dat";
+    TDockWindowList floating;
     // why: a layout that cannot be read leaves the tool windows floating; the program starts.
     try {
-        LoadDockLayoutFromIniFile(file);
+        LoadDockLayoutFromIniFile(file, isVisible() ? nullptr : &floating);
     } catch (const std::exception& e) {
         if (TApplication* app = Application())
             app->ShowException(e);
     }
+    if (!floating.empty())
+        new TShowAfterWindow(this, std::move(floating)); // owned by the window; frees itself
 }
 
 void TMainForm::SaveDockLayout()

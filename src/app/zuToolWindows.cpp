@@ -105,7 +105,6 @@ void ArrangeDefaultDockLayout(TExDockServer& server, const TToolWindowList& wind
             SetLRDockWidth(*window, place.Size);
         else
             SetTBDockHeight(*window, place.Size);
-        window->Show();
         if (!place.Behind)
             frontOnEdge.try_emplace(place.Edge, window);
         auto [first, isFirst] = firstOnEdge.try_emplace(place.Edge, window);
@@ -115,6 +114,8 @@ void ArrangeDefaultDockLayout(TExDockServer& server, const TToolWindowList& wind
             ManualDock(*window, pages); // a third window joins the tabs rather than the first one alone
         else
             ManualDock(*window, panel, first->second, TAlign::alClient);
+        // why: shown before it is docked, it would flash on the desktop as a window of its own.
+        window->Show();
     }
     for (const auto& [edge, window] : frontOnEdge)
         if (auto* pages = dynamic_cast<TExDockTabPageControl*>(HostDockSite(*window)))

@@ -1,4 +1,5 @@
 #include "Platform/docking/DockCore.h"
+#include "Platform/docking/ShowWhenDocked.h"
 
 #include "Platform/core/Application.h"
 #include "Platform/core/ChildObjects.h"
@@ -45,6 +46,7 @@ public:
     int LRDockWidth = 0;
     int TBDockHeight = 0;
     bool DockSite = false;
+    bool ShowWhenDocked = false;
     TDockSite* Host = nullptr;
     // The widget the control was put into: the site itself or a part of it (a tab page).
     QWidget* HostParent = nullptr;
@@ -100,7 +102,18 @@ bool ExplicitlyHidden(const QWidget* w)
 bool ControlVisible(const TWinControlCore& control)
 {
     const QWidget* w = control.Widget();
-    return w->isWindow() ? !w->isHidden() : !ExplicitlyHidden(w);
+    return w->isWindow() ? !w->isHidden() || ShowWhenDocked(control) : !ExplicitlyHidden(w);
+}
+
+void SetShowWhenDocked(TWinControlCore& control, bool value)
+{
+    TControlDockState::Of(control).ShowWhenDocked = value;
+}
+
+bool ShowWhenDocked(const TWinControlCore& control)
+{
+    const TControlDockState* state = TControlDockState::Find(control);
+    return state && state->ShowWhenDocked;
 }
 
 TDragKind DragKind(const TWinControlCore& control) { return TControlDockState::Of(control).DragKind; }
@@ -283,8 +296,9 @@ void Dock(TWinControlCore& control, TDockSite* site, const TRect& rect)
             w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
         }
         w->setGeometry(rect.Left, rect.Top, std::max(0, rect.Width()), std::max(0, rect.Height()));
-        w->setVisible(visible);
+        w->setVisible(visible && !state.ShowWhenDocked);
     } else {
+        state.ShowWhenDocked = false;
         site->DoAddDockClient(&control, rect);
         w->setVisible(visible);
     }

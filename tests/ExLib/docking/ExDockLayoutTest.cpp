@@ -8,11 +8,14 @@
 #include "ExLib/run/docking/layout/ExDockLayout.h"
 #include "ExLib/run/storage/ExIniStorage.h"
 
+#include "support/ShownWindows.h"
 #include "support/TempDir.h"
 
 #include "Platform/core/Exceptions.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -110,6 +113,61 @@ TEST(ExDockLayout, LoadingASavedLayoutPutsEveryFormBackAndASecondSaveIsTheSame)
 
     SaveDockLayoutToIniFile(file);
     EXPECT_EQ(ReadWholeFile(file), first);
+}
+
+// A program's start: its main form and tool forms are made hidden and undocked, and the load
+// docks them before the main form shows. No window may show on the way (it would flash on the
+// desktop); the host the layout leaves floating shows at the end, or is left for the caller.
+TEST(ExDockLayout, ALoadIntoHiddenFormsShowsNoWindowOnTheWay)
+{
+    for (const bool callerShowsFloating : {false, true}) {
+        SCOPED_TRACE(callerShowsFloating ? "the caller shows the floating host" : "the load shows it");
+        TempDir dir;
+        const std::string file = dir.File("docking.dat");
+        DockFixture f;
+        const Arrangement before(f);
+        SaveDockLayoutToIniFile(file);
+        UndockAllForms();
+        DockFixture::Settle();
+        for (const auto& tool : f.tools)
+            tool->hide();
+        f.main.hide();
+
+        TDockWindowList floating;
+        const ShownWindows watch([&f]() -> const QWidget* { return &f.main; });
+        LoadDockLayoutFromIniFile(file, callerShowsFloating ? &floating : nullptr);
+        DockFixture::Settle();
+
+        auto* side = dynamic_cast<TExDockConjoinPanel*>(HostDockSite(*before.sideA));
+        ASSERT_NE(side, nullptr);
+        TExDockConjoinHostForm* sideHost = side->Host();
+        if (callerShowsFloating) {
+            EXPECT_TRUE(watch.Shows.empty()) << watch.List();
+            // The main form's own record shows it too: it floats, so it waits with the host.
+            std::set<const QWidget*> alive;
+            for (const QPointer<QWidget>& window : floating)
+                if (window)
+                    alive.insert(window);
+            EXPECT_EQ(alive, (std::set<const QWidget*>{sideHost, &f.main}));
+            EXPECT_FALSE(sideHost->isVisible()) << "left hidden for the caller";
+        } else {
+            ASSERT_EQ(watch.Shows.size(), 1u) << watch.List();
+            EXPECT_EQ(watch.Shows[0].Widget, sideHost) << watch.List();
+            EXPECT_TRUE(sideHost->isVisible());
+        }
+        f.main.show();
+        for (const QPointer<QWidget>& window : floating)
+            window->show();
+        EXPECT_EQ(HostDockSite(*before.left), f.Panel(0));
+        EXPECT_TRUE(before.left->isVisible());
+        auto* pages = dynamic_cast<TExDockTabPageControl*>(HostDockSite(*before.tabA));
+        ASSERT_NE(pages, nullptr);
+        EXPECT_EQ(HostDockSite(*pages->Host()), f.Panel(3));
+        EXPECT_TRUE(pages->Host()->isVisible());
+        EXPECT_TRUE(Floating(*sideHost));
+        EXPECT_TRUE(before.sideA->isVisible());
+        EXPECT_TRUE(before.sideB->isVisible());
+    }
 }
 
 TEST(ExDockLayout, AMissingFileFloatsEveryFormAndLosesNone)

@@ -9,10 +9,12 @@
 
 #include "Platform/core/Application.h"
 #include "Platform/core/Exceptions.h"
+#include "Platform/docking/ShowWhenDocked.h"
 
 #include <QApplication>
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -166,8 +168,14 @@ void TExDockInfoZone::ApplyToControl(TWinControlCore* control)
             }
         }
     }
-    if (!embeddedArea)
-        control->SetVisible(Visible);
+    if (!embeddedArea) {
+        // why: shown now, a window that a later record docks would flash on the desktop.
+        QWidget* widget = control->Widget();
+        if (Visible && widget->isWindow() && widget->isHidden())
+            InfoTree().ShowAfterLoad(*control);
+        else
+            control->SetVisible(Visible);
+    }
     ::SetLRDockWidth(*control, LRDockWidth);
     ::SetTBDockHeight(*control, TBDockHeight);
     SetUndockHeight(*control, UnDockHeight);
@@ -515,8 +523,35 @@ void TExDockInfoTree::LoadLayout()
         Mode = 0;
     } catch (...) {
         Mode = 0;
+        ShowWaitingWindows();
         Storage->EndBatch();
         throw;
     }
+    ShowWaitingWindows();
     Storage->EndBatch();
+}
+
+void TExDockInfoTree::ShowAfterLoad(TWinControlCore& window)
+{
+    SetShowWhenDocked(window, true);
+    if (std::find(FWaitingToShow.begin(), FWaitingToShow.end(), window.Widget()) == FWaitingToShow.end())
+        FWaitingToShow.emplace_back(window.Widget());
+}
+
+void TExDockInfoTree::ShowWaitingWindows()
+{
+    // A window docked since then has shown inside its site; one that still floats shows now,
+    // or when the caller says.
+    for (const QPointer<QWidget>& window : std::exchange(FWaitingToShow, {})) {
+        TWinControlCore* control = window ? TWinControlCore::ControlOf(window) : nullptr;
+        if (!control || !ShowWhenDocked(*control))
+            continue;
+        SetShowWhenDocked(*control, false);
+        if (!window->isWindow() || !window->isHidden())
+            continue;
+        if (FloatingToShow)
+            FloatingToShow->push_back(window);
+        else
+            window->show();
+    }
 }

@@ -10,7 +10,11 @@
 #include "Platform/controls/Forms.h"
 #include "Platform/files/Streams.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <string>
+#include <vector>
 
 class TExDockBaseControl;
 class TExDockInfoTree;
@@ -82,10 +86,20 @@ public:
     void SaveLayout();
     void LoadLayout();
 
+    // A window a record shows while it is still a window of its own: it waits, hidden, until a
+    // later record docks it (it then shows inside its site) or every record has been applied.
+    void ShowAfterLoad(TWinControlCore& window);
+    // Where the windows that waited and still float when the load ends go, hidden, for the
+    // caller to show (a program whose main window is not up yet); null: the load shows them.
+    std::vector<QPointer<QWidget>>* FloatingToShow = nullptr;
+
 private:
     void WriteRecord(TExDockInfoZone* record);
     void VisitForApply(TExDockInfoZone* record);
     TWinControlCore* CreateHostForRecord(TExDockInfoZone* record);
+    void ShowWaitingWindows();
+
+    std::vector<QPointer<QWidget>> FWaitingToShow;
 };
 
 // The panel a record name of the form "Form@Panel" names: the form must own a dock server

@@ -63,7 +63,7 @@ void SaveDockLayoutToStorage(TExCustomAppStorage& storage, const std::string& ro
     tree.SaveLayout();
 }
 
-void LoadDockLayoutFromStorage(TExCustomAppStorage& storage, const std::string& rootPath)
+void LoadDockLayoutFromStorage(TExCustomAppStorage& storage, const std::string& rootPath, TDockWindowList* floating)
 {
     const TBatch batch(storage);
     CollapseOtherChannels(nullptr);
@@ -71,16 +71,17 @@ void LoadDockLayoutFromStorage(TExCustomAppStorage& storage, const std::string& 
     const TDesktopUpdateLock lock;
     tree.Storage = &storage;
     tree.RootPath = rootPath;
+    tree.FloatingToShow = floating;
     const TLoadingFlag loading;
     tree.LoadLayout();
 }
 
-void LoadDockLayoutFromIniFile(const std::string& fileName)
+void LoadDockLayoutFromIniFile(const std::string& fileName, TDockWindowList* floating)
 {
     const auto storage = OpenLayoutFile(fileName);
     // Loading never writes: not the shipped default, not a file in a folder that refuses it.
     storage->SetReadOnly(true);
-    LoadDockLayoutFromStorage(*storage, "");
+    LoadDockLayoutFromStorage(*storage, "", floating);
 }
 
 void SaveDockLayoutToIniFile(const std::string& fileName)
