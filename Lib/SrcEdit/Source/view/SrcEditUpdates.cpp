@@ -155,10 +155,7 @@ int TCustomSrcEdit::RescanRangesFrom(int index)
     else
         FHighlighter->RestoreRange(static_cast<TSrcRange>(FLines->LineRange(index - 1)));
     for (int i = index; i < count; ++i) {
-        const std::string text = FLines->Get(i);
-        FHighlighter->StartLine(text, i);
-        FHighlighter->SkipToLineEnd();
-        const auto range = static_cast<std::intptr_t>(FHighlighter->CurrentRange());
+        const auto range = static_cast<std::intptr_t>(FHighlighter->ScanLineRange(FLines->LineView(i), i));
         if (FLines->LineRange(i) == range)
             return i;
         FLines->SetLineRange(i, range);
@@ -172,10 +169,7 @@ void TCustomSrcEdit::RescanAllRanges()
         return;
     FHighlighter->ClearRange();
     for (int i = 0; i < LineCount(); ++i) {
-        const std::string text = FLines->Get(i);
-        FHighlighter->StartLine(text, i);
-        FHighlighter->SkipToLineEnd();
-        FLines->SetLineRange(i, static_cast<std::intptr_t>(FHighlighter->CurrentRange()));
+        FLines->SetLineRange(i, static_cast<std::intptr_t>(FHighlighter->ScanLineRange(FLines->LineView(i), i)));
     }
 }
 
