@@ -119,6 +119,15 @@ void TSrcCustomHighlighter::SkipToLineEnd()
         AdvanceToken();
 }
 
+TSrcRange TSrcCustomHighlighter::ScanLineRange(std::string_view lineText, int lineNumber)
+{
+    if (lineText.size() <= HighlightedLineLimit) {
+        StartLine(lineText, lineNumber);
+        SkipToLineEnd();
+    }
+    return CurrentRange();
+}
+
 bool TSrcCustomHighlighter::ApplyUserSettings(int)
 {
     return false;

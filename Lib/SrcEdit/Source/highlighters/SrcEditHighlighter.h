@@ -11,6 +11,7 @@
 #include "Platform/core/Component.h"
 #include "Platform/text/Strings.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +20,12 @@
 
 // A highlighter's state between lines: opaque outside the highlighter, compared by value.
 using TSrcRange = std::uint32_t;
+
+// Bytes of a line that are highlighted. A longer line is drawn with tokens for its first
+// HighlightedLineLimit bytes only and plain after them, and hands the state it was entered with
+// on to the next line: scanning a line of megabytes would cost its whole length on every paint
+// and every keystroke.
+constexpr size_t HighlightedLineLimit = 20000;
 
 TSrcCharSet CharSetOf(std::string_view chars);
 TSrcCharSet CharRange(unsigned char first, unsigned char last);
@@ -87,6 +94,9 @@ public:
     virtual void ClearRange();
     // Calls AdvanceToken until AtLineEnd: the way to the range state at the end of a line.
     void SkipToLineEnd();
+    // The range state after the line, entered with the current state: the line is scanned to its
+    // end, unless it is longer than HighlightedLineLimit, which keeps the state as it is.
+    TSrcRange ScanLineRange(std::string_view lineText, int lineNumber);
 
     virtual bool ApplyUserSettings(int settingIndex);
     virtual void ListUserSettings(TStrings& settings);

@@ -225,13 +225,17 @@ TSrcEditStringList::~TSrcEditStringList()
 template <typename Body>
 void TSrcEditStringList::InUpdate(Body&& body)
 {
+    // why: listeners called inside the body may measure a line before or after it changes.
+    ++FRevision;
     BeginUpdate();
     try {
         body();
     } catch (...) {
+        ++FRevision;
         EndUpdate();
         throw;
     }
+    ++FRevision;
     EndUpdate();
 }
 

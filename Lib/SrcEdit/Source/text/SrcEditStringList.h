@@ -51,6 +51,11 @@ public:
     int Count() const override { return FLines.Count(); }
     // Never raises: an index outside the list gives the empty string.
     std::string Get(int index) const override;
+    // The line's bytes without a copy: valid until the list next changes. Empty outside the list.
+    std::string_view LineView(int index) const
+    {
+        return index >= 0 && index < Count() ? LineText(index) : std::string_view();
+    }
     void Put(int index, const std::string& s) override;
     TObject* GetObject(int index) const override;
     void PutObject(int index, TObject* object) override;
@@ -68,6 +73,10 @@ public:
     void InsertBlankLines(int index, int numLines);
     // Removes up to numLines lines from index on (fewer at the end of the list).
     void DeleteLineRange(int index, int numLines);
+
+    // Grows with every change of the list, so that a reader can tell whether what it measured
+    // on a line still holds.
+    std::uint64_t Revision() const { return FRevision; }
 
     std::intptr_t LineRange(int index) const;
     void SetLineRange(int index, std::intptr_t range);
@@ -211,6 +220,7 @@ private:
     TLineTabExpander FExpander = nullptr;
     mutable int FIndexOfLongestLine = -1;
     int FTabWidth = 8;
+    std::uint64_t FRevision = 0;
 };
 
 // Buffered writer of a line store's file: lines go through a 256 KiB buffer into an atomic save,

@@ -88,23 +88,6 @@ std::string ExpandLineSpaced(std::string_view text, int tabWidth, bool& hasTabs)
     return hasTabs ? TabsToSpaces(text, tabWidth) : std::string(text);
 }
 
-// Length of the run of 16-byte groups from `from` that hold neither a tab nor a byte above 127
-// (each such byte is one column).
-size_t PlainAsciiRun(std::string_view text, size_t from)
-{
-    size_t i = from;
-#if defined(__SSE2__)
-    const __m128i tab = _mm_set1_epi8('\t');
-    while (i + 16 <= text.size()) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-        if (_mm_movemask_epi8(_mm_or_si128(chunk, _mm_cmpeq_epi8(chunk, tab))) != 0)
-            break;
-        i += 16;
-    }
-#endif
-    return i - from;
-}
-
 bool IsPowerOfTwo(int value)
 {
     return value > 0 && (value & (value - 1)) == 0;
@@ -125,6 +108,21 @@ bool InText(std::string_view text, int index)
 }
 
 } // namespace
+
+size_t PlainAsciiRun(std::string_view text, size_t from)
+{
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128i tab = _mm_set1_epi8('\t');
+    while (i + 16 <= text.size()) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        if (_mm_movemask_epi8(_mm_or_si128(chunk, _mm_cmpeq_epi8(chunk, tab))) != 0)
+            break;
+        i += 16;
+    }
+#endif
+    return i - from;
+}
 
 TTabExpander SelectTabExpander(int tabWidth)
 {
@@ -188,6 +186,14 @@ int CharIndexToColumn(int index, int tabWidth, std::string_view line)
     int column = 0;
     size_t pos = 0;
     while (pos < end) {
+        // why: giant lines are mostly plain ASCII; skipping it 16 bytes at a time keeps the caret
+        // column of a line end of many megabytes cheap.
+        const size_t plain = std::min(PlainAsciiRun(line.substr(0, end), pos), end - pos);
+        if (plain > 0) {
+            column += static_cast<int>(plain);
+            pos += plain;
+            continue;
+        }
         if (line[pos] == '\t') {
             column += width - column % width;
             ++pos;

@@ -39,6 +39,10 @@ bool FindFirstTab(std::string_view text, int& charsBefore);
 // Display columns of a text with tabs advancing to the next multiple of W (W <= 1: one column).
 int ExpandedTextLength(std::string_view text, int tabWidth);
 
+// Length of the run of 16-byte groups from `from` that hold neither a tab nor a byte above 127
+// (each such byte is one column); 0 without SSE2.
+size_t PlainAsciiRun(std::string_view text, size_t from);
+
 // 1-based display column of the 1-based character index in a line; positions beyond the end
 // count one column each, and a position inside a multi-byte character gets its character's column.
 int CharIndexToColumn(int index, int tabWidth, std::string_view line);

@@ -101,7 +101,7 @@ TCustomSrcEdit::~TCustomSrcEdit()
 
 int TCustomSrcEdit::LineLength(int line) const
 {
-    return static_cast<int>(FLines->Get(line - 1).size());
+    return static_cast<int>(FLines->LineView(line - 1).size());
 }
 
 // ---- properties

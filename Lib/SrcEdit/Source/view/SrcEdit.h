@@ -425,6 +425,10 @@ private:
     int LineCount() const { return FLines->Count(); }
     // The text of a 1-based line ("" outside the store).
     std::string LineText(int line) const { return FLines->Get(line - 1); }
+    // The line's bytes without a copy, valid until the lines next change.
+    std::string_view LineView(int line) const { return FLines->LineView(line - 1); }
+    // The display column of the character index on an existing line, without word wrap.
+    int LineCharColumn(int charIndex, int line) const;
     int LineLength(int line) const;
     void HandleSelectedColorChange();
     void HandleBookmarkOptChange();
@@ -679,6 +683,17 @@ private:
     TSrcEditCaretType FOverwriteCaret = TSrcEditCaretType::ctBlock;
     bool FInsertMode = true;
     int FMaxScrollWidth = 1024;
+    // The last column measured on a long line: one keystroke asks for the caret's column several
+    // times, and each answer would cost the line up to the caret.
+    struct TColumnMemo {
+        const TSrcEditStringList* Lines = nullptr;
+        std::uint64_t Revision = 0;
+        int Line = 0;
+        int CharIndex = 0;
+        int TabWidth = 0;
+        int Column = 0;
+    };
+    mutable TColumnMemo FColumnMemo;
     TSrcEditorOptions FOptions;
     bool FModified = false;
     bool FReadOnly = false;

@@ -18,6 +18,14 @@ int SrcEditColumnToCharIndex(std::string_view text, int column, int tabWidth)
     int col = 1;
     size_t i = 0;
     while (i < text.size()) {
+        // why: a click far out on a giant line would otherwise decode every character before it.
+        if (const auto plain = static_cast<int>(PlainAsciiRun(text, i)); plain > 0 && column >= col) {
+            if (column < col + plain)
+                return static_cast<int>(i) + column - col + 1;
+            col += plain;
+            i += static_cast<size_t>(plain);
+            continue;
+        }
         int width;
         size_t len;
         if (text[i] == '\t') {
@@ -79,11 +87,24 @@ TDisplayPoint TCustomSrcEdit::LineColumnToRow(int column, int line) const
     return MakeDisplayPoint(column, line);
 }
 
+int TCustomSrcEdit::LineCharColumn(int charIndex, int line) const
+{
+    constexpr size_t WorthRemembering = 4096;
+    const std::string_view text = LineView(line);
+    if (text.size() < WorthRemembering || charIndex < static_cast<int>(WorthRemembering))
+        return CharIndexToColumn(charIndex, FTabWidth, text);
+    TColumnMemo& m = FColumnMemo;
+    if (m.Lines != FLines.get() || m.Revision != FLines->Revision() || m.Line != line || m.CharIndex != charIndex ||
+        m.TabWidth != FTabWidth)
+        m = {FLines.get(), FLines->Revision(), line, charIndex, FTabWidth, CharIndexToColumn(charIndex, FTabWidth, text)};
+    return m.Column;
+}
+
 TDisplayPoint TCustomSrcEdit::BufferToDisplayPoint(TBufferCoord p) const
 {
     int column = p.CharIndex;
     if (p.LineNumber >= 1 && p.LineNumber <= LineCount())
-        column = CharIndexToColumn(p.CharIndex, FTabWidth, LineText(p.LineNumber));
+        column = LineCharColumn(p.CharIndex, p.LineNumber);
     return LineColumnToRow(column, p.LineNumber);
 }
 
@@ -98,7 +119,7 @@ TBufferCoord TCustomSrcEdit::DisplayPointToBuffer(TDisplayPoint d) const
     }
     TBufferCoord result = MakeBufferCoord(column, line);
     if (line >= 1 && line <= LineCount())
-        result.CharIndex = SrcEditColumnToCharIndex(LineText(line), column, FTabWidth);
+        result.CharIndex = SrcEditColumnToCharIndex(LineView(line), column, FTabWidth);
     return result;
 }
 
@@ -184,7 +205,7 @@ void TCustomSrcEdit::MoveCaretEx(bool scroll, TBufferCoord p)
     p.CharIndex = std::max(p.CharIndex, 1);
     // invariant: the caret never stands inside a UTF-8 sequence.
     if (p.LineNumber <= LineCount()) {
-        const std::string text = LineText(p.LineNumber);
+        const std::string_view text = LineView(p.LineNumber);
         if (InsideChar(text, p.CharIndex))
             p.CharIndex = CharStartIndex(text, p.CharIndex);
     }
@@ -276,7 +297,7 @@ TBufferCoord TCustomSrcEdit::ClampSelectionPoint(TBufferCoord p) const
     if (FActiveSelectionMode == TSrcSelectionMode::smNormal)
         p.CharIndex = std::min(p.CharIndex, lineExists ? LineLength(p.LineNumber) + 1 : 1);
     if (lineExists) {
-        const std::string text = LineText(p.LineNumber);
+        const std::string_view text = LineView(p.LineNumber);
         if (InsideChar(text, p.CharIndex))
             p.CharIndex = CharStartIndex(text, p.CharIndex);
     }
@@ -488,7 +509,7 @@ void TCustomSrcEdit::MoveCaretHorizontally(int dx, bool selecting)
         }
     }
     const bool pastEol = FOptions.Contains(eoScrollPastEol);
-    const std::string text = LineText(FCaret.LineNumber);
+    const std::string_view text = LineView(FCaret.LineNumber);
     const int length = static_cast<int>(text.size());
     TBufferCoord p = FCaret;
     if (!pastEol && dx < 0 && p.CharIndex <= 1 && p.LineNumber > 1) {

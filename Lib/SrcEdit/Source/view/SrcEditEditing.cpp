@@ -101,9 +101,13 @@ void TCustomSrcEdit::InsertCharAtCaret(char32_t aChar)
         return;
     }
     const int lineNumber = FCaret.LineNumber;
-    const std::string oldLine = LineText(lineNumber);
+    // invariant: oldLine is read only before the line is stored; a giant line is copied once.
+    const std::string_view oldLine = LineView(lineNumber);
+    const size_t oldSize = oldLine.size();
     const int caretChar = FCaret.CharIndex;
-    std::string line = oldLine;
+    std::string line;
+    line.reserve(std::max(oldSize, static_cast<size_t>(std::max(caretChar, 1))) + chars.size());
+    line = oldLine;
     std::string fill;
     // invariant: typing over the end of a line inserts; overwriting a blank of the fill would
     // leave that blank behind on undo.
@@ -133,7 +137,7 @@ void TCustomSrcEdit::InsertCharAtCaret(char32_t aChar)
             // tabs the line held before are recorded as replaced, so that undo gives them back.
             auto recordTyped = [&] {
                 const auto stored = static_cast<size_t>(LineLength(lineNumber));
-                if (stored >= std::min(oldLine.size(), static_cast<size_t>(at - 1))) {
+                if (stored >= std::min(oldSize, static_cast<size_t>(at - 1))) {
                     RecordTyping(start, end, {});
                     return;
                 }

@@ -83,6 +83,48 @@ std::string_view SliceColumns(std::string_view text, int startColumn, int from, 
     return text.substr(begin, end - begin);
 }
 
+// The tab-expanded characters of `raw` from byte `start` (at display column `startColumn`) on that
+// touch columns [from, to), as the line's expansion has them; `sliceStart` receives the column
+// of the first of them. Costs the bytes up to `to`, skipping plain ASCII 16 bytes at a time.
+std::string ExpandedSlice(std::string_view raw, size_t start, int startColumn, int tabWidth, int from, int to,
+                          int& sliceStart)
+{
+    const int width = std::max(tabWidth, 1);
+    auto tabColumns = [&](int column) { return width - (column - 1) % width; };
+    size_t i = start;
+    int column = startColumn;
+    while (i < raw.size() && column < from) {
+        if (const auto plain = static_cast<int>(PlainAsciiRun(raw, i)); plain > 0) {
+            const int skip = std::min(plain, from - column);
+            column += skip;
+            i += static_cast<size_t>(skip);
+            continue;
+        }
+        const int columns = raw[i] == '\t' ? tabColumns(column) : TextChars::CharColumns(raw, i);
+        if (column + columns > from)
+            break;
+        column += columns;
+        i += raw[i] == '\t' ? 1 : static_cast<size_t>(TextChars::CharLength(raw, i));
+    }
+    sliceStart = column;
+    std::string out;
+    while (i < raw.size() && column < to) {
+        if (raw[i] == '\t') {
+            const int columns = tabColumns(column);
+            // why: a width of 1 or less expands a tab to a blank, as the line's expander does.
+            out.append(static_cast<size_t>(columns), width > 1 ? '\t' : ' ');
+            column += columns;
+            ++i;
+            continue;
+        }
+        const auto len = static_cast<size_t>(TextChars::CharLength(raw, i));
+        column += TextChars::CharColumns(raw, i);
+        out.append(raw.substr(i, len));
+        i += len;
+    }
+    return out;
+}
+
 } // namespace
 
 // Paints the text rows of one paint request.
@@ -144,8 +186,23 @@ private:
     void PaintLine(int line, int firstRow, int lastRow)
     {
         Line = line;
-        Expanded = E.FLines->ExpandedLine(line - 1);
+        Raw = E.FLines->LineView(line - 1);
+        // invariant: only the head of a line is expanded, measured and highlighted; the rest of a
+        // longer line is expanded row by row where it is shown.
+        if (Raw.size() <= HighlightedLineLimit) {
+            Expanded = E.FLines->ExpandedLine(line - 1);
+            HeadBytes = Raw.size();
+        } else {
+            HeadBytes = E.FHighlighter && E.FHighlighter->Enabled()
+                            ? TextChars::CharStart(Raw, HighlightedLineLimit)
+                            : 0;
+            Expanded = SelectTabExpander(E.FLines->TabWidth())(Raw.substr(0, HeadBytes), E.FLines->TabWidth());
+        }
         Columns = std::make_unique<TLineColumns>(Expanded);
+        HeadEndCol = Columns->EndColumn();
+        // why: the length of a long line is counted only where a line-end mark may be shown.
+        EndCol = HeadBytes < Raw.size() && E.FShowSpecialChars ? E.FLines->ExpandedLineLength(line - 1) + 1
+                                                                : HeadEndCol;
         LineFg = E.FFont.Color();
         LineBg = E.EditorBackground(line);
         Special = E.FireSpecialLineColors(line, LineFg, LineBg);
@@ -179,7 +236,9 @@ private:
         Buf = {};
         TSrcCustomHighlighter* hl = E.FHighlighter;
         const TSrcHighlighterAttributes* lastAttr = nullptr;
-        if (hl && hl->Enabled()) {
+        const bool highlighted = hl && hl->Enabled();
+        // why: the head of a long line is not worth scanning while the row shows only its tail.
+        if (highlighted && (HeadBytes == Raw.size() || RowFirstCol < HeadEndCol)) {
             if (Line == 1)
                 hl->ClearRange();
             else
@@ -198,11 +257,18 @@ private:
                     AddClipped(token, c0, c1, attr);
                 hl->AdvanceToken();
             }
-        } else {
-            AddClipped(Expanded, 1, Columns->EndColumn(), nullptr);
+        } else if (!highlighted) {
+            AddClipped(Expanded, 1, HeadEndCol, nullptr);
+        }
+        if (HeadBytes < Raw.size() && VisEnd > HeadEndCol) {
+            lastAttr = nullptr;
+            int start = HeadEndCol;
+            const std::string tail = ExpandedSlice(Raw, HeadBytes, HeadEndCol, E.FLines->TabWidth(),
+                                                   std::max(RowFirstCol, HeadEndCol), VisEnd, start);
+            AddClipped(tail, start, start + static_cast<int>(TextChars::TextColumns(tail)), nullptr);
         }
         if (E.FShowSpecialChars) {
-            const int end = Columns->EndColumn();
+            const int end = EndCol;
             if (end >= RowFirstCol && end < VisEnd) {
                 const TSrcHighlighterAttributes* attr = nullptr;
                 if (hl && hl->Enabled()) {
@@ -405,8 +471,12 @@ private:
     TSrcSelectionMode SelMode = TSrcSelectionMode::smNormal;
 
     int Line = 0;
-    std::string Expanded;
+    std::string_view Raw;
+    size_t HeadBytes = 0;   // bytes of Raw that Expanded holds
+    std::string Expanded;   // the expanded head of the line
     std::unique_ptr<TLineColumns> Columns;
+    int HeadEndCol = 1;     // the column after the head
+    int EndCol = 1;         // the column after the line, where special characters are shown
     bool Special = false;
     TColor LineFg = clNone;
     TColor LineBg = clNone;

@@ -169,10 +169,7 @@ int TCustomSrcEdit::RescanRangesFrom(int index)
     else
         FHighlighter->RestoreRange(static_cast<TSrcRange>(FLines->LineRange(index - 1)));
     for (int i = index; i < count; ++i) {
-        const std::string text = FLines->Get(i);
-        FHighlighter->StartLine(text, i);
-        FHighlighter->SkipToLineEnd();
-        const auto range = static_cast<std::intptr_t>(FHighlighter->CurrentRange());
+        const auto range = static_cast<std::intptr_t>(FHighlighter->ScanLineRange(FLines->LineView(i), i));
         if (FLines->LineRange(i) == range)
             return i;
         FLines->SetLineRange(i, range);
@@ -197,12 +194,8 @@ void TCustomSrcEdit::ScanRangesTo(int index) const
         FHighlighter->ClearRange();
     else
         FHighlighter->RestoreRange(static_cast<TSrcRange>(FLines->LineRange(FRangesScanned - 1)));
-    for (int i = FRangesScanned; i <= index; ++i) {
-        const std::string text = FLines->Get(i);
-        FHighlighter->StartLine(text, i);
-        FHighlighter->SkipToLineEnd();
-        FLines->StoreScannedRange(i, static_cast<std::intptr_t>(FHighlighter->CurrentRange()));
-    }
+    for (int i = FRangesScanned; i <= index; ++i)
+        FLines->StoreScannedRange(i, static_cast<std::intptr_t>(FHighlighter->ScanLineRange(FLines->LineView(i), i)));
     FRangesScanned = index + 1;
 }
 

@@ -1,0 +1,194 @@
+// Giant lines: opening a file that is one line of minified JavaScript (5 MB, and 200 MB with
+// --huge) in a shown editor with the JavaScript highlighter and painting its first screen,
+// against the 5 s limit; typing a character at the end of a 5 MB line and painting it, against
+// typing in a short line of the same document (the long line must cost at most twice as much).
+
+#include "SrcEdit/Source/highlighters/SrcEditHighlighterJScript.h"
+#include "SrcEdit/Source/view/SrcEdit.h"
+
+#include "ComparingReporter.h"
+
+#include <QApplication>
+#include <QImage>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t SmallLine = 5u << 20;
+constexpr size_t HugeLine = 200u << 20;
+
+std::string Folder;
+
+// Minified JavaScript: statements, strings, numbers, a regular expression and a comment,
+// without a line break.
+std::string MinifiedLine(size_t bytes)
+{
+    static const char* const pieces[] = {
+        "var a=function(b,c){return b+c*2};",
+        "if(x<10){y=\"text, \\\"quoted\\\"\"}else{y='other'};",
+        "for(var i=0;i<n.length;i++)s+=n[i].value;",
+        "/*!c*/",
+        "window.addEventListener(\"load\",function(){init(0x1F,3.5e2)});",
+        "z=r.replace(/[a-z]+/g,\"\");",
+        "o={name:\"Gr\xC3\xBC\xC3\x9F" "e\",id:42,list:[1,2,3]};",
+    };
+    std::mt19937 rng(20261211);
+    std::string text;
+    text.reserve(bytes + 128);
+    while (text.size() < bytes)
+        text += pieces[rng() % (sizeof pieces / sizeof *pieces)];
+    return text;
+}
+
+// An editor that remembers what it asked to repaint, so that the repaint can be run at once.
+class TRepaintingEdit : public TSrcEdit {
+public:
+    using TSrcEdit::TSrcEdit;
+    void InvalidateArea(const TRect& rect, bool erase) override
+    {
+        Dirty += rect.ToQt();
+        TSrcEdit::InvalidateArea(rect, erase);
+    }
+    void RepaintDirty()
+    {
+        if (Picture.size() != viewport()->size())
+            Picture = QImage(viewport()->size(), QImage::Format_RGB32);
+        if (!Dirty.isEmpty())
+            viewport()->render(&Picture, Dirty.boundingRect().topLeft(), Dirty);
+        Dirty = QRegion();
+    }
+    QRegion Dirty;
+    QImage Picture;
+};
+
+std::unique_ptr<TRepaintingEdit> ShownEditor(TSrcCustomHighlighter& highlighter)
+{
+    auto edit = std::make_unique<TRepaintingEdit>();
+    edit->resize(900, 700);
+    edit->Gutter().SetShowLineNumbers(true);
+    edit->SetHighlighter(&highlighter);
+    // why: without it typing stops at MaxScrollWidth columns.
+    TSrcEditorOptions options = edit->Options();
+    options.Include(eoAutoSizeMaxScrollWidth);
+    edit->SetOptions(options);
+    edit->show();
+    QApplication::processEvents();
+    return edit;
+}
+
+std::string WrittenFile(size_t bytes)
+{
+    const std::string name = Folder + "/line-" + std::to_string(bytes) + ".js";
+    if (::access(name.c_str(), F_OK) != 0)
+        std::ofstream(name, std::ios::binary) << MinifiedLine(bytes) << '\n';
+    return name;
+}
+
+// Loading the file into a shown editor and painting its first screen into an image.
+void OpenLongLine(benchmark::State& state, size_t bytes)
+{
+    const std::string file = WrittenFile(bytes);
+    for (auto _ : state) {
+        state.PauseTiming();
+        TSrcJScriptSyn highlighter;
+        std::unique_ptr<TRepaintingEdit> edit = ShownEditor(highlighter);
+        QImage image(edit->viewport()->size(), QImage::Format_RGB32);
+        state.ResumeTiming();
+        edit->Lines().LoadFromFile(file);
+        edit->viewport()->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+        state.PauseTiming();
+        edit->SetHighlighter(nullptr);
+        edit.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+// One character typed at the end of a line of a document of short lines around one 5 MB line:
+// of the long line when `longLine`, else of a short line out of its sight; and the repaint it causes.
+void TypeCharacter(benchmark::State& state, bool longLine)
+{
+    std::string text;
+    for (int i = 1; i < 100; ++i) {
+        text += i == 50 ? MinifiedLine(SmallLine) : "var short" + std::to_string(i) + "=function(b){return b+1};";
+        text += '\n';
+    }
+    TSrcJScriptSyn highlighter;
+    const std::unique_ptr<TRepaintingEdit> edit = ShownEditor(highlighter);
+    edit->SetAllText(text);
+    const int caretLine = longLine ? 50 : 10;
+    edit->SetCaretCoord(MakeBufferCoord(1, caretLine));
+    edit->DispatchCommand(ecLineEnd, U'\0', nullptr);
+    QApplication::processEvents();
+    edit->RepaintDirty();
+    for (auto _ : state) {
+        edit->DispatchCommand(ecChar, U'x', nullptr);
+        edit->RepaintDirty();
+    }
+    state.counters["line bytes"] = static_cast<double>(edit->Lines().Get(caretLine - 1).size());
+    edit->SetHighlighter(nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bool huge = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--huge") == 0) {
+            huge = true;
+            std::memmove(argv + i, argv + i + 1, sizeof *argv * static_cast<size_t>(argc - i));
+            --argc;
+            break;
+        }
+    QApplication app(argc, argv);
+    char pattern[] = "/tmp/zentu-longline-XXXXXX";
+    if (!::mkdtemp(pattern))
+        return 1;
+    Folder = pattern;
+
+    benchmark::RegisterBenchmark("TypeCharacter/short", TypeCharacter, false)
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(200);
+    benchmark::RegisterBenchmark("TypeCharacter/long", TypeCharacter, true)
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(200);
+    benchmark::RegisterBenchmark("OpenLongLine/5MB", OpenLongLine, SmallLine)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    if (huge)
+        benchmark::RegisterBenchmark("OpenLongLine/200MB", OpenLongLine, HugeLine)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+
+    benchmark::Initialize(&argc, argv);
+    TComparingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const double shortLine = reporter.Find("TypeCharacter/short");
+    const double longLine = reporter.Find("TypeCharacter/long");
+    const double open5 = reporter.Find("OpenLongLine/5MB");
+    const double open200 = reporter.Find("OpenLongLine/200MB");
+    if (shortLine > 0 && longLine > 0)
+        std::printf("typing at the end of a 5 MB line against a short line: %.2fx (at most 2)\n", longLine / shortLine);
+    if (open5 > 0)
+        std::printf("opening a 5 MB line and painting it: %.3f s (at most 5)\n", open5);
+    if (open200 > 0)
+        std::printf("opening a 200 MB line and painting it: %.3f s (at most 5)\n", open200);
+
+    for (const size_t bytes : {SmallLine, HugeLine})
+        std::remove((Folder + "/line-" + std::to_string(bytes) + ".js").c_str());
+    ::rmdir(Folder.c_str());
+    return 0;
+}
