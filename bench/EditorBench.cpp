@@ -7,6 +7,7 @@
 #include "SrcEdit/highlighters/TestHighlighter.h"
 
 #include "ComparingReporter.h"
+#include "RepaintingEdit.h"
 
 #include <QApplication>
 #include <QImage>
@@ -53,29 +54,6 @@ std::string Document(size_t lines, size_t bytes)
     }
     return text;
 }
-
-// An editor that remembers what it asked to repaint, so that the repaint can be run at once.
-class TRepaintingEdit : public TSrcEdit {
-public:
-    using TSrcEdit::TSrcEdit;
-    void InvalidateArea(const TRect& rect, bool erase) override
-    {
-        Dirty += rect.ToQt();
-        TSrcEdit::InvalidateArea(rect, erase);
-    }
-    // Paints what is invalid now into an image, as the next paint event would on the screen.
-    void RepaintDirty()
-    {
-        if (Picture.size() != viewport()->size())
-            Picture = QImage(viewport()->size(), QImage::Format_RGB32);
-        if (!Dirty.isEmpty())
-            viewport()->render(&Picture, Dirty.boundingRect().topLeft(), Dirty);
-
-        Dirty = QRegion();
-    }
-    QRegion Dirty;
-    QImage Picture;
-};
 
 // The 100 MB file, written on first use.
 const std::string& TheBigFile()

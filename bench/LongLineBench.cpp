@@ -7,6 +7,7 @@
 #include "SrcEdit/Source/view/SrcEdit.h"
 
 #include "ComparingReporter.h"
+#include "RepaintingEdit.h"
 
 #include <QApplication>
 #include <QImage>
@@ -47,27 +48,6 @@ std::string MinifiedLine(size_t bytes)
         text += pieces[rng() % (sizeof pieces / sizeof *pieces)];
     return text;
 }
-
-// An editor that remembers what it asked to repaint, so that the repaint can be run at once.
-class TRepaintingEdit : public TSrcEdit {
-public:
-    using TSrcEdit::TSrcEdit;
-    void InvalidateArea(const TRect& rect, bool erase) override
-    {
-        Dirty += rect.ToQt();
-        TSrcEdit::InvalidateArea(rect, erase);
-    }
-    void RepaintDirty()
-    {
-        if (Picture.size() != viewport()->size())
-            Picture = QImage(viewport()->size(), QImage::Format_RGB32);
-        if (!Dirty.isEmpty())
-            viewport()->render(&Picture, Dirty.boundingRect().topLeft(), Dirty);
-        Dirty = QRegion();
-    }
-    QRegion Dirty;
-    QImage Picture;
-};
 
 std::unique_ptr<TRepaintingEdit> ShownEditor(TSrcCustomHighlighter& highlighter)
 {
