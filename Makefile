@@ -2,7 +2,9 @@
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_COMMON = -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-export CCACHE_DIR ?= $(CURDIR)/.ccache
+# why: a cache beside the user's other caches outlives the checkout, so a fresh clone on a machine
+# that built Zentu before compiles only what changed.
+export CCACHE_DIR ?= $(HOME)/.cache/zentu-ccache
 export CCACHE_SLOPPINESS = pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR = $(CURDIR)
 # why: worktrees and clean clones share one cache only if the build folder's path is left out.
