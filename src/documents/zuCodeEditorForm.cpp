@@ -198,7 +198,9 @@ void TCodeEditorForm::ApplyEditorSettings()
     Editor::Font.Read(ini, font);
     FEditor->SetFont(font);
 
-    TSrcEditorOptions options{eoDragDropEditing, eoScrollHintFollows, eoShowScrollHint};
+    // why: without eoAutoSizeMaxScrollWidth the editor refuses the caret and typing past column
+    // 1024, and minified scripts and one-line data are far longer than that.
+    TSrcEditorOptions options{eoAutoSizeMaxScrollWidth, eoDragDropEditing, eoScrollHintFollows, eoShowScrollHint};
     const std::pair<const TBoolKey&, TSrcEditorOption> keyed[] = {
         {Editor::ColumnMode, eoAltSetsColumnMode},
         {Editor::AutoIndent, eoAutoIndent},

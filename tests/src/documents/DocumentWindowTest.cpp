@@ -442,3 +442,24 @@ TEST_F(DocumentWindow, EditorSettingsComeFromTheEditorSection)
     EXPECT_TRUE(options.Contains(eoShowScrollHint));
     EXPECT_FALSE(options.Contains(eoEnhanceEndKey)) << "not one of the document's options";
 }
+
+TEST_F(DocumentWindow, LinesLongerThanAThousandColumnsTakeTheCaretAndTypingAnywhere)
+{
+    const std::string line(3000, 'x');
+    StartWith("min.js", line);
+    TSrcEdit& editor = *Form->ActiveEditor();
+    for (const char* pastEnd : {"1", "0"}) {
+        Setting("Editor", "ScrollPastEOL", pastEnd);
+        Form->ActiveEditorForm()->ApplyEditorSettings();
+        for (const int column : {1500, 3001}) {
+            SCOPED_TRACE(std::string("ScrollPastEOL=") + pastEnd + ", column " + std::to_string(column));
+            editor.SetAllText(line);
+            editor.SetCaretCoord(MakeBufferCoord(column, 1));
+            ASSERT_EQ(Caret().CharIndex, column);
+            Type(";");
+            EXPECT_EQ(Line(1).size(), line.size() + 1);
+            EXPECT_EQ(Line(1)[column - 1], ';');
+            EXPECT_EQ(Caret().CharIndex, column + 1);
+        }
+    }
+}
