@@ -1,6 +1,7 @@
 // The print engine: wrap positions, pagination, printing to PDF read back by poppler (pages,
-// header and footer macros, line numbers, wrapped and force-broken lines), copies, aborting,
-// the reported end page, printing a selection, and colours taken from the highlighter.
+// header and footer macros, line numbers, wrapped and force-broken lines, characters on the grid,
+// the frame line at a finer resolution), copies, aborting, the reported end page, printing a
+// selection, colours taken from the highlighter, line-number backgrounds and marked blanks.
 
 #include "SrcEdit/print/PrintTestSupport.h"
 #include "SrcEdit/highlighters/TestHighlighter.h"
@@ -365,7 +366,8 @@ TEST_F(PdfPrintTest, EveryWordOfALongLineSitsOnTheCharacterGrid)
     for (int i = 0; i < 13; ++i)
         line += (i % 2 ? "if " : "x") + std::to_string(10 + i) + " ";
     TTestSyn syn;
-    for (TSrcCustomHighlighter* highlighter : {static_cast<TSrcCustomHighlighter*>(nullptr), static_cast<TSrcCustomHighlighter*>(&syn)}) {
+    TSrcCustomHighlighter* const highlighters[] = {nullptr, &syn};
+    for (TSrcCustomHighlighter* highlighter : highlighters) {
         Print.SetHighlighter(highlighter);
         Print.Colors = true;
         SetLines({line});
