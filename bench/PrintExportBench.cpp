@@ -1,7 +1,8 @@
 // Export and printing beside their peers in one run: a 10 MB PHP page exported to HTML by our
 // exporter and by Debian's `highlight --out-format=html`, and a 10,000-line PHP file paginated
 // and printed to PDF by our print engine and, as plain text, by QTextDocument::print on the same
-// PDF printer. The pages are built from the highlighter tests' sample pages.
+// PDF printer, each side once before it is timed. The pages are built from the highlighter
+// tests' sample pages.
 
 #include "SrcEdit/highlighters/IdePageHighlighter.h"
 
@@ -131,6 +132,9 @@ void PrintEngineToPdf(benchmark::State& state)
     print.SetLines(lines);
     print.LineNumbers = true;
     print.Footer().AddTextItem("$PAGENUM$ / $PAGECOUNT$", nullptr, 1, taRightJustify);
+    // why: the first print of a process loads the fonts and would be charged to whichever side
+    // runs first; both sides are timed warm.
+    print.PrintAllPages();
     for (auto _ : state)
         print.PrintAllPages();
     state.counters["pages"] = print.TotalPages();
@@ -145,6 +149,8 @@ void TextDocumentToPdf(benchmark::State& state)
     QFont font(QStringLiteral("Courier New"));
     font.setPointSize(10);
     document.setDefaultFont(font);
+    document.setPlainText(QString::fromStdString(PrintPage()));
+    document.print(&printer);
     for (auto _ : state) {
         document.setPlainText(QString::fromStdString(PrintPage()));
         document.print(&printer);

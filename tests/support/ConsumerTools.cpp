@@ -21,6 +21,7 @@ struct TToolPackage {
 // Every program a test runs, with the package of .ci/packages.txt that installs it.
 constexpr TToolPackage ToolPackages[] = {
     {"pdfinfo", "poppler-utils"},   {"pdftotext", "poppler-utils"},   {"unrtf", "unrtf"},
+    {"pdftoppm", "poppler-utils"},
     {"pdflatex", "texlive-latex-base"}, {"python3", "python3-html5lib"}, {"pngtopam", "netpbm"},
     {"giftopnm", "netpbm"},         {"pnmtotiff", "netpbm"},          {"tifftopnm", "netpbm"},
     {"convert", "imagemagick"},     {"tiffcp", "libtiff-tools"},      {"tiffinfo", "libtiff-tools"},

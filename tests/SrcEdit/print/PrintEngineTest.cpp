@@ -1,6 +1,7 @@
 // The print engine: wrap positions, pagination, printing to PDF read back by poppler (pages,
-// header and footer macros, line numbers, wrapped and force-broken lines), copies, aborting,
-// the reported end page, printing a selection, and colours taken from the highlighter.
+// header and footer macros, line numbers, wrapped and force-broken lines, characters on the grid,
+// the frame line at a finer resolution), copies, aborting, the reported end page, printing a
+// selection, colours taken from the highlighter, line-number backgrounds and marked blanks.
 
 #include "SrcEdit/print/PrintTestSupport.h"
 #include "SrcEdit/highlighters/TestHighlighter.h"
@@ -261,4 +262,166 @@ TEST(PrintEngine, TabsAreExpandedAndTheHighlighterIsForgottenWhenItGoes)
         print.SetHighlighter(&syn);
     }
     EXPECT_EQ(print.Highlighter(), nullptr);
+}
+
+TEST_F(PdfPrintTest, TheFrameLinePrintsSolidAtAResolutionFinerThanTheLayouts)
+{
+    // The pages are laid out at 300 dots per inch; at 600 a line set as separate one-pixel dots
+    // shows every other pixel.
+    SetLines(NumberedLines(3));
+    Print.Footer().AddTextItem("$PAGENUM$", nullptr, 1, taCenter);
+    Print.PrintAllPages();
+    ASSERT_TRUE(RequireTool("pdftoppm"));
+    // A band of the page around the line, at twice the layout's resolution.
+    const int lineY = 2 * (Print.Margins().PixFooter + Print.PrinterGeometry().OffsetTop());
+    const TToolResult page = RunTool("pdftoppm", {"-r", "600", "-f", "1", "-l", "1", "-gray", "-y", std::to_string(lineY - 20),
+                                                  "-H", "40", "-W", "100000", Pdf()});
+    const QImage image = QImage::fromData(QByteArray::fromStdString(page.Output), "PGM");
+    ASSERT_FALSE(image.isNull()) << page.Errors;
+    int longestRow = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int dark = 0;
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+        longestRow = std::max(longestRow, dark);
+    }
+    const int lineLength = 2 * (Print.Margins().PixRight - Print.Margins().PixLeft);
+    EXPECT_GE(longestRow, lineLength - 4);
+    EXPECT_LE(longestRow, lineLength + 4);
+}
+
+TEST(PrintEngine, TheBackgroundFillsTheLineNumberCellsAndNoOtherRow)
+{
+    TSrcEditPrint print;
+    TStringList lines;
+    for (int i = 1; i <= 11; ++i)
+        lines.Add(i == 3 ? std::string(300, 'w') : "line " + std::to_string(i));
+    print.SetLines(lines);
+    print.LineNumbers = true;
+    print.Color = clYellow;
+    TCanvas measure;
+    print.PreparePages(measure);
+    const int columns = print.TextAreaColumns();
+    ASSERT_LT(columns, 300);
+    const int wrappedRows = (300 + columns - 1) / columns;
+    const TSrcEditPrintMargins& m = print.Margins();
+    const int rows = 11 + wrappedRows - 1;
+    QImage image(print.PrinterGeometry().PrintAreaWidth(), m.PixTop + (rows + 2) * print.LinePitch(),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TCanvas canvas(&painter);
+    print.PreparePages(canvas);
+    print.RenderPage(canvas, 1);
+    painter.end();
+    // The yellow left of the text area on the top pixel row of each output row, above any digit.
+    std::vector<int> yellow;
+    for (int row = 0; row < rows + 1; ++row) {
+        const int y = m.PixTop + row * print.LinePitch();
+        int count = 0;
+        for (int x = 0; x < m.PixLeft; ++x)
+            count += QColor(image.pixel(x, y)) == QColor(Qt::yellow);
+        yellow.push_back(count);
+        if (count > 0) {
+            EXPECT_EQ(QColor(image.pixel(m.PixLeft - count, y)), QColor(Qt::yellow)) << "one cell ending at the text, row " << row;
+        }
+    }
+    const int oneDigit = yellow[0];
+    const int twoDigits = yellow[static_cast<size_t>(rows - 2)];
+    EXPECT_GT(oneDigit, 0);
+    EXPECT_GT(twoDigits, oneDigit);
+    std::vector<int> expected;
+    for (int line = 1; line <= 11; ++line) {
+        expected.push_back(line < 10 ? oneDigit : twoDigits);
+        if (line == 3)
+            expected.insert(expected.end(), static_cast<size_t>(wrappedRows - 1), 0);
+    }
+    expected.push_back(0);
+    EXPECT_EQ(yellow, expected) << "rows continuing a wrapped line and rows past the text have no number";
+}
+
+namespace {
+
+// The left edges, in points, of the words of page 1 that start with `initial`.
+std::vector<double> WordLefts(const std::string& pdf, char initial)
+{
+    const TToolResult boxes = RunTool("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
+    std::vector<double> lefts;
+    const std::string mark = "<word xMin=\"";
+    for (size_t at = boxes.Output.find(mark); at != std::string::npos; at = boxes.Output.find(mark, at + 1)) {
+        const size_t text = boxes.Output.find('>', at) + 1;
+        if (boxes.Output[text] == initial)
+            lefts.push_back(std::stod(boxes.Output.substr(at + mark.size())));
+    }
+    return lefts;
+}
+
+} // namespace
+
+TEST_F(PdfPrintTest, EveryWordOfALongLineSitsOnTheCharacterGrid)
+{
+    // invariant: character n of a line starts n cells right of the first, however the line is
+    // cut into pieces of one look.
+    std::string line;
+    for (int i = 0; i < 13; ++i)
+        line += (i % 2 ? "if " : "x") + std::to_string(10 + i) + " ";
+    TTestSyn syn;
+    TSrcCustomHighlighter* const highlighters[] = {nullptr, &syn};
+    for (TSrcCustomHighlighter* highlighter : highlighters) {
+        Print.SetHighlighter(highlighter);
+        Print.Colors = true;
+        SetLines({line});
+        Print.PrintAllPages();
+        std::vector<double> lefts = WordLefts(Pdf(), 'x');
+        const std::vector<double> keywords = WordLefts(Pdf(), 'i');
+        lefts.insert(lefts.end(), keywords.begin(), keywords.end());
+        std::sort(lefts.begin(), lefts.end());
+        ASSERT_EQ(lefts.size(), 13u);
+        const double cell = Print.CellAdvance() * 72.0 / 300;
+        double column = 0;
+        for (size_t i = 0; i < lefts.size(); ++i) {
+            EXPECT_NEAR(lefts[i], lefts[0] + column * cell, cell / 4) << "word " << i << (highlighter ? ", highlighted" : "");
+            column += i % 2 ? 6 : 4;
+        }
+    }
+}
+
+TEST(PrintEngine, BlanksBetweenWordsAreMarkedOnlyWhenTheirOwnStyleDrawsLines)
+{
+    struct Case {
+        TFontStyles KeyStyle;
+        TFontStyles SpaceStyle;
+        bool Marked;
+    };
+    const Case cases[] = {
+        {{fsUnderline}, {}, false},
+        {{fsStrikeOut}, {}, false},
+        {{fsBold}, {}, false},
+        {{}, {fsUnderline}, true},
+        {{fsBold}, {fsStrikeOut}, true},
+    };
+    for (const Case& c : cases) {
+        TTestSyn syn;
+        syn.KeyAttri->SetStyle(c.KeyStyle);
+        syn.SpaceAttri->SetStyle(c.SpaceStyle);
+        TSrcEditPrint print;
+        TStringList lines;
+        lines.Add("if   if");
+        print.SetLines(lines);
+        print.SetHighlighter(&syn);
+        TSrcEditPrinterInfo& g = print.PrinterGeometry();
+        QImage image(g.PrintAreaWidth(), 700, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        TCanvas canvas(&painter);
+        print.PreparePages(canvas);
+        print.RenderPage(canvas, 1);
+        painter.end();
+        const int left = print.Margins().PixLeft + 2 * print.CellAdvance();
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = left + 2; x < left + 3 * print.CellAdvance() - 2; ++x)
+                ink += qGray(image.pixel(x, y)) < 128;
+        EXPECT_EQ(ink > 0, c.Marked) << "key style " << c.KeyStyle.Bits() << ", blank style " << c.SpaceStyle.Bits();
+    }
 }

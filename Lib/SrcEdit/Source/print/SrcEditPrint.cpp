@@ -39,6 +39,16 @@ std::vector<int> CharStarts(std::string_view text)
     return starts;
 }
 
+bool IsBlank(std::string_view text)
+{
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+bool DrawsLines(TFontStyles style)
+{
+    return style.Contains(fsUnderline) || style.Contains(fsStrikeOut);
+}
+
 } // namespace
 
 bool FindWrapPositions(std::string_view text, const TSrcCharSet& breakChars, int columns, std::vector<int>& list)
@@ -170,8 +180,10 @@ void TSrcEditPrint::MeasureAndPaginate()
     FLinePitch = std::max(1, metrics.Height + metrics.ExternalLeading);
     for (auto& font : FGridFonts)
         font.reset();
+    FGridDevice = nullptr;
     FNumberFont = StyledFont(FFont, {});
-    FNumberAscent = QFontMetrics(FNumberFont).ascent();
+    FNumberMetrics = std::make_unique<QFontMetrics>(FNumberFont);
+    FNumberAscent = FNumberMetrics->ascent();
 
     FMargins.LayoutPage(*FCanvas, 1, FGeometry, LineNumbers, LineNumbersInMargin, FLines.Count() + LineOffset);
     Paginate();
@@ -322,40 +334,76 @@ void TSrcEditPrint::PrintPageContent(int pageNumber)
     FPenY = FMargins.PixTop;
     const int first = FPageStarts[static_cast<size_t>(pageNumber - 1)];
     const int last = pageNumber < TotalPages() ? FPageStarts[static_cast<size_t>(pageNumber)] - 1 : FLines.Count() - 1;
+    if (LineNumbers)
+        FillNumberBackgrounds(first, last);
     for (int i = first; i <= last; ++i) {
         FCurrentLine = i + 1;
         if (SelectedOnly && !InSelectedLines(i))
             continue;
+        if (LineNumbers)
+            PrintLineNumber(FNumberWidths[static_cast<size_t>(i - first)]);
         PrintLine(PrintedText(i));
         ReportLine(i + 1, pageNumber);
     }
     FFooter.PrintHeaderFooter(*FCanvas, pageNumber + PageOffset);
 }
 
+void TSrcEditPrint::FillNumberBackgrounds(int first, int last)
+{
+    QPainter& painter = *FCanvas->Handle();
+    const QColor color = ToQColor(Color);
+    FNumberWidths.assign(static_cast<size_t>(std::max(0, last - first + 1)), 0);
+    QRect pending;
+    int y = FMargins.PixTop;
+    for (int i = first; i <= last; ++i) {
+        if (SelectedOnly && !InSelectedLines(i))
+            continue;
+        const int width = FNumberMetrics->horizontalAdvance(NumberText(i + 1));
+        FNumberWidths[static_cast<size_t>(i - first)] = width;
+        const QRect cell(FMargins.PixLeft - width, y, width, FLinePitch);
+        if (!pending.isEmpty() && pending.left() == cell.left() && pending.bottom() + 1 == cell.top()) {
+            pending.setBottom(cell.bottom());
+        } else {
+            if (!pending.isEmpty())
+                painter.fillRect(pending, color);
+            pending = cell;
+        }
+        y += (1 + WrapRows(PrintedText(i))) * FLinePitch;
+    }
+    if (!pending.isEmpty())
+        painter.fillRect(pending, color);
+}
+
+QString TSrcEditPrint::NumberText(int lineNumber) const
+{
+    return QString::number(lineNumber + LineOffset) + QStringLiteral(": ");
+}
+
 void TSrcEditPrint::PrintLine(const std::string& text)
 {
-    if (LineNumbers)
-        PrintLineNumber();
     PrintLineText(text, Wrap && TooWide(text) ? WrapPositions(text) : std::vector<int>());
     FPenY += FLinePitch;
 }
 
-void TSrcEditPrint::PrintLineNumber()
+void TSrcEditPrint::PrintLineNumber(int width)
 {
-    const QString text = QString::number(FCurrentLine + LineOffset) + QStringLiteral(": ");
     QPainter& painter = *FCanvas->Handle();
-    const int width = QFontMetrics(FNumberFont).horizontalAdvance(text);
-    painter.fillRect(QRect(FMargins.PixLeft - width, FPenY, width, FLinePitch), ToQColor(Color));
     painter.setFont(FNumberFont);
     painter.setPen(Qt::black);
-    painter.drawText(QPoint(FMargins.PixLeft - width, FPenY + FNumberAscent), text);
+    painter.drawText(QPoint(FMargins.PixLeft - width, FPenY + FNumberAscent), NumberText(FCurrentLine));
 }
 
 const TGridFont& TSrcEditPrint::GridFont(TFontStyles style)
 {
+    const QPaintDevice* device = FCanvas->Handle()->device();
+    if (device != FGridDevice) {
+        for (auto& made : FGridFonts)
+            made.reset();
+        FGridDevice = device;
+    }
     std::unique_ptr<TGridFont>& font = FGridFonts[static_cast<size_t>(style.Bits() & 15)];
     if (!font)
-        font = std::make_unique<TGridFont>(MakeGridFont(StyledFont(FFont, style), FCellAdvance));
+        font = std::make_unique<TGridFont>(MakeGridFont(StyledFont(FFont, style), FCellAdvance, device));
     return *font;
 }
 
@@ -435,14 +483,25 @@ void TSrcEditPrint::DrawPiece(int x, int y, std::string_view text, TColor textCo
                               TFontStyles style)
 {
     TPiece& piece = FPiece;
-    if (piece.Active && piece.Y == y && piece.X + piece.Chars * FCellAdvance == x && piece.TextColor == textColor &&
-        piece.BackColor == backColor && piece.Style == style) {
-        piece.Text += text;
-        piece.Chars += CharCount(text);
-        return;
+    const bool blank = IsBlank(text);
+    if (piece.Active && piece.Y == y && piece.X + piece.Chars * FCellAdvance == x && piece.BackColor == backColor) {
+        // why: blanks leave no ink, so in styles that draw no lines they look alike in any
+        // colour and style, and join the piece before or after them.
+        const bool inkless = !DrawsLines(style) && !DrawsLines(piece.Style);
+        const bool sameLook = piece.TextColor == textColor && piece.Style == style;
+        if (sameLook || (blank && inkless) || (piece.Blank && inkless)) {
+            if (!sameLook && piece.Blank) {
+                piece.TextColor = textColor;
+                piece.Style = style;
+            }
+            piece.Text += text;
+            piece.Chars += CharCount(text);
+            piece.Blank = piece.Blank && blank;
+            return;
+        }
     }
     FlushPiece();
-    piece = {x, y, CharCount(text), std::string(text), textColor, backColor, style, true};
+    piece = {x, y, CharCount(text), std::string(text), textColor, backColor, style, true, blank};
 }
 
 void TSrcEditPrint::FlushPiece()

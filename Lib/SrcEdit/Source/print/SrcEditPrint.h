@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+class QFontMetrics;
+class QPaintDevice;
 class QPrinter;
 class TCanvas;
 class TCustomSrcEdit;
@@ -116,8 +118,12 @@ private:
     std::vector<int> WrapPositions(std::string_view text) const;
     bool TooWide(std::string_view text) const;
     void PrintPageContent(int pageNumber);
+    // Fills the cells of the line numbers of lines first..last before any is drawn, rows of one
+    // width that follow each other in one rectangle, and keeps the widths for PrintLineNumber.
+    void FillNumberBackgrounds(int first, int last);
+    QString NumberText(int lineNumber) const;
     void PrintLine(const std::string& text);
-    void PrintLineNumber();
+    void PrintLineNumber(int width);
     void PrintLineText(const std::string& text, const std::vector<int>& positions);
     void PrintClipped(int x, int y, std::string_view text, TColor textColor, TColor backColor,
                       TFontStyles style);
@@ -144,9 +150,16 @@ private:
         TColor TextColor = clBlack, BackColor = clNone;
         TFontStyles Style;
         bool Active = false;
+        // Only blanks so far: the look may still change to the next piece's.
+        bool Blank = false;
     } FPiece;
     std::array<std::unique_ptr<TGridFont>, 16> FGridFonts;
+    // The device the grid fonts are made for.
+    const QPaintDevice* FGridDevice = nullptr;
     QFont FNumberFont;
+    std::unique_ptr<QFontMetrics> FNumberMetrics;
+    // The widths of the line numbers of the page being printed, from its first line on.
+    std::vector<int> FNumberWidths;
     int FNumberAscent = 0;
     std::vector<int> FPageStarts;
     TCanvas* FCanvas = nullptr;

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QLocale>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -312,8 +313,20 @@ void THeaderFooter::DrawFrame(TCanvas& canvas) const
     if (FFrameTypes.Contains(ftLine)) {
         canvas.Pen().SetStyle(TPenStyle::psSolid);
         const int y = footer ? m.PixFooter : m.PixHeader;
-        canvas.MoveTo(m.PixLeft, y);
-        canvas.LineTo(m.PixRight, y);
+        QPainter& painter = *canvas.Handle();
+        const bool onPaper = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
+        if (onPaper && m.PixRight - m.PixLeft > 1 && canvas.Pen().Width() <= 1 && canvas.Pen().Mode() == TPenMode::pmCopy) {
+            // why: the canvas sets a thin line dot by dot, which on paper prints dotted at any
+            // resolution finer than the layout's; one hairline covers the same pixels.
+            QPen pen = canvas.Pen().ToQPen();
+            pen.setWidth(0);
+            painter.setPen(pen);
+            painter.drawLine(QPointF(m.PixLeft, y), QPointF(m.PixRight - 1, y));
+            canvas.MoveTo(m.PixRight, y);
+        } else {
+            canvas.MoveTo(m.PixLeft, y);
+            canvas.LineTo(m.PixRight, y);
+        }
     }
 }
 

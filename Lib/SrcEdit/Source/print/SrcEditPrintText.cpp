@@ -52,7 +52,7 @@ bool AllNarrow(std::string_view text)
 
 } // namespace
 
-TGridFont MakeGridFont(const QFont& font, int cellAdvance)
+TGridFont MakeGridFont(const QFont& font, int cellAdvance, const QPaintDevice* device)
 {
     TGridFont grid;
     grid.Font = font;
@@ -63,9 +63,19 @@ TGridFont MakeGridFont(const QFont& font, int cellAdvance)
     grid.OneCall = metrics.horizontalAdvance(QLatin1Char('i')) == natural;
     // why: one call per piece keeps a long document fast; letter spacing puts the glyphs of a
     // fixed-pitch font on the grid exactly.
+    const double spacing = grid.CellAdvance - natural;
     grid.Spaced = font;
-    grid.Spaced.setLetterSpacing(QFont::AbsoluteSpacing, grid.CellAdvance - natural);
+    grid.Spaced.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     grid.Spaced.setKerning(false);
+    if (device && spacing != 0) {
+        // why: a device whose resolution is not the screen's scales the spacing, and every glyph
+        // of a piece would land further off the grid; the spacing is scaled back for it.
+        const QString sample(16, QLatin1Char('W'));
+        const double step = QFontMetricsF(grid.Spaced, device).horizontalAdvance(sample) / sample.size();
+        const double scale = (step - natural) / spacing;
+        if (scale > 0 && std::abs(scale - 1) > 1e-3)
+            grid.Spaced.setLetterSpacing(QFont::AbsoluteSpacing, spacing / scale);
+    }
     return grid;
 }
 

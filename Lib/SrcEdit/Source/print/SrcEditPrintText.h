@@ -8,6 +8,7 @@
 
 #include <string_view>
 
+class QPaintDevice;
 class QPainter;
 class TFont;
 
@@ -25,7 +26,7 @@ TPrintFontMetrics PrintFontMetrics(const TFont& font);
 // Number of characters (not bytes) of a UTF-8 text.
 int CharCount(std::string_view text);
 
-// A font made ready for text on a grid of `CellAdvance` pixels.
+// A font made ready for text on a grid of `CellAdvance` pixels of `device` (the screen when null).
 struct TGridFont {
     QFont Font;
     // The font with the letter spacing that puts a fixed-pitch font's glyphs on the grid.
@@ -35,7 +36,7 @@ struct TGridFont {
     // Narrow characters can be drawn in one call with Spaced.
     bool OneCall = false;
 };
-TGridFont MakeGridFont(const QFont& font, int cellAdvance);
+TGridFont MakeGridFont(const QFont& font, int cellAdvance, const QPaintDevice* device = nullptr);
 
 // Draws `text` with its top at y, character n at x + n * CellAdvance, in one call for any
 // length. A background other than clNone fills the cells first. Leaves the painter's pen and
