@@ -171,7 +171,9 @@ public:
     {
         const TCodeExplorerForm* explorer = MainForm->CodeExplorerForm();
         const TCodeEditorForm* document = MainForm->ActiveEditorForm();
-        return explorer && document && document->CodePage() && explorer->ShownPage() == document->CodePage() &&
+        if (!explorer)
+            return true;
+        return document && document->CodePage() && explorer->ShownPage() == document->CodePage() &&
                !explorer->BuildingTree();
     }
 
