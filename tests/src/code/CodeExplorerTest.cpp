@@ -469,9 +469,12 @@ bool DuringBuild(TCodeExplorerForm* explorer, const std::function<void()>& actio
 
 } // namespace
 
+// More nodes than one turn of the build places.
+constexpr int ManyNodes = 25000;
+
 TEST_F(CodeExplorerTest, ALargePageGoesIntoTheTreeInTurnsOfTheEventLoop)
 {
-    constexpr int Count = 45000;
+    constexpr int Count = ManyNodes;
     const std::uint32_t roots = Count + 3;
     // Root counts the event loop sees while the tree fills.
     std::vector<std::uint32_t> seen;
@@ -492,7 +495,7 @@ TEST_F(CodeExplorerTest, ALargePageGoesIntoTheTreeInTurnsOfTheEventLoop)
 
 TEST_F(CodeExplorerTest, ANewPageDuringABuildReplacesItAndFreesThePagesBetween)
 {
-    constexpr int Count = 45000;
+    constexpr int Count = ManyNodes;
     TCodeEditorForm* a = OpenPHP("a.php", ManyFunctions(Count, "fn_"));
     ASSERT_TRUE(WaitFor([&] { return Explorer->PendingRequests() == 0 && !Explorer->BuildingTree(); }, 120000));
     Explorer->Tree1->SetNodeExpanded(Node("K"), true);
@@ -518,7 +521,7 @@ TEST_F(CodeExplorerTest, ClosingTheDocumentWhileItsTreeGoesInEmptiesTheTree)
 {
     TCodeEditorForm* small = OpenPHP("small.php", "<?php function s() {}");
     ASSERT_TRUE(Settled());
-    TCodeEditorForm* big = OpenPHP("big.php", ManyFunctions(45000, "fn_"));
+    TCodeEditorForm* big = OpenPHP("big.php", ManyFunctions(ManyNodes, "fn_"));
     std::weak_ptr<TPHPPage> page;
     ASSERT_TRUE(DuringBuild(Explorer, [&] {
         page = big->CodePage();
