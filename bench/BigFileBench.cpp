@@ -164,7 +164,7 @@ std::unique_ptr<TSrcEdit> LoadedEditor(TSrcPHPSyn& highlighter)
 // the editor's first paint, the wait of the first timer after it, the longest wait of a 10 ms
 // timer in the 4 s after it (longer while the code explorer's tree is not complete, up to a
 // minute), when the last wait over 100 ms ended, the peak memory, and when the code explorer's
-// tree was complete (all in ms and kB).
+// tree was complete with how many entries at its top (all in ms and kB).
 class TProgramWatch : public QObject {
 public:
     static bool ExplorerDone()
@@ -206,8 +206,11 @@ public:
                 Values[3] = now;
             FLast = now;
             const bool explorerDone = MainForm && ExplorerDone();
-            if (explorerDone && Values[5] == 0)
+            if (explorerDone && Values[5] == 0) {
                 Values[5] = now;
+                if (const TCodeExplorerForm* explorer = MainForm->CodeExplorerForm())
+                    Values[6] = explorer->Tree1->RootNodeCount();
+            }
             if (((now > 4000 && explorerDone) || now > 60000) && MainForm) {
                 FTicker.stop();
                 MainForm->close();
@@ -215,7 +218,7 @@ public:
         });
     }
 
-    std::vector<long> Values = std::vector<long>(6, 0);
+    std::vector<long> Values = std::vector<long>(7, 0);
 
 private:
     bool FPainted = false;
@@ -227,7 +230,7 @@ private:
 
 std::vector<long> RunProgram(const std::string& file)
 {
-    return InChild(6, [&] {
+    return InChild(7, [&] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         int argc = 1;
         char name[] = "zentupad";
@@ -329,7 +332,8 @@ int main(int argc, char** argv)
     std::printf("program: first paint of the document %ld ms (%ld ms with an empty file), first timer after it %ld ms, "
                 "longest wait of a 10 ms timer %ld ms, busy until %ld ms after the first paint (goal: 1000)\n",
                 program[0], bare[0], program[1], program[2], program[3]);
-    std::printf("program: the code explorer's tree complete %ld ms after the first paint\n", program[5]);
+    std::printf("program: the code explorer's tree complete %ld ms after the first paint (%ld entries)\n", program[5],
+                program[6]);
     std::printf("program: peak memory %.2fx file over the program with an empty file\n",
                 static_cast<double>(program[4] - bare[4]) / fileKb);
     std::fflush(stdout);
