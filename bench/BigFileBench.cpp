@@ -3,10 +3,11 @@
 // same file, the peak and after-load memory over the file's size, and the whole program started
 // with the file on its command line: the time to the editor's first paint and how long the main
 // thread stays busy after it (the longest wait of a 10 ms timer and the moment the last wait
-// over 100 ms ended).
+// over 100 ms ended), watched until the code explorer shows the file's classes and functions.
 
 #include "app/zuProgram.h"
 #include "app/zuMainForm.h"
+#include "code/zuCodeExplorerForm.h"
 
 #include "SrcEdit/Source/highlighters/SrcEditHighlighterPhp.h"
 #include "SrcEdit/Source/text/SrcEditStringList.h"
@@ -161,10 +162,21 @@ std::unique_ptr<TSrcEdit> LoadedEditor(TSrcPHPSyn& highlighter)
 
 // The program started on a fresh profile with the file on its command line. Gives the time to
 // the editor's first paint, the wait of the first timer after it, the longest wait of a 10 ms
-// timer in the 4 s after it, when the last wait over 100 ms ended, and the peak memory (all in
-// ms and kB).
+// timer in the 4 s after it (longer while the code explorer's tree is not complete, up to a
+// minute), when the last wait over 100 ms ended, the peak memory, and when the code explorer's
+// tree was complete with how many entries at its top (all in ms and kB).
 class TProgramWatch : public QObject {
 public:
+    static bool ExplorerDone()
+    {
+        const TCodeExplorerForm* explorer = MainForm->CodeExplorerForm();
+        const TCodeEditorForm* document = MainForm->ActiveEditorForm();
+        if (!explorer)
+            return true;
+        return document && document->CodePage() && explorer->ShownPage() == document->CodePage() &&
+               !explorer->BuildingTree();
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (!FPainted && event->type() == QEvent::Paint && MainForm) {
@@ -193,14 +205,20 @@ public:
             if (wait > 100)
                 Values[3] = now;
             FLast = now;
-            if (now > 4000 && MainForm) {
+            const bool explorerDone = MainForm && ExplorerDone();
+            if (explorerDone && Values[5] == 0) {
+                Values[5] = now;
+                if (const TCodeExplorerForm* explorer = MainForm->CodeExplorerForm())
+                    Values[6] = explorer->Tree1->RootNodeCount();
+            }
+            if (((now > 4000 && explorerDone) || now > 60000) && MainForm) {
                 FTicker.stop();
                 MainForm->close();
             }
         });
     }
 
-    std::vector<long> Values = std::vector<long>(5, 0);
+    std::vector<long> Values = std::vector<long>(7, 0);
 
 private:
     bool FPainted = false;
@@ -212,7 +230,7 @@ private:
 
 std::vector<long> RunProgram(const std::string& file)
 {
-    return InChild(5, [&] {
+    return InChild(7, [&] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         int argc = 1;
         char name[] = "zentupad";
@@ -314,6 +332,8 @@ int main(int argc, char** argv)
     std::printf("program: first paint of the document %ld ms (%ld ms with an empty file), first timer after it %ld ms, "
                 "longest wait of a 10 ms timer %ld ms, busy until %ld ms after the first paint (goal: 1000)\n",
                 program[0], bare[0], program[1], program[2], program[3]);
+    std::printf("program: the code explorer's tree complete %ld ms after the first paint (%ld entries)\n", program[5],
+                program[6]);
     std::printf("program: peak memory %.2fx file over the program with an empty file\n",
                 static_cast<double>(program[4] - bare[4]) / fileKb);
     std::fflush(stdout);

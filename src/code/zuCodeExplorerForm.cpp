@@ -11,38 +11,27 @@
 #include "Platform/graphics/ImgList.h"
 #include "Platform/text/TextUtils.h"
 
+#include <QElapsedTimer>
 #include <QMenu>
 
-#include <deque>
 #include <unordered_map>
-
-std::string NodeText(const TPHP& item)
-{
-    if (const auto* function = dynamic_cast<const TPHPFunction*>(&item))
-        return function->Name + "(" + function->Params.Text() + ")";
-    if (const auto* phpClass = dynamic_cast<const TPHPClass*>(&item))
-        return phpClass->ParentName.empty() ? phpClass->Name : phpClass->Name + " extends " + phpClass->ParentName;
-    if (dynamic_cast<const TPHPVar*>(&item) || dynamic_cast<const TPHPInclude*>(&item))
-        return item.Name;
-    return "unknown type";
-}
-
-std::int32_t NodeKind(const TPHP& item)
-{
-    if (dynamic_cast<const TPHPFunction*>(&item))
-        return 1;
-    if (dynamic_cast<const TPHPVar*>(&item))
-        return 2;
-    if (dynamic_cast<const TPHPInclude*>(&item))
-        return 3;
-    return 0;
-}
 
 TCodeExplorerForm::TCodeExplorerForm(TExDockBasicStyle* style)
     : TToolWindowForm("CodeExplorerForm", "Code Explorer", style)
 {
     CreateTree();
     CreatePopupMenu();
+    FBuildTimer.setInterval(0);
+    connect(&FBuildTimer, &QTimer::timeout, this, [this] {
+        // why: a tree that cannot be built further keeps what it has.
+        try {
+            if (BuildTurn())
+                return;
+        } catch (const std::exception&) {
+            StopBuild();
+        }
+        FBuildTimer.stop();
+    });
     FThread = std::make_unique<TPHPParserThread>(
         this, [this](std::vector<TPHPParserThread::TResult> results) { Deliver(std::move(results)); });
 }
@@ -60,14 +49,15 @@ void TCodeExplorerForm::CreateTree()
     // why: a double-click goes to the entry; it does not fold the class.
     options.SetMiscOptions(options.MiscOptions() - toToggleOnDblClick);
     Tree1->OnGetText = [this](TCustomLazyStringTree*, PLazyNode node, TColumnIndex, TVSTTextType type, QString& text) {
-        if (const TPHP* item = NodeItem(node); item && type == TVSTTextType::ttNormal)
-            text = QString::fromStdString(NodeText(*item));
+        const auto* data = Tree1->NodeData<TCodeExplorerNodeData>(node);
+        if (data && data->Item && type == TVSTTextType::ttNormal)
+            text = QString::fromUtf8(data->Text.data(), static_cast<qsizetype>(data->Text.size()));
     };
     Tree1->OnCompareNodes = [this](TBaseLazyTree*, PLazyNode a, PLazyNode b, TColumnIndex, int& result) {
-        const TPHP* first = NodeItem(a);
-        const TPHP* second = NodeItem(b);
-        if (first && second)
-            result = CompareText(NodeText(*first), NodeText(*second));
+        const auto* first = Tree1->NodeData<TCodeExplorerNodeData>(a);
+        const auto* second = Tree1->NodeData<TCodeExplorerNodeData>(b);
+        if (first && second && first->Item && second->Item)
+            result = CompareText(first->Text, second->Text);
     };
     const auto keepExpanded = [this](PLazyNode node, bool expanded) {
         if (auto* caret = dynamic_cast<TPHPCaret*>(NodeItem(node)))
@@ -119,6 +109,7 @@ TCodeExplorerForm::~TCodeExplorerForm()
     // why: the thread may still deliver into this form's members; it goes first. The nodes point
     // into the shown page, which goes before the tree does.
     FThread.reset();
+    StopBuild();
     Tree1->RemoveAllNodes();
 }
 
@@ -165,7 +156,8 @@ void TCodeExplorerForm::DocumentClosing(TCodeEditorForm* document)
     });
     // why: the next document may have been activated already while this one closed; its page
     // stays.
-    if (FShown == document || (FShownPage && FShownPage == document->CodePage()))
+    const TPHPPageRef& page = document->CodePage();
+    if (FShown == document || (page && (page == FShownPage || page == FBuildPage)))
         ClearTree();
 }
 
@@ -227,9 +219,11 @@ bool TCodeExplorerForm::OpenIncludeFile(const TPHP* item)
 
 void TCodeExplorerForm::ClearTree()
 {
+    StopBuild();
     Tree1->RemoveAllNodes();
     FShown = nullptr;
     FShownPage.reset();
+    FAbandonedPages.clear();
 }
 
 void TCodeExplorerForm::SaveScrollOffset(TCodeEditorForm* document)
@@ -240,56 +234,133 @@ void TCodeExplorerForm::SaveScrollOffset(TCodeEditorForm* document)
 
 void TCodeExplorerForm::BuildTree(const TPHPPageRef& page)
 {
+    if (!page->Outline)
+        page->Outline = std::make_shared<const TCodeOutline>(*page);
+    if (page == FBuildPage && BuildingTree())
+        return;
+    StopBuild();
+    FBuildPage = page;
+    // why: a small page is in the tree at once; a large one leaves the event loop its turns.
+    try {
+        PushBuildLevel(Tree1->HiddenRoot(), page->Outline->TopLevel());
+        if (BuildTurn())
+            FBuildTimer.start();
+    } catch (...) {
+        StopBuild();
+        throw;
+    }
+}
+
+void TCodeExplorerForm::StopBuild()
+{
+    FBuildTimer.stop();
+    FBuildLevels.clear();
+    // invariant: nodes may point into the page of a build given up on until another completes.
+    if (FBuildPage)
+        FAbandonedPages.push_back(std::move(FBuildPage));
+    FBuildPage.reset();
+}
+
+bool TCodeExplorerForm::BuildTurn()
+{
+    QElapsedTimer clock;
+    clock.start();
     Tree1->StartBatchUpdate();
     try {
-        SyncTreeNodes(Tree1->HiddenRoot(), *page);
-        Tree1->SortAllNodes(NoColumn, TSortDirection::sdAscending);
+        for (int placed = 0; !FBuildLevels.empty();) {
+            if (PlaceNext())
+                ++placed;
+            const bool timeUp = placed >= MinNodesPerTurn && placed % 256 == 0 && clock.elapsed() >= TurnMs;
+            if (timeUp || placed >= MaxNodesPerTurn)
+                break;
+        }
     } catch (...) {
         Tree1->FinishBatchUpdate();
         throw;
     }
     Tree1->FinishBatchUpdate();
-    // invariant: every node points into this page from here on; the page it replaces may go.
-    FShownPage = page;
-    Tree1->SetScrollOffset(page->ScrollOffset);
+    if (!FBuildLevels.empty())
+        return true;
+    FinishBuild();
+    return false;
 }
 
-void TCodeExplorerForm::SyncTreeNodes(PLazyNode parent, const TPHPList& list)
+void TCodeExplorerForm::FinishBuild()
 {
-    // invariant: the children before position i are the ones placed for items 0 to i - 1; the
-    // others keep their order, so the first unplaced node of a text is the one to reuse. A
-    // queue per text finds it without walking the children for every item.
-    std::unordered_map<std::string, std::deque<PLazyNode>> unplaced;
-    for (PLazyNode child = parent->ChildHead; child; child = child->NextLink)
-        if (const TPHP* item = NodeItem(child))
-            unplaced[NodeText(*item)].push_back(child);
-    PLazyNode previous = nullptr;
-    for (int i = 0; i < list.Count(); ++i) {
-        TPHP* item = list.Items(i);
-        PLazyNode node = nullptr;
-        if (const auto found = unplaced.find(NodeText(*item)); found != unplaced.end() && !found->second.empty()) {
-            node = found->second.front();
-            found->second.pop_front();
+    // invariant: every node points into this page from here on; the pages it replaces may go.
+    FShownPage = std::move(FBuildPage);
+    FBuildPage.reset();
+    FAbandonedPages.clear();
+    Tree1->SetScrollOffset(FShownPage->ScrollOffset);
+}
+
+void TCodeExplorerForm::PushBuildLevel(PLazyNode parent, std::span<const TCodeOutline::TEntry> entries)
+{
+    TBuildLevel& level = FBuildLevels.emplace_back();
+    level.Parent = parent;
+    level.Entries = entries;
+    // why: walking back leaves the first child of each text in the map, the others chained.
+    for (PLazyNode child = parent->ChildTail; child; child = child->PrevLink) {
+        const auto* data = Tree1->NodeData<TCodeExplorerNodeData>(child);
+        if (!data || !data->Item)
+            continue;
+        const auto [found, added] = level.FirstUnplaced.try_emplace(data->Text, child);
+        if (!added) {
+            level.NextOfSameText[child] = found->second;
+            found->second = child;
         }
-        if (node) {
-            if (node != (previous ? previous->NextLink : parent->ChildHead)) {
-                if (previous)
-                    Tree1->RelocateNode(node, previous, TLTNodeAttachMode::amInsertAfter, false);
-                else
-                    Tree1->RelocateNode(node, parent, TLTNodeAttachMode::amAddChildFirst, false);
-            }
-        } else
-            node = previous ? Tree1->PlaceNewNode(previous, TLTNodeAttachMode::amInsertAfter)
-                            : Tree1->PlaceNewNode(parent, TLTNodeAttachMode::amAddChildFirst);
-        auto* data = Tree1->NodeData<TCodeExplorerNodeData>(node);
-        data->Item = item;
-        data->Kind = NodeKind(*item);
-        if (const auto* phpClass = dynamic_cast<const TPHPClass*>(item)) {
-            SyncTreeNodes(node, phpClass->Members);
-            Tree1->SetNodeExpanded(node, phpClass->Expanded);
-        } else
-            Tree1->RemoveChildNodes(node);
-        previous = node;
     }
-    Tree1->SetNodeChildCount(parent, static_cast<std::uint32_t>(list.Count()));
+}
+
+PLazyNode TCodeExplorerForm::TakeUnplaced(TBuildLevel& level, std::string_view text)
+{
+    const auto found = level.FirstUnplaced.find(text);
+    if (found == level.FirstUnplaced.end())
+        return nullptr;
+    PLazyNode node = found->second;
+    if (const auto next = level.NextOfSameText.find(node); next != level.NextOfSameText.end()) {
+        found->second = next->second;
+        level.NextOfSameText.erase(next);
+    } else
+        level.FirstUnplaced.erase(found);
+    return node;
+}
+
+bool TCodeExplorerForm::PlaceNext()
+{
+    TBuildLevel& level = FBuildLevels.back();
+    if (level.Next == level.Entries.size()) {
+        const PLazyNode parent = level.Parent;
+        Tree1->SetNodeChildCount(parent, static_cast<std::uint32_t>(level.Entries.size()));
+        FBuildLevels.pop_back();
+        if (const auto* phpClass = dynamic_cast<const TPHPClass*>(NodeItem(parent)))
+            Tree1->SetNodeExpanded(parent, phpClass->Expanded);
+        return false;
+    }
+    const TCodeOutline::TEntry& entry = level.Entries[level.Next++];
+    const TCodeOutline& outline = *FBuildPage->Outline;
+    const std::string_view text = outline.Text(entry);
+    PLazyNode previous = level.Previous;
+    PLazyNode node = TakeUnplaced(level, text);
+    if (node) {
+        if (node != (previous ? previous->NextLink : level.Parent->ChildHead)) {
+            if (previous)
+                Tree1->RelocateNode(node, previous, TLTNodeAttachMode::amInsertAfter, false);
+            else
+                Tree1->RelocateNode(node, level.Parent, TLTNodeAttachMode::amAddChildFirst, false);
+        }
+    } else
+        node = previous ? Tree1->PlaceNewNode(previous, TLTNodeAttachMode::amInsertAfter)
+                        : Tree1->PlaceNewNode(level.Parent, TLTNodeAttachMode::amAddChildFirst);
+    auto* data = Tree1->NodeData<TCodeExplorerNodeData>(node);
+    data->Item = entry.Item;
+    data->Kind = entry.Kind;
+    data->Text = text;
+    level.Previous = node;
+    // invariant: `level` may move once a level is pushed; it is not used after this.
+    if (dynamic_cast<const TPHPClass*>(entry.Item))
+        PushBuildLevel(node, outline.Members(entry));
+    else
+        Tree1->RemoveChildNodes(node);
+    return true;
 }

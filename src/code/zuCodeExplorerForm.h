@@ -8,6 +8,7 @@
 //
 // The tree shares the page it shows, so the items its nodes point to live as long as the nodes.
 
+#include "code/zuCodeOutline.h"
 #include "code/zuPHPParserThread.h"
 #include "documents/zuCodeEditorForm.h"
 #include "windows/zuToolWindowForm.h"
@@ -15,15 +16,14 @@
 #include "TreeView/Source/strings/LazyStringTree.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
-
-// The display text of an item: "name(parameters)" for a function, "name extends parent" for a
-// class with a parent, the name for the others.
-std::string NodeText(const TPHP& item);
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -35,10 +35,9 @@ struct TCodeExplorerNodeData {
     // 0 class, 1 function, 2 variable, 3 include; also the node's picture.
     std::int32_t Kind = 0;
     TPHP* Item = nullptr;
+    // NodeText(*Item), kept by the outline of the item's page.
+    std::string_view Text;
 };
-
-// The kind of an item as its node shows it.
-std::int32_t NodeKind(const TPHP& item);
 
 class TCodeExplorerForm : public TToolWindowForm {
 public:
@@ -81,15 +80,43 @@ public:
     const TPHPPageRef& ShownPage() const { return FShownPage; }
     // Requests queued or in the thread's hands whose results have not arrived yet.
     int PendingRequests() const { return static_cast<int>(FPending.size()); }
+    // True while a large page still goes into the tree, a slice per turn of the event loop.
+    bool BuildingTree() const { return !FBuildLevels.empty(); }
+
+    // A turn of building the tree places at least MinNodesPerTurn nodes and at most
+    // MaxNodesPerTurn, and ends between them once its time is used up.
+    static constexpr int MinNodesPerTurn = 1000;
+    static constexpr int MaxNodesPerTurn = 20000;
+    static constexpr int TurnMs = 30;
 
 private:
     void Deliver(std::vector<TPHPParserThread::TResult> results);
     // The shown document becomes the active one, and the tree shows its page when it has one.
     void UpdateTree();
+    // Starts making the tree show the page and does the first turn of it; the rest follows in
+    // later turns of the event loop.
     void BuildTree(const TPHPPageRef& page);
-    // Makes the children of `parent` show the items of `list`, keeping the nodes whose text is
-    // still there (and with them selection and expansion).
-    void SyncTreeNodes(PLazyNode parent, const TPHPList& list);
+    // One turn of the build; false once the tree shows the page.
+    bool BuildTurn();
+    void FinishBuild();
+    void StopBuild();
+    // The children of a level's parent come to show its entries, each taking over the first
+    // unplaced node of its text (and with it selection and expansion); placed children precede
+    // the unplaced ones, which go when the level is done.
+    struct TBuildLevel {
+        PLazyNode Parent = nullptr;
+        std::span<const TCodeOutline::TEntry> Entries;
+        std::size_t Next = 0;
+        PLazyNode Previous = nullptr;
+        // The first unplaced child of each text, and for a text several children have, the next
+        // one after each of them.
+        std::unordered_map<std::string_view, PLazyNode> FirstUnplaced;
+        std::unordered_map<PLazyNode, PLazyNode> NextOfSameText;
+    };
+    void PushBuildLevel(PLazyNode parent, std::span<const TCodeOutline::TEntry> entries);
+    PLazyNode TakeUnplaced(TBuildLevel& level, std::string_view text);
+    // Places the level's next entry; false when the level was done instead.
+    bool PlaceNext();
     void CreateTree();
     void CreatePopupMenu();
     void TreeDblClick();
@@ -101,6 +128,12 @@ private:
     bool FEnabled = true;
     QPointer<TCodeEditorForm> FShown;
     TPHPPageRef FShownPage;
+    // The page on its way into the tree, the levels under way (innermost last), and the pages of
+    // builds given up on, whose items nodes may still point to until a build completes.
+    TPHPPageRef FBuildPage;
+    std::vector<TBuildLevel> FBuildLevels;
+    std::vector<TPHPPageRef> FAbandonedPages;
+    QTimer FBuildTimer;
     std::uint64_t FNextTicket = 1;
     std::unordered_map<std::uint64_t, QPointer<TCodeEditorForm>> FPending;
     // invariant: declared last, so it is stopped and joined before anything it delivers to goes.

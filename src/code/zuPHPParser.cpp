@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -483,25 +484,29 @@ void TScanner::ScanLine(std::string_view line, int lineNumber)
 
 void CarryOverViewState(TPHPPage& page, const TPHPPage& previous)
 {
-    // why: a search of the previous page per item is quadratic, and files with hundreds of
-    // thousands of functions exist.
-    std::unordered_map<std::string_view, const TPHP*> firstByName;
-    firstByName.reserve(static_cast<size_t>(previous.Count()));
-    for (int i = 0; i < previous.Count(); ++i) {
-        const TPHP* item = previous.Items(i);
-        firstByName.try_emplace(item->Name, item);
-    }
-    for (int i = 0; i < page.Count(); ++i) {
-        auto* item = dynamic_cast<TPHPCaret*>(page.Items(i));
-        if (!item)
-            continue;
-        const auto found = firstByName.find(item->Name);
-        if (found == firstByName.end())
-            continue;
-        if (const auto* old = dynamic_cast<const TPHPCaret*>(found->second))
-            item->Expanded = old->Expanded;
-    }
     page.ScrollOffset = previous.ScrollOffset;
+    // why: only an expanded item has state to give, and few are; files with hundreds of
+    // thousands of functions exist, so neither page is looked up item by item unless one is.
+    std::unordered_set<std::string_view> expanded;
+    for (int i = 0; i < previous.Count(); ++i)
+        if (const auto* item = dynamic_cast<const TPHPCaret*>(previous.Items(i)); item && item->Expanded)
+            expanded.insert(item->Name);
+    if (expanded.empty())
+        return;
+    // The first previous item of a name decides; drop the names whose first item is folded.
+    std::unordered_set<std::string_view> decided;
+    const std::size_t names = expanded.size();
+    for (int i = 0; i < previous.Count() && decided.size() < names; ++i) {
+        const TPHP* item = previous.Items(i);
+        if (!expanded.contains(item->Name) || !decided.insert(item->Name).second)
+            continue;
+        const auto* caret = dynamic_cast<const TPHPCaret*>(item);
+        if (!caret || !caret->Expanded)
+            expanded.erase(item->Name);
+    }
+    for (int i = 0; i < page.Count(); ++i)
+        if (auto* item = dynamic_cast<TPHPCaret*>(page.Items(i)); item && expanded.contains(item->Name))
+            item->Expanded = true;
 }
 
 TPHPPageRef ScanPHPPage(const std::vector<std::string>& lines, const TPHPPage* previous, const std::atomic<bool>* stop)

@@ -23,6 +23,6 @@ TPHPPageRef ScanPHPPage(const std::vector<std::string>& lines, const TPHPPage* p
 // own, as the editor's lines do not).
 TPHPPageRef ScanPHPText(std::string_view text, const TPHPPage* previous, const std::atomic<bool>* stop = nullptr);
 
-// What a page keeps of the page it replaces: each outermost item's expanded state, from the
-// first previous item of the same name, and the scroll offset.
+// What a new page (nothing expanded yet) keeps of the page it replaces: each outermost item's
+// expanded state, from the first previous item of the same name, and the scroll offset.
 void CarryOverViewState(TPHPPage& page, const TPHPPage& previous);

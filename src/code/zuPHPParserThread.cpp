@@ -1,5 +1,6 @@
 #include "code/zuPHPParserThread.h"
 
+#include "code/zuCodeOutline.h"
 #include "code/zuPHPParser.h"
 
 #include <QThread>
@@ -75,6 +76,10 @@ void TPHPParserThread::Execute()
                     result.Page = ScanPHPText(request.Text, nullptr, &FStop);
                 else if (request.Scan)
                     result.Page = ScanPHPPage(request.Lines, nullptr, &FStop);
+                // why: texts and their order are the bulk of building the tree; here they cost the
+                // GUI thread nothing.
+                if (result.Page && !FStop)
+                    result.Page->Outline = std::make_shared<const TCodeOutline>(*result.Page);
             } catch (const std::exception&) {
                 continue; // why: one failed request must not stop the others
             }

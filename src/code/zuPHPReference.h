@@ -69,10 +69,14 @@ public:
     std::string Text() const;
 };
 
+class TCodeOutline;
+
 class TPHPPage : public TPHPList {
 public:
     // The code tree's scroll offset saved for this document (both values 0 or negative).
     TPoint ScrollOffset;
+    // The items in the code tree's order, made once where the page was scanned; null until then.
+    std::shared_ptr<const TCodeOutline> Outline;
 };
 
 using TPHPPageRef = std::shared_ptr<TPHPPage>;

@@ -1,13 +1,21 @@
 // The code explorer in the running shell: documents are scanned when opened and again a second
 // after typing stops, an activated document shows its page without a new scan, and closing a
-// document, Close All or the program's end during a scan is safe and leaves nothing behind.
+// document, Close All or the program's end during a scan is safe and leaves nothing behind. A
+// large page fills the tree in turns of the event loop and ends as the tree built at once would.
 
 #include "code/zuCodeExplorerForm.h"
+#include "code/zuPHPParser.h"
 
 #include "src/run/ShellTestSupport.h"
 #include "support/WaitFor.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <span>
 
 namespace {
 
@@ -109,6 +117,27 @@ TEST(CodeExplorerText, NodeTextsOfEachKind)
     EXPECT_EQ(NodeText(var), "$a = 1");
     EXPECT_EQ(NodeText(include), "x.php");
     EXPECT_EQ(NodeText(other), "unknown type");
+}
+
+TEST(CodeOutline, EachLevelIsSortedByTextWithoutCaseEqualTextsInPageOrder)
+{
+    const TPHPPageRef page = ScanPHPText("<?php\r\nfunction b() {}\r\nclass A extends Z { function y() {} function X() {} }\r\n"
+                                         "function B() {}\r\ninclude 'a.php';\r\nfunction b() {}\r\nclass C {}",
+                                         nullptr);
+    const TCodeOutline outline(*page);
+    const auto listing = [&](std::span<const TCodeOutline::TEntry> level) {
+        std::vector<std::string> lines;
+        for (const TCodeOutline::TEntry& entry : level)
+            lines.push_back(std::string(outline.Text(entry)) + " k" + std::to_string(entry.Kind) + " @" +
+                            std::to_string(dynamic_cast<const TPHPCaret&>(*entry.Item).Line));
+        return lines;
+    };
+    EXPECT_EQ(listing(outline.TopLevel()), (std::vector<std::string>{"A extends Z k0 @3", "a.php k3 @5", "b() k1 @2",
+                                                                     "B() k1 @4", "b() k1 @6", "C k0 @7"}));
+    EXPECT_EQ(listing(outline.Members(outline.TopLevel()[0])), (std::vector<std::string>{"X() k1 @3", "y() k1 @3"}));
+    EXPECT_TRUE(outline.Members(outline.TopLevel()[5]).empty());
+    EXPECT_TRUE(outline.Members(outline.TopLevel()[2]).empty());
+    EXPECT_EQ(outline.Size(), 8u);
 }
 
 TEST_F(CodeExplorerTest, AnOpenedDocumentIsScannedAndShown)
@@ -393,4 +422,113 @@ TEST_F(CodeExplorerTest, UpdateWithoutADocumentChangesNothing)
     Explorer->UpdateMenu->trigger();
     EXPECT_EQ(Explorer->PendingRequests(), 0);
     EXPECT_TRUE(Tree().empty());
+}
+
+namespace {
+
+// Functions whose texts sort as their numbers do, written in reverse, between a class and two
+// functions of one text; `prefix` tells two versions apart.
+std::string ManyFunctions(int count, const std::string& prefix)
+{
+    std::string text = "<?php\nclass K { function m_b() {} function M_a() {} }\nfunction dup() {}\n";
+    for (int i = count - 1; i >= 0; --i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%06d", i);
+        text += "function " + prefix + name + "($a) {}\n";
+    }
+    return text + "function dup() {}\n";
+}
+
+std::vector<std::string> ManyFunctionsTree(int count, const std::string& prefix)
+{
+    std::vector<std::string> lines{"dup()", "dup()"};
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%06d", i);
+        lines.push_back(prefix + name + "($a)");
+    }
+    lines.insert(lines.end(), {"K", "  M_a()", "  m_b()"});
+    return lines;
+}
+
+// Runs `action` in the first turn of the event loop that finds the tree partly built.
+bool DuringBuild(TCodeExplorerForm* explorer, const std::function<void()>& action)
+{
+    bool done = false;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!done && explorer->PendingRequests() == 0 && explorer->BuildingTree()) {
+            done = true;
+            action();
+        }
+    });
+    probe.start();
+    return WaitFor([&] { return done; }, 120000);
+}
+
+} // namespace
+
+// More nodes than one turn of the build places.
+constexpr int ManyNodes = 25000;
+
+TEST_F(CodeExplorerTest, ALargePageGoesIntoTheTreeInTurnsOfTheEventLoop)
+{
+    constexpr int Count = ManyNodes;
+    const std::uint32_t roots = Count + 3;
+    // Root counts the event loop sees while the tree fills.
+    std::vector<std::uint32_t> seen;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (seen.empty() || seen.back() != Explorer->Tree1->RootNodeCount())
+            seen.push_back(Explorer->Tree1->RootNodeCount());
+    });
+    probe.start();
+    TCodeEditorForm* a = OpenPHP("a.php", ManyFunctions(Count, "fn_"));
+    ASSERT_TRUE(WaitFor([&] { return a->CodePage() && Explorer->ShownPage() == a->CodePage(); }, 120000));
+    probe.stop();
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](std::uint32_t count) { return count > 0 && count < roots; }))
+        << "the event loop ran while the tree was partly built";
+    EXPECT_EQ(Tree(), ManyFunctionsTree(Count, "fn_"));
+}
+
+TEST_F(CodeExplorerTest, ANewPageDuringABuildReplacesItAndFreesThePagesBetween)
+{
+    constexpr int Count = ManyNodes;
+    TCodeEditorForm* a = OpenPHP("a.php", ManyFunctions(Count, "fn_"));
+    ASSERT_TRUE(WaitFor([&] { return Explorer->PendingRequests() == 0 && !Explorer->BuildingTree(); }, 120000));
+    Explorer->Tree1->SetNodeExpanded(Node("K"), true);
+    std::weak_ptr<TPHPPage> first = a->CodePage();
+    a->Editor()->SetAllText(ManyFunctions(Count, "gn_"));
+    Explorer->RequestParse(a, TCodeExplorerForm::prkParse);
+    std::weak_ptr<TPHPPage> second;
+    ASSERT_TRUE(DuringBuild(Explorer, [&] {
+        second = a->CodePage();
+        a->Editor()->SetAllText(ManyFunctions(Count / 2, "hn_"));
+        Explorer->RequestParse(a, TCodeExplorerForm::prkParse);
+    }));
+    ASSERT_TRUE(WaitFor([&] { return Explorer->PendingRequests() == 0 && !Explorer->BuildingTree(); }, 120000));
+    std::vector<std::string> expected = ManyFunctionsTree(Count / 2, "hn_");
+    expected[expected.size() - 3] = "+K";
+    EXPECT_EQ(Tree(), expected) << "the fold carried over both pages";
+    EXPECT_EQ(Explorer->ShownPage(), a->CodePage());
+    EXPECT_TRUE(first.expired());
+    EXPECT_TRUE(second.expired());
+}
+
+TEST_F(CodeExplorerTest, ClosingTheDocumentWhileItsTreeGoesInEmptiesTheTree)
+{
+    TCodeEditorForm* small = OpenPHP("small.php", "<?php function s() {}");
+    ASSERT_TRUE(Settled());
+    TCodeEditorForm* big = OpenPHP("big.php", ManyFunctions(ManyNodes, "fn_"));
+    std::weak_ptr<TPHPPage> page;
+    ASSERT_TRUE(DuringBuild(Explorer, [&] {
+        page = big->CodePage();
+        ASSERT_TRUE(Close(big));
+        EXPECT_FALSE(Explorer->BuildingTree());
+    }));
+    ASSERT_TRUE(WaitFor([&] { return Explorer->ShownDocument() == small && Explorer->PendingRequests() == 0; }));
+    EXPECT_EQ(Tree(), (std::vector<std::string>{"s()"}));
+    EXPECT_TRUE(page.expired());
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -241,6 +242,35 @@ TEST(PHPScanner, ANewPageTakesOverExpandedStateByNameAndTheScrollOffset)
     EXPECT_TRUE(dynamic_cast<TPHPCaret*>(page->Items(2))->Expanded);
     EXPECT_EQ(page->ScrollOffset, (TPoint{-3, -40}));
     EXPECT_EQ(ScanPHPPage({}, nullptr)->ScrollOffset, (TPoint{0, 0}));
+}
+
+TEST(PHPScanner, TheFirstPreviousItemOfEachNameDecidesItsFold)
+{
+    // Each case: the previous page's classes as name and fold ('+' expanded), and the names of
+    // the new page's classes that come out expanded.
+    const struct {
+        std::vector<std::pair<std::string, bool>> previous;
+        std::string expanded;
+    } cases[] = {
+        {{{"A", false}, {"B", false}}, ""},
+        {{{"A", true}, {"B", false}, {"C", true}}, "AC"},
+        {{{"A", false}, {"A", true}, {"B", false}, {"B", true}}, ""},
+        {{{"B", true}, {"A", false}, {"A", true}, {"B", false}, {"C", true}}, "BC"},
+    };
+    for (const auto& c : cases) {
+        TPHPPage previous;
+        for (const auto& [name, open] : c.previous) {
+            auto item = std::make_unique<TPHPClass>(name, "");
+            item->Expanded = open;
+            previous.Add(std::move(item));
+        }
+        const TPHPPageRef page = ScanPHPPage(Lines("<?php class A {} class B {} class C {} class D {}"), &previous);
+        std::string expanded;
+        for (int i = 0; i < page->Count(); ++i)
+            if (dynamic_cast<TPHPCaret*>(page->Items(i))->Expanded)
+                expanded += page->Items(i)->Name;
+        EXPECT_EQ(expanded, c.expanded) << c.previous.size() << " previous items";
+    }
 }
 
 TEST(PHPScanner, AStopRequestEndsTheScanBetweenLines)

@@ -1,0 +1,57 @@
+#include "code/zuCodeOutline.h"
+
+#include "Platform/text/TextUtils.h"
+
+#include <algorithm>
+
+std::string NodeText(const TPHP& item)
+{
+    if (const auto* function = dynamic_cast<const TPHPFunction*>(&item))
+        return function->Name + "(" + function->Params.Text() + ")";
+    if (const auto* phpClass = dynamic_cast<const TPHPClass*>(&item))
+        return phpClass->ParentName.empty() ? phpClass->Name : phpClass->Name + " extends " + phpClass->ParentName;
+    if (dynamic_cast<const TPHPVar*>(&item) || dynamic_cast<const TPHPInclude*>(&item))
+        return item.Name;
+    return "unknown type";
+}
+
+std::int32_t NodeKind(const TPHP& item)
+{
+    if (dynamic_cast<const TPHPFunction*>(&item))
+        return 1;
+    if (dynamic_cast<const TPHPVar*>(&item))
+        return 2;
+    if (dynamic_cast<const TPHPInclude*>(&item))
+        return 3;
+    return 0;
+}
+
+TCodeOutline::TCodeOutline(const TPHPList& page)
+{
+    FTopCount = static_cast<std::size_t>(page.Count());
+    AddLevel(page);
+    // why: members go behind every level before them, so a class's entry is final only once
+    // the levels above are in; the vector may grow meanwhile, hence indices, not references.
+    for (std::size_t i = 0; i < FEntries.size(); ++i)
+        if (const auto* phpClass = dynamic_cast<const TPHPClass*>(FEntries[i].Item)) {
+            const std::uint32_t start = AddLevel(phpClass->Members);
+            FEntries[i].MembersStart = start;
+            FEntries[i].MemberCount = static_cast<std::uint32_t>(phpClass->Members.Count());
+        }
+}
+
+std::uint32_t TCodeOutline::AddLevel(const TPHPList& list)
+{
+    const auto start = static_cast<std::uint32_t>(FEntries.size());
+    for (int i = 0; i < list.Count(); ++i) {
+        TPHP* item = list.Items(i);
+        const std::string text = NodeText(*item);
+        FEntries.push_back({item, NodeKind(*item), static_cast<std::uint32_t>(FTexts.size()),
+                            static_cast<std::uint32_t>(text.size()), 0, 0});
+        FTexts += text;
+    }
+    std::stable_sort(FEntries.begin() + start, FEntries.end(), [this](const TEntry& a, const TEntry& b) {
+        return CompareText(Text(a), Text(b)) < 0;
+    });
+    return start;
+}

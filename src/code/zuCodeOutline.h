@@ -1,0 +1,58 @@
+#pragma once
+// TCodeOutline: a page as the code explorer's tree shows it. Every level (the page, each class's
+// members) is sorted by display text without regard to case, equal texts in the page's order,
+// and each entry carries its text and picture. It is made once, on the thread that scanned the
+// page, so the GUI thread neither computes a text nor compares two while it builds the tree.
+//
+// The entries point into the page's items: an outline lives no longer than its page (the page
+// holds it).
+
+#include "code/zuPHPReference.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The display text of an item: "name(parameters)" for a function, "name extends parent" for a
+// class with a parent, the name for the others.
+std::string NodeText(const TPHP& item);
+
+// The kind of an item as its node shows it: 0 class, 1 function, 2 variable, 3 include.
+std::int32_t NodeKind(const TPHP& item);
+
+class TCodeOutline {
+public:
+    struct TEntry {
+        TPHP* Item = nullptr;
+        std::int32_t Kind = 0;
+        // invariant: the texts live in one buffer; an entry keeps its span into it.
+        std::uint32_t TextStart = 0;
+        std::uint32_t TextLength = 0;
+        // A class's members among the entries; none for the others.
+        std::uint32_t MembersStart = 0;
+        std::uint32_t MemberCount = 0;
+    };
+
+    explicit TCodeOutline(const TPHPList& page);
+    TCodeOutline(const TCodeOutline&) = delete;
+    TCodeOutline& operator=(const TCodeOutline&) = delete;
+
+    std::span<const TEntry> TopLevel() const { return {FEntries.data(), FTopCount}; }
+    std::span<const TEntry> Members(const TEntry& entry) const
+    {
+        return {FEntries.data() + entry.MembersStart, entry.MemberCount};
+    }
+    std::string_view Text(const TEntry& entry) const { return {FTexts.data() + entry.TextStart, entry.TextLength}; }
+    // All entries of every level.
+    std::size_t Size() const { return FEntries.size(); }
+
+private:
+    // Appends the sorted entries of `list`; returns where they start.
+    std::uint32_t AddLevel(const TPHPList& list);
+
+    std::string FTexts;
+    std::vector<TEntry> FEntries;
+    std::size_t FTopCount = 0;
+};
