@@ -263,8 +263,13 @@ private:
         if (HeadBytes < Raw.size() && VisEnd > HeadEndCol) {
             lastAttr = nullptr;
             int start = HeadEndCol;
-            const std::string tail = ExpandedSlice(Raw, HeadBytes, HeadEndCol, E.FLines->TabWidth(),
-                                                   std::max(RowFirstCol, HeadEndCol), VisEnd, start);
+            const int from = std::max(RowFirstCol, HeadEndCol);
+            // why: the slice is found from the line store's nearest column mark, not from the head.
+            TSrcEditStringList::TColumnMark mark = E.FLines->ColumnMarkAtColumns(Line - 1, from - 1);
+            if (mark.Byte < HeadBytes)
+                mark = {HeadBytes, HeadEndCol - 1};
+            const std::string tail =
+                ExpandedSlice(Raw, mark.Byte, mark.Columns + 1, E.FLines->TabWidth(), from, VisEnd, start);
             AddClipped(tail, start, start + static_cast<int>(TextChars::TextColumns(tail)), nullptr);
         }
         if (E.FShowSpecialChars) {
