@@ -1,7 +1,8 @@
 // Giant lines: opening a file that is one line of minified JavaScript (5 MB, and 200 MB with
 // --huge) in a shown editor with the JavaScript highlighter and painting its first screen,
 // against the 5 s limit; typing a character at the end of a 5 MB line and painting it, against
-// typing in a short line of the same document (the long line must cost at most twice as much).
+// typing in a short line of the same document (the long line must cost at most twice as much),
+// also with Backspace after each character and in the middle of the long line.
 
 #include "SrcEdit/Source/highlighters/SrcEditHighlighterJScript.h"
 #include "SrcEdit/Source/view/SrcEdit.h"
@@ -93,9 +94,13 @@ void OpenLongLine(benchmark::State& state, size_t bytes)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-// One character typed at the end of a line of a document of short lines around one 5 MB line:
-// of the long line when `longLine`, else of a short line out of its sight; and the repaint it causes.
-void TypeCharacter(benchmark::State& state, bool longLine)
+// Where the caret types: at the end of a short line out of the long line's sight, at the end of
+// the 5 MB line, or in its middle.
+enum class TTypingPlace { ShortLine, LongLineEnd, LongLineMiddle };
+
+// One character typed in a document of short lines around one 5 MB line, and the repaint it
+// causes; with `erase` the character is taken out again with Backspace in the same iteration.
+void TypeCharacter(benchmark::State& state, TTypingPlace place, bool erase)
 {
     std::string text;
     for (int i = 1; i < 100; ++i) {
@@ -105,14 +110,26 @@ void TypeCharacter(benchmark::State& state, bool longLine)
     TSrcJScriptSyn highlighter;
     const std::unique_ptr<TRepaintingEdit> edit = ShownEditor(highlighter);
     edit->SetAllText(text);
-    const int caretLine = longLine ? 50 : 10;
+    const int caretLine = place == TTypingPlace::ShortLine ? 10 : 50;
     edit->SetCaretCoord(MakeBufferCoord(1, caretLine));
     edit->DispatchCommand(ecLineEnd, U'\0', nullptr);
+    if (place == TTypingPlace::LongLineMiddle) {
+        // A character start near the middle of the line.
+        const std::string_view line = edit->Lines().LineView(caretLine - 1);
+        size_t middle = line.size() / 2;
+        while ((static_cast<unsigned char>(line[middle]) & 0xC0) == 0x80)
+            ++middle;
+        edit->SetCaretCoord(MakeBufferCoord(static_cast<int>(middle) + 1, caretLine));
+    }
     QApplication::processEvents();
     edit->RepaintDirty();
     for (auto _ : state) {
         edit->DispatchCommand(ecChar, U'x', nullptr);
         edit->RepaintDirty();
+        if (erase) {
+            edit->DispatchCommand(ecDeleteLastChar, U'\0', nullptr);
+            edit->RepaintDirty();
+        }
     }
     state.counters["line bytes"] = static_cast<double>(edit->Lines().Get(caretLine - 1).size());
     edit->SetHighlighter(nullptr);
@@ -137,12 +154,22 @@ int main(int argc, char** argv)
         return 1;
     Folder = pattern;
 
-    benchmark::RegisterBenchmark("TypeCharacter/short", TypeCharacter, false)
-        ->Unit(benchmark::kMicrosecond)
-        ->Iterations(200);
-    benchmark::RegisterBenchmark("TypeCharacter/long", TypeCharacter, true)
-        ->Unit(benchmark::kMicrosecond)
-        ->Iterations(200);
+    const struct {
+        const char* Name;
+        TTypingPlace Place;
+        bool Erase;
+    } typing[] = {
+        {"TypeCharacter/short", TTypingPlace::ShortLine, false},
+        {"TypeCharacter/long", TTypingPlace::LongLineEnd, false},
+        {"TypeCharacter/middle", TTypingPlace::LongLineMiddle, false},
+        {"TypeAndErase/short", TTypingPlace::ShortLine, true},
+        {"TypeAndErase/long", TTypingPlace::LongLineEnd, true},
+        {"TypeAndErase/middle", TTypingPlace::LongLineMiddle, true},
+    };
+    for (const auto& t : typing)
+        benchmark::RegisterBenchmark(t.Name, TypeCharacter, t.Place, t.Erase)
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(200);
     benchmark::RegisterBenchmark("OpenLongLine/5MB", OpenLongLine, SmallLine)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
@@ -158,10 +185,22 @@ int main(int argc, char** argv)
 
     const double shortLine = reporter.Find("TypeCharacter/short");
     const double longLine = reporter.Find("TypeCharacter/long");
+    const double longMiddle = reporter.Find("TypeCharacter/middle");
+    const double eraseShort = reporter.Find("TypeAndErase/short");
+    const double eraseLong = reporter.Find("TypeAndErase/long");
+    const double eraseMiddle = reporter.Find("TypeAndErase/middle");
     const double open5 = reporter.Find("OpenLongLine/5MB");
     const double open200 = reporter.Find("OpenLongLine/200MB");
     if (shortLine > 0 && longLine > 0)
         std::printf("typing at the end of a 5 MB line against a short line: %.2fx (at most 2)\n", longLine / shortLine);
+    if (shortLine > 0 && longMiddle > 0)
+        std::printf("typing in the middle of a 5 MB line against a short line: %.2fx\n", longMiddle / shortLine);
+    if (eraseShort > 0 && eraseLong > 0)
+        std::printf("typing and erasing at the end of a 5 MB line against a short line: %.2fx (at most 2)\n",
+                    eraseLong / eraseShort);
+    if (eraseShort > 0 && eraseMiddle > 0)
+        std::printf("typing and erasing in the middle of a 5 MB line against a short line: %.2fx\n",
+                    eraseMiddle / eraseShort);
     if (open5 > 0)
         std::printf("opening a 5 MB line and painting it: %.3f s (at most 5)\n", open5);
     if (open200 > 0)

@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -207,6 +208,116 @@ TEST_F(EditorLongLine, ALongLineHandsTheStateBeforeItOn)
             EXPECT_EQ(Edit->Lines().LineRange(static_cast<int>(i)), c.Ranges[i]) << "line " << i + 1;
     }
     Edit->SetHighlighter(nullptr);
+}
+
+// The first byte at or after `from` that holds `c`.
+size_t ByteOf(std::string_view line, char c, size_t from)
+{
+    return line.find(c, from);
+}
+
+// Keys typed and deleted in the long middle line of three, with columns of that line measured far
+// out before the edit: the text, the caret and its column, the far column, the events, the
+// modified state, undo and redo all come out as for any line.
+TEST_F(EditorLongLine, TypingAndDeletingInALongLineChangeOnlyWhatTheyTouch)
+{
+    const std::string line = "\t\xE6\x97\xA5" + MixedLine(3 * HighlightedLineLimit) + "end";
+    const size_t middle = LetterAtOrAfter(line, line.size() / 2);
+    const size_t wide = line.find("\xE6\x97\xA5", line.size() / 2);
+    const size_t tab = ByteOf(line, '\t', line.size() / 2);
+    // why: without it typing stops at MaxScrollWidth columns.
+    Options({eoAutoSizeMaxScrollWidth});
+    enum class TKey { Char, Backspace, Delete };
+    struct TCase {
+        const char* Name;
+        size_t Caret;       // byte before which the caret stands
+        size_t SelectBytes; // bytes selected from the caret on
+        TKey Key;
+        char32_t Char;
+        size_t EditAt;          // where the line changes
+        size_t Removed;         // bytes it loses there
+        const char* Inserted;   // bytes it gains there
+    } const cases[] = {
+        {"a letter at the start", 0, 0, TKey::Char, U'x', 0, 0, "x"},
+        {"a letter in the middle", middle, 0, TKey::Char, U'x', middle, 0, "x"},
+        {"a letter at the end", line.size(), 0, TKey::Char, U'x', line.size(), 0, "x"},
+        {"a wide character before a tab", tab, 0, TKey::Char, U'\u65E5', tab, 0, "\xE6\x97\xA5"},
+        {"a letter after a wide character", wide + 3, 0, TKey::Char, U'x', wide + 3, 0, "x"},
+        {"backspace at the end", line.size(), 0, TKey::Backspace, 0, line.size() - 1, 1, ""},
+        {"backspace after a wide character", wide + 3, 0, TKey::Backspace, 0, wide, 3, ""},
+        {"backspace after a tab", tab + 1, 0, TKey::Backspace, 0, tab, 1, ""},
+        {"delete of the leading tab", 0, 0, TKey::Delete, 0, 0, 1, ""},
+        {"delete of a wide character", wide, 0, TKey::Delete, 0, wide, 3, ""},
+        {"delete of the last character", line.size() - 1, 0, TKey::Delete, 0, line.size() - 1, 1, ""},
+        {"a selection replaced", middle, 10, TKey::Char, U'x', middle, 10, "x"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetText("first\r\n" + line + "\r\nlast");
+        Edit->SetContentModified(false);
+        const std::string savedBefore = Edit->Lines().FileText();
+        const TBufferCoord before = MakeBufferCoord(static_cast<int>(c.Caret) + 1, 2);
+        if (c.SelectBytes > 0)
+            Select(before, MakeBufferCoord(static_cast<int>(c.Caret + c.SelectBytes) + 1, 2));
+        else
+            GoTo(before.CharIndex, 2);
+        // Far columns measured before the edit must not survive it.
+        ASSERT_EQ(Edit->BufferToDisplayPoint(MakeBufferCoord(static_cast<int>(line.size()) + 1, 2)).DisplayColumn,
+                  ColumnAt(line, line.size()));
+
+        std::vector<std::string> events;
+        TSrcEditStringList& lines = Edit->Lines();
+        auto log = [&events](const char* what, int index, int count) {
+            events.push_back(std::string(what) + " " + std::to_string(index) + "," + std::to_string(count));
+        };
+        const TStringListChangeEvent put = lines.OnLinesPut;
+        const TStringListChangeEvent inserted = lines.OnLinesInserted;
+        const TStringListChangeEvent deleted = lines.OnLinesDeleted;
+        lines.OnLinesPut = [&](TObject* sender, int i, int n) { log("put", i, n); if (put) put(sender, i, n); };
+        lines.OnLinesInserted = [&](TObject* sender, int i, int n) { log("inserted", i, n); if (inserted) inserted(sender, i, n); };
+        lines.OnLinesDeleted = [&](TObject* sender, int i, int n) { log("deleted", i, n); if (deleted) deleted(sender, i, n); };
+        int changes = 0;
+        Edit->OnChange = [&](TObject*) { ++changes; };
+
+        switch (c.Key) {
+        case TKey::Char: Command(ecChar, c.Char); break;
+        case TKey::Backspace: Command(ecDeleteLastChar); break;
+        case TKey::Delete: Command(ecDeleteChar); break;
+        }
+        lines.OnLinesPut = put;
+        lines.OnLinesInserted = inserted;
+        lines.OnLinesDeleted = deleted;
+        Edit->OnChange = nullptr;
+
+        std::string expected = line;
+        expected.replace(c.EditAt, c.Removed, c.Inserted);
+        EXPECT_EQ(Line(1), "first");
+        EXPECT_TRUE(Line(2) == expected) << "line 2 differs";
+        EXPECT_EQ(Line(3), "last");
+        const size_t caretByte = c.Key == TKey::Char ? c.EditAt + std::strlen(c.Inserted) : c.EditAt;
+        const TBufferCoord after = MakeBufferCoord(static_cast<int>(caretByte) + 1, 2);
+        EXPECT_EQ(Caret(), after);
+        EXPECT_EQ(Edit->BufferToDisplayPoint(after).DisplayColumn, ColumnAt(expected, caretByte));
+        EXPECT_EQ(Edit->BufferToDisplayPoint(MakeBufferCoord(static_cast<int>(expected.size()) + 1, 2)).DisplayColumn,
+                  ColumnAt(expected, expected.size()));
+        // A selection is taken out before the key goes in.
+        EXPECT_EQ(events, std::vector<std::string>(c.SelectBytes > 0 ? 2 : 1, "put 1,1"));
+        EXPECT_EQ(changes, 1);
+        EXPECT_TRUE(Edit->ContentModified());
+
+        Edit->UndoLastChange();
+        EXPECT_EQ(Edit->Lines().FileText(), savedBefore);
+        EXPECT_EQ(Caret(), c.SelectBytes > 0 ? MakeBufferCoord(static_cast<int>(c.Caret + c.SelectBytes) + 1, 2) : before);
+        EXPECT_EQ(Edit->BufferToDisplayPoint(MakeBufferCoord(static_cast<int>(line.size()) + 1, 2)).DisplayColumn,
+                  ColumnAt(line, line.size()));
+        EXPECT_FALSE(Edit->ContentModified());
+        EXPECT_FALSE(Edit->UndoAvailable());
+
+        Edit->RedoLastChange();
+        EXPECT_TRUE(Line(2) == expected) << "line 2 differs after redo";
+        EXPECT_EQ(Caret(), after);
+        EXPECT_TRUE(Edit->ContentModified());
+    }
 }
 
 } // namespace

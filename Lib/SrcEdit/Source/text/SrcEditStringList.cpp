@@ -39,6 +39,74 @@ constexpr TLineFlags FlagsOf(std::uint32_t expansion)
 // The longest line a record can hold.
 constexpr size_t MaxLineLength = (size_t{1} << 30) - 1;
 
+// Lines shorter than this are measured whole; longer ones get column marks this far apart.
+constexpr size_t MarkSpacing = 16u << 10;
+
+// A line's own bytes follow a header that holds how many bytes fit.
+constexpr size_t OwnedHeader = sizeof(size_t);
+
+char* AllocateOwned(size_t capacity)
+{
+    auto* block = static_cast<char*>(std::malloc(OwnedHeader + capacity));
+    if (!block)
+        throw std::bad_alloc();
+    std::memcpy(block, &capacity, OwnedHeader);
+    return block + OwnedHeader;
+}
+
+char* ReallocateOwned(const char* bytes, size_t capacity)
+{
+    auto* block = static_cast<char*>(std::realloc(const_cast<char*>(bytes) - OwnedHeader, OwnedHeader + capacity));
+    if (!block)
+        throw std::bad_alloc();
+    std::memcpy(block, &capacity, OwnedHeader);
+    return block + OwnedHeader;
+}
+
+size_t OwnedCapacity(const char* bytes)
+{
+    size_t capacity = 0;
+    std::memcpy(&capacity, bytes - OwnedHeader, OwnedHeader);
+    return capacity;
+}
+
+void FreeOwned(const char* bytes)
+{
+    std::free(const_cast<char*>(bytes) - OwnedHeader);
+}
+
+bool IsTrail(std::string_view text, size_t index)
+{
+    return index < text.size() && (static_cast<unsigned char>(text[index]) & 0xC0) == 0x80;
+}
+
+// Whether a piece put in or taken out at `at` leaves every other character as it was: it holds no
+// tab and starts on a character, and the byte after the edit starts one too. Then the line's
+// columns change by the piece's own.
+bool ColumnsAddUp(std::string_view piece, bool pieceStartsChar, bool nextStartsChar)
+{
+    return pieceStartsChar && nextStartsChar && std::memchr(piece.data(), '\t', piece.size()) == nullptr;
+}
+
+// Moves the mark over whole characters until it reaches `target` bytes or the text's end.
+void AdvanceMark(std::string_view text, TSrcEditStringList::TColumnMark& mark, size_t target, int tabWidth)
+{
+    const int width = std::max(tabWidth, 1);
+    target = std::min(target, text.size());
+    while (mark.Byte < target) {
+        if (const size_t plain = std::min(PlainAsciiRun(text, mark.Byte), target - mark.Byte); plain > 0) {
+            mark.Byte += plain;
+            mark.Columns += static_cast<int>(plain);
+        } else if (text[mark.Byte] == '\t') {
+            mark.Columns += width - mark.Columns % width;
+            ++mark.Byte;
+        } else {
+            mark.Columns += TextChars::CharColumns(text, mark.Byte);
+            mark.Byte += static_cast<size_t>(TextChars::CharLength(text, mark.Byte));
+        }
+    }
+}
+
 constexpr std::string_view BreakOf(TLineBreakStyle style)
 {
     switch (style) {
@@ -260,9 +328,7 @@ TSrcEditStringList::TSrcEditStringRec TSrcEditStringList::NewLine(std::string_vi
     if (!s.empty()) {
         if (s.size() > MaxLineLength)
             throw EOutOfResources("Line too long");
-        auto* bytes = static_cast<char*>(std::malloc(s.size()));
-        if (!bytes)
-            throw std::bad_alloc();
+        char* bytes = AllocateOwned(s.size());
         std::memcpy(bytes, s.data(), s.size());
         rec.Text = bytes;
         rec.TextLength = static_cast<std::uint32_t>(s.size());
@@ -285,7 +351,7 @@ void TSrcEditStringList::ReleaseText(TSrcEditStringRec& rec)
             return rec.Text >= b->Bytes.get() && rec.Text < b->Bytes.get() + b->Size;
         });
         if (block == FBlocks.end()) {
-            std::free(const_cast<char*>(rec.Text));
+            FreeOwned(rec.Text);
             --FOwnedLines;
         } else if (--(*block)->LiveLines == 0) {
             FBlocks.erase(block);
@@ -300,8 +366,9 @@ void TSrcEditStringList::ReleaseAll()
     if (FOwnedLines > 0)
         for (int i = 0; i < FLines.Count(); ++i)
             if (FLines[i].Text && !InBlock(FLines[i].Text))
-                std::free(const_cast<char*>(FLines[i].Text));
+                FreeOwned(FLines[i].Text);
     FOwnedLines = 0;
+    ForgetColumnMarks();
     FBlocks.clear();
     FObjects.clear();
     FObjects.shrink_to_fit();
@@ -320,6 +387,7 @@ void TSrcEditStringList::InsertLine(int index, std::string_view s)
         if (!FObjects.empty())
             FObjects.insert(FObjects.begin() + index, nullptr);
         FIndexOfLongestLine = -1;
+        ForgetColumnMarks();
         if (OnLinesInserted)
             OnLinesInserted(this, index, 1);
     });
@@ -379,6 +447,7 @@ void TSrcEditStringList::InsertBlankLines(int index, int numLines)
             FLines[i] = TSrcEditStringRec{nullptr, 0, 0, 0, 0};
         // why: the lines after Index moved, so a remembered longest-line index is stale.
         FIndexOfLongestLine = -1;
+        ForgetColumnMarks();
         if (OnLinesInserted)
             OnLinesInserted(this, index, numLines);
     });
@@ -410,6 +479,7 @@ void TSrcEditStringList::DeleteLineRange(int index, int numLines)
             FObjects.erase(FObjects.begin() + index, FObjects.begin() + index + numLines);
         // why: the longest line may be gone or have moved.
         FIndexOfLongestLine = -1;
+        ForgetColumnMarks();
         if (OnLinesDeleted)
             OnLinesDeleted(this, index, numLines);
     });
@@ -435,6 +505,7 @@ void TSrcEditStringList::Exchange(int index1, int index2)
         IndexError(index2);
     InUpdate([&] {
         std::swap(FLines[index1], FLines[index2]);
+        ForgetColumnMarks();
         if (!FObjects.empty())
             std::swap(FObjects[static_cast<size_t>(index1)], FObjects[static_cast<size_t>(index2)]);
         if (FIndexOfLongestLine == index1)
@@ -467,9 +538,140 @@ void TSrcEditStringList::Put(int index, const std::string& s)
         rec.TextLength = fresh.TextLength;
         rec.Expansion = (rec.Expansion & ~FlagMask) | lfExpandedLengthUnknown;
         FIndexOfLongestLine = -1;
+        if (FMarkedLine == index)
+            ForgetColumnMarks();
         if (OnLinesPut)
             OnLinesPut(this, index, 1);
     });
+}
+
+char* TSrcEditStringList::WritableLine(TSrcEditStringRec& rec, size_t size)
+{
+    const bool owned = rec.Text && !InBlock(rec.Text);
+    if (owned && OwnedCapacity(rec.Text) >= size)
+        return const_cast<char*>(rec.Text);
+    // why: room to spare, so that typing on in the line moves only the bytes after the caret.
+    const size_t capacity = size + std::min<size_t>(size / 4 + 32, 1u << 20);
+    if (owned) {
+        rec.Text = ReallocateOwned(rec.Text, capacity);
+    } else {
+        const size_t length = rec.TextLength;
+        char* bytes = AllocateOwned(capacity);
+        if (length > 0)
+            std::memcpy(bytes, rec.Text, length);
+        ReleaseText(rec);
+        rec.Text = bytes;
+        rec.TextLength = static_cast<std::uint32_t>(length);
+        ++FOwnedLines;
+    }
+    return const_cast<char*>(rec.Text);
+}
+
+void TSrcEditStringList::InsertIntoLine(int index, size_t at, std::string_view s)
+{
+    if (index < 0 || index >= Count())
+        IndexError(index);
+    const std::string_view line = LineText(index);
+    if (at > line.size())
+        IndexError(static_cast<int>(std::min<size_t>(at, INT_MAX)));
+    if (s.empty())
+        return;
+    if (line.size() + s.size() > MaxLineLength)
+        throw EOutOfResources("Line too long");
+    // why: the piece may be a view of the line itself, which growing the line would move.
+    std::string copy;
+    if (s.data() < line.data() + line.size() && line.data() < s.data() + s.size())
+        s = copy.assign(s);
+    InUpdate([&] {
+        TSrcEditStringRec& rec = FLines[index];
+        const std::uint32_t expansion = rec.Expansion;
+        const size_t length = line.size();
+        const bool addsUp = FlagsOf(expansion) == lfHasNoTabs && ColumnsAddUp(s, !IsTrail(s, 0), !IsTrail(line, at));
+        char* bytes = WritableLine(rec, length + s.size());
+        std::memmove(bytes + at + s.size(), bytes + at, length - at);
+        std::memcpy(bytes + at, s.data(), s.size());
+        rec.TextLength = static_cast<std::uint32_t>(length + s.size());
+        const size_t columns = (expansion >> FlagBits) + TextChars::TextColumns(s);
+        rec.Expansion = addsUp && columns < MaxCachedLength
+                            ? Expansion(static_cast<std::uint32_t>(columns), lfHasNoTabs)
+                            : (expansion & ~FlagMask) | lfExpandedLengthUnknown;
+        FIndexOfLongestLine = -1;
+        if (FMarkedLine == index)
+            std::erase_if(FColumnMarks, [at](const TColumnMark& m) { return m.Byte > at; });
+        if (OnLinesPut)
+            OnLinesPut(this, index, 1);
+    });
+}
+
+void TSrcEditStringList::DeleteFromLine(int index, size_t at, size_t count)
+{
+    if (index < 0 || index >= Count())
+        IndexError(index);
+    const std::string_view line = LineText(index);
+    if (at > line.size())
+        IndexError(static_cast<int>(std::min<size_t>(at, INT_MAX)));
+    count = std::min(count, line.size() - at);
+    if (count == 0)
+        return;
+    InUpdate([&] {
+        TSrcEditStringRec& rec = FLines[index];
+        const std::uint32_t expansion = rec.Expansion;
+        const std::string_view piece = line.substr(at, count);
+        const bool addsUp =
+            FlagsOf(expansion) == lfHasNoTabs && ColumnsAddUp(piece, !IsTrail(line, at), !IsTrail(line, at + count));
+        const size_t columns = TextChars::TextColumns(piece);
+        if (count == line.size()) {
+            ReleaseText(rec);
+        } else {
+            // invariant: a line's bytes, its own or in a loaded block, belong to it alone.
+            char* bytes = const_cast<char*>(rec.Text);
+            std::memmove(bytes + at, bytes + at + count, line.size() - at - count);
+            rec.TextLength = static_cast<std::uint32_t>(line.size() - count);
+        }
+        rec.Expansion = addsUp ? Expansion((expansion >> FlagBits) - static_cast<std::uint32_t>(columns), lfHasNoTabs)
+                               : (expansion & ~FlagMask) | lfExpandedLengthUnknown;
+        FIndexOfLongestLine = -1;
+        if (FMarkedLine == index)
+            std::erase_if(FColumnMarks, [at](const TColumnMark& m) { return m.Byte > at; });
+        if (OnLinesPut)
+            OnLinesPut(this, index, 1);
+    });
+}
+
+const std::vector<TSrcEditStringList::TColumnMark>& TSrcEditStringList::ColumnMarks(int index, size_t byte,
+                                                                                   int columns) const
+{
+    if (FMarkedLine != index) {
+        FMarkedLine = index;
+        FColumnMarks.assign(1, TColumnMark{});
+    }
+    const std::string_view text = LineText(index);
+    const size_t end = std::min(byte, text.size());
+    while (FColumnMarks.back().Byte + MarkSpacing <= end && FColumnMarks.back().Columns <= columns) {
+        TColumnMark next = FColumnMarks.back();
+        AdvanceMark(text, next, next.Byte + MarkSpacing, FTabWidth);
+        FColumnMarks.push_back(next);
+    }
+    return FColumnMarks;
+}
+
+TSrcEditStringList::TColumnMark TSrcEditStringList::ColumnMarkAtByte(int index, size_t byte) const
+{
+    if (index < 0 || index >= Count() || FLines[index].TextLength < MarkSpacing)
+        return {};
+    const std::vector<TColumnMark>& marks = ColumnMarks(index, byte, INT_MAX);
+    return *std::prev(std::upper_bound(marks.begin(), marks.end(), byte,
+                                       [](size_t b, const TColumnMark& m) { return b < m.Byte; }));
+}
+
+TSrcEditStringList::TColumnMark TSrcEditStringList::ColumnMarkAtColumns(int index, int columns) const
+{
+    if (index < 0 || index >= Count() || FLines[index].TextLength < MarkSpacing)
+        return {};
+    const std::vector<TColumnMark>& marks = ColumnMarks(index, SIZE_MAX, columns);
+    const auto after = std::upper_bound(marks.begin(), marks.end(), columns,
+                                        [](int c, const TColumnMark& m) { return c < m.Columns; });
+    return after == marks.begin() ? TColumnMark{} : *std::prev(after);
 }
 
 TObject* TSrcEditStringList::GetObject(int index) const
@@ -774,6 +976,7 @@ void TSrcEditStringList::SetTabWidth(int value)
     FTabWidth = value;
     FExpander = SelectLineTabExpander(value);
     FIndexOfLongestLine = -1;
+    ForgetColumnMarks();
     for (int i = 0; i < Count(); ++i)
         FLines[i].Expansion = Expansion(0, static_cast<TLineFlags>((FlagsOf(FLines[i].Expansion) & lfHasTabs) | lfExpandedLengthUnknown));
 }

@@ -74,6 +74,24 @@ public:
     // Removes up to numLines lines from index on (fewer at the end of the list).
     void DeleteLineRange(int index, int numLines);
 
+    // Insert `s` before byte `at` of the line, or remove up to `count` bytes from byte `at` (fewer
+    // at its end), in the stored bytes: an edit costs the bytes after `at`, not the whole line.
+    // Events, range, break and object as Put leaves them; an empty edit does nothing. An index
+    // outside the list or a byte beyond the line's end raises ESrcEditStringList.
+    void InsertIntoLine(int index, size_t at, std::string_view s);
+    void DeleteFromLine(int index, size_t at, size_t count);
+
+    // A character start in a line and the display columns of the bytes before it.
+    struct TColumnMark {
+        size_t Byte = 0;
+        int Columns = 0;
+    };
+    // The last known character start at or before `byte` (at or before `columns` columns): from
+    // it a count of columns over a long line costs at most a few kilobytes. The list keeps such
+    // marks for the line asked about last, and an edit keeps those before it.
+    TColumnMark ColumnMarkAtByte(int index, size_t byte) const;
+    TColumnMark ColumnMarkAtColumns(int index, int columns) const;
+
     // Grows with every change of the list, so that a reader can tell whether what it measured
     // on a line still holds.
     std::uint64_t Revision() const { return FRevision; }
@@ -134,8 +152,9 @@ protected:
 
 private:
     // One line, kept by value in one contiguous array and moved with block moves. It holds no
-    // owning C++ members: the list owns the bytes that Text points to. At 24 bytes a 100 MB
-    // file of 2 million lines needs 48 MB of records.
+    // owning C++ members: the list owns the bytes that Text points to, in a loaded block or a
+    // heap block of the line's own that may hold room to spare. At 24 bytes a 100 MB file of 2
+    // million lines needs 48 MB of records.
     struct TSrcEditStringRec {
         const char* Text;            // nullptr for an empty line
         std::uint32_t TextLength : 30;
@@ -210,6 +229,11 @@ private:
     // Appends parsed lines as Add would; call inside an update.
     void AdoptLines(TParsedLines parsed);
     int ExpandedLengthOf(TSrcEditStringRec& rec) const;
+    // The line's bytes with room for `size`, owned by the line.
+    char* WritableLine(TSrcEditStringRec& rec, size_t size);
+    // Marks of the line `index` from its start up to one past `byte` bytes or `columns` columns.
+    const std::vector<TColumnMark>& ColumnMarks(int index, size_t byte, int columns) const;
+    void ForgetColumnMarks() const { FMarkedLine = -1; }
 
     TRecordArray FLines;
     // Object slots: empty until an object is stored, then one per line.
@@ -221,6 +245,9 @@ private:
     mutable int FIndexOfLongestLine = -1;
     int FTabWidth = 8;
     std::uint64_t FRevision = 0;
+    // Column marks of one long line, every few kilobytes from its start; a cache, not the value.
+    mutable int FMarkedLine = -1;
+    mutable std::vector<TColumnMark> FColumnMarks;
 };
 
 // Buffered writer of a line store's file: lines go through a 256 KiB buffer into an atomic save,

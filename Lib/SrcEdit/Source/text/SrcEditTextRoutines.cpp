@@ -176,15 +176,16 @@ int ExpandedTextLength(std::string_view text, int tabWidth)
     return column;
 }
 
-int CharIndexToColumn(int index, int tabWidth, std::string_view line)
+int CharIndexToColumn(int index, int tabWidth, std::string_view line, size_t startByte, int startColumns)
 {
     if (index < 2)
         return 1;
     const int width = std::max(tabWidth, 1);
     const size_t target = static_cast<size_t>(index) - 1; // bytes before the position
     const size_t end = std::min(target, line.size());
-    int column = 0;
-    size_t pos = 0;
+    const bool started = startByte <= end;
+    int column = started ? startColumns : 0;
+    size_t pos = started ? startByte : 0;
     while (pos < end) {
         // why: giant lines are mostly plain ASCII; skipping it 16 bytes at a time keeps the caret
         // column of a line end of many megabytes cheap.

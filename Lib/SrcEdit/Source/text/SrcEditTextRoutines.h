@@ -45,7 +45,9 @@ size_t PlainAsciiRun(std::string_view text, size_t from);
 
 // 1-based display column of the 1-based character index in a line; positions beyond the end
 // count one column each, and a position inside a multi-byte character gets its character's column.
-int CharIndexToColumn(int index, int tabWidth, std::string_view line);
+// The count may start at a character start `startByte` (not past the position) whose bytes before
+// take `startColumns` columns.
+int CharIndexToColumn(int index, int tabWidth, std::string_view line, size_t startByte = 0, int startColumns = 0);
 
 constexpr int ClampToRange(int value, int low, int high)
 {

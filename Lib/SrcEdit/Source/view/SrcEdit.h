@@ -558,6 +558,11 @@ private:
     void InsertImeString(const std::string& text);
     void DeleteLastChar();
     void DeleteCharAtCaret();
+    // The common cases of the three above, edited in the stored line where nothing is filled,
+    // trimmed or overwritten; false, having done nothing, otherwise.
+    bool TypeInPlace(const std::string& chars);
+    bool DeleteLastCharInPlace();
+    bool DeleteCharInPlace();
     void DeleteWordOrToEol(TSrcEditorCommand command);
     void DeleteLastWordOrToBol(TSrcEditorCommand command);
     void DeleteCaretLine();

@@ -95,8 +95,15 @@ int TCustomSrcEdit::LineCharColumn(int charIndex, int line) const
         return CharIndexToColumn(charIndex, FTabWidth, text);
     TColumnMemo& m = FColumnMemo;
     if (m.Lines != FLines.get() || m.Revision != FLines->Revision() || m.Line != line || m.CharIndex != charIndex ||
-        m.TabWidth != FTabWidth)
-        m = {FLines.get(), FLines->Revision(), line, charIndex, FTabWidth, CharIndexToColumn(charIndex, FTabWidth, text)};
+        m.TabWidth != FTabWidth) {
+        // why: counted from the line store's nearest mark, a column far out in a line that was
+        // just edited costs a few kilobytes, not the line.
+        const TSrcEditStringList::TColumnMark mark = FTabWidth == FLines->TabWidth()
+                                                         ? FLines->ColumnMarkAtByte(line - 1, static_cast<size_t>(charIndex - 1))
+                                                         : TSrcEditStringList::TColumnMark{};
+        m = {FLines.get(), FLines->Revision(), line, charIndex, FTabWidth,
+             CharIndexToColumn(charIndex, FTabWidth, text, mark.Byte, mark.Columns)};
+    }
     return m.Column;
 }
 

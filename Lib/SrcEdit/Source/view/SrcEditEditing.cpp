@@ -80,7 +80,43 @@ void TCustomSrcEdit::DeleteSelectionRecorded()
     });
 }
 
+namespace {
+
+// Whether the line would end in a blank or tab once bytes [from, to) gave way to `inserted`.
+bool EndsInBlankAfterEdit(std::string_view line, size_t from, size_t to, std::string_view inserted)
+{
+    if (to < line.size())
+        return SrcEditIsBlank(line.back());
+    if (!inserted.empty())
+        return SrcEditIsBlank(inserted.back());
+    return from > 0 && SrcEditIsBlank(line[from - 1]);
+}
+
+} // namespace
+
 // ---- typing
+
+bool TCustomSrcEdit::TypeInPlace(const std::string& chars)
+{
+    const int lineNumber = FCaret.LineNumber;
+    const int at = FCaret.CharIndex;
+    if (!FInsertMode || lineNumber < 1 || lineNumber > LineCount() || at < 1)
+        return false;
+    const std::string_view line = LineView(lineNumber);
+    const auto from = static_cast<size_t>(at - 1);
+    if (from > line.size() || (!FWordWrapPlugin && !FOptions.Contains(eoAutoSizeMaxScrollWidth) && FMaxScrollWidth < at))
+        return false;
+    if (FOptions.Contains(eoTrimTrailingSpaces) && EndsInBlankAfterEdit(line, from, from, chars))
+        return false;
+    WithPastEolMode([&] {
+        FLines->InsertIntoLine(lineNumber - 1, from, chars);
+        const TBufferCoord end = MakeBufferCoord(at + static_cast<int>(chars.size()), lineNumber);
+        MoveCaret(end);
+        RecordTyping(MakeBufferCoord(at, lineNumber), end, {});
+        ScrollAfterTyping();
+    });
+    return true;
+}
 
 void TCustomSrcEdit::InsertCharAtCaret(char32_t aChar)
 {
@@ -97,6 +133,10 @@ void TCustomSrcEdit::InsertCharAtCaret(char32_t aChar)
             if (FActiveSelectionMode != TSrcSelectionMode::smColumn)
                 RecordInsertion(start, FBlockEnd, {});
         });
+        FirePaintTransient(TTransientType::ttAfter);
+        return;
+    }
+    if (TypeInPlace(chars)) {
         FirePaintTransient(TTransientType::ttAfter);
         return;
     }
@@ -219,6 +259,51 @@ void TCustomSrcEdit::InsertImeString(const std::string& text)
 
 // ---- deleting
 
+bool TCustomSrcEdit::DeleteLastCharInPlace()
+{
+    const int lineNumber = FCaret.LineNumber;
+    const int caretChar = FCaret.CharIndex;
+    if (lineNumber < 1 || lineNumber > LineCount())
+        return false;
+    const std::string_view line = LineView(lineNumber);
+    if (caretChar < 2 || caretChar > static_cast<int>(line.size()) + 1)
+        return false;
+    const auto to = static_cast<size_t>(caretChar - 1);
+    // A blank that ends the indent unindents instead.
+    if (SrcEditIsBlank(line[to - 1]) && caretChar - 1 == LeadingBlankCount(line, false))
+        return false;
+    const size_t from = TextChars::CharStart(line, to - 1);
+    if (FOptions.Contains(eoTrimTrailingSpaces) && EndsInBlankAfterEdit(line, from, to, {}))
+        return false;
+    const std::string deleted(line.substr(from, to - from));
+    FLines->DeleteFromLine(lineNumber - 1, from, to - from);
+    const TBufferCoord start = MakeBufferCoord(static_cast<int>(from) + 1, lineNumber);
+    MoveCaret(start);
+    FUndoList->RecordChange(TSrcUndoReason::urSilentDelete, start, MakeBufferCoord(caretChar, lineNumber), deleted,
+                            TSrcSelectionMode::smNormal);
+    return true;
+}
+
+bool TCustomSrcEdit::DeleteCharInPlace()
+{
+    const int lineNumber = FCaret.LineNumber;
+    const int caretChar = FCaret.CharIndex;
+    if (lineNumber < 1 || lineNumber > LineCount() || caretChar < 1)
+        return false;
+    const std::string_view line = LineView(lineNumber);
+    const auto from = static_cast<size_t>(caretChar - 1);
+    if (from >= line.size())
+        return false;
+    const size_t to = from + static_cast<size_t>(TextChars::CharLength(line, from));
+    if (FOptions.Contains(eoTrimTrailingSpaces) && EndsInBlankAfterEdit(line, from, to, {}))
+        return false;
+    const std::string deleted(line.substr(from, to - from));
+    FLines->DeleteFromLine(lineNumber - 1, from, to - from);
+    FUndoList->RecordChange(TSrcUndoReason::urSilentDeleteAfterCursor, FCaret,
+                            MakeBufferCoord(static_cast<int>(to) + 1, lineNumber), deleted, TSrcSelectionMode::smNormal);
+    return true;
+}
+
 void TCustomSrcEdit::DeleteLastChar()
 {
     if (ReadOnly())
@@ -226,7 +311,7 @@ void TCustomSrcEdit::DeleteLastChar()
     FirePaintTransientLocked(TTransientType::ttBefore, true);
     if (HasSelection()) {
         DeleteSelectionRecorded();
-    } else {
+    } else if (!DeleteLastCharInPlace()) {
         const TBufferCoord oldCaret = FCaret;
         const int lineNumber = FCaret.LineNumber;
         const std::string line = LineText(lineNumber);
@@ -345,8 +430,7 @@ void TCustomSrcEdit::DeleteCharAtCaret()
     FirePaintTransient(TTransientType::ttBefore);
     if (HasSelection()) {
         DeleteSelectionRecorded();
-    } else {
-        RememberCaretColumn();
+    } else if (RememberCaretColumn(); !DeleteCharInPlace()) {
         const int lineNumber = FCaret.LineNumber;
         const std::string line = LineText(lineNumber);
         const int length = static_cast<int>(line.size());

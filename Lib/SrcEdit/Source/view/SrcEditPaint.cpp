@@ -192,14 +192,20 @@ private:
         if (Raw.size() <= HighlightedLineLimit) {
             Expanded = E.FLines->ExpandedLine(line - 1);
             HeadBytes = Raw.size();
+            Columns = std::make_unique<TLineColumns>(Expanded);
+            HeadEndCol = Columns->EndColumn();
         } else {
             HeadBytes = E.FHighlighter && E.FHighlighter->Enabled()
                             ? TextChars::CharStart(Raw, HighlightedLineLimit)
                             : 0;
-            Expanded = SelectTabExpander(E.FLines->TabWidth())(Raw.substr(0, HeadBytes), E.FLines->TabWidth());
+            // why: the head of a long line is expanded only for a row that shows it; its end
+            // column is counted from the line store's nearest column mark.
+            Expanded.clear();
+            Columns.reset();
+            const int tabWidth = E.FLines->TabWidth();
+            const TSrcEditStringList::TColumnMark mark = E.FLines->ColumnMarkAtByte(line - 1, HeadBytes);
+            HeadEndCol = CharIndexToColumn(static_cast<int>(HeadBytes) + 1, tabWidth, Raw, mark.Byte, mark.Columns);
         }
-        Columns = std::make_unique<TLineColumns>(Expanded);
-        HeadEndCol = Columns->EndColumn();
         // why: the length of a long line is counted only where a line-end mark may be shown.
         EndCol = HeadBytes < Raw.size() && E.FShowSpecialChars ? E.FLines->ExpandedLineLength(line - 1) + 1
                                                                 : HeadEndCol;
@@ -239,6 +245,7 @@ private:
         const bool highlighted = hl && hl->Enabled();
         // why: the head of a long line is not worth scanning while the row shows only its tail.
         if (highlighted && (HeadBytes == Raw.size() || RowFirstCol < HeadEndCol)) {
+            ExpandHead();
             if (Line == 1)
                 hl->ClearRange();
             else
@@ -258,13 +265,19 @@ private:
                 hl->AdvanceToken();
             }
         } else if (!highlighted) {
+            ExpandHead();
             AddClipped(Expanded, 1, HeadEndCol, nullptr);
         }
         if (HeadBytes < Raw.size() && VisEnd > HeadEndCol) {
             lastAttr = nullptr;
             int start = HeadEndCol;
-            const std::string tail = ExpandedSlice(Raw, HeadBytes, HeadEndCol, E.FLines->TabWidth(),
-                                                   std::max(RowFirstCol, HeadEndCol), VisEnd, start);
+            const int from = std::max(RowFirstCol, HeadEndCol);
+            // why: the slice is found from the line store's nearest column mark, not from the head.
+            TSrcEditStringList::TColumnMark mark = E.FLines->ColumnMarkAtColumns(Line - 1, from - 1);
+            if (mark.Byte < HeadBytes)
+                mark = {HeadBytes, HeadEndCol - 1};
+            const std::string tail =
+                ExpandedSlice(Raw, mark.Byte, mark.Columns + 1, E.FLines->TabWidth(), from, VisEnd, start);
             AddClipped(tail, start, start + static_cast<int>(TextChars::TextColumns(tail)), nullptr);
         }
         if (E.FShowSpecialChars) {
@@ -282,6 +295,14 @@ private:
         Flush(true);
         if (Edge)
             FillPixels(EdgeX, EdgeX + 1, E.FRightEdgeColor);
+    }
+
+    void ExpandHead()
+    {
+        if (!Columns) {
+            Expanded = SelectTabExpander(E.FLines->TabWidth())(Raw.substr(0, HeadBytes), E.FLines->TabWidth());
+            Columns = std::make_unique<TLineColumns>(Expanded);
+        }
     }
 
     void ComputeRowSelection(int row)
@@ -474,7 +495,7 @@ private:
     std::string_view Raw;
     size_t HeadBytes = 0;   // bytes of Raw that Expanded holds
     std::string Expanded;   // the expanded head of the line
-    std::unique_ptr<TLineColumns> Columns;
+    std::unique_ptr<TLineColumns> Columns; // of Expanded; none until a row needs the head
     int HeadEndCol = 1;     // the column after the head
     int EndCol = 1;         // the column after the line, where special characters are shown
     bool Special = false;
