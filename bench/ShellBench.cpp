@@ -182,9 +182,13 @@ int main(int argc, char** argv)
     const double ours = reporter.Find("BM_NamespaceEnumerate");
     const double model = reporter.Find("BM_QFileSystemModel");
     const double bare = reporter.Find("BM_ReaddirStat");
-    if (ours > 0 && model > 0 && bare > 0)
-        std::printf("100,000 files: %.2fx QFileSystemModel (at most 2), %.2fx readdir+lstat (at most 2)\n",
-                    ours / model, ours / bare);
+    double load[1] = {0};
+    if (::getloadavg(load, 1) != 1)
+        load[0] = -1;
+    if (ours > 0 && model > 0)
+        std::printf("100,000 files: %.2fx QFileSystemModel (goal: at most 2x)\n", ours / model);
+    if (ours > 0 && bare > 0)
+        std::printf("100,000 files: %.2fx readdir+lstat (goal: at most 2x; load %.1f)\n", ours / bare, load[0]);
     const double delay = reporter.Find("BM_NotifierThousandFiles");
     if (delay > 0)
         std::printf("1,000 new files: first batch %.0f ms after the last file (quiet time 750 ms)\n", delay * 1000);

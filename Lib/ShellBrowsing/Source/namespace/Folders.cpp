@@ -64,6 +64,8 @@ public:
         return nullptr;
     }
 
+    int FolderFd() const override { return FKind == TItemKind::Entry ? ::dirfd(FDir) : -1; }
+
 private:
     DIR* FDir;
     std::uint32_t FFlags;

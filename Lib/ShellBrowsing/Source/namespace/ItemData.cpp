@@ -3,6 +3,7 @@
 #include "ShellBrowsing/Source/namespace/ShellConsts.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -16,10 +17,10 @@ FILETIME ToFileTime(const struct statx_timestamp& t)
     return FileTimeFromUnix(t.tv_sec, t.tv_nsec);
 }
 
-bool Statx(const std::string& path, bool follow, struct statx& sx)
+bool Statx(int dirFd, const char* name, bool follow, struct statx& sx)
 {
     const int flags = AT_STATX_SYNC_AS_STAT | (follow ? 0 : AT_SYMLINK_NOFOLLOW);
-    return ::statx(AT_FDCWD, path.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0;
+    return ::statx(dirFd, name, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0;
 }
 
 const std::vector<gid_t>& SupplementaryGroups()
@@ -58,16 +59,25 @@ bool ModeWritable(mode_t mode, uid_t owner, gid_t group)
 
 bool ReadItemData(const std::string& path, TItemData& data)
 {
+    if (path.empty()) {
+        data = TItemData{};
+        return false;
+    }
+    return ReadItemDataAt(AT_FDCWD, path.c_str(), data);
+}
+
+bool ReadItemDataAt(int dirFd, const char* path, TItemData& data)
+{
     data = TItemData{};
     struct statx sx {};
-    if (path.empty() || !Statx(path, false, sx))
+    if (!Statx(dirFd, path, false, sx))
         return false;
-    const std::size_t slash = path.find_last_of('/');
-    data.Name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const char* slash = std::strrchr(path, '/');
+    data.Name = slash ? slash + 1 : path;
     data.IsLink = S_ISLNK(sx.stx_mode);
     if (data.IsLink) {
         struct statx target {};
-        if (Statx(path, true, target))
+        if (Statx(dirFd, path, true, target))
             sx = target;
         else
             data.LinkBroken = true;

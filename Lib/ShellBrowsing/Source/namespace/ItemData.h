@@ -35,6 +35,9 @@ struct TItemData {
 
 // Reads the entry at `path` (bytes); false when the entry itself cannot be read.
 bool ReadItemData(const std::string& path, TItemData& data);
+// The same for `path` relative to the open folder `dirFd` (AT_FDCWD: the working folder); a
+// listing looks at each entry by its name in the folder it reads, without walking the path.
+bool ReadItemDataAt(int dirFd, const char* path, TItemData& data);
 
 // True when this user may write an entry of that mode and owner (root writes everything).
 bool ModeWritable(mode_t mode, uid_t owner, gid_t group);

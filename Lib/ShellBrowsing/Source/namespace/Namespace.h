@@ -267,6 +267,8 @@ private:
     // The item's data as the disk has it in this cache period: read once and shared by the
     // answers that are cached (attributes, size, times, type, icon); nil when it cannot be read.
     const TItemData* CurrentData();
+    // Reads the item's entry: by name in the folder its parent is listing, else by its path.
+    bool ReadEntryData(TItemData& data);
     void ForgetCurrentData();
     void FreeCaches();
     int LookupIcon(bool open);
@@ -277,6 +279,7 @@ private:
     std::unique_ptr<TNamespace> FOwnedParent;
     PShellFolder FShellFolder;
     bool FShellFolderTried = false;
+    int FListingFd = -1; // the folder EnumerateFolderEx reads while it runs
     std::unique_ptr<TItemData> FFindData;
     std::unique_ptr<TItemData> FCurrentData; // when the find data was read in an earlier period
     std::uint16_t FFlags = FlagFreePIDL;

@@ -4,6 +4,9 @@
 
 #include "ShellBrowsing/Source/namespace/ShellLocations.h"
 
+#include <QScopeGuard>
+#include <utility>
+
 std::uint32_t FileObjectsToFlags(TFileObjects objects)
 {
     std::uint32_t flags = 0;
@@ -74,6 +77,10 @@ int TNamespace::EnumerateFolderEx(bool folders, bool nonFolders, bool hidden, co
     const std::unique_ptr<TEnumIDList> children = folder->EnumObjects(flags);
     if (!children)
         return 0;
+    // invariant: set only while `children` is open; the callback may enumerate this item again.
+    const auto restoreFd = qScopeGuard([this, outer = std::exchange(FListingFd, children->FolderFd())] {
+        FListingFd = outer;
+    });
     int count = 0;
     bool terminate = false;
     while (!terminate) {

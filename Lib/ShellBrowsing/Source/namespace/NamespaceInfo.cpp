@@ -7,14 +7,14 @@
 #include "ShellBrowsing/Source/icons/SystemIconTable.h"
 #include "ShellBrowsing/Source/namespace/ItemTexts.h"
 
+#include <climits>
 #include <sys/statvfs.h>
 
 const TItemData* TNamespace::FindData()
 {
     if (!FFindData && !IsDesktop() && !Valid(vNoFindData)) {
         TItemData data;
-        const PShellFolder folder = ParentShellFolder();
-        if (folder && folder->GetItemData(FRelativePIDL, data))
+        if (ReadEntryData(data))
             FFindData = std::make_unique<TItemData>(std::move(data));
         else
             SetValid(vNoFindData);
@@ -24,6 +24,24 @@ const TItemData* TNamespace::FindData()
         }
     }
     return FFindData.get();
+}
+
+bool TNamespace::ReadEntryData(TItemData& data)
+{
+    // why: a listing reads every child; by name in the open folder the kernel looks up one
+    // component instead of the whole path.
+    if (FParent && FParent->FListingFd >= 0 && ItemCB(FRelativePIDL) != 0
+        && ItemKind(FRelativePIDL) == TItemKind::Entry) {
+        const std::string_view name = ItemName(FRelativePIDL);
+        char terminated[NAME_MAX + 1];
+        if (!name.empty() && name.size() < sizeof terminated) {
+            name.copy(terminated, name.size());
+            terminated[name.size()] = 0;
+            return ReadItemDataAt(FParent->FListingFd, terminated, data);
+        }
+    }
+    const PShellFolder folder = ParentShellFolder();
+    return folder && folder->GetItemData(FRelativePIDL, data);
 }
 
 const TItemData* TNamespace::CurrentData()

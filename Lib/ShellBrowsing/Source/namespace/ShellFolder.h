@@ -23,6 +23,9 @@ class TEnumIDList {
 public:
     virtual ~TEnumIDList() = default;
     virtual PItemIDList Next() = 0;
+    // The open folder whose entries (TItemKind::Entry, by name) Next hands out, valid while the
+    // enumeration lives; -1 when the items are not entries of one folder.
+    virtual int FolderFd() const { return -1; }
 };
 
 enum class TColumnId { Name, Size, Type, Modified, Attributes, Created, Accessed, OriginalLocation, DateDeleted,
