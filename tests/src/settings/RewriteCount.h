@@ -1,6 +1,7 @@
 #pragma once
-// Counts the times a file is written whole: replaced by a rename into its folder (a durable
-// rewrite through a temporary file) or closed after a write in place.
+// Counts the durable rewrites of a file: each writes a temporary file and renames it over the
+// file. (Closing the temporary file after the rename also reports the file's name, so only the
+// renames are counted.)
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -15,7 +16,7 @@ public:
         const size_t slash = fileName.rfind('/');
         const std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash + 1);
         FName = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-        if (FHandle >= 0 && ::inotify_add_watch(FHandle, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
+        if (FHandle >= 0 && ::inotify_add_watch(FHandle, folder.c_str(), IN_MOVED_TO) < 0) {
             ::close(FHandle);
             FHandle = -1;
         }
