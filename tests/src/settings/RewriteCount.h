@@ -1,7 +1,6 @@
 #pragma once
 // Counts the durable rewrites of a file: each writes a temporary file and renames it over the
-// file. (Closing the temporary file after the rename also reports the file's name, so only the
-// renames are counted.)
+// file.
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -16,7 +15,7 @@ public:
         const size_t slash = fileName.rfind('/');
         const std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash + 1);
         FName = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-        if (FHandle >= 0 && ::inotify_add_watch(FHandle, folder.c_str(), IN_MOVED_TO) < 0) {
+        if (FHandle >= 0 && ::inotify_add_watch(FHandle, folder.c_str(), IN_MOVED_FROM | IN_MOVED_TO) < 0) {
             ::close(FHandle);
             FHandle = -1;
         }
@@ -43,7 +42,9 @@ public:
                 inotify_event event {};
                 std::memcpy(&event, buffer + at, sizeof event);
                 const char* name = buffer + at + sizeof event;
-                if (event.len > 0 && FName == name)
+                // why: the kernel merges an event into an unread one just like it, so renames
+                // to the same name are told apart by the temporary names they come from.
+                if ((event.mask & IN_MOVED_TO) != 0 && event.len > 0 && FName == name)
                     ++FCount;
                 at += static_cast<ssize_t>(sizeof event + event.len);
             }
