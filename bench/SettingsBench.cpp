@@ -176,8 +176,8 @@ void PlainDurableRewrite(const std::string& name, const std::string& bytes)
 // The exit of a program whose settings file holds a line of 64 MB: 40 small values written
 // together through the settings file object that served the start, beside one plain durable
 // rewrite of a file with the same bytes, in alternating order in each round. "ratio" is the
-// exit over that rewrite (goal 1 to 2); "one_write_ratio" is one more write made alone just
-// after the exit, over the same rewrite: what any single write costs.
+// exit over that rewrite (goal about 1, at most 1.5); "one_write_ratio" is one more write made
+// alone just after the exit, over the same rewrite: what any single write costs.
 void ExitWritesBesideOneRewrite(benchmark::State& state)
 {
     QTemporaryDir dir;

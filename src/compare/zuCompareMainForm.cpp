@@ -303,13 +303,16 @@ void TCompareMainForm::WriteSettings()
     if (!SettingsFile)
         return;
     TIniFileEx& ini = *SettingsFile;
-    Settings::Compare::AddColor.Write(ini, FAddColor);
-    Settings::Compare::ModColor.Write(ini, FModColor);
-    Settings::Compare::DelColor.Write(ini, FDelColor);
-    Settings::Compare::Font.Write(ini, Pane(0)->Font());
-    Settings::Compare::Horizontal.Write(ini, FHorizontal);
-    Settings::Compare::File1.Write(ini, FSides[0].FileName);
-    Settings::Compare::File2.Write(ini, FSides[1].FileName);
+    // why: each write alone would rewrite the whole file.
+    ini.WriteTogether([&] {
+        Settings::Compare::AddColor.Write(ini, FAddColor);
+        Settings::Compare::ModColor.Write(ini, FModColor);
+        Settings::Compare::DelColor.Write(ini, FDelColor);
+        Settings::Compare::Font.Write(ini, Pane(0)->Font());
+        Settings::Compare::Horizontal.Write(ini, FHorizontal);
+        Settings::Compare::File1.Write(ini, FSides[0].FileName);
+        Settings::Compare::File2.Write(ini, FSides[1].FileName);
+    });
 }
 
 void TCompareMainForm::SetRowColors(TColor added, TColor modified, TColor deleted)

@@ -609,14 +609,17 @@ void TApplicationOptionsForm::ApplyAppearance()
 void TApplicationOptionsForm::Apply()
 {
     TWaitCursor wait;
-    ApplyGeneral();
-    ApplyEditor();
-    ApplyCodeInsight();
-    ApplyBackup();
-    ApplyAutoCorrect();
-    ApplyAppearance();
-    if (FHighlightersChanged)
-        ApplyHighlighters();
+    // why: each write alone would rewrite the whole file.
+    SettingsFile->WriteTogether([this] {
+        ApplyGeneral();
+        ApplyEditor();
+        ApplyCodeInsight();
+        ApplyBackup();
+        ApplyAutoCorrect();
+        ApplyAppearance();
+        if (FHighlightersChanged)
+            ApplyHighlighters();
+    });
     if (FKeymapChanged) {
         std::vector<std::pair<std::string, TShortCut>> shortcuts;
         for (TAction* action : MainForm->ActionList.Actions())

@@ -190,18 +190,21 @@ void TEnvironmentOptionsForm::Apply()
     }
 
     TIniFileEx& ini = *SettingsFile;
-    Settings::Environment::CGI.Write(ini, interpreter);
-    Settings::Environment::INI.Write(ini, phpIni);
-    Settings::Environment::Documentation.Write(ini, manual);
-    if (EditorModule)
-        ini.WriteString(EditorModule->PHP->Name(), std::string(Settings::HighlighterFilterKey), filter);
-    Settings::HTTPServer::IndexFiles.Write(ini, indexFiles);
-    Settings::HTTPServer::Port.Write(ini, port);
-    Settings::HTTPServer::TimeOut.Write(ini, timeOut);
-    Settings::HTTPServer::ServerURL.Write(ini, StdStr(edServerURL->text()));
-    Settings::HTTPServer::DocumentPath.Write(ini, StdStr(edServerPath->text()));
-    Settings::HTTPServer::AccessLog.Write(ini, StdStr(edAccessLog->text()));
-    Settings::HTTPServer::ErrorLog.Write(ini, StdStr(edErrorLog->text()));
+    // why: each write alone would rewrite the whole file.
+    ini.WriteTogether([&] {
+        Settings::Environment::CGI.Write(ini, interpreter);
+        Settings::Environment::INI.Write(ini, phpIni);
+        Settings::Environment::Documentation.Write(ini, manual);
+        if (EditorModule)
+            ini.WriteString(EditorModule->PHP->Name(), std::string(Settings::HighlighterFilterKey), filter);
+        Settings::HTTPServer::IndexFiles.Write(ini, indexFiles);
+        Settings::HTTPServer::Port.Write(ini, port);
+        Settings::HTTPServer::TimeOut.Write(ini, timeOut);
+        Settings::HTTPServer::ServerURL.Write(ini, StdStr(edServerURL->text()));
+        Settings::HTTPServer::DocumentPath.Write(ini, StdStr(edServerPath->text()));
+        Settings::HTTPServer::AccessLog.Write(ini, StdStr(edAccessLog->text()));
+        Settings::HTTPServer::ErrorLog.Write(ini, StdStr(edErrorLog->text()));
+    });
     ini.UpdateFile();
     // The Open and Save filters and the server's PHP test follow the new extensions.
     if (EditorModule)

@@ -48,13 +48,11 @@ const TIniText& TIniFileEx::Current() const
     // why: the file does not hold the group's changes yet, and a parse would drop them.
     if (FGrouped)
         return FText;
-    std::string bytes;
-    switch (FVersion.Look(FFileName, bytes)) {
+    switch (FVersion.Look(FFileName, FBytes)) {
     case TFileVersion::TLook::Unchanged:
         break;
     case TFileVersion::TLook::Changed:
-        FText = TIniText(bytes);
-        FBytes = std::move(bytes);
+        FText = TIniText(FBytes);
         break;
     case TFileVersion::TLook::Unreadable:
         FText = TIniText(); // an unreadable file reads as defaults
@@ -65,27 +63,27 @@ const TIniText& TIniFileEx::Current() const
 
 void TIniFileEx::LoadForChange()
 {
-    std::string bytes;
-    const TFileVersion::TLook look = FVersion.Look(FFileName, bytes);
+    const TFileVersion::TLook look = FVersion.Look(FFileName, FBytes);
     // why: rewriting a file that could not be read would throw its content away.
     if (look == TFileVersion::TLook::Unreadable)
         throw EIniFileException(Format("Unable to write to %s", {FFileName}));
-    if (look == TFileVersion::TLook::Changed) {
-        FText = TIniText(bytes);
-        FBytes = std::move(bytes);
-    }
+    if (look == TFileVersion::TLook::Changed)
+        FText = TIniText(FBytes);
 }
 
 void TIniFileEx::Save()
 {
+    // why: the bytes the version keeps are dropped either way (a failed write forgets them),
+    // and their room spares a new buffer the size of the file, whose pages cost more to fault
+    // in than the whole write.
+    FVersion.Forget(FBytes);
     FText.TextInto(FBytes);
     try {
         SaveFileAtomically(FFileName, FBytes);
     } catch (const std::exception&) {
-        FVersion.Forget();
         throw EIniFileException(Format("Unable to write to %s", {FFileName}));
     }
-    FVersion.Accept(FFileName, FBytes);
+    FBytes = FVersion.Accept(FFileName, std::move(FBytes));
 }
 
 void TIniFileEx::Modify(const std::function<void(TIniText& text)>& change)
@@ -150,14 +148,12 @@ void TIniFileEx::WriteTogether(const std::function<void()>& writes)
     }
     if (FText.Revision() == before)
         return;
-    std::string bytes;
-    switch (FVersion.Look(FFileName, bytes)) {
+    switch (FVersion.Look(FFileName, FBytes)) {
     case TFileVersion::TLook::Unchanged:
         break;
     case TFileVersion::TLook::Changed:
         // why: the file changed while the writes ran; that change stays and ours go over it.
-        FText = TIniText(bytes);
-        FBytes = std::move(bytes);
+        FText = TIniText(FBytes);
         for (const TIniText::TEdit& edit : edits)
             FText.Apply(edit);
         if (FText.Revision() == 0)

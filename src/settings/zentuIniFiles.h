@@ -85,7 +85,8 @@ private:
     mutable std::recursive_mutex FLock;
     mutable TFileVersion FVersion;
     mutable TIniText FText;
-    // The bytes last read or written, kept as room for the next write's bytes.
+    // Room for the bytes read and written: they are read into it, and a write's bytes are
+    // made in it.
     mutable std::string FBytes;
     // invariant: set only while WriteTogether runs, on the thread that holds FLock.
     bool FGrouped = false;

@@ -1,6 +1,8 @@
 #include "Platform/files/FileVersion.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,15 +46,40 @@ std::int64_t TrustDelay(const std::string& fileName)
     }
 }
 
-bool ReadAll(const std::string& fileName, std::string& bytes)
+// Room for a file of `size` bytes and for the few lines the next writes may add.
+size_t RoomFor(size_t size)
+{
+    return size + size / 16 + 4096;
+}
+
+enum class TRead { Failed, Same, Read };
+
+// Reads the file into `bytes`, reusing their room. Given `known`, a file that holds exactly
+// those bytes answers Same and leaves `bytes` as they were: it is compared as it is read, so
+// an unchanged large file costs no buffer of its size.
+TRead ReadAll(const std::string& fileName, std::string& bytes, const std::string* known)
 {
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return TRead::Failed;
     struct stat st {};
-    std::string out;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        out.reserve(static_cast<size_t>(st.st_size));
+    const size_t expected = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    size_t matched = 0;
+    bool matching = known != nullptr;
+    // The bytes read so far are the first `matched` of `known`; from here on they are copied.
+    const auto stopMatching = [&](size_t more) {
+        matching = false;
+        bytes.clear();
+        const size_t size = std::max(expected, matched + more);
+        if (bytes.capacity() < size)
+            bytes.reserve(RoomFor(size));
+        bytes.append(*known, 0, matched);
+    };
+    if (!matching) {
+        bytes.clear();
+        if (bytes.capacity() < expected)
+            bytes.reserve(RoomFor(expected));
+    }
     char buffer[65536];
     bool ok = true;
     for (;;) {
@@ -63,12 +90,24 @@ bool ReadAll(const std::string& fileName, std::string& bytes)
             ok = n == 0;
             break;
         }
-        out.append(buffer, static_cast<size_t>(n));
+        const auto count = static_cast<size_t>(n);
+        if (matching) {
+            if (count <= known->size() - matched && std::memcmp(known->data() + matched, buffer, count) == 0) {
+                matched += count;
+                continue;
+            }
+            stopMatching(count);
+        }
+        bytes.append(buffer, count);
     }
     ::close(fd);
-    if (ok)
-        bytes = std::move(out);
-    return ok;
+    if (!ok)
+        return TRead::Failed;
+    if (matching && matched == known->size())
+        return TRead::Same;
+    if (matching)
+        stopMatching(0); // the file holds only the start of `known`
+    return TRead::Read;
 }
 
 } // namespace
@@ -90,20 +129,23 @@ bool TFileVersion::TakeStamp(const std::string& fileName, TStamp& stamp, int& er
     return true;
 }
 
-void TFileVersion::Remember(const std::string& fileName, const TStamp& stamp, std::int64_t lookedAt,
-                            const std::string& bytes)
+bool TFileVersion::Remember(const std::string& fileName, const TStamp& stamp, std::int64_t lookedAt)
 {
     FStamp = stamp;
     FKnown = true;
     // why: the change time is set by the kernel from its own clock on every write, so unlike
     // the modification time it cannot be set back.
     FSettled = !stamp.Exists || lookedAt - stamp.Changed >= TrustDelay(fileName);
-    if (FSettled) {
-        FRecentBytes.clear();
-        FRecentBytes.shrink_to_fit();
-    } else if (&bytes != &FRecentBytes) {
-        FRecentBytes = bytes;
-    }
+    return !FSettled;
+}
+
+void TFileVersion::DropKept(std::string& room)
+{
+    // why: the pages of a buffer the size of a large file cost more to fault in again than to keep.
+    if (room.capacity() < FRecentBytes.capacity())
+        room.swap(FRecentBytes);
+    FRecentBytes.clear();
+    FRecentBytes.shrink_to_fit();
 }
 
 TFileVersion::TLook TFileVersion::Look(const std::string& fileName, std::string& bytes)
@@ -117,18 +159,32 @@ TFileVersion::TLook TFileVersion::Look(const std::string& fileName, std::string&
     }
     if (FKnown && stamp == FStamp && FSettled)
         return TLook::Unchanged;
-    std::string now;
-    if (stamp.Exists && !ReadAll(fileName, now)) {
+    // why: while the stamp was recent the bytes were kept, and the same bytes need no new parse.
+    const bool compare = FKnown && !FSettled;
+    TRead read = TRead::Read;
+    if (stamp.Exists)
+        read = ReadAll(fileName, bytes, compare ? &FRecentBytes : nullptr);
+    else if (compare && FRecentBytes.empty())
+        read = TRead::Same;
+    else
+        bytes.clear();
+    switch (read) {
+    case TRead::Failed:
         Forget();
         return TLook::Unreadable;
-    }
-    // why: while the stamp was recent the bytes were kept, and the same bytes need no new parse.
-    if (FKnown && !FSettled && now == FRecentBytes) {
-        Remember(fileName, stamp, lookedAt, FRecentBytes);
+    case TRead::Same:
+        if (!Remember(fileName, stamp, lookedAt))
+            DropKept(bytes);
         return TLook::Unchanged;
+    case TRead::Read:
+        break;
     }
-    Remember(fileName, stamp, lookedAt, now);
-    bytes = std::move(now);
+    if (Remember(fileName, stamp, lookedAt)) {
+        FRecentBytes = bytes;
+    } else {
+        FRecentBytes.clear();
+        FRecentBytes.shrink_to_fit();
+    }
     return TLook::Changed;
 }
 
@@ -141,7 +197,29 @@ void TFileVersion::Accept(const std::string& fileName, const std::string& bytes)
         Forget();
         return;
     }
-    Remember(fileName, stamp, lookedAt, bytes);
+    if (Remember(fileName, stamp, lookedAt)) {
+        FRecentBytes = bytes;
+    } else {
+        FRecentBytes.clear();
+        FRecentBytes.shrink_to_fit();
+    }
+}
+
+std::string TFileVersion::Accept(const std::string& fileName, std::string&& bytes)
+{
+    std::string room = std::move(bytes);
+    const std::int64_t lookedAt = Now();
+    TStamp stamp;
+    int error = 0;
+    if (!TakeStamp(fileName, stamp, error)) {
+        Forget(room);
+        return room;
+    }
+    if (Remember(fileName, stamp, lookedAt))
+        FRecentBytes.swap(room);
+    else
+        DropKept(room);
+    return room;
 }
 
 void TFileVersion::Forget()
@@ -150,4 +228,11 @@ void TFileVersion::Forget()
     FSettled = false;
     FRecentBytes.clear();
     FRecentBytes.shrink_to_fit();
+}
+
+void TFileVersion::Forget(std::string& room)
+{
+    FKnown = false;
+    FSettled = false;
+    DropKept(room);
 }

@@ -19,12 +19,18 @@ public:
         Unreadable, // the file exists but cannot be read; the next look reads again
     };
 
-    // Looks at the file; on Changed, `bytes` holds its content.
+    // Looks at the file; on Changed, `bytes` holds its content, read into its room. Otherwise
+    // its content is unspecified: it may receive the room of bytes no longer kept.
     TLook Look(const std::string& fileName, std::string& bytes);
     // Takes `bytes` as what the file now holds, after the caller wrote them itself.
     void Accept(const std::string& fileName, const std::string& bytes);
+    // The same, keeping the bytes themselves rather than a copy (a fresh copy of a large file
+    // costs more than writing it); returns room for the caller's next bytes.
+    std::string Accept(const std::string& fileName, std::string&& bytes);
     // Makes the next look read the file.
     void Forget();
+    // The same, handing the room of the bytes kept to `room`.
+    void Forget(std::string& room);
 
 private:
     struct TStamp {
@@ -34,7 +40,11 @@ private:
         bool operator==(const TStamp&) const = default;
     };
     static bool TakeStamp(const std::string& fileName, TStamp& stamp, int& error);
-    void Remember(const std::string& fileName, const TStamp& stamp, std::int64_t lookedAt, const std::string& bytes);
+    // Takes the stamp as the file's; true while it is too recent to tell a change alone, and
+    // the bytes must be kept.
+    bool Remember(const std::string& fileName, const TStamp& stamp, std::int64_t lookedAt);
+    // Drops the bytes kept; their room goes to `room` when it has less.
+    void DropKept(std::string& room);
 
     TStamp FStamp;
     bool FKnown = false;

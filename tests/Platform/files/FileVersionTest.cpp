@@ -11,7 +11,10 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -90,22 +93,88 @@ TEST(FileVersion, AMissingFileReadsAsEmptyUntilItIsMade)
     EXPECT_EQ(version.Look(dir.File("no/folder/x.ini"), bytes), TLook::Changed) << "a missing folder is no error";
 }
 
+// The caller's own bytes are given as a copy, or handed over (the version hands back room for
+// the caller's next bytes); either way they are what a later look compares against.
 TEST(FileVersion, WhatTheCallerWroteItselfNeedsNoRead)
 {
-    TempDir dir;
-    const std::string name = dir.Write("f.ini", "k=1");
-    TFileVersion version;
-    std::string bytes;
-    version.Look(name, bytes);
-    dir.Write("f.ini", "k=9");
-    version.Accept(name, "k=9");
-    EXPECT_EQ(version.Look(name, bytes), TLook::Unchanged);
+    for (const bool handedOver : {false, true}) {
+        SCOPED_TRACE(handedOver ? "handed over" : "copied");
+        TempDir dir;
+        const std::string name = dir.Write("f.ini", "k=1");
+        TFileVersion version;
+        std::string bytes;
+        version.Look(name, bytes);
+        dir.Write("f.ini", "k=9");
+        if (handedOver) {
+            std::string written = "k=9";
+            bytes = version.Accept(name, std::move(written));
+        } else {
+            version.Accept(name, "k=9");
+        }
+        EXPECT_EQ(version.Look(name, bytes), TLook::Unchanged);
 
-    // Someone else's write right after the caller's is still seen.
-    dir.Write("f.ini", "k=8");
-    EXPECT_EQ(version.Look(name, bytes), TLook::Changed);
-    EXPECT_EQ(bytes, "k=8");
+        // Someone else's write right after the caller's is still seen.
+        dir.Write("f.ini", "k=8");
+        EXPECT_EQ(version.Look(name, bytes), TLook::Changed);
+        EXPECT_EQ(bytes, "k=8");
 
-    version.Forget();
-    EXPECT_EQ(version.Look(name, bytes), TLook::Changed);
+        if (handedOver)
+            version.Forget(bytes);
+        else
+            version.Forget();
+        EXPECT_EQ(version.Look(name, bytes), TLook::Changed);
+        EXPECT_EQ(bytes, "k=8");
+    }
+}
+
+// While the file's times are recent a look compares the bytes as it reads them, piece by
+// piece, against what it keeps: a difference in any piece, or a file cut short or grown, is a
+// change and the whole new content is read.
+TEST(FileVersion, AChangeAnywhereInALargeFileIsSeen)
+{
+    std::string original(300001, ' ');
+    for (size_t i = 0; i < original.size(); ++i)
+        original[i] = static_cast<char>('a' + i * 7 % 26);
+    const size_t piece = 65536;
+    const auto changedAt = [&](size_t at) {
+        std::string text = original;
+        text[at] = '#';
+        return text;
+    };
+    struct Case {
+        const char* What;
+        std::string Bytes;
+    };
+    const std::vector<Case> cases = {
+        {"the first byte", changedAt(0)},
+        {"the last byte of a piece", changedAt(piece - 1)},
+        {"the first byte of a later piece", changedAt(3 * piece)},
+        {"the last byte", changedAt(original.size() - 1)},
+        {"cut short by one byte", original.substr(0, original.size() - 1)},
+        {"cut at the end of a piece", original.substr(0, 2 * piece)},
+        {"one byte more", original + "x"},
+        {"a piece more", original + original.substr(0, piece)},
+        {"emptied", ""},
+    };
+    for (const bool ownWrite : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.What) + (ownWrite ? ", after the caller's own write" : ", after a read"));
+            TempDir dir;
+            const std::string name = dir.Write("f.ini", original);
+            TFileVersion version;
+            std::string bytes;
+            ASSERT_EQ(version.Look(name, bytes), TLook::Changed);
+            if (ownWrite) {
+                std::string written = original;
+                bytes = version.Accept(name, std::move(written));
+            }
+            dir.Write("f.ini", original);
+            EXPECT_EQ(version.Look(name, bytes), TLook::Unchanged) << "the same bytes again";
+            dir.Write("f.ini", c.Bytes);
+            bytes = "untouched";
+            ASSERT_EQ(version.Look(name, bytes), TLook::Changed);
+            EXPECT_TRUE(bytes == c.Bytes) << "read " << bytes.size() << " bytes of " << c.Bytes.size();
+            EXPECT_NE(version.Look(name, bytes), TLook::Changed) << "a second look finds nothing new";
+        }
+    }
 }

@@ -3,6 +3,7 @@
 // its settings, and cancelling or closing during a comparison.
 
 #include "src/run/ShellTestSupport.h"
+#include "src/settings/RewriteCount.h"
 
 #include "compare/CodeEditor.h"
 #include "compare/DiffUnit.h"
@@ -506,7 +507,10 @@ TEST_F(CompareWindowTest, SettingsAreReadAtStartAndWrittenAtClose)
     Window->acDelColor->trigger();
     Window->acSplitHorizontally->trigger();
     EXPECT_EQ(Window->acCopyLeft->Caption(), "Copy Block &Left");
+    TRewriteCount rewrites(ini.FileName());
+    ASSERT_TRUE(rewrites.Watching());
     Close();
+    EXPECT_EQ(rewrites.Count(), 1) << "the settings of the close reach the disk in one rewrite";
     EXPECT_EQ(ini.ReadString("Compare", "DelColor", ""), "$00123456");
     EXPECT_EQ(ini.ReadString("Compare", "AddColor", ""), "clYellow");
     EXPECT_EQ(ini.ReadString("Compare", "Horizontal", ""), "0");

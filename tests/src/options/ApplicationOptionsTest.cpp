@@ -3,6 +3,7 @@
 // round trip; auto-correction items; and the file associations page.
 
 #include "src/run/ShellTestSupport.h"
+#include "src/settings/RewriteCount.h"
 
 #include "options/zuApplicationOptionsForm.h"
 #include "options/zuFileAssociations.h"
@@ -330,7 +331,10 @@ TEST_F(ApplicationOptionsTest, AColourChangeActsAtOnceAndApplyWritesEveryHighlig
         EXPECT_TRUE(form->HighlightersChanged());
         QTest::keyClicks(form->edExtensions, QStringLiteral(";*.tpl"));
         EXPECT_EQ(Module->PHP->DefaultFilter(), "*.php;*.php3;*.phtml;*.inc;*.tpl");
+        TRewriteCount rewrites(SettingsFile->FileName());
+        ASSERT_TRUE(rewrites.Watching());
         form->Apply();
+        EXPECT_EQ(rewrites.Count(), 1) << "every page and every highlighter reach the disk in one rewrite";
     }
     EXPECT_EQ(Stored("PHP", "Comment"), AttributeText(*comment));
     EXPECT_EQ(Stored("PHP", "Filter"), "*.php;*.php3;*.phtml;*.inc;*.tpl");

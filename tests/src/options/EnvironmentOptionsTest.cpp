@@ -2,6 +2,7 @@
 // writes, the move of the built-in server to a new port, the input rules and Cancel.
 
 #include "src/run/ShellTestSupport.h"
+#include "src/settings/RewriteCount.h"
 
 #include "options/zuEnvironmentOptionsForm.h"
 
@@ -110,7 +111,10 @@ TEST_F(EnvironmentOptionsTest, ApplyGivesTheValuesToTheProgramAndWritesEveryKey)
         form.edServerPath->setText(QStringLiteral("/srv/www"));
         form.edAccessLog->setText(QStringLiteral("/srv/access.log"));
         form.edErrorLog->setText(QStringLiteral("/srv/error.log"));
+        TRewriteCount rewrites(SettingsFile->FileName());
+        ASSERT_TRUE(rewrites.Watching());
         form.Apply();
+        EXPECT_EQ(rewrites.Count(), 1) << "every key reaches the disk in one rewrite";
         EXPECT_EQ(form.result(), QDialog::Accepted);
     }
     EXPECT_EQ(PHPEnvironment.PHPExecutable, "/usr/local/bin/php-cgi");
