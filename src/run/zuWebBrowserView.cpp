@@ -22,11 +22,15 @@ Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace {
 
+const QString ShareContextName = QStringLiteral("ZentuWebEngineShareContext");
+
 // Frees the share context with the application object, after the web engine (whose clean-up
 // is registered later and so runs earlier).
 void ReleaseShareContext()
 {
     QOpenGLContext* context = QOpenGLContext::globalShareContext();
+    if (!context || context->objectName() != ShareContextName)
+        return; // not ours: its maker frees it
     qt_gl_set_global_share_context(nullptr);
     delete context;
 }
@@ -162,7 +166,9 @@ void PrepareWebEngineEnvironment()
     // why: an uncreated context in its place keeps the engine's start routine from making one;
     // the first view creates it (StartWebEngineGraphics). Views of the engine share with it.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    qt_gl_set_global_share_context(new QOpenGLContext); // freed by ReleaseShareContext
+    auto context = std::make_unique<QOpenGLContext>();
+    context->setObjectName(ShareContextName);
+    qt_gl_set_global_share_context(context.release()); // freed by ReleaseShareContext
     qAddPostRoutine(ReleaseShareContext);
 }
 
