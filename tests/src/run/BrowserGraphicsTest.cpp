@@ -30,6 +30,7 @@ public:
             FServer.start(XServer, {QStringLiteral(":%1").arg(number), QStringLiteral("-nolisten"),
                                     QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                                     QStringLiteral("800x600x24")});
+            FServer.waitForStarted(5000);
             for (int wait = 0; wait < 100 && FServer.state() == QProcess::Running; ++wait) {
                 if (FileExists(socket)) {
                     Name = ":" + std::to_string(number);
