@@ -6,6 +6,7 @@
 
 #include "app/zuMainForm.h"
 #include "app/zuProgram.h"
+#include "run/zuWebBrowserView.h"
 
 #include "Platform/core/Application.h"
 
@@ -50,6 +51,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the program starts: the web engine's graphics wait for its first view.
+    PrepareWebEngineEnvironment();
     TApplication app(argc, argv);
     if (argc < 3)
         return 2;

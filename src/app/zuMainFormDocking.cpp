@@ -142,8 +142,10 @@ void TMainForm::CreateDockedToolWindows()
     services.OpenFile = projects.OpenFile;
     services.Projects = &projects;
     ToolWindows = MakeToolWindows(services);
-    // Made now, so that a layout that shows the FTP explorer's window shows it filled.
-    FTPExplorer();
+    // The FTP explorer is made when its window first shows, so a layout that shows the window
+    // shows it filled.
+    if (TFTPExplorerToolForm* window = FTPExplorerWindow())
+        window->OnNeedExplorer = [this] { FTPExplorer(); };
     LoadDockLayout();
 }
 

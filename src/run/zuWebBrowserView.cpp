@@ -4,7 +4,11 @@
 
 #include "Platform/core/QtBridge.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QPointer>
+#include <QSurfaceFormat>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
 #include <QWebEnginePage>
@@ -13,7 +17,36 @@
 
 #include <unistd.h>
 
+// Qt's global share context; the web engine makes one at start unless one is set already.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+
 namespace {
+
+const QString ShareContextName = QStringLiteral("ZentuWebEngineShareContext");
+
+// Frees the share context with the application object, after the web engine (whose clean-up
+// is registered later and so runs earlier).
+void ReleaseShareContext()
+{
+    QOpenGLContext* context = QOpenGLContext::globalShareContext();
+    if (!context || context->objectName() != ShareContextName)
+        return; // not ours: its maker frees it
+    qt_gl_set_global_share_context(nullptr);
+    delete context;
+}
+
+// Creates the share context that PrepareWebEngineEnvironment set aside, as the engine would
+// have at start.
+void StartWebEngineGraphics()
+{
+    QOpenGLContext* context = QOpenGLContext::globalShareContext();
+    if (!context || context->isValid())
+        return;
+    context->setScreen(QGuiApplication::primaryScreen());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    // A context that cannot be made leaves the engine to draw without the graphics card.
+    context->create();
+}
 
 class TZentuWebPage : public QWebEnginePage {
 public:
@@ -33,6 +66,7 @@ class TWebEngineBrowserView : public TBrowserView {
 public:
     explicit TWebEngineBrowserView(QWidget* parent)
     {
+        StartWebEngineGraphics();
         // invariant: a profile without a storage name is off the record; nothing reaches disk.
         FProfile = std::make_unique<QWebEngineProfile>();
         FProfile->setHttpCacheType(QWebEngineProfile::NoCache);
@@ -127,4 +161,19 @@ void PrepareWebEngineEnvironment()
 {
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (QCoreApplication::instance() || QOpenGLContext::globalShareContext())
+        return;
+    // why: an uncreated context in its place keeps the engine's start routine from making one;
+    // the first view creates it (StartWebEngineGraphics). Views of the engine share with it.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    auto context = std::make_unique<QOpenGLContext>();
+    context->setObjectName(ShareContextName);
+    qt_gl_set_global_share_context(context.release()); // freed by ReleaseShareContext
+    qAddPostRoutine(ReleaseShareContext);
+}
+
+bool WebEngineGraphicsStarted()
+{
+    const QOpenGLContext* context = QOpenGLContext::globalShareContext();
+    return context && context->isValid();
 }

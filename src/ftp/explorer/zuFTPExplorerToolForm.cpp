@@ -2,7 +2,6 @@
 
 #include "ftp/explorer/zuFTPExplorerForm.h"
 
-
 #include <QVBoxLayout>
 
 TFTPExplorerToolForm::TFTPExplorerToolForm(TExDockBasicStyle* style)
@@ -35,6 +34,13 @@ void TFTPExplorerToolForm::Release(QWidget* owner)
         return;
     FClient->layout()->removeWidget(FExplorer);
     FExplorer->setParent(owner, Qt::Dialog);
+}
+
+void TFTPExplorerToolForm::showEvent(QShowEvent* event)
+{
+    if (!FExplorer && OnNeedExplorer)
+        OnNeedExplorer();
+    TToolWindowForm::showEvent(event);
 }
 
 bool TFTPExplorerToolForm::Embedded() const
