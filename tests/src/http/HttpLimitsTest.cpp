@@ -274,6 +274,7 @@ TEST_F(HttpLimitsTest, AnAnswerNobodyTakesHoldsItsSlotOnlyUntilTheTimeOut)
     const int stalled = ConnectLoopback(Env.Port());
     const int small = 4096;
     ::setsockopt(stalled, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    const auto sent = Clock::now();
     ASSERT_TRUE(SendAll(stalled, "GET /big.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
     ASSERT_TRUE(WaitFor([&] { return Env.Module->CGIRunner.RunningCount() == 1; }, std::chrono::seconds(5)));
     ASSERT_TRUE(WaitFor([&] { return Env.Module->CGIRunner.RunningCount() == 0; }, std::chrono::seconds(5)));
@@ -284,7 +285,9 @@ TEST_F(HttpLimitsTest, AnAnswerNobodyTakesHoldsItsSlotOnlyUntilTheTimeOut)
     const auto start = Clock::now();
     const THttpReply quick = HttpGet(Env.Port(), "/quick.php");
     EXPECT_EQ(quick.Body, "quick");
-    EXPECT_GT(Clock::now() - start, std::chrono::milliseconds(500));
+    // why: the time-out runs from some point after the stalled request was sent; measured from
+    // the quick request instead, a loaded machine's slow interpreter eats into it.
+    EXPECT_GT(Clock::now() - sent, std::chrono::milliseconds(1500));
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
     // The server has let go of the stalled connection.
     EXPECT_TRUE(WaitFor([&] { return Env.Module->HTTPServer.ConnectionCount() == 0; }, std::chrono::seconds(2)));
