@@ -38,6 +38,19 @@ std::string NoSpaces(std::string text)
     return text;
 }
 
+// Page 1 as the engine renders it on a white image of the print area's width.
+QImage RenderFirstPage(TSrcEditPrint& print, int height)
+{
+    QImage image(print.PrinterGeometry().PrintAreaWidth(), height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TCanvas canvas(&painter);
+    print.PreparePages(canvas);
+    print.RenderPage(canvas, 1);
+    painter.end();
+    return image;
+}
+
 } // namespace
 
 TEST(WrapPositions, BreakAfterTheLastBreakCharacterThatFitsAndCutStretchesWithoutOne)
@@ -228,14 +241,7 @@ TEST(PrintEngine, ColoursComeFromTheHighlighterOnlyWhenAsked)
     print.SetHighlighter(&syn);
     const auto bluePixels = [&](bool colors) {
         print.Colors = colors;
-        TSrcEditPrinterInfo& g = print.PrinterGeometry();
-        QImage image(g.PrintAreaWidth(), 700, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        TCanvas canvas(&painter);
-        print.PreparePages(canvas);
-        print.RenderPage(canvas, 1);
-        painter.end();
+        const QImage image = RenderFirstPage(print, 700);
         int count = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
@@ -306,14 +312,7 @@ TEST(PrintEngine, TheBackgroundFillsTheLineNumberCellsAndNoOtherRow)
     const int wrappedRows = (300 + columns - 1) / columns;
     const TSrcEditPrintMargins& m = print.Margins();
     const int rows = 11 + wrappedRows - 1;
-    QImage image(print.PrinterGeometry().PrintAreaWidth(), m.PixTop + (rows + 2) * print.LinePitch(),
-                 QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    TCanvas canvas(&painter);
-    print.PreparePages(canvas);
-    print.RenderPage(canvas, 1);
-    painter.end();
+    const QImage image = RenderFirstPage(print, m.PixTop + (rows + 2) * print.LinePitch());
     // The yellow left of the text area on the top pixel row of each output row, above any digit.
     std::vector<int> yellow;
     for (int row = 0; row < rows + 1; ++row) {
@@ -409,14 +408,7 @@ TEST(PrintEngine, BlanksBetweenWordsAreMarkedOnlyWhenTheirOwnStyleDrawsLines)
         lines.Add("if   if");
         print.SetLines(lines);
         print.SetHighlighter(&syn);
-        TSrcEditPrinterInfo& g = print.PrinterGeometry();
-        QImage image(g.PrintAreaWidth(), 700, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        TCanvas canvas(&painter);
-        print.PreparePages(canvas);
-        print.RenderPage(canvas, 1);
-        painter.end();
+        const QImage image = RenderFirstPage(print, 700);
         const int left = print.Margins().PixLeft + 2 * print.CellAdvance();
         int ink = 0;
         for (int y = 0; y < image.height(); ++y)

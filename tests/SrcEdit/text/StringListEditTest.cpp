@@ -5,6 +5,7 @@
 #include "SrcEdit/Source/text/SrcEditStringList.h"
 
 #include "SrcEdit/Source/text/SrcEditTextRoutines.h"
+#include "SrcEdit/text/MixedLine.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -45,16 +46,6 @@ std::string FreshExpansion(const std::string& line)
     fresh.SetTabWidth(TabWidth);
     fresh.Add(line);
     return fresh.ExpandedLine(0);
-}
-
-// Tabs, two-byte and wide characters among ASCII, so that bytes and columns differ.
-std::string MixedLine(size_t bytes)
-{
-    static const char* const pieces[] = {"abc", "\t", "\xC3\xA9", "\xE6\x97\xA5", "xyz = 1; ", " "};
-    std::string line;
-    for (size_t i = 0; line.size() < bytes; ++i)
-        line += pieces[(i * 7 + i / 3) % 6];
-    return line;
 }
 
 // ---- Edits inside a line

@@ -4,6 +4,7 @@
 
 #include "SrcEdit/view/EditorTestSupport.h"
 #include "SrcEdit/highlighters/TestHighlighter.h"
+#include "SrcEdit/text/MixedLine.h"
 
 #include "Platform/graphics/Colors.h"
 #include "Platform/text/TextChars.h"
@@ -16,16 +17,6 @@
 namespace {
 
 constexpr int TabWidth = 8;
-
-// Tabs, two-byte and wide characters among ASCII, so that bytes, characters and columns differ.
-std::string MixedLine(size_t bytes)
-{
-    static const char* const pieces[] = {"abc", "\t", "\xC3\xA9", "\xE6\x97\xA5", "xyz = 1; ", " "};
-    std::string line;
-    for (size_t i = 0; line.size() < bytes; ++i)
-        line += pieces[(i * 7 + i / 3) % 6];
-    return line;
-}
 
 // The display column of the character at `byte`, counted afresh for the pieces above.
 int ColumnAt(std::string_view line, size_t byte)
