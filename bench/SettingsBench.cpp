@@ -173,11 +173,43 @@ void PlainDurableRewrite(const std::string& name, const std::string& bytes)
         throw std::runtime_error("the plain rewrite failed");
 }
 
+double Ratio(Clock::duration ours, Clock::duration theirs)
+{
+    return theirs.count() > 0 ? static_cast<double>(ours.count()) / static_cast<double>(theirs.count()) : 0;
+}
+
+// The file's bytes read into a new buffer, as a program reads its settings at its start.
+std::string ReadAsAtStart(const std::string& name)
+{
+    std::string bytes;
+    struct stat st {};
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        throw std::runtime_error("the peer's file cannot be read");
+    bytes.reserve(static_cast<size_t>(st.st_size));
+    char buffer[65536];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    return bytes;
+}
+
 // The exit of a program whose settings file holds a line of 64 MB: 40 small values written
 // together through the settings file object that served the start, beside one plain durable
 // rewrite of a file with the same bytes, in alternating order in each round. "ratio" is the
-// exit over that rewrite (goal about 1, at most 1.5); "one_write_ratio" is one more write made
-// alone just after the exit, over the same rewrite: what any single write costs.
+// exit over that rewrite (goal about 1, at most 1.5), also given for the rounds of each order;
+// "one_write_ratio" is one more write made alone just after both, over the same rewrite: what
+// any single write costs.
+//
+// why each side waits alone first: most of a 64 MB write() is getting 64 MB of fresh page
+// cache. Under a hypervisor that takes back the guest's free memory (free page reporting),
+// pages that lay free for a second or two fault in again on the host, inside the copy; the
+// first writer after a pause pays that, while one that follows at once gets the pages the
+// other's rename just freed. So both sides start from the same pause after a sync. For the
+// same reason each side writes from a buffer that was filled by reading its file at the start
+// of the round: a buffer made once for the whole run writes about twice as fast as one made
+// seconds before, which is what the settings file object writes from.
 void ExitWritesBesideOneRewrite(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -192,11 +224,13 @@ void ExitWritesBesideOneRewrite(benchmark::State& state)
         return Clock::now() - t0;
     };
     Clock::duration exit{}, alone{}, rewrite{};
+    Clock::duration exitFirstExit{}, exitFirstRewrite{}, rewriteFirstExit{}, rewriteFirstRewrite{};
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         WriteFile(name, bytes);
         WriteFile(peerName, bytes);
+        const std::string peerBytes = ReadAsAtStart(peerName);
         TIniFileEx ini(name);
         benchmark::DoNotOptimize(ini.ReadString("Editor", "TabWidth", "")); // as the start read it
         ::sync();
@@ -210,16 +244,28 @@ void ExitWritesBesideOneRewrite(benchmark::State& state)
                     ini.WriteInteger("Window", "Key" + std::to_string(i), i + round);
             });
         };
-        const auto plainRewrite = [&] { PlainDurableRewrite(peerName, bytes); };
-        if (round % 2 != 0) {
-            exit += timed(exitWrites);
+        const auto plainRewrite = [&] { PlainDurableRewrite(peerName, peerBytes); };
+        const auto pause = [&] {
+            state.PauseTiming();
             ::sync();
-            rewrite += timed(plainRewrite);
+            LetSettle();
+            state.ResumeTiming();
+        };
+        const bool exitFirst = round % 2 != 0;
+        Clock::duration exitTime{}, rewriteTime{};
+        if (exitFirst) {
+            exitTime = timed(exitWrites);
+            pause();
+            rewriteTime = timed(plainRewrite);
         } else {
-            rewrite += timed(plainRewrite);
-            ::sync();
-            exit += timed(exitWrites);
+            rewriteTime = timed(plainRewrite);
+            pause();
+            exitTime = timed(exitWrites);
         }
+        exit += exitTime;
+        rewrite += rewriteTime;
+        (exitFirst ? exitFirstExit : rewriteFirstExit) += exitTime;
+        (exitFirst ? exitFirstRewrite : rewriteFirstRewrite) += rewriteTime;
         ::sync();
         alone += timed([&] { ini.WriteInteger("Window", "Alone", round); });
         if (TIniFileEx(name).ReadInteger("Window", "Key39", -1) != 39 + round)
@@ -230,10 +276,13 @@ void ExitWritesBesideOneRewrite(benchmark::State& state)
     state.counters["exit_ms"] = ms(exit);
     state.counters["one_write_ms"] = ms(alone);
     state.counters["rewrite_ms"] = ms(rewrite);
-    state.counters["ratio"] = static_cast<double>(exit.count()) / static_cast<double>(rewrite.count());
-    state.counters["one_write_ratio"] = static_cast<double>(alone.count()) / static_cast<double>(rewrite.count());
+    state.counters["ratio"] = Ratio(exit, rewrite);
+    // why: with the sides on equal terms, these two agree; the order must not decide.
+    state.counters["ratio_exit_first"] = Ratio(exitFirstExit, exitFirstRewrite);
+    state.counters["ratio_rewrite_first"] = Ratio(rewriteFirstExit, rewriteFirstRewrite);
+    state.counters["one_write_ratio"] = Ratio(alone, rewrite);
 }
-BENCHMARK(ExitWritesBesideOneRewrite)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(ExitWritesBesideOneRewrite)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 } // namespace
 
