@@ -88,23 +88,6 @@ std::size_t HeapBytesInUse()
 
 void BM_NamespaceEnumerate(benchmark::State& state)
 {
-    {
-        // An untimed listing measures what the items hold while they are alive.
-        std::vector<std::unique_ptr<TNamespace>> items;
-        items.reserve(FileCount);
-        const std::size_t bytesBefore = HeapBytesInUse();
-#ifdef ZENTU_COUNT_MALLOCS
-        const std::uint64_t callsBefore = MallocCalls.load();
-#endif
-        ListBigFolder(items);
-        const double listed = std::max<double>(1, static_cast<double>(items.size()));
-        state.counters["heap_bytes_per_item"] = static_cast<double>(HeapBytesInUse() - bytesBefore) / listed;
-#ifdef ZENTU_COUNT_MALLOCS
-        state.counters["mallocs_per_item"] = static_cast<double>(MallocCalls.load() - callsBefore) / listed;
-#endif
-        state.counters["record_bytes"] = static_cast<double>(sizeof(TNamespace));
-        state.counters["data_bytes"] = static_cast<double>(sizeof(TItemData));
-    }
     for (auto _ : state) {
         std::vector<std::unique_ptr<TNamespace>> items;
         items.reserve(FileCount);
@@ -112,6 +95,22 @@ void BM_NamespaceEnumerate(benchmark::State& state)
         if (items.size() != FileCount)
             state.SkipWithError("the namespace did not list every file");
     }
+    // One more listing, untimed and after the caches of types and names are warm, measures what
+    // the items hold while they are alive.
+    std::vector<std::unique_ptr<TNamespace>> items;
+    items.reserve(FileCount);
+    const std::size_t bytesBefore = HeapBytesInUse();
+#ifdef ZENTU_COUNT_MALLOCS
+    const std::uint64_t callsBefore = MallocCalls.load();
+#endif
+    ListBigFolder(items);
+    const double listed = std::max<double>(1, static_cast<double>(items.size()));
+    state.counters["heap_bytes_per_item"] = static_cast<double>(HeapBytesInUse() - bytesBefore) / listed;
+#ifdef ZENTU_COUNT_MALLOCS
+    state.counters["mallocs_per_item"] = static_cast<double>(MallocCalls.load() - callsBefore) / listed;
+#endif
+    state.counters["record_bytes"] = static_cast<double>(sizeof(TNamespace));
+    state.counters["data_bytes"] = static_cast<double>(sizeof(TItemData));
 }
 
 void BM_QFileSystemModel(benchmark::State& state)
