@@ -3,6 +3,9 @@
 // completion (the same four columns read for every row) and a bare readdir+lstat loop; and 1,000
 // files created in a watched folder, counting the batches the change notifier delivers and the
 // delay after the last file, beside the signals QFileSystemWatcher sends for the same files.
+// The listing also reports what each listed item costs: the size of its record, and the heap
+// blocks and bytes it holds once listed (touching fresh memory is most of what the listing
+// costs beyond the system calls).
 
 #include "BigFolder.h"
 
@@ -24,14 +27,32 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Counts heap blocks: operator new and Qt's containers both end in malloc, which this program
+// takes over and hands on to the C library's own.
+#define ZENTU_COUNT_MALLOCS 1
+extern "C" void* __libc_malloc(std::size_t size);
+namespace {
+std::atomic<std::uint64_t> MallocCalls{0};
+} // namespace
+extern "C" void* malloc(std::size_t size) noexcept
+{
+    MallocCalls.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+#endif
 
 namespace {
 
@@ -42,25 +63,54 @@ std::string BigFolder;
 
 
 
+// Lists the big folder into `items` through the namespace, asking each item what a details view
+// shows of it.
+void ListBigFolder(std::vector<std::unique_ptr<TNamespace>>& items)
+{
+    const std::unique_ptr<TNamespace> folder = TNamespace::CreateFromFileName(QString::fromStdString(BigFolder));
+    folder->EnumerateFolder(TFileObjects{TFileObject::foFolders, TFileObject::foNonFolders, TFileObject::foHidden},
+                            [&](TNamespace& parent, PItemIDList child, bool&) {
+                                auto item = std::make_unique<TNamespace>(child, &parent);
+                                benchmark::DoNotOptimize(item->DisplayNameInFolder());
+                                benchmark::DoNotOptimize(item->FileSizeBytes());
+                                benchmark::DoNotOptimize(item->ModifiedTime());
+                                benchmark::DoNotOptimize(item->FileTypeText());
+                                items.push_back(std::move(item));
+                                return true;
+                            });
+}
+
+std::size_t HeapBytesInUse()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 void BM_NamespaceEnumerate(benchmark::State& state)
 {
     for (auto _ : state) {
-        const std::unique_ptr<TNamespace> folder = TNamespace::CreateFromFileName(QString::fromStdString(BigFolder));
         std::vector<std::unique_ptr<TNamespace>> items;
         items.reserve(FileCount);
-        folder->EnumerateFolder(TFileObjects{TFileObject::foFolders, TFileObject::foNonFolders, TFileObject::foHidden},
-                                [&](TNamespace& parent, PItemIDList child, bool&) {
-                                    auto item = std::make_unique<TNamespace>(child, &parent);
-                                    benchmark::DoNotOptimize(item->DisplayNameInFolder());
-                                    benchmark::DoNotOptimize(item->FileSizeBytes());
-                                    benchmark::DoNotOptimize(item->ModifiedTime());
-                                    benchmark::DoNotOptimize(item->FileTypeText());
-                                    items.push_back(std::move(item));
-                                    return true;
-                                });
+        ListBigFolder(items);
         if (items.size() != FileCount)
             state.SkipWithError("the namespace did not list every file");
     }
+    // One more listing, untimed and after the caches of types and names are warm, measures what
+    // the items hold while they are alive.
+    std::vector<std::unique_ptr<TNamespace>> items;
+    items.reserve(FileCount);
+    const std::size_t bytesBefore = HeapBytesInUse();
+#ifdef ZENTU_COUNT_MALLOCS
+    const std::uint64_t callsBefore = MallocCalls.load();
+#endif
+    ListBigFolder(items);
+    const double listed = std::max<double>(1, static_cast<double>(items.size()));
+    state.counters["heap_bytes_per_item"] = static_cast<double>(HeapBytesInUse() - bytesBefore) / listed;
+#ifdef ZENTU_COUNT_MALLOCS
+    state.counters["mallocs_per_item"] = static_cast<double>(MallocCalls.load() - callsBefore) / listed;
+#endif
+    state.counters["record_bytes"] = static_cast<double>(sizeof(TNamespace));
+    state.counters["data_bytes"] = static_cast<double>(sizeof(TItemData));
 }
 
 void BM_QFileSystemModel(benchmark::State& state)

@@ -8,6 +8,7 @@
 #include "ShellBrowsing/ShellTestSupport.h"
 
 #include <QMimeDatabase>
+#include <QStringList>
 #include <algorithm>
 #include <fcntl.h>
 #include <map>
@@ -204,4 +205,62 @@ TEST_F(TItemAnswers, AnswersHoldUntilInvalidationAndThenFollowTheDisk)
     EXPECT_EQ(item->FileSizeBytes(), 0);
     EXPECT_EQ(item->ModifiedTime(), FILETIME{});
     EXPECT_EQ(item->FileTypeText(), QString());
+}
+
+TEST_F(TItemAnswers, TextsOfFurtherColumnsHoldUntilInvalidationAndThenFollowTheDisk)
+{
+    const std::string path = MakeFile("grows.txt", "a");
+    const struct timespec first[2] = {{1500000000, 0}, {1500000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), first, 0), 0);
+    TNamespace* item = Child("grows.txt");
+    struct TCase {
+        const char* Name;
+        QString (TNamespace::*Text)();
+        const char* Before;
+        const char* After;
+    };
+    // The times as the text of the year they fall in (their local date and time vary).
+    const TCase cases[] = {
+        {"size", &TNamespace::SizeText, "1", "4,096"},
+        {"size in KB", &TNamespace::SizeKBText, "1 KB", "4 KB"},
+        {"modified", &TNamespace::ModifiedText, "2017", "2020"},
+        {"accessed", &TNamespace::AccessedText, "2017", "2020"},
+        {"info tip", &TNamespace::InfoTipText, "Size: 1\n", "Size: 4,096\n"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_TRUE((item->*c.Text)().contains(QString::fromLatin1(c.Before))) << c.Name;
+
+    MakeFile("grows.txt", std::string(4096, 'b'));
+    const struct timespec second[2] = {{1600000000, 0}, {1600000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), second, 0), 0);
+    for (const TCase& c : cases)
+        EXPECT_TRUE((item->*c.Text)().contains(QString::fromLatin1(c.Before))) << c.Name << " before invalidation";
+    item->InvalidateCache();
+    for (const TCase& c : cases) {
+        const QString text = (item->*c.Text)();
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.After))) << c.Name << ": " << text.toStdString();
+    }
+}
+
+TEST_F(TItemAnswers, NameFormsAgreeInEitherOrderAndFollowARename)
+{
+    for (const bool normalFirst : {true, false}) {
+        SCOPED_TRACE(normalFirst ? "normal name first" : "name in folder first");
+        MakeFile("first.txt");
+        TNamespace* item = Child("first.txt");
+        const auto names = [&] {
+            QStringList answers;
+            answers << (normalFirst ? item->DisplayNameNormal() : item->DisplayNameInFolder());
+            answers << (normalFirst ? item->DisplayNameInFolder() : item->DisplayNameNormal());
+            answers << item->ParsingPathForAddressBar();
+            return answers;
+        };
+        EXPECT_EQ(names(), QStringList({QStringLiteral("first.txt"), QStringLiteral("first.txt"),
+                                        QString::fromStdString(PathOf("first.txt"))}));
+        ASSERT_TRUE(item->SetNameOf(QStringLiteral("second.txt")));
+        item->InvalidateCache();
+        EXPECT_EQ(names(), QStringList({QStringLiteral("second.txt"), QStringLiteral("second.txt"),
+                                        QString::fromStdString(PathOf("second.txt"))}));
+        ASSERT_EQ(::unlink(PathOf("second.txt").c_str()), 0);
+    }
 }

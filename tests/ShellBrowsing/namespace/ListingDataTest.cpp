@@ -93,6 +93,21 @@ protected:
         EXPECT_EQ(listed.FileTypeText(), direct.FileTypeText());
         EXPECT_EQ(listed.AttributesText(), direct.AttributesText());
         EXPECT_EQ(listed.IconName(false), direct.IconName(false));
+        // The answers an item makes only when asked (further columns, other name forms).
+        EXPECT_EQ(listed.DisplayNameNormal(), direct.DisplayNameNormal());
+        EXPECT_EQ(listed.ParsingPathForAddressBar(), direct.ParsingPathForAddressBar());
+        EXPECT_EQ(listed.SizeKBText(), direct.SizeKBText());
+        EXPECT_EQ(listed.ModifiedText(), direct.ModifiedText());
+        EXPECT_EQ(listed.CreatedText(), direct.CreatedText());
+        // why: asking whether a folder has subfolders reads it, which may set its access time.
+        if (!listed.IsShellLinkItem() && !listed.IsFolderItem()) {
+            EXPECT_EQ(listed.AccessedTime(), direct.AccessedTime());
+            EXPECT_EQ(listed.AccessedText(), direct.AccessedText());
+        }
+        EXPECT_EQ(listed.InfoTipText(), direct.InfoTipText());
+        EXPECT_EQ(listed.OverlayIndex(), direct.OverlayIndex());
+        for (int column = 0; column < 5; ++column)
+            EXPECT_EQ(listed.DetailsOf(column), direct.DetailsOf(column)) << "column " << column;
     }
 
     // Lists the test's folder, hidden entries included, asking every item while it is listed.

@@ -14,21 +14,22 @@
 #include <string>
 #include <sys/types.h>
 
+// invariant: ordered by size, so that a listing's copy for every item has no holes.
 struct TItemData {
     std::string Name;
-    mode_t Mode = 0;          // of the target when the entry is a link that resolves
-    bool IsLink = false;
-    bool LinkBroken = false;
     std::int64_t Size = 0;    // of the target; of the link itself when broken
     std::int64_t Blocks = 0;  // 512-byte blocks in use
     dev_t Device = 0;
-    nlink_t Links = 0;
-    uid_t Owner = 0;
-    gid_t Group = 0;
     FILETIME Created;         // zero when the file system does not keep it
     FILETIME Accessed;
     FILETIME Modified;
+    mode_t Mode = 0;          // of the target when the entry is a link that resolves
+    uid_t Owner = 0;
+    gid_t Group = 0;
+    std::uint32_t Links = 0;  // the kernel counts them in 32 bits
     std::uint32_t Attributes = 0;
+    bool IsLink = false;
+    bool LinkBroken = false;
 
     bool IsFolder() const;
 };

@@ -95,8 +95,8 @@ PShellFolder TNamespace::ParentShellFolder()
 
 PShellFolder TNamespace::ShellFolder()
 {
-    if (!FShellFolderTried) {
-        FShellFolderTried = true;
+    if (!(FFlags & FlagShellFolderTried)) {
+        FFlags |= FlagShellFolderTried;
         if (IsDesktop()) {
             FShellFolder = DesktopShellFolder();
         } else if (FParent) {
@@ -201,6 +201,13 @@ QString TNamespace::CachedName(TValid bit, QString& text, std::uint32_t flags)
     return text;
 }
 
+TNamespace::TRareFields& TNamespace::Rare()
+{
+    if (!FRare)
+        FRare = std::make_unique<TRareFields>();
+    return *FRare;
+}
+
 QString TNamespace::NameForAddressBar() { return DisplayNameOf(SHGDN_FORADDRESSBAR); }
 QString TNamespace::NameForAddressBarInFolder() { return DisplayNameOf(SHGDN_FORADDRESSBAR | SHGDN_INFOLDER); }
 QString TNamespace::NameForEditing() { return DisplayNameOf(SHGDN_FOREDITING); }
@@ -210,11 +217,30 @@ QString TNamespace::ParsingNameInFolder()
 {
     return IsDesktop() ? ParsingPath() : DisplayNameOf(SHGDN_FORPARSING | SHGDN_INFOLDER);
 }
-QString TNamespace::DisplayNameInFolder() { return CachedName(vInFolderName, FTextInFolderName, SHGDN_INFOLDER); }
-QString TNamespace::DisplayNameNormal() { return CachedName(vNormalName, FTextNormalName, SHGDN_NORMAL); }
+QString TNamespace::DisplayNameInFolder()
+{
+    if (!Valid(vInFolderName) && Valid(vNormalName)) {
+        const QString name = DisplayNameOf(SHGDN_INFOLDER);
+        FTextInFolderName = name == FTextNormalName ? FTextNormalName : name;
+        SetValid(vInFolderName);
+    }
+    return CachedName(vInFolderName, FTextInFolderName, SHGDN_INFOLDER);
+}
+
+QString TNamespace::DisplayNameNormal()
+{
+    // why: sorting by name asks every item of a listing; most items have one name in both forms.
+    if (!Valid(vNormalName) && Valid(vInFolderName)) {
+        const QString name = DisplayNameOf(SHGDN_NORMAL);
+        FTextNormalName = name == FTextInFolderName ? FTextInFolderName : name;
+        SetValid(vNormalName);
+    }
+    return CachedName(vNormalName, FTextNormalName, SHGDN_NORMAL);
+}
+
 QString TNamespace::ParsingPathForAddressBar()
 {
-    return CachedName(vParsingAddressBar, FTextParsingAddressBar, SHGDN_FORPARSING | SHGDN_FORADDRESSBAR);
+    return CachedName(vParsingAddressBar, Rare().TextParsingAddressBar, SHGDN_FORPARSING | SHGDN_FORADDRESSBAR);
 }
 QString TNamespace::ParsingNameInFolderForAddressBar()
 {

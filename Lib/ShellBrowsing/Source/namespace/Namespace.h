@@ -249,6 +249,7 @@ private:
         FlagRecycleBin = 0x0002,
         FlagRecycleBinKnown = 0x0004,
         FlagOwnsParent = 0x0008,
+        FlagShellFolderTried = 0x0010,
         FlagThreadIconLoaded = 0x0080,
         FlagThreadIconLoading = 0x0100,
     };
@@ -259,6 +260,22 @@ private:
         vIsShellLink, vIsFileSystemAncestor, vIsCompressed, vTimesRefreshed, vDetailsColumnCount, vCurrentRead,
         vCurrentIsFindData,
     };
+    // What only some items are asked for: the texts of the further columns, the data of a later
+    // cache period, the folder's column count and a drag over the item. A folder lists thousands
+    // of items that never need them, so they are made on first use.
+    struct TRareFields {
+        QString TextParsingAddressBar;
+        QString TextCreated;
+        QString TextAccessed;
+        QString TextModified;
+        QString TextSize;
+        QString TextSizeKB;
+        std::unique_ptr<TItemData> CurrentData; // when the find data was read in an earlier period
+        std::vector<std::string> DragPaths;
+        std::uint32_t DragAllowed = 0;
+        int DetailsColumnCount = 0;
+    };
+    TRareFields& Rare();
     bool Valid(TValid bit) const { return (FCacheValid >> bit) & 1; }
     void SetValid(TValid bit) { FCacheValid |= std::uint32_t{1} << bit; }
     bool CachedAttribute(TValid bit, std::uint16_t cachedBit, std::uint32_t mask);
@@ -273,34 +290,24 @@ private:
     void FreeCaches();
     int LookupIcon(bool open);
 
+    // invariant: ordered by size, so that the record of a listed item has no holes.
     PItemIDList FAbsolutePIDL = nullptr;
     PItemIDList FRelativePIDL = nullptr;
     TNamespace* FParent = nullptr;
     std::unique_ptr<TNamespace> FOwnedParent;
     PShellFolder FShellFolder;
-    bool FShellFolderTried = false;
-    int FListingFd = -1; // the folder EnumerateFolderEx reads while it runs
     std::unique_ptr<TItemData> FFindData;
-    std::unique_ptr<TItemData> FCurrentData; // when the find data was read in an earlier period
-    std::uint16_t FFlags = FlagFreePIDL;
-    std::uint32_t FCacheValid = 0;
-    std::uint16_t FCachedBits = 0;
-    int FNormalIconIndex = -1;
-    int FOpenIconIndex = -1;
+    std::unique_ptr<TRareFields> FRare;
     QString FTextInFolderName;
-    QString FTextNormalName;
-    QString FTextParsingAddressBar;
-    QString FTextCreated;
-    QString FTextAccessed;
-    QString FTextModified;
-    QString FTextSize;
-    QString FTextSizeKB;
+    QString FTextNormalName; // shares the in-folder name's text when the two are equal
     QString FTextFileType;
     std::int64_t FFileSize = 0;
-    int FDetailsColumnCount = 0;
-    int FOverlayIndex = -1;
-    std::vector<std::string> FDragPaths;
-    std::uint32_t FDragAllowed = 0;
+    std::uint32_t FCacheValid = 0;
+    int FListingFd = -1; // the folder EnumerateFolderEx reads while it runs
+    int FNormalIconIndex = -1;
+    int FOpenIconIndex = -1;
+    std::uint16_t FFlags = FlagFreePIDL;
+    std::uint16_t FCachedBits = 0;
     std::vector<std::string> ItemPaths(const TPIDLArray* lists);
     std::uint32_t DropEffectFor(std::uint32_t keyState, std::uint32_t allowed);
 };

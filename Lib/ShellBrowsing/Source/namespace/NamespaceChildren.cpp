@@ -114,17 +114,20 @@ int TNamespace::ComparePIDL(PCItemIDList pidl, bool isAbsolute, int column)
 
 void TNamespace::InvalidateCache()
 {
-    for (QString* text : {&FTextInFolderName, &FTextNormalName, &FTextParsingAddressBar, &FTextCreated, &FTextAccessed,
-                          &FTextModified, &FTextSize, &FTextSizeKB, &FTextFileType})
+    for (QString* text : {&FTextInFolderName, &FTextNormalName, &FTextFileType})
         text->clear();
+    if (FRare) {
+        for (QString* text : {&FRare->TextParsingAddressBar, &FRare->TextCreated, &FRare->TextAccessed,
+                              &FRare->TextModified, &FRare->TextSize, &FRare->TextSizeKB})
+            text->clear();
+        FRare->DetailsColumnCount = 0;
+        FRare->CurrentData.reset();
+    }
     FNormalIconIndex = -1;
     FOpenIconIndex = -1;
-    FOverlayIndex = -1;
     FFileSize = 0;
-    FDetailsColumnCount = 0;
     FCachedBits = 0;
     FCacheValid = 0;
-    FCurrentData.reset();
 }
 
 void TNamespace::FreeCaches()
@@ -135,7 +138,7 @@ void TNamespace::FreeCaches()
         FFlags &= ~FlagOwnsParent;
     }
     FShellFolder.reset();
-    FShellFolderTried = false;
+    FFlags &= ~FlagShellFolderTried;
     FFindData.reset();
     ForgetCurrentData();
 }
@@ -195,7 +198,7 @@ void TNamespace::ReplaceRelativePIDL(PItemIDList newRelative)
     FRelativePIDL = m.GetPointerToLastID(replaced);
     SetFreePIDLOnDestroy(true);
     FShellFolder.reset();
-    FShellFolderTried = false;
+    FFlags &= ~FlagShellFolderTried;
     FFindData.reset();
     ForgetCurrentData();
 }

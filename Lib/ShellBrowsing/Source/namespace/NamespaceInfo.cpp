@@ -54,17 +54,20 @@ const TItemData* TNamespace::CurrentData()
         SetValid(vCurrentRead);
         TItemData data;
         if (ReadItemData(PathBytes(), data))
-            FCurrentData = std::make_unique<TItemData>(std::move(data));
-        else
-            FCurrentData.reset();
+            Rare().CurrentData = std::make_unique<TItemData>(std::move(data));
+        else if (FRare)
+            FRare->CurrentData.reset();
     }
-    return Valid(vCurrentIsFindData) ? FFindData.get() : FCurrentData.get();
+    if (Valid(vCurrentIsFindData))
+        return FFindData.get();
+    return FRare ? FRare->CurrentData.get() : nullptr;
 }
 
 void TNamespace::ForgetCurrentData()
 {
     FCacheValid &= ~((std::uint32_t{1} << vCurrentRead) | (std::uint32_t{1} << vCurrentIsFindData));
-    FCurrentData.reset();
+    if (FRare)
+        FRare->CurrentData.reset();
 }
 
 QString TNamespace::FindDataFileName()
@@ -108,28 +111,31 @@ FILETIME TNamespace::ModifiedTime()
 QString TNamespace::CreatedText()
 {
     if (!Valid(vCreatedText)) {
-        FTextCreated = FileTimeText(CreatedTime());
+        const QString text = FileTimeText(CreatedTime());
+        Rare().TextCreated = text;
         SetValid(vCreatedText);
     }
-    return FTextCreated;
+    return FRare->TextCreated;
 }
 
 QString TNamespace::AccessedText()
 {
     if (!Valid(vAccessedText)) {
-        FTextAccessed = FileTimeText(AccessedTime());
+        const QString text = FileTimeText(AccessedTime());
+        Rare().TextAccessed = text;
         SetValid(vAccessedText);
     }
-    return FTextAccessed;
+    return FRare->TextAccessed;
 }
 
 QString TNamespace::ModifiedText()
 {
     if (!Valid(vModifiedText)) {
-        FTextModified = FileTimeText(ModifiedTime());
+        const QString text = FileTimeText(ModifiedTime());
+        Rare().TextModified = text;
         SetValid(vModifiedText);
     }
-    return FTextModified;
+    return FRare->TextModified;
 }
 
 std::int64_t TNamespace::FileSizeBytes()
@@ -147,10 +153,11 @@ QString TNamespace::SizeText()
     if (IsFolderItem())
         return {};
     if (!Valid(vSizeText)) {
-        FTextSize = ::SizeText(FileSizeBytes());
+        const QString text = ::SizeText(FileSizeBytes());
+        Rare().TextSize = text;
         SetValid(vSizeText);
     }
-    return FTextSize;
+    return FRare->TextSize;
 }
 
 QString TNamespace::SizeKBText()
@@ -158,10 +165,11 @@ QString TNamespace::SizeKBText()
     if (IsFolderItem())
         return {};
     if (!Valid(vSizeKBText)) {
-        FTextSizeKB = ::SizeKBText(FileSizeBytes());
+        const QString text = ::SizeKBText(FileSizeBytes());
+        Rare().TextSizeKB = text;
         SetValid(vSizeKBText);
     }
-    return FTextSizeKB;
+    return FRare->TextSizeKB;
 }
 
 QString TNamespace::DiskUsageText()
@@ -223,11 +231,7 @@ int TNamespace::OverlayIndex()
 {
     // The namespace's folders offer no overlay icons of their own: the explorer draws the link
     // emblem for links itself.
-    if (!Valid(vOverlay)) {
-        FOverlayIndex = -1;
-        SetValid(vOverlay);
-    }
-    return FOverlayIndex;
+    return -1;
 }
 
 void TNamespace::SetThreadIconLoading(bool value)
@@ -257,10 +261,10 @@ int TNamespace::DetailsColumnCount()
             if (count >= 200)
                 count = 0;
         }
-        FDetailsColumnCount = count > 0 ? count : DetailsColumnCountDefault();
+        Rare().DetailsColumnCount = count > 0 ? count : DetailsColumnCountDefault();
         SetValid(vDetailsColumnCount);
     }
-    return FDetailsColumnCount;
+    return FRare->DetailsColumnCount;
 }
 
 bool TNamespace::IsValidDetailsColumn(int index)

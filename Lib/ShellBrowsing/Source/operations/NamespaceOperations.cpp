@@ -183,7 +183,7 @@ std::unique_ptr<QMimeData> TNamespace::DataObjectMulti(const TNamespaceArray& it
 
 std::uint32_t TNamespace::DropEffectFor(std::uint32_t keyState, std::uint32_t allowed)
 {
-    if (FDragPaths.empty())
+    if (!FRare || FRare->DragPaths.empty())
         return DROPEFFECT_NONE;
     if (IsRecycleBin())
         return allowed & DROPEFFECT_MOVE;
@@ -197,7 +197,7 @@ std::uint32_t TNamespace::DropEffectFor(std::uint32_t keyState, std::uint32_t al
     else if (shift)
         wanted = DROPEFFECT_MOVE;
     else
-        wanted = DeviceOf(FDragPaths.front()) == DeviceOf(PathBytes()) ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+        wanted = DeviceOf(FRare->DragPaths.front()) == DeviceOf(PathBytes()) ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
     if (allowed & wanted)
         return wanted;
     for (std::uint32_t fallback : {DROPEFFECT_COPY, DROPEFFECT_MOVE, DROPEFFECT_LINK})
@@ -208,28 +208,30 @@ std::uint32_t TNamespace::DropEffectFor(std::uint32_t keyState, std::uint32_t al
 
 HRESULT TNamespace::DragEnter(const QMimeData* data, std::uint32_t keyState, const QPoint&, std::uint32_t& effect)
 {
-    FDragPaths.clear();
-    FDragAllowed = effect;
+    TRareFields& drag = Rare();
+    drag.DragPaths.clear();
+    drag.DragAllowed = effect;
     bool cut = false;
-    if (!AcceptsDrops() || !ShellClipboard::ReadFileMimeData(data, FDragPaths, cut)) {
-        FDragPaths.clear();
+    if (!AcceptsDrops() || !ShellClipboard::ReadFileMimeData(data, drag.DragPaths, cut)) {
+        drag.DragPaths.clear();
         effect = DROPEFFECT_NONE;
         return S_OK;
     }
-    effect = DropEffectFor(keyState, FDragAllowed);
+    effect = DropEffectFor(keyState, drag.DragAllowed);
     return S_OK;
 }
 
 HRESULT TNamespace::DragOver(std::uint32_t keyState, const QPoint&, std::uint32_t& effect)
 {
-    FDragAllowed = effect;
+    Rare().DragAllowed = effect;
     effect = DropEffectFor(keyState, effect);
     return S_OK;
 }
 
 HRESULT TNamespace::DragLeave()
 {
-    FDragPaths.clear();
+    if (FRare)
+        FRare->DragPaths.clear();
     return S_OK;
 }
 
@@ -237,8 +239,8 @@ HRESULT TNamespace::Drop(const QMimeData* data, std::uint32_t keyState, const QP
 {
     const std::uint32_t offered = effect;
     DragEnter(data, keyState, point, effect);
-    const std::vector<std::string> paths = std::move(FDragPaths);
-    FDragPaths.clear();
+    const std::vector<std::string> paths = std::move(Rare().DragPaths);
+    FRare->DragPaths.clear();
     if (effect == DROPEFFECT_NONE)
         return S_OK;
     // A drag made with the right button asks what to do, whatever the keys said.
