@@ -18,11 +18,18 @@ if(ZENTU_SANITIZE)
   target_link_options(zentu_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# Qt headers dominate compile time; every library and test binary precompiles them (programs of
-# one or two sources do not: building the header would cost more than it saves).
+# Qt headers dominate compile time; every library and test binary precompiles the ones nearly
+# every source includes (programs of one or two sources do not). why not the whole QtWidgets
+# module header: its image is over 300 MB, and loading it costs each source more than it saves.
 set(ZENTU_PCH_HEADERS
   <algorithm> <cstdint> <functional> <memory> <string> <string_view> <vector>
-  <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets>)
+  <QApplication> <QWidget> <QPainter> <QString> <QImage> <QTimer> <QPointer> <QEvent>)
+
+# why: lld links the large sanitizer test programs in a third of the time of the default linker.
+find_program(ZENTU_LLD ld.lld)
+if(ZENTU_LLD)
+  target_link_options(zentu_options INTERFACE -fuse-ld=lld)
+endif()
 
 function(zentu_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QToolBar>

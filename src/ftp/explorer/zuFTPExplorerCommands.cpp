@@ -16,6 +16,7 @@
 #include "Platform/files/Streams.h"
 #include "Platform/text/Format.h"
 
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 

@@ -6,6 +6,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+
+#include <filesystem>
+
 #include <fcntl.h>
 #include <unistd.h>
 

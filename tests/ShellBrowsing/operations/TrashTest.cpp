@@ -9,6 +9,8 @@
 
 #include <QStandardPaths>
 
+#include <filesystem>
+
 namespace {
 
 class TTrash : public TShellTest {

@@ -15,6 +15,7 @@
 
 #include <QClipboard>
 #include <QImage>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>

@@ -12,6 +12,7 @@
 #include "TreeView/Source/transfer/LTDragManager.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QDrag>
 #include <QDragEnterEvent>
