@@ -9,6 +9,11 @@ export CCACHE_SLOPPINESS = pch_defines,time_macros,include_file_mtime,include_fi
 export CCACHE_BASEDIR = $(CURDIR)
 # why: worktrees and clean clones share one cache only if the build folder's path is left out.
 export CCACHE_NOHASHDIR = 1
+# why: on a miss, depend mode takes the headers from the compiler's own dependency output instead
+# of running the preprocessor once more, and the inode cache spares hashing the large
+# precompiled headers again for every source.
+export CCACHE_DEPEND = 1
+export CCACHE_INODECACHE = 1
 
 .PHONY: deps run app test bench clean
 
