@@ -1,7 +1,7 @@
 // The main window's docking: the docking area around the client area, the tool windows made at
 // start (most of them fill themselves on their first use), the dock layout loaded at start and
-// saved at exit, the view commands that show the tool
-// windows, and the syntax check, whose messages fill the output window.
+// saved at exit, the view commands that show the tool windows, and the syntax check, whose
+// messages fill the output window.
 
 #include "app/zuMainForm.h"
 

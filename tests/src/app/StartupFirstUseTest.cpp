@@ -17,11 +17,16 @@
 #include "explorers/zuFileExplorerForm.h"
 #include "search/zuExFindForm.h"
 #include "search/zuSearchResultForm.h"
+#include "search/zuSearchResultTree.h"
 #include "windows/zuLogForm.h"
+
+#include "ShellBrowsing/Source/explorer/ExplorerViews.h"
 
 #include "ExLib/run/docking/control/ExDockGlobals.h"
 #include "ExLib/run/docking/control/ExDockHostForms.h"
 #include "ExLib/run/lists/ExTextListBox.h"
+
+#include "Platform/controls/FilterComboBox.h"
 
 namespace {
 
@@ -192,9 +197,11 @@ TEST_F(StartupFirstUseTest, AWaitingWindowIsFilledWhenItFirstShows)
             EXPECT_TRUE(window->HasContents());
             EXPECT_TRUE(waiting.Filled(*window));
             // The other waiting windows still wait.
-            for (const TWaitingWindow& other : WaitingWindows)
-                if (&other != &waiting)
+            for (const TWaitingWindow& other : WaitingWindows) {
+                if (&other != &waiting) {
                     EXPECT_FALSE(Window(other.Name)->HasContents()) << other.Name;
+                }
+            }
             Stop();
         }
 }
