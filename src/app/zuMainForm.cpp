@@ -518,8 +518,6 @@ void TMainForm::CreateToolWindows()
     };
     CreateDockedToolWindows();
     CreateSearchWindow();
-    if (TOutputForm* output = OutputForm())
-        output->OnShowLine = [this](const std::string& fileName, int line) { ShowOutputLine(fileName, line); };
 }
 
 void TMainForm::DestroyToolWindows()

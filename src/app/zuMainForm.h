@@ -128,6 +128,7 @@ public:
     bool DockingEnabled = true;
     // The docked tool windows, in the order of their creation.
     std::vector<std::unique_ptr<TToolWindowForm>> ToolWindows;
+    // With their contents, made now if they were still waiting for their first use.
     TOutputForm* OutputForm() const;
     TLogForm* LogForm() const;
     TCodeExplorerForm* CodeExplorerForm() const;

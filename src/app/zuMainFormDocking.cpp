@@ -1,6 +1,7 @@
 // The main window's docking: the docking area around the client area, the tool windows made at
-// start, the dock layout loaded at start and saved at exit, the view commands that show the tool
-// windows, and the syntax check, whose messages fill the output window.
+// start (most of them fill themselves on their first use), the dock layout loaded at start and
+// saved at exit, the view commands that show the tool windows, and the syntax check, whose
+// messages fill the output window.
 
 #include "app/zuMainForm.h"
 
@@ -146,6 +147,8 @@ void TMainForm::CreateDockedToolWindows()
     // shows it filled.
     if (TFTPExplorerToolForm* window = FTPExplorerWindow())
         window->OnNeedExplorer = [this] { FTPExplorer(); };
+    if (auto* output = FindToolWindow<TOutputForm>(ToolWindows))
+        output->OnShowLine = [this](const std::string& fileName, int line) { ShowOutputLine(fileName, line); };
     LoadDockLayout();
 }
 
@@ -177,14 +180,28 @@ void TMainForm::DestroyDockedToolWindows()
     FreeEmptyHostForms();
 }
 
+namespace {
+
+// The window of `T`, its contents made for the caller's use.
+template <class T>
+T* ToolWindowInUse(const std::vector<std::unique_ptr<TToolWindowForm>>& windows)
+{
+    T* window = FindToolWindow<T>(windows);
+    if (window)
+        window->MakeContents();
+    return window;
+}
+
+} // namespace
+
 TOutputForm* TMainForm::OutputForm() const
 {
-    return FindToolWindow<TOutputForm>(ToolWindows);
+    return ToolWindowInUse<TOutputForm>(ToolWindows);
 }
 
 TLogForm* TMainForm::LogForm() const
 {
-    return FindToolWindow<TLogForm>(ToolWindows);
+    return ToolWindowInUse<TLogForm>(ToolWindows);
 }
 
 TCodeExplorerForm* TMainForm::CodeExplorerForm() const

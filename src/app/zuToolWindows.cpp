@@ -22,7 +22,9 @@
 
 namespace {
 
-// In the View menu's order, which is also the order of creation.
+// In the View menu's order, which is also the order of creation. A window whose contents can
+// wait makes them on its first show or use: those behind a tab or never shown cost nothing at
+// start. The project explorer makes its views at once, as other commands reach its remote view.
 const TToolWindowKind Kinds[] = {
     {"acProjectExplorer", "Project Explorer", ShortCut('P', TShiftState{ssCtrl, ssAlt}), TToolWindowGroup::twgExplorers,
      "folder", {TAlign::alLeft, 230},
@@ -33,7 +35,7 @@ const TToolWindowKind Kinds[] = {
     {"acFileExplorer", "File Explorer", ShortCut('F', TShiftState{ssCtrl, ssAlt}), TToolWindowGroup::twgExplorers,
      "system-file-manager", {TAlign::alLeft, 230},
      [](const TToolWindowServices& s) -> std::unique_ptr<TToolWindowForm> {
-         return std::make_unique<TFileExplorerForm>(s.Style, s.Settings, s.OpenFile);
+         return std::make_unique<TFileExplorerForm>(s.Style, s.Settings, s.OpenFile, TContentsTime::ctFirstUse);
      },
      ShortCut('L', TShiftState{ssCtrl, ssAlt})},
     // The main window puts its FTP explorer in, and runs the view command itself.
@@ -47,28 +49,28 @@ const TToolWindowKind Kinds[] = {
     {"acCodeExplorer", "Code Explorer", scNone, TToolWindowGroup::twgExplorers, "format-indent-more",
      {TAlign::alLeft, 230},
      [](const TToolWindowServices& s) -> std::unique_ptr<TToolWindowForm> {
-         return std::make_unique<TCodeExplorerForm>(s.Style);
+         return std::make_unique<TCodeExplorerForm>(s.Style, TContentsTime::ctFirstUse);
      },
      ShortCut('C', TShiftState{ssCtrl, ssAlt})},
     {"acCodeLibrary", "Code Library", ShortCut('S', TShiftState{ssCtrl, ssAlt}), TToolWindowGroup::twgExplorers, "applications-office",
      {TAlign::alRight, 230},
      [](const TToolWindowServices& s) -> std::unique_ptr<TToolWindowForm> {
-         return std::make_unique<TLibraryForm>(s.Style, DataFolder);
+         return std::make_unique<TLibraryForm>(s.Style, DataFolder, TContentsTime::ctFirstUse);
      }},
     {"acViewOutput", "Output", scNone, TToolWindowGroup::twgOutput, "utilities-terminal", {TAlign::alBottom, 170},
      [](const TToolWindowServices& s) -> std::unique_ptr<TToolWindowForm> {
-         return std::make_unique<TOutputForm>(s.Style);
+         return std::make_unique<TOutputForm>(s.Style, TContentsTime::ctFirstUse);
      }},
     {"acSearchResults", "Search Results...", scNone, TToolWindowGroup::twgOutput, "system-search",
      {TAlign::alBottom, 170},
      [](const TToolWindowServices& s) -> std::unique_ptr<TToolWindowForm> {
          // The main window gives it its host once made.
-         return std::make_unique<TSearchResultForm>(s.Style);
+         return std::make_unique<TSearchResultForm>(s.Style, nullptr, TContentsTime::ctFirstUse);
      }},
     {"acServerLogs", "HTTP Server Logs", scNone, TToolWindowGroup::twgOutput, "text-x-generic",
      {TAlign::alBottom, 170},
      [](const TToolWindowServices& s) -> std::unique_ptr<TToolWindowForm> {
-         return std::make_unique<TLogForm>(s.Style, s.Settings);
+         return std::make_unique<TLogForm>(s.Style, s.Settings, TContentsTime::ctFirstUse);
      }},
 };
 

@@ -16,8 +16,13 @@
 
 #include <unordered_map>
 
-TCodeExplorerForm::TCodeExplorerForm(TExDockBasicStyle* style)
+TCodeExplorerForm::TCodeExplorerForm(TExDockBasicStyle* style, TContentsTime contents)
     : TToolWindowForm("CodeExplorerForm", "Code Explorer", style)
+{
+    ContentsAt(contents);
+}
+
+void TCodeExplorerForm::CreateContents()
 {
     CreateTree();
     CreatePopupMenu();
@@ -110,7 +115,8 @@ TCodeExplorerForm::~TCodeExplorerForm()
     // into the shown page, which goes before the tree does.
     FThread.reset();
     StopBuild();
-    Tree1->RemoveAllNodes();
+    if (Tree1)
+        Tree1->RemoveAllNodes();
 }
 
 void TCodeExplorerForm::Queue(TCodeEditorForm* document, bool scan)
@@ -129,6 +135,7 @@ void TCodeExplorerForm::RequestParse(TCodeEditorForm* document, TParseRequestKin
 {
     if (!FEnabled || !document || document->Closing())
         return;
+    MakeContents();
     if (kind == prkParse) {
         if (MainForm && MainForm->ActiveEditorForm() == document)
             SaveScrollOffset(document);
@@ -144,6 +151,8 @@ void TCodeExplorerForm::RequestParse(TCodeEditorForm* document, TParseRequestKin
 
 void TCodeExplorerForm::DocumentClosing(TCodeEditorForm* document)
 {
+    if (!HasContents())
+        return;
     std::vector<std::uint64_t> tickets;
     for (auto it = FPending.begin(); it != FPending.end();)
         if (it->second == document) {
@@ -219,6 +228,8 @@ bool TCodeExplorerForm::OpenIncludeFile(const TPHP* item)
 
 void TCodeExplorerForm::ClearTree()
 {
+    if (!HasContents())
+        return;
     StopBuild();
     Tree1->RemoveAllNodes();
     FShown = nullptr;

@@ -48,7 +48,9 @@ public:
         prkParse = 1,
     };
 
-    explicit TCodeExplorerForm(TExDockBasicStyle* style);
+    // Waiting for their first use, the tree and the parser thread are made on the first show or
+    // the first request.
+    explicit TCodeExplorerForm(TExDockBasicStyle* style, TContentsTime contents = TContentsTime::ctAtOnce);
     ~TCodeExplorerForm() override;
 
     void RequestParse(TCodeEditorForm* document, TParseRequestKind kind);
@@ -67,6 +69,7 @@ public:
     // file that does not exist does nothing. False when nothing was opened.
     bool OpenIncludeFile(const TPHP* item);
 
+    // Null until the contents are made.
     TLazyStringTree* Tree1 = nullptr;
     TCustomImageList* ImageList1 = nullptr;
     QMenu* PopupMenu = nullptr;
@@ -88,6 +91,9 @@ public:
     static constexpr int MinNodesPerTurn = 1000;
     static constexpr int MaxNodesPerTurn = 20000;
     static constexpr int TurnMs = 30;
+
+protected:
+    void CreateContents() override;
 
 private:
     void Deliver(std::vector<TPHPParserThread::TResult> results);

@@ -12,8 +12,13 @@
 #include "Platform/core/Application.h"
 #include "Platform/graphics/ImgList.h"
 
-TLibraryForm::TLibraryForm(TExDockBasicStyle* style, std::string dataFolder)
+TLibraryForm::TLibraryForm(TExDockBasicStyle* style, std::string dataFolder, TContentsTime contents)
     : TToolWindowForm("LibraryForm", "Code Library", style), FDataFolder(std::move(dataFolder))
+{
+    ContentsAt(contents);
+}
+
+void TLibraryForm::CreateContents()
 {
     cmbxLibrary = new TExComboBox(this, this); // owned by the form
     cmbxLibrary->SetName("cmbxLibrary");
@@ -23,23 +28,27 @@ TLibraryForm::TLibraryForm(TExDockBasicStyle* style, std::string dataFolder)
     SetAlign(*cmbxLibrary, TAlign::alTop);
     CreateTree();
     cmbxLibrary->SetItemIndex(0);
-    LoadLibrary(0);
-    cmbxLibrary->OnChange = [this](TObject*) {
-        // why: a damaged data file is reported, as the application reports any error, and the
-        // library shown stays.
-        try {
-            LoadLibrary(cmbxLibrary->ItemIndex());
-        } catch (const std::exception& e) {
-            if (TApplication* application = Application())
-                application->ShowException(e);
-        }
-    };
+    LoadReported(0);
+    cmbxLibrary->OnChange = [this](TObject*) { LoadReported(cmbxLibrary->ItemIndex()); };
+}
+
+void TLibraryForm::LoadReported(int index)
+{
+    // why: a damaged data file is reported, as the application reports any error, and the
+    // library shown stays; the first one loads while the window shows.
+    try {
+        LoadLibrary(index);
+    } catch (const std::exception& e) {
+        if (TApplication* application = Application())
+            application->ShowException(e);
+    }
 }
 
 TLibraryForm::~TLibraryForm()
 {
     // why: the nodes point into the entries, which go before the tree does.
-    LibraryTree->RemoveAllNodes();
+    if (LibraryTree)
+        LibraryTree->RemoveAllNodes();
 }
 
 void TLibraryForm::CreateTree()
@@ -71,6 +80,7 @@ const TLibraryEntry* TLibraryForm::NodeEntry(PLazyNode node) const
 
 void TLibraryForm::LoadLibrary(int index)
 {
+    MakeContents();
     const std::span<const TLibraryInfo> infos = LibraryInfos();
     if (index < 0 || index >= static_cast<int>(infos.size()))
         return;
@@ -91,6 +101,8 @@ void TLibraryForm::LoadLibrary(int index)
 
 void TLibraryForm::InsertFocusedEntry()
 {
+    if (!LibraryTree)
+        return;
     const TLibraryEntry* entry = NodeEntry(LibraryTree->FocusNode());
     TSrcEdit* editor = MainForm ? MainForm->ActiveEditor() : nullptr;
     if (!entry || !editor)

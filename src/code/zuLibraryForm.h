@@ -18,9 +18,11 @@ class TExComboBox;
 class TLibraryForm : public TToolWindowForm {
 public:
     // The data files are read from `dataFolder` (with its trailing separator).
-    TLibraryForm(TExDockBasicStyle* style, std::string dataFolder);
+    TLibraryForm(TExDockBasicStyle* style, std::string dataFolder,
+                 TContentsTime contents = TContentsTime::ctAtOnce);
     ~TLibraryForm() override;
 
+    // Null until the contents are made, with the first library shown.
     TExComboBox* cmbxLibrary = nullptr;
     TLazyStringTree* LibraryTree = nullptr;
     TCustomImageList* ImageList1 = nullptr;
@@ -33,8 +35,12 @@ public:
     // The focused entry's snippet into the active document; nothing without either.
     void InsertFocusedEntry();
 
+protected:
+    void CreateContents() override;
+
 private:
     void CreateTree();
+    void LoadReported(int index);
 
     std::string FDataFolder;
     // invariant: the tree's nodes point into these entries; they change only with the nodes.

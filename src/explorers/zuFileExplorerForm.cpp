@@ -17,13 +17,18 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-TFileExplorerForm::TFileExplorerForm(TExDockBasicStyle* style, TIniFileEx* settings, TOpenDocumentEvent open)
+TFileExplorerForm::TFileExplorerForm(TExDockBasicStyle* style, TIniFileEx* settings, TOpenDocumentEvent open,
+                                     TContentsTime contents)
     : TToolWindowForm("FileExplorerForm", "File Explorer", style), FSettings(settings), FOpen(std::move(open))
 {
     DockClient()->SetLRDockWidth(200);
     DockClient()->SetBottomDock(false);
     DockClient()->DirectDrag = false;
+    ContentsAt(contents);
+}
 
+void TFileExplorerForm::CreateContents()
+{
     QVBoxLayout* layout = MakeClientLayout();
     QWidget* client = layout->parentWidget();
     layout->setSpacing(2);
@@ -61,7 +66,7 @@ TFileExplorerForm::TFileExplorerForm(TExDockBasicStyle* style, TIniFileEx* setti
         if (FOpen)
             FOpen(path);
     });
-    FilterEdit->SetFilter(AllFilesFilter);
+    FilterEdit->SetFilter(FFilter.empty() ? std::string(AllFilesFilter) : FFilter);
 
     LocalTreeView->SetActive(true);
     LocalListView->SetActive(true);
@@ -78,6 +83,9 @@ TFileExplorerForm::TFileExplorerForm(TExDockBasicStyle* style, TIniFileEx* setti
 
 TFileExplorerForm::~TFileExplorerForm()
 {
+    // Never shown, it leaves the remembered folder as it was.
+    if (!HasContents())
+        return;
     const std::string folder = ShownFolder();
     if (FSettings && !folder.empty())
         Settings::Application::LastPath.Write(*FSettings, folder);
@@ -93,17 +101,22 @@ TFileExplorerForm::~TFileExplorerForm()
 
 void TFileExplorerForm::SetFileFilter(const std::string& filter)
 {
-    FilterEdit->SetFilter(filter);
+    FFilter = filter;
+    if (FilterEdit)
+        FilterEdit->SetFilter(filter);
 }
 
 std::string TFileExplorerForm::ShownFolder() const
 {
+    if (!LocalListView)
+        return std::string();
     TNamespace* root = LocalListView->RootNamespace();
     return root ? root->ParsingPathForAddressBar().toStdString() : std::string();
 }
 
 bool TFileExplorerForm::ShowFolder(const std::string& folder)
 {
+    MakeContents();
     if (!DirectoryExists(folder))
         return false;
     const QString path = QString::fromStdString(ExcludeTrailingPathDelimiter(ExpandFileName(folder)));

@@ -19,29 +19,33 @@ class TShellExplorerTreeview;
 class TFileExplorerForm : public TToolWindowForm {
 public:
     // `settings` is the main settings file (null: no folder is remembered); `open` opens a
-    // file as a document.
-    TFileExplorerForm(TExDockBasicStyle* style, TIniFileEx* settings, TOpenDocumentEvent open);
-    // Writes the folder shown to [Application] LastPath.
+    // file as a document. Made for its first use, the views read the remembered folder and list
+    // it on the first show.
+    TFileExplorerForm(TExDockBasicStyle* style, TIniFileEx* settings, TOpenDocumentEvent open,
+                      TContentsTime contents = TContentsTime::ctAtOnce);
+    // Writes the folder shown to [Application] LastPath, once the views were made.
     ~TFileExplorerForm() override;
 
     // The editor's file filters ("Description|mask|..."); the list follows the first of them.
     void SetFileFilter(const std::string& filter);
-    // The folder the list shows ("" for none).
+    // The folder the list shows ("" for none, as before the views are made).
     std::string ShownFolder() const;
-    // Shows `folder` in the tree and the list; false when it is no folder.
+    // Shows `folder` in the tree and the list (made for it); false when it is no folder.
     bool ShowFolder(const std::string& folder);
     // Opens the list's first selected file as a document.
     void LocalListViewDblClick();
 
     // Shows the list's folder; a path typed into it (Enter) or picked from its drop-down tree is
     // shown by the list and the tree.
-    TShellExplorerCombobox* PathCombo;
-    TShellExplorerTreeview* LocalTreeView;
-    QSplitter* Splitter;
-    TShellExplorerListview* LocalListView;
-    TFilterComboBox* FilterEdit;
+    // Null until the contents are made.
+    TShellExplorerCombobox* PathCombo = nullptr;
+    TShellExplorerTreeview* LocalTreeView = nullptr;
+    QSplitter* Splitter = nullptr;
+    TShellExplorerListview* LocalListView = nullptr;
+    TFilterComboBox* FilterEdit = nullptr;
 
 protected:
+    void CreateContents() override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -50,4 +54,6 @@ private:
 
     TIniFileEx* FSettings;
     TOpenDocumentEvent FOpen;
+    // The filter the list follows ("": all files), kept for views made later.
+    std::string FFilter;
 };

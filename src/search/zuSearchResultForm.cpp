@@ -29,10 +29,17 @@ constexpr size_t MaxListedSkippedFiles = 40;
 
 } // namespace
 
-TSearchResultForm::TSearchResultForm(TExDockBasicStyle* style, TSearchResultHost* host)
+TSearchResultForm::TSearchResultForm(TExDockBasicStyle* style, TSearchResultHost* host, TContentsTime contents)
     : TToolWindowForm("SearchResultForm", "Search Results", style), FHost(host)
 {
     resize(640, 240);
+    // Esc reaches the window first, wherever the focus is in it.
+    installEventFilter(this);
+    ContentsAt(contents);
+}
+
+void TSearchResultForm::CreateContents()
+{
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -64,8 +71,6 @@ TSearchResultForm::TSearchResultForm(TExDockBasicStyle* style, TSearchResultHost
         if (FHost)
             FHost->OpenFileAtLine(file.FileName, hit.LineNo);
     };
-    // Esc reaches the window first, wherever the focus is in it.
-    installEventFilter(this);
     ResultList->installEventFilter(this);
     FToolBar->installEventFilter(this);
 }
@@ -127,6 +132,7 @@ void TSearchResultForm::StartSearch(bool repeat)
 {
     if (!FHost)
         return;
+    MakeContents();
     FHost->ShowResultWindow(*this);
     if (FBusy)
         return;

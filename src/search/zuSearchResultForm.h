@@ -56,7 +56,8 @@ public:
 
 class TSearchResultForm : public TToolWindowForm {
 public:
-    explicit TSearchResultForm(TExDockBasicStyle* style, TSearchResultHost* host = nullptr);
+    explicit TSearchResultForm(TExDockBasicStyle* style, TSearchResultHost* host = nullptr,
+                               TContentsTime contents = TContentsTime::ctAtOnce);
     ~TSearchResultForm() override;
 
     // `programWindow`: closing it ends a running search, which would otherwise keep the program
@@ -72,6 +73,7 @@ public:
     // The parameters of the last search.
     TGrepSettings GrepSettings;
 
+    // Null until the contents are made (a search makes them).
     TSearchResultTree* ResultList = nullptr;
     TAction* acSearch = nullptr;
     TAction* acRefresh = nullptr;
@@ -82,6 +84,7 @@ public:
     QLabel* StatusLabel = nullptr;
 
 protected:
+    void CreateContents() override;
     void DoClose(TCloseAction& action) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

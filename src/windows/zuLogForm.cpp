@@ -41,8 +41,13 @@ std::vector<std::string> SplitLines(const std::string& bytes, std::string& rest)
 
 } // namespace
 
-TLogForm::TLogForm(TExDockBasicStyle* style, const TIniFileEx* settings)
+TLogForm::TLogForm(TExDockBasicStyle* style, const TIniFileEx* settings, TContentsTime contents)
     : TToolWindowForm("LogForm", "Server Logs", style), FSettings(settings)
+{
+    ContentsAt(contents);
+}
+
+void TLogForm::CreateContents()
 {
     auto* bar = new TCustomPanel(this, this); // owned by the form
     bar->SetBevelOuter(TPanelBevel::bvNone);
@@ -94,6 +99,7 @@ void TLogForm::AccessLogClick()
 
 void TLogForm::ShowLog(const std::string& path, const std::string& name, const std::string& heading)
 {
+    MakeContents();
     StopFollowing();
     TStrings& items = LogListBox->Items();
     items.BeginUpdate();
@@ -178,6 +184,7 @@ void TLogForm::DoClose(TCloseAction& action)
 {
     TToolWindowForm::DoClose(action);
     StopFollowing();
-    LogListBox->Items().Clear();
+    if (LogListBox)
+        LogListBox->Items().Clear();
     action = TCloseAction::caHide;
 }

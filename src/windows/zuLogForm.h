@@ -17,12 +17,14 @@ class TIniFileEx;
 class TLogForm : public TToolWindowForm {
 public:
     // `settings` is the main settings file, read at each click (null: no paths are known).
-    TLogForm(TExDockBasicStyle* style, const TIniFileEx* settings);
+    TLogForm(TExDockBasicStyle* style, const TIniFileEx* settings,
+             TContentsTime contents = TContentsTime::ctAtOnce);
     ~TLogForm() override;
 
-    TExTextListBox* LogListBox;
-    QToolBar* ToolBar;
-    // The two tool buttons.
+    // Null until the contents are made.
+    TExTextListBox* LogListBox = nullptr;
+    QToolBar* ToolBar = nullptr;
+    // The two tool buttons; they make the contents when the window has none yet.
     void ErrorLogClick();
     void AccessLogClick();
     // The file now followed, or "".
@@ -32,6 +34,7 @@ public:
     static constexpr long long TailBytes = 10240;
 
 protected:
+    void CreateContents() override;
     void DoClose(TCloseAction& action) override;
 
 private:

@@ -29,20 +29,26 @@ bool ParseMessageLocation(std::string_view message, std::string& fileName, int& 
     return true;
 }
 
-TOutputForm::TOutputForm(TExDockBasicStyle* style) : TToolWindowForm("OutputForm", "Output", style)
+TOutputForm::TOutputForm(TExDockBasicStyle* style, TContentsTime contents)
+    : TToolWindowForm("OutputForm", "Output", style)
+{
+    DockClient()->SetTopDock(false);
+    ContentsAt(contents);
+}
+
+void TOutputForm::CreateContents()
 {
     OutputEdit = new TExTextListBox(this, this); // owned by the form
     OutputEdit->SetName("OutputEdit");
     SetAlign(*OutputEdit, TAlign::alClient);
     OutputEdit->OnDblClick = [this](TObject*) { OutputEditDblClick(); };
     OutputEdit->viewport()->installEventFilter(this);
-    DockClient()->SetTopDock(false);
 }
 
 bool TOutputForm::eventFilter(QObject* watched, QEvent* event)
 {
     // why: the current row stays when a double-click hits no row; the row under the mouse counts.
-    if (watched == OutputEdit->viewport() && event->type() == QEvent::MouseButtonDblClick)
+    if (OutputEdit && watched == OutputEdit->viewport() && event->type() == QEvent::MouseButtonDblClick)
         FClickedRow = OutputEdit->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).row();
     return TToolWindowForm::eventFilter(watched, event);
 }

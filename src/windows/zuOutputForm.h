@@ -16,14 +16,16 @@ bool ParseMessageLocation(std::string_view message, std::string& fileName, int& 
 
 class TOutputForm : public TToolWindowForm {
 public:
-    explicit TOutputForm(TExDockBasicStyle* style);
+    explicit TOutputForm(TExDockBasicStyle* style, TContentsTime contents = TContentsTime::ctAtOnce);
 
-    TExTextListBox* OutputEdit;
+    // Null until the contents are made.
+    TExTextListBox* OutputEdit = nullptr;
 
     // Asked with the file and line of a double-clicked message that names a line.
     std::function<void(const std::string& fileName, int line)> OnShowLine;
 
 protected:
+    void CreateContents() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -22,6 +22,37 @@ TToolWindowForm::TToolWindowForm(const std::string& name, const std::string& cap
 
 TToolWindowForm::~TToolWindowForm() = default;
 
+void TToolWindowForm::MakeContents()
+{
+    if (FHasContents)
+        return;
+    // why: set first, so that a show caused while the contents are made does not make them again.
+    FHasContents = true;
+    const QObjectList before = children();
+    CreateContents();
+    // why: controls added to a window already shown stay hidden until shown themselves.
+    if (!isVisible())
+        return;
+    for (QObject* child : children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && !before.contains(child) && !widget->isWindow() &&
+            !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            widget->show();
+    }
+}
+
+void TToolWindowForm::ContentsAt(TContentsTime time)
+{
+    if (time == TContentsTime::ctAtOnce)
+        MakeContents();
+}
+
+void TToolWindowForm::showEvent(QShowEvent* event)
+{
+    MakeContents();
+    TExForm::showEvent(event);
+}
+
 QVBoxLayout* TToolWindowForm::MakeClientLayout()
 {
     auto* client = new TCustomPanel(this, this); // owned by the form

@@ -42,6 +42,8 @@ struct CodeExplorerTest : ShellTest {
         Start();
         Explorer = Form->CodeExplorerForm();
         ASSERT_NE(Explorer, nullptr);
+        // The explorer in use, as once it has shown.
+        Explorer->MakeContents();
     }
     // Waits until every request has come back.
     bool Settled(int ms = 5000)

@@ -44,12 +44,15 @@ struct ExplorersInMainForm : ShellTest {
         WriteWork("form.php", "<?php echo 'form';");
         StartInWork();
     }
+    // The window in use: its contents made, as its first show makes them.
     template <class T>
     T* Window() const
     {
         for (const auto& window : Form->ToolWindows)
-            if (auto* found = dynamic_cast<T*>(window.get()))
+            if (auto* found = dynamic_cast<T*>(window.get())) {
+                found->MakeContents();
                 return found;
+            }
         return nullptr;
     }
 };
