@@ -83,9 +83,13 @@ void TFileExplorerForm::CreateContents()
 
 TFileExplorerForm::~TFileExplorerForm()
 {
-    // Never shown, it leaves the remembered folder as it was.
-    if (!HasContents())
+    // Never shown, it leaves a remembered folder as it was; with none, the folder it would have
+    // shown is remembered, as a shown window would.
+    if (!HasContents()) {
+        if (FSettings && Settings::Application::LastPath.Read(*FSettings).empty())
+            Settings::Application::LastPath.Write(*FSettings, QDir::homePath().toStdString());
         return;
+    }
     const std::string folder = ShownFolder();
     if (FSettings && !folder.empty())
         Settings::Application::LastPath.Write(*FSettings, folder);

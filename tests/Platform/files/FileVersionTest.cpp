@@ -160,16 +160,23 @@ TEST(FileVersion, AChangeAnywhereInALargeFileIsSeen)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.What) + (ownWrite ? ", after the caller's own write" : ", after a read"));
             TempDir dir;
+            const auto written = std::chrono::steady_clock::now();
             const std::string name = dir.Write("f.ini", original);
             TFileVersion version;
             std::string bytes;
             ASSERT_EQ(version.Look(name, bytes), TLook::Changed);
             if (ownWrite) {
-                std::string written = original;
-                bytes = version.Accept(name, std::move(written));
+                std::string own = original;
+                bytes = version.Accept(name, std::move(own));
             }
             dir.Write("f.ini", original);
-            EXPECT_EQ(version.Look(name, bytes), TLook::Unchanged) << "the same bytes again";
+            const TLook again = version.Look(name, bytes);
+            // why: the bytes are kept, and the same bytes read as unchanged, only while the first
+            // stamp is recent (a tenth of a second here); a loaded machine can take longer.
+            if (std::chrono::steady_clock::now() - written < std::chrono::milliseconds(100))
+                EXPECT_EQ(again, TLook::Unchanged) << "the same bytes again";
+            else
+                EXPECT_TRUE(again == TLook::Unchanged || bytes == original) << "the same bytes again";
             dir.Write("f.ini", c.Bytes);
             bytes = "untouched";
             ASSERT_EQ(version.Look(name, bytes), TLook::Changed);

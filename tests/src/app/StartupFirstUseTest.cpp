@@ -28,6 +28,8 @@
 
 #include "Platform/controls/FilterComboBox.h"
 
+#include <QToolBar>
+
 namespace {
 
 constexpr const char* SessionGUID = "{5C3E1B2A-0D4F-4A6B-9C8D-7E6F5A4B3C2D}";
