@@ -44,9 +44,11 @@ void TLoadProgress::Report(std::int64_t done)
 {
     if (!FShown)
         return;
-    if (FForm)
+    // why: the bar repaints at once when it moves; once per turn of events is enough.
+    const bool pump = !FPumped || FSincePump.elapsed() >= PumpMs;
+    if (FForm && (pump || done >= FTotal))
         FForm->SetProgress(done, FTotal);
-    if (!FPumped || FSincePump.elapsed() >= PumpMs) {
+    if (pump) {
         FPumped = true;
         QCoreApplication::processEvents();
         FSincePump.restart();

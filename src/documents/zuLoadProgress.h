@@ -2,9 +2,9 @@
 // TLoadProgress: the progress window of a document's load. A text of at least `threshold` bytes
 // shows the program's progress window ("Loading" and the name, the bar, Cancel) while it is
 // read; a smaller one shows nothing and never lets other events run in the middle of its load.
-// While the window shows, each report moves the bar and lets the application handle what is
-// pending (at most every PumpMs, and at the first report); after Cancel, or closing the
-// window, the next report raises EAbort. The window goes when the object does.
+// While the window shows, reports move the bar and let the application handle what is pending
+// (at the first report, then at most every PumpMs); after Cancel, or closing the window, the
+// next report raises EAbort. The window goes when the object does.
 
 #include <QElapsedTimer>
 #include <QPointer>

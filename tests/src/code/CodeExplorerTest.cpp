@@ -155,7 +155,7 @@ TEST_F(CodeExplorerTest, EachLoadOfADocumentsTextIsScannedOnce)
     const std::string b = WriteWork("b.php", "<?php function b() {}");
     Setting("General", "Reload", "1");
     const auto change = [this](TCodeEditorForm* document) {
-        document->Editor()->SetAllText("<?php function unsaved() {}");
+        document->Editor()->SetSelectedText("// unsaved\n");
         ASSERT_TRUE(document->Editor()->ContentModified());
     };
     TCodeEditorForm* first = nullptr;
