@@ -33,3 +33,17 @@ std::int64_t TProgressStream::Seek(std::int64_t offset, TSeekOrigin origin)
     FPosition = FInner.Seek(offset, origin);
     return FPosition;
 }
+
+// why: the compiler does not see that a call through the base never returns; the base's own
+// error follows for it, and is never reached.
+void TProgressStream::RaiseReadError(int error) const
+{
+    FInner.RaiseReadError(error);
+    TStream::RaiseReadError(error);
+}
+
+void TProgressStream::RaiseWriteError(int error) const
+{
+    FInner.RaiseWriteError(error);
+    TStream::RaiseWriteError(error);
+}

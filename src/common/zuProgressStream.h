@@ -23,8 +23,8 @@ public:
 
     int LastError() const override { return FInner.LastError(); }
     bool ExactSize() const override { return FInner.ExactSize(); }
-    [[noreturn]] void RaiseReadError(int error) const override { FInner.RaiseReadError(error); }
-    [[noreturn]] void RaiseWriteError(int error) const override { FInner.RaiseWriteError(error); }
+    [[noreturn]] void RaiseReadError(int error) const override;
+    [[noreturn]] void RaiseWriteError(int error) const override;
 
 private:
     TStream& FInner;
