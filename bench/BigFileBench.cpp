@@ -1,6 +1,6 @@
 // Opening a large PHP file (100 MB; ZENTU_BIGFILE_MB sets another size, e.g. 1024): its load
-// into the line store and into an editor with the PHP highlighter beside a plain read of the
-// same file, the peak and after-load memory over the file's size, and the whole program started
+// into the line store (also through the progress window a document shows for it, with Cancel)
+// and into an editor with the PHP highlighter beside a plain read of the same file, the peak and after-load memory over the file's size, and the whole program started
 // with the file on its command line: the time to the editor's first paint and how long the main
 // thread stays busy after it (the longest wait of a 10 ms timer and the moment the last wait
 // over 100 ms ended), watched until the code explorer shows the file's classes and functions.
@@ -8,6 +8,8 @@
 #include "app/zuProgram.h"
 #include "app/zuMainForm.h"
 #include "code/zuCodeExplorerForm.h"
+#include "common/zuProgressStream.h"
+#include "documents/zuLoadProgress.h"
 
 #include "SrcEdit/Source/highlighters/SrcEditHighlighterPhp.h"
 #include "SrcEdit/Source/text/SrcEditStringList.h"
@@ -22,6 +24,7 @@
 #include <QEvent>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -275,6 +278,28 @@ void LineStoreLoad(benchmark::State& state)
 }
 BENCHMARK(LineStoreLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The load a document makes of a large file: the progress window shows, and the application
+// handles its events between slices.
+void ProgressLoad(benchmark::State& state)
+{
+    QWidget owner;
+    owner.resize(800, 600);
+    owner.show();
+    for (auto _ : state) {
+        auto list = std::make_unique<TSrcEditStringList>();
+        TFileStream file(BigFile, fmOpenRead | fmShareDenyNone);
+        TLoadProgress progress(&owner, BigFile, file.Size());
+        TProgressStream watched(file, [&progress](std::int64_t position) { progress.Report(position); });
+        list->LoadFromStream(watched);
+        benchmark::DoNotOptimize(list->Count());
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileBytes));
+}
+BENCHMARK(ProgressLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void EditorLoad(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -334,7 +359,7 @@ int main(int argc, char** argv)
                 program[0], bare[0], program[1], program[2], program[3]);
     std::printf("program: the code explorer's tree complete %ld ms after the first paint (%ld entries)\n", program[5],
                 program[6]);
-    std::printf("program: peak memory %.2fx file over the program with an empty file\n",
+    std::printf("program: peak memory %.2fx file over the program with an empty file (goal: 2.5x)\n",
                 static_cast<double>(program[4] - bare[4]) / fileKb);
     std::fflush(stdout);
 
@@ -348,8 +373,13 @@ int main(int argc, char** argv)
     const double plain = reporter.Find("PlainRead");
     const double list = reporter.Find("LineStoreLoad");
     const double edit = reporter.Find("EditorLoad");
+    const double shown = reporter.Find("ProgressLoad");
     if (plain > 0 && list > 0)
         std::printf("line store load against a plain read: %.2fx (goal: at most 2)\n", list / plain);
+    if (plain > 0 && shown > 0 && list > 0)
+        std::printf("line store load behind the progress window against a plain read: %.2fx (goal: at most 2), "
+                    "against the load without it: %.2fx\n",
+                    shown / plain, shown / list);
     if (plain > 0 && edit > 0)
         std::printf("editor load with the PHP highlighter against a plain read: %.2fx (goal: at most 2)\n", edit / plain);
 

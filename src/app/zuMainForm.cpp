@@ -604,9 +604,12 @@ void TMainForm::SaveSettings()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    // why: an FTP transfer runs inside a command of this window; it is cancelled and the
-    // window closes once that command has ended.
-    if (CancelFTPTransfers()) {
+    // why: an FTP transfer or a document's load runs inside a command of this window; it is
+    // cancelled and the window closes once that command has ended.
+    bool loading = false;
+    for (TCodeEditorForm* document : Documents())
+        loading = document->CancelLoad() || loading;
+    if (CancelFTPTransfers() || loading) {
         CloseAfterTransfer();
         event->ignore();
         return;

@@ -30,6 +30,9 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMenu>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,6 +41,16 @@ std::string FileIdentity(const std::string& path)
 {
     const QString canonical = QFileInfo(QStr(path)).canonicalFilePath();
     return canonical.isEmpty() ? ExpandFileName(path) : StdStr(canonical);
+}
+
+// How long an open that came in while a document loads waits before it tries again.
+constexpr int LoadRetryMs = 100;
+
+// True while a document's load lets other events run: nothing may start another load, close,
+// save or upload in the middle of it.
+bool LoadRunning(const std::vector<TCodeEditorForm*>& documents)
+{
+    return std::any_of(documents.begin(), documents.end(), [](const TCodeEditorForm* d) { return d->Loading(); });
 }
 
 bool IsFileNameChar(char c)
@@ -58,6 +71,12 @@ std::string TMainForm::ProjectLocalPath() const
 
 TCodeEditorForm* TMainForm::OpenFile(const std::string& path, bool asNew, int line)
 {
+    // why: a second program start or a drop can ask while a load shows its progress; the open
+    // waits until that load has ended.
+    if (LoadRunning(Documents())) {
+        QTimer::singleShot(LoadRetryMs, this, [this, path, asNew, line] { OpenFile(path, asNew, line); });
+        return nullptr;
+    }
     TWaitCursor wait;
     if (!FileExists(path)) {
         ShowMessageBox(Format(sDocumentNotFound, {path}), MB_OK | MB_ICONWARNING);
@@ -133,8 +152,6 @@ TCodeEditorForm* TMainForm::CreateDocument(const std::string& textFile,
         document->showMaximized();
     }
     BringDocumentToFront(document);
-    if (TCodeExplorerForm* explorer = CodeExplorerForm())
-        explorer->RequestParse(document, TCodeExplorerForm::prkParse);
     if (document->LooksBinary())
         ShowMessageBox(Format(sBinaryFile, {document->IsRemote() ? document->RemotePath() : textFile}),
                        MB_OK | MB_ICONWARNING);
@@ -176,7 +193,9 @@ void TMainForm::DropFiles(const std::vector<std::string>& paths)
 
 void TMainForm::ApplicationActivate()
 {
-    if (!SettingsFile || FCheckingFiles)
+    // why: a reload in the middle of a load would be a load inside a load; the next activation
+    // checks again.
+    if (!SettingsFile || FCheckingFiles || LoadRunning(Documents()))
         return;
     const int mode = Settings::General::Reload.Read(*SettingsFile);
     if (mode == 2)
@@ -209,7 +228,9 @@ void TMainForm::ApplicationActivate()
 
 void TMainForm::BackupTimerTimer()
 {
-    if (!SettingsFile || FBackupRunning)
+    // why: a reloaded document still holds the text it is losing, which must not go over the
+    // file being read; the next round saves.
+    if (!SettingsFile || FBackupRunning || LoadRunning(Documents()))
         return;
     TBusyFlag busy(FBackupRunning);
     const bool skipUntitled = Settings::Backup::DisableAutoSaveUntitled.Read(*SettingsFile);

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QMenu>
 
+#include <algorithm>
 #include <unordered_map>
 
 TCodeExplorerForm::TCodeExplorerForm(TExDockBasicStyle* style, TContentsTime contents)
@@ -127,8 +128,16 @@ void TCodeExplorerForm::Queue(TCodeEditorForm* document, bool scan)
         // joined text is made in a moment and needs a fraction of the memory of a string per line.
         request.Text = document->Editor()->Lines().Text();
     }
-    FPending.emplace(request.Ticket, document);
+    FPending.emplace(request.Ticket, TPendingRequest{document, scan});
+    if (scan)
+        ++FScansQueued;
     FThread->Queue(std::move(request));
+}
+
+bool TCodeExplorerForm::ScanPending(const TCodeEditorForm* document) const
+{
+    return std::any_of(FPending.begin(), FPending.end(),
+                       [&](const auto& pending) { return pending.second.Scan && pending.second.Document == document; });
 }
 
 void TCodeExplorerForm::RequestParse(TCodeEditorForm* document, TParseRequestKind kind)
@@ -146,7 +155,9 @@ void TCodeExplorerForm::RequestParse(TCodeEditorForm* document, TParseRequestKin
         return;
     if (FShown)
         SaveScrollOffset(FShown);
-    Queue(document, !document->CodePage());
+    // why: a scan on its way (the one a load asks for) gives the document its page; a second
+    // would scan the same text again.
+    Queue(document, !document->CodePage() && !ScanPending(document));
 }
 
 void TCodeExplorerForm::DocumentClosing(TCodeEditorForm* document)
@@ -155,7 +166,7 @@ void TCodeExplorerForm::DocumentClosing(TCodeEditorForm* document)
         return;
     std::vector<std::uint64_t> tickets;
     for (auto it = FPending.begin(); it != FPending.end();)
-        if (it->second == document) {
+        if (it->second.Document == document) {
             tickets.push_back(it->first);
             it = FPending.erase(it);
         } else
@@ -177,7 +188,7 @@ void TCodeExplorerForm::Deliver(std::vector<TPHPParserThread::TResult> results)
         const auto it = FPending.find(result.Ticket);
         if (it == FPending.end())
             continue; // its document closed meanwhile
-        TCodeEditorForm* document = it->second;
+        TCodeEditorForm* document = it->second.Document;
         FPending.erase(it);
         if (!document || document->Closing())
             continue;

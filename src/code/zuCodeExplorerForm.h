@@ -83,6 +83,8 @@ public:
     const TPHPPageRef& ShownPage() const { return FShownPage; }
     // Requests queued or in the thread's hands whose results have not arrived yet.
     int PendingRequests() const { return static_cast<int>(FPending.size()); }
+    // How many scans were asked of the thread since the explorer was made.
+    std::uint64_t ScansQueued() const { return FScansQueued; }
     // True while a large page still goes into the tree, a slice per turn of the event loop.
     bool BuildingTree() const { return !FBuildLevels.empty(); }
 
@@ -130,6 +132,7 @@ private:
     // The tree's scroll offset into the document's page, when it has one.
     void SaveScrollOffset(TCodeEditorForm* document);
     void Queue(TCodeEditorForm* document, bool scan);
+    bool ScanPending(const TCodeEditorForm* document) const;
 
     bool FEnabled = true;
     QPointer<TCodeEditorForm> FShown;
@@ -141,7 +144,12 @@ private:
     std::vector<TPHPPageRef> FAbandonedPages;
     QTimer FBuildTimer;
     std::uint64_t FNextTicket = 1;
-    std::unordered_map<std::uint64_t, QPointer<TCodeEditorForm>> FPending;
+    std::uint64_t FScansQueued = 0;
+    struct TPendingRequest {
+        QPointer<TCodeEditorForm> Document;
+        bool Scan = false;
+    };
+    std::unordered_map<std::uint64_t, TPendingRequest> FPending;
     // invariant: declared last, so it is stopped and joined before anything it delivers to goes.
     std::unique_ptr<TPHPParserThread> FThread;
 };

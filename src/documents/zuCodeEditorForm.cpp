@@ -6,6 +6,8 @@
 #include "code/zuCodeExplorerForm.h"
 #include "code/zuCodeInsight.h"
 #include "documents/zuEditorModule.h"
+#include "documents/zuLoadProgress.h"
+#include "common/zuProgressStream.h"
 #include "common/zuFunctions.h"
 #include "app/zuFolders.h"
 #include "app/zuMainForm.h"
@@ -267,9 +269,19 @@ void TCodeEditorForm::LoadText(TStream& bytes)
 {
     bytes.SetPosition(0);
     TSrcEditStringList& lines = FEditor->Lines();
-    // invariant: the line store reads the whole stream before it drops the old lines, so a file
-    // that cannot be read leaves the text as it was.
-    lines.LoadFromStream(bytes);
+    {
+        QWidget* owner = MainForm ? static_cast<QWidget*>(MainForm) : window();
+        TLoadProgress progress(owner, IsRemote() ? FRemotePath : FFileName, bytes.Size());
+        TProgressStream watched(bytes, [&progress](std::int64_t position) { progress.Report(position); });
+        struct TLoadMark {
+            TLoadProgress*& Load;
+            ~TLoadMark() { Load = nullptr; }
+        } mark{FLoad};
+        FLoad = progress.Shown() ? &progress : nullptr;
+        // invariant: the line store reads the whole stream before it drops the old lines, so a
+        // file that cannot be read, or a load cancelled, leaves the text as it was.
+        lines.LoadFromStream(progress.Shown() ? static_cast<TStream&>(watched) : bytes);
+    }
     FAutoClosers.clear();
     FEditor->MarkList().ClearAll();
     // why: a file without a single break has no style of its own to give to new lines.
@@ -283,6 +295,18 @@ void TCodeEditorForm::LoadText(TStream& bytes)
     FLooksBinary = head.find('\0') != std::string::npos;
     FEditor->SetContentModified(false);
     FEditor->ClearUndoHistory();
+    // why: the page of the old text names lines that are gone. Activating the document asks
+    // for no second scan while this one is on its way.
+    if (TCodeExplorerForm* explorer = MainForm ? MainForm->CodeExplorerForm() : nullptr)
+        explorer->RequestParse(this, TCodeExplorerForm::prkParse);
+}
+
+bool TCodeEditorForm::CancelLoad()
+{
+    if (!FLoad)
+        return false;
+    FLoad->Cancel();
+    return true;
 }
 
 void TCodeEditorForm::AdoptLineEndingSetting()
@@ -673,6 +697,12 @@ void TCodeEditorForm::closeEvent(QCloseEvent* event)
     // still holding its text, stays until it is closed again.
     if (FTransferring) {
         CancelTransfer();
+        event->ignore();
+        return;
+    }
+    // why: the load runs inside a command below this event; a new document it was making goes
+    // with the cancelled load, a reloaded one keeps its text and stays until closed again.
+    if (CancelLoad()) {
         event->ignore();
         return;
     }

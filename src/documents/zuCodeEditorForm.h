@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+class TLoadProgress;
 class TSrcEdit;
 class TStream;
 
@@ -79,8 +80,14 @@ public:
     // Empties the editor (text, marks, undo) and loads the file; the document is unmodified and
     // remembers the file's time. Each line keeps the break it had; lines added to a file that
     // has no break take [General] LineEnding. Raises, naming the file, when it cannot be read
-    // (also for a folder, named pipe, socket or device, which are refused at once).
+    // (also for a folder, named pipe, socket or device, which are refused at once). Every load
+    // asks the code explorer for one scan of the new text. A large text shows the progress
+    // window while it loads; Cancel there raises EAbort and leaves the text as it was.
     void LoadFromFile(const std::string& fileName);
+    // True while a load shows its progress; other events may run meanwhile.
+    bool Loading() const { return FLoad != nullptr; }
+    // Ends a load that shows its progress as its Cancel does; false when none runs.
+    bool CancelLoad();
     // A new document: every line takes the break of [General] LineEnding, not its template's.
     void AdoptLineEndingSetting();
     // True when the loaded text has a NUL byte in its first block, as binary files do.
@@ -171,7 +178,7 @@ private:
     void StepOverAutoCloser();
     bool DeleteAutoClosedPair();
     void WriteText(const std::string& fileName);
-    // The bytes as the whole text: unmodified, no undo.
+    // The bytes as the whole text: unmodified, no undo; then the scan of the new text.
     void LoadText(TStream& bytes);
     // "{host}path" of a document opened over FTP.
     std::string RemoteCaption() const;
@@ -191,6 +198,8 @@ private:
     bool FClosing = false;
     bool FLooksBinary = false;
     TPHPPageRef FCodePage;
+    // The load that shows its progress, while it runs.
+    TLoadProgress* FLoad = nullptr;
 };
 
 // The backup copy of a file: in `folder` (the file's own folder when empty), the name split at

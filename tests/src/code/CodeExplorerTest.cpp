@@ -151,6 +151,60 @@ TEST_F(CodeExplorerTest, AnOpenedDocumentIsScannedAndShown)
     EXPECT_EQ(Explorer->ShownPage(), a->CodePage());
 }
 
+TEST_F(CodeExplorerTest, EachLoadOfADocumentsTextIsScannedOnce)
+{
+    const std::string a = WriteWork("a.php", "<?php function a1() {}");
+    const std::string b = WriteWork("b.php", "<?php function b() {}");
+    Setting("General", "Reload", "1");
+    const auto change = [this](TCodeEditorForm* document) {
+        document->Editor()->SetSelectedText("// unsaved\n");
+        ASSERT_TRUE(document->Editor()->ContentModified());
+    };
+    TCodeEditorForm* first = nullptr;
+    struct Step {
+        const char* What;
+        std::function<void()> Run;
+        std::uint64_t Scans;
+        std::vector<std::string> Names;
+    };
+    const std::vector<Step> steps = {
+        {"open", [&] { first = Open(a); }, 1, {"a1()"}},
+        {"open another", [&] { Open(b); }, 1, {"b()"}},
+        {"activate a scanned one", [&] { Form->MDIArea->setActiveSubWindow(first); }, 0, {"a1()"}},
+        {"open an open file", [&] { Open(a); }, 0, {"a1()"}},
+        {"open a modified open file, reloading it",
+         [&] {
+             change(first);
+             WriteWork("a.php", "<?php function a2() {}");
+             Answers = {IDYES};
+             Open(a);
+         },
+         1, {"a2()"}},
+        {"Reload",
+         [&] {
+             change(first);
+             WriteWork("a.php", "<?php function a3() {}");
+             Answers = {IDYES};
+             Form->ReloadExecute();
+         },
+         1, {"a3()"}},
+        {"changed on disk", [&] { Touch(a, "<?php function a4() {}", 10); Form->ApplicationActivate(); }, 1, {"a4()"}},
+        {"new from a template", [&] { Form->OpenFile(WriteWork("t.php", "<?php function t() {}"), true, 0); }, 1, {"t()"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.What);
+        const std::uint64_t before = Explorer->ScansQueued();
+        step.Run();
+        QApplication::processEvents();
+        ASSERT_TRUE(Settled());
+        EXPECT_EQ(Explorer->ScansQueued() - before, step.Scans);
+        TCodeEditorForm* active = Form->ActiveEditorForm();
+        ASSERT_NE(active, nullptr);
+        EXPECT_EQ(Names(active->CodePage()), step.Names);
+        EXPECT_EQ(Explorer->ShownPage(), active->CodePage());
+    }
+}
+
 TEST_F(CodeExplorerTest, TypingIsScannedASecondAfterItStops)
 {
     TCodeEditorForm* a = OpenPHP("a.php", "<?php\n");
