@@ -28,7 +28,7 @@ run: app
 	QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-xcb} $(BUILD)/release/src/zentupad
 
 test: deps
-	cmake -S . -B $(BUILD)/test $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DZENTU_SANITIZE=ON -DZENTU_WERROR=ON
+	cmake -S . -B $(BUILD)/test $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DZENTU_SANITIZE=ON -DZENTU_WERROR=ON -DZENTU_UNITY=ON
 	cmake --build $(BUILD)/test -j $(JOBS)
 	cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS)
 

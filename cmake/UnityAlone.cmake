@@ -45,6 +45,8 @@ set(ZENTU_UNITY_ALONE
   tests/ExLib/storage/IniStorageTest.cpp
   tests/Platform/text/StringsTest.cpp
   tests/ShellBrowsing/explorer/ExplorerChangeTest.cpp
+  tests/ShellBrowsing/explorer/ExplorerCommandTest.cpp
+  tests/ShellBrowsing/explorer/ExplorerContextMenuTest.cpp
   tests/ShellBrowsing/threads/ExpandMarkTest.cpp
   tests/ShellBrowsing/views/ExplorerViewsTest.cpp
   tests/SrcEdit/commands/KeyStreamTest.cpp
@@ -76,6 +78,7 @@ set(ZENTU_UNITY_ALONE
   tests/imageformats/tiff/TIFFGraphicTest.cpp
   tests/src/code/CodeLibraryTest.cpp
   tests/src/code/CompletionDataTest.cpp
+  tests/src/code/LibraryFormTest.cpp
   tests/src/experts/CharmapFormTest.cpp
   tests/src/settings/SettingsIndexTest.cpp
   tests/utility/CphRoundTripTest.cpp
