@@ -24,6 +24,9 @@ function(zentu_unity_keep_alone)
     if(NOT dir)
       message(FATAL_ERROR "No target folder for ${src}")
     endif()
+    if(dir MATCHES "^tests/" AND NOT ZENTU_BUILD_TESTS)
+      continue()
+    endif()
     set_source_files_properties(${PROJECT_SOURCE_DIR}/${src}
       DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}
       PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
