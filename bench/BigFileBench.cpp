@@ -176,8 +176,10 @@ public:
         const TCodeEditorForm* document = MainForm->ActiveEditorForm();
         if (!explorer)
             return true;
+        // why: a document activated in the middle of its load asks for a scan of its empty text
+        // first; the tree is complete with the page of the loaded text, when no request is left.
         return document && document->CodePage() && explorer->ShownPage() == document->CodePage() &&
-               !explorer->BuildingTree();
+               !explorer->BuildingTree() && explorer->PendingRequests() == 0;
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
