@@ -142,7 +142,9 @@ bool TCodeExplorerForm::ScanPending(const TCodeEditorForm* document) const
 
 void TCodeExplorerForm::RequestParse(TCodeEditorForm* document, TParseRequestKind kind)
 {
-    if (!FEnabled || !document || document->Closing())
+    // why: a document activated in the middle of its load has no text yet; the load asks for
+    // its scan when it ends.
+    if (!FEnabled || !document || document->Closing() || document->Loading())
         return;
     MakeContents();
     if (kind == prkParse) {

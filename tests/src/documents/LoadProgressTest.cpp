@@ -233,10 +233,17 @@ struct LoadProgressShell : ShellTest {
 
 TEST_F(LoadProgressShell, ALargeFileOpensBehindTheProgressWindowASmallOneWithout)
 {
+    const std::uint64_t scans = Explorer->ScansQueued();
     bool loadingSeen = false;
-    TWhenProgressShows during([&] { loadingSeen = Loading() != nullptr; });
+    TWhenProgressShows during([&] {
+        loadingSeen = Loading() != nullptr;
+        // activating the document mid-load must not scan the text it does not have yet
+        Loading()->Activated();
+    });
     TCodeEditorForm* document = Form->OpenFile(LargePath, false, 0);
     ASSERT_NE(document, nullptr);
+    Flush();
+    EXPECT_EQ(Explorer->ScansQueued(), scans + 1) << "one scan, of the loaded text";
     EXPECT_TRUE(during.Ran());
     EXPECT_TRUE(loadingSeen);
     EXPECT_EQ(during.Text(), "Loading " + LargePath);
