@@ -266,17 +266,27 @@ void PlainRead(benchmark::State& state)
 }
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void LineStoreLoad(benchmark::State& state)
+// Times `load` once per iteration; the line store it returns is freed outside the timing.
+template <class TLoad>
+void TimeLoads(benchmark::State& state, TLoad load)
 {
     for (auto _ : state) {
-        auto list = std::make_unique<TSrcEditStringList>();
-        list->LoadFromFile(BigFile);
+        std::unique_ptr<TSrcEditStringList> list = load();
         benchmark::DoNotOptimize(list->Count());
         state.PauseTiming();
         list.reset();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileBytes));
+}
+
+void LineStoreLoad(benchmark::State& state)
+{
+    TimeLoads(state, [] {
+        auto list = std::make_unique<TSrcEditStringList>();
+        list->LoadFromFile(BigFile);
+        return list;
+    });
 }
 BENCHMARK(LineStoreLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -287,18 +297,14 @@ void ProgressLoad(benchmark::State& state)
     QWidget owner;
     owner.resize(800, 600);
     owner.show();
-    for (auto _ : state) {
+    TimeLoads(state, [&owner] {
         auto list = std::make_unique<TSrcEditStringList>();
         TFileStream file(BigFile, fmOpenRead | fmShareDenyNone);
         TLoadProgress progress(&owner, BigFile, file.Size());
         TProgressStream watched(file, [&progress](std::int64_t position) { progress.Report(position); });
         list->LoadFromStream(watched);
-        benchmark::DoNotOptimize(list->Count());
-        state.PauseTiming();
-        list.reset();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileBytes));
+        return list;
+    });
 }
 BENCHMARK(ProgressLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 
