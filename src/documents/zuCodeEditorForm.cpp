@@ -28,6 +28,7 @@
 
 #include <QCloseEvent>
 #include <QMenu>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
@@ -273,11 +274,8 @@ void TCodeEditorForm::LoadText(TStream& bytes)
         QWidget* owner = MainForm ? static_cast<QWidget*>(MainForm) : window();
         TLoadProgress progress(owner, IsRemote() ? FRemotePath : FFileName, bytes.Size());
         TProgressStream watched(bytes, [&progress](std::int64_t position) { progress.Report(position); });
-        struct TLoadMark {
-            TLoadProgress*& Load;
-            ~TLoadMark() { Load = nullptr; }
-        } mark{FLoad};
         FLoad = progress.Shown() ? &progress : nullptr;
+        const auto loaded = qScopeGuard([this] { FLoad = nullptr; });
         // invariant: the line store reads the whole stream before it drops the old lines, so a
         // file that cannot be read, or a load cancelled, leaves the text as it was.
         lines.LoadFromStream(progress.Shown() ? static_cast<TStream&>(watched) : bytes);

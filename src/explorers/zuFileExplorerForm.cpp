@@ -17,6 +17,16 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+namespace {
+
+// The folder the explorer shows when none is remembered, or the remembered one is gone.
+std::string HomeFolder()
+{
+    return QDir::homePath().toStdString();
+}
+
+} // namespace
+
 TFileExplorerForm::TFileExplorerForm(TExDockBasicStyle* style, TIniFileEx* settings, TOpenDocumentEvent open,
                                      TContentsTime contents)
     : TToolWindowForm("FileExplorerForm", "File Explorer", style), FSettings(settings), FOpen(std::move(open))
@@ -77,7 +87,7 @@ void TFileExplorerForm::CreateContents()
     PathCombo->SetActive(true);
     std::string last = FSettings ? Settings::Application::LastPath.Read(*FSettings) : std::string();
     if (last.empty() || !DirectoryExists(last))
-        last = QDir::homePath().toStdString();
+        last = HomeFolder();
     ShowFolder(last);
 }
 
@@ -87,7 +97,7 @@ TFileExplorerForm::~TFileExplorerForm()
     // shown is remembered, as a shown window would.
     if (!HasContents()) {
         if (FSettings && Settings::Application::LastPath.Read(*FSettings).empty())
-            Settings::Application::LastPath.Write(*FSettings, QDir::homePath().toStdString());
+            Settings::Application::LastPath.Write(*FSettings, HomeFolder());
         return;
     }
     const std::string folder = ShownFolder();
