@@ -122,11 +122,20 @@ TCodeExplorerForm::~TCodeExplorerForm()
 
 void TCodeExplorerForm::Queue(TCodeEditorForm* document, bool scan)
 {
-    TPHPParserThread::TRequest request{FNextTicket++, scan, {}, {}};
+    TPHPParserThread::TRequest request{FNextTicket++, scan, {}, {}, {}, {}};
     if (scan) {
-        // why: the thread reads this copy, never the document, which may change or close. One
-        // joined text is made in a moment and needs a fraction of the memory of a string per line.
-        request.Text = document->Editor()->Lines().Text();
+        // why: the thread reads this copy, never the document, which may change or close. A
+        // document unchanged since its load shares its file's bytes instead, which the store
+        // never changes; otherwise one joined text is made in a moment and needs a fraction of
+        // the memory of a string per line.
+        const TSrcEditStringList& lines = document->Editor()->Lines();
+        TSrcEditStringList::TSharedText shared = lines.SharedFileText();
+        if (shared.Owner) {
+            request.TextOwner = std::move(shared.Owner);
+            request.SharedText = shared.Bytes;
+        } else {
+            request.Text = lines.Text();
+        }
     }
     FPending.emplace(request.Ticket, TPendingRequest{document, scan});
     if (scan)

@@ -529,9 +529,11 @@ TPHPPageRef ScanPHPText(std::string_view text, const TPHPPage* previous, const s
     for (size_t start = 0; !text.empty() && start <= text.size(); ++lineNumber) {
         if (stop && stop->load(std::memory_order_relaxed))
             break;
-        const size_t end = std::min(text.find("\r\n", start), text.size());
+        size_t end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            ++end;
         scanner.ScanLine(text.substr(start, end - start), lineNumber);
-        start = end + 2;
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     if (previous)
         CarryOverViewState(*scanner.Page, *previous);

@@ -19,8 +19,8 @@
 TPHPPageRef ScanPHPPage(const std::vector<std::string>& lines, const TPHPPage* previous,
                         const std::atomic<bool>* stop = nullptr);
 
-// The same for a whole text whose lines are joined by CR LF (lines hold no CR or LF of their
-// own, as the editor's lines do not).
+// The same for a whole text, split into lines at CR LF, CR or LF as the editor splits a file:
+// the editor's lines joined by CR LF, or the bytes of the file they were loaded from.
 TPHPPageRef ScanPHPText(std::string_view text, const TPHPPage* previous, const std::atomic<bool>* stop = nullptr);
 
 // What a new page (nothing expanded yet) keeps of the page it replaces: each outermost item's

@@ -72,8 +72,9 @@ void TPHPParserThread::Execute()
                 return;
             TResult result{request.Ticket, nullptr};
             try {
-                if (request.Scan && !request.Text.empty())
-                    result.Page = ScanPHPText(request.Text, nullptr, &FStop);
+                const std::string_view text = request.TextOwner ? request.SharedText : std::string_view(request.Text);
+                if (request.Scan && !text.empty())
+                    result.Page = ScanPHPText(text, nullptr, &FStop);
                 else if (request.Scan)
                     result.Page = ScanPHPPage(request.Lines, nullptr, &FStop);
                 // why: texts and their order are the bulk of building the tree; here they cost the

@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QThread;
@@ -32,6 +33,10 @@ public:
         std::vector<std::string> Lines;
         // Instead of Lines: the lines joined by CR LF, one copy that is quick to make.
         std::string Text;
+        // Instead of Text: the bytes of the file the lines were loaded from, shared with the
+        // line store, which keeps them unchanged while TextOwner holds them.
+        std::shared_ptr<const char[]> TextOwner;
+        std::string_view SharedText;
     };
     struct TResult {
         std::uint64_t Ticket = 0;

@@ -348,6 +348,9 @@ TEST(LineStoreFiles, AStreamThatGrowsPastItsSizeIsReadWhole)
     list.LoadFromStream(stream);
     EXPECT_EQ(list.Count(), 100002);
     EXPECT_EQ(list.FileText(), content);
+    // The lines moved with the buffer as it grew: lent, they are still the file.
+    const TSrcEditStringList::TSharedText shared = list.SharedFileText();
+    EXPECT_TRUE(shared.Owner && shared.Bytes == content);
 }
 
 TEST(LineStoreFiles, WriterReplacesTheFileOnlyOnCommit)

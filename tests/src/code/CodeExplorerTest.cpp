@@ -151,6 +151,33 @@ TEST_F(CodeExplorerTest, AnOpenedDocumentIsScannedAndShown)
     EXPECT_EQ(Explorer->ShownPage(), a->CodePage());
 }
 
+TEST_F(CodeExplorerTest, ItemsKeepTheirLinesWhateverBreaksTheFileUses)
+{
+    // Scanned first from the bytes of the file as loaded, then, once typed in, from the
+    // editor's own lines.
+    TCodeEditorForm* a = OpenPHP("a.php", "<?php\r\rfunction f() {}\nclass A {\r\n  function m() {}\r}\n");
+    ASSERT_TRUE(Settled());
+    const auto places = [&] {
+        std::vector<std::string> found;
+        for (int i = 0; i < a->CodePage()->Count(); ++i) {
+            const auto* item = dynamic_cast<TPHPCaret*>(a->CodePage()->Items(i));
+            found.push_back(item->Name + "@" + std::to_string(item->Line));
+            if (const auto* phpClass = dynamic_cast<const TPHPClass*>(item))
+                for (int j = 0; j < phpClass->Members.Count(); ++j) {
+                    const auto* member = dynamic_cast<TPHPCaret*>(phpClass->Members.Items(j));
+                    found.push_back(member->Name + "@" + std::to_string(member->Line));
+                }
+        }
+        return found;
+    };
+    EXPECT_EQ(places(), (std::vector<std::string>{"f@3", "A@4", "m@5"}));
+    a->Editor()->SetCaretCoord(MakeBufferCoord(1, 2));
+    a->Editor()->SetSelectedText("// new\n");
+    Explorer->RequestParse(a, TCodeExplorerForm::prkParse);
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(places(), (std::vector<std::string>{"f@4", "A@5", "m@6"}));
+}
+
 TEST_F(CodeExplorerTest, EachLoadOfADocumentsTextIsScannedOnce)
 {
     const std::string a = WriteWork("a.php", "<?php function a1() {}");

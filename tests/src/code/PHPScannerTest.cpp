@@ -279,8 +279,9 @@ TEST(PHPScanner, AStopRequestEndsTheScanBetweenLines)
     EXPECT_EQ(ScanPHPPage(Lines("<?php function f() {}"), nullptr, &stop)->Count(), 0);
 }
 
-TEST(PHPScanner, AJoinedTextScansAsItsLinesDo)
+TEST(PHPScanner, AJoinedTextScansAsItsLinesDoWhateverItsBreaks)
 {
+    // Joined by the editor (CR LF) or as the file stored them: the lines are the same.
     const char* const texts[] = {
         "",
         "<?php function f() {}",
@@ -288,12 +289,16 @@ TEST(PHPScanner, AJoinedTextScansAsItsLinesDo)
         "<?php /* a comment\nthat closes */ function g() {}\n\n\ninclude 'x.php';\n",
         "<html>\n<?php\nfunction h() { return \"\n}\"; }\n?>\n</html>",
     };
+    const std::vector<std::string> breaks[] = {{"\r\n"}, {"\n"}, {"\r"}, {"\n", "\r", "\r\n"}};
     for (const char* text : texts) {
         const std::vector<std::string> lines = Lines(text);
-        std::string joined;
-        for (size_t i = 0; i < lines.size(); ++i)
-            joined += (i > 0 ? "\r\n" : "") + lines[i];
-        EXPECT_EQ(Dump(*ScanPHPText(joined, nullptr), true), Dump(*ScanPHPPage(lines, nullptr), true)) << text;
+        for (const std::vector<std::string>& breakCycle : breaks) {
+            std::string joined;
+            for (size_t i = 0; i < lines.size(); ++i)
+                joined += (i > 0 ? breakCycle[i % breakCycle.size()] : "") + lines[i];
+            EXPECT_EQ(Dump(*ScanPHPText(joined, nullptr), true), Dump(*ScanPHPPage(lines, nullptr), true))
+                << text << " joined by " << (breakCycle.size() > 1 ? "mixed breaks" : breakCycle[0] == "\n" ? "LF" : breakCycle[0] == "\r" ? "CR" : "CR LF");
+        }
     }
     std::atomic<bool> stop{true};
     EXPECT_EQ(ScanPHPText("<?php function f() {}", nullptr, &stop)->Count(), 0);

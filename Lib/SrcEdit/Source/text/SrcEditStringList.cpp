@@ -15,6 +15,8 @@
 #include <new>
 #include <utility>
 
+#include <sys/mman.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -41,6 +43,32 @@ constexpr size_t MaxLineLength = (size_t{1} << 30) - 1;
 
 // Lines shorter than this are measured whole; longer ones get column marks this far apart.
 constexpr size_t MarkSpacing = 16u << 10;
+
+// why: the text and the records of a large file fill hundreds of megabytes at once; with huge
+// pages that costs a few hundred page faults instead of tens of thousands. Advice only: the
+// kernel may ignore it.
+void AdviseHugePages(const void* start, size_t bytes)
+{
+#if defined(MADV_HUGEPAGE)
+    constexpr size_t HugePage = 2u << 20;
+    if (bytes < 2 * HugePage)
+        return;
+    constexpr std::uintptr_t Page = 4096;
+    const auto first = (reinterpret_cast<std::uintptr_t>(start) + Page - 1) & ~(Page - 1);
+    const auto last = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(Page - 1);
+    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
+
+std::shared_ptr<char[]> AllocateTextBlock(size_t size)
+{
+    auto bytes = std::make_shared_for_overwrite<char[]>(size);
+    AdviseHugePages(bytes.get(), size);
+    return bytes;
+}
 
 // A line's own bytes follow a header that holds how many bytes fit.
 constexpr size_t OwnedHeader = sizeof(size_t);
@@ -254,6 +282,7 @@ void TSrcEditStringList::TRecordArray::SetCapacity(int capacity)
         if (!p)
             throw std::bad_alloc();
         FItems = static_cast<TSrcEditStringRec*>(p);
+        AdviseHugePages(FItems, static_cast<size_t>(capacity) * sizeof(TSrcEditStringRec));
     }
     FCapacity = capacity;
     FCount = std::min(FCount, capacity);
@@ -742,21 +771,17 @@ void TSrcEditStringList::AddParsedLine(TParsedLines& parsed, size_t start, size_
     if (length > MaxLineLength)
         throw EOutOfResources("Line too long");
     parsed.Lines.MakeRoom();
-    // why: the block may still grow and move; until PlaceParsedLines, Range holds the line's
-    // offset in it.
-    parsed.Lines.Append({nullptr, static_cast<std::uint32_t>(length), static_cast<std::uint32_t>(lineBreak),
-                         Expansion(0, lfExpandedLengthUnknown), static_cast<std::intptr_t>(start)});
+    parsed.Lines.Append({length > 0 ? parsed.Block->Bytes.get() + start : nullptr, static_cast<std::uint32_t>(length),
+                         static_cast<std::uint32_t>(lineBreak), Expansion(0, lfExpandedLengthUnknown), -1});
     parsed.Block->LiveLines += length > 0;
 }
 
-void TSrcEditStringList::PlaceParsedLines(TParsedLines& parsed)
+void TSrcEditStringList::RebaseParsedLines(TParsedLines& parsed, const char* from, const char* to)
 {
-    const char* bytes = parsed.Block->Bytes.get();
     for (int i = 0; i < parsed.Lines.Count(); ++i) {
         TSrcEditStringRec& rec = parsed.Lines[i];
         if (rec.TextLength > 0)
-            rec.Text = bytes + rec.Range;
-        rec.Range = -1;
+            rec.Text = to + (rec.Text - from);
     }
 }
 
@@ -767,7 +792,7 @@ TSrcEditStringList::TParsedLines TSrcEditStringList::ReadLines(TStream& stream)
     const std::int64_t limit = reported + MaxUnsizedRead;
     size_t capacity = static_cast<size_t>(reported);
     TParsedLines parsed;
-    parsed.Block = std::make_unique<TTextBlock>(TTextBlock{std::make_unique_for_overwrite<char[]>(capacity), 0, 0});
+    parsed.Block = std::make_unique<TTextBlock>(TTextBlock{AllocateTextBlock(capacity), 0, 0});
     TTextBlock& block = *parsed.Block;
     TLineSplitter splitter(block.Bytes.get());
     auto addLine = [&](size_t start, size_t length, TLineBreak lineBreak) {
@@ -797,10 +822,11 @@ TSrcEditStringList::TParsedLines TSrcEditStringList::ReadLines(TStream& stream)
                 if (static_cast<std::int64_t>(filled) + got > limit)
                     stream.RaiseReadError(EFBIG);
                 capacity = std::max(2 * capacity, filled + static_cast<size_t>(got) + Slice);
-                auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+                std::shared_ptr<char[]> grown = AllocateTextBlock(capacity);
                 if (filled > 0)
                     std::memcpy(grown.get(), block.Bytes.get(), filled);
                 std::memcpy(grown.get() + filled, probe.data(), static_cast<size_t>(got));
+                RebaseParsedLines(parsed, block.Bytes.get(), grown.get());
                 block.Bytes = std::move(grown);
                 splitter.Rebase(block.Bytes.get());
                 filled += static_cast<size_t>(got);
@@ -815,7 +841,6 @@ TSrcEditStringList::TParsedLines TSrcEditStringList::ReadLines(TStream& stream)
     }
     splitter.Split(filled, true, addLine, joinLF);
     block.Size = filled;
-    PlaceParsedLines(parsed);
     parsed.SawCR = splitter.SawCR;
     parsed.SawLF = splitter.SawLF;
     return parsed;
@@ -824,7 +849,7 @@ TSrcEditStringList::TParsedLines TSrcEditStringList::ReadLines(TStream& stream)
 TSrcEditStringList::TParsedLines TSrcEditStringList::SplitLines(std::string_view text)
 {
     TParsedLines parsed;
-    parsed.Block = std::make_unique<TTextBlock>(TTextBlock{std::make_unique_for_overwrite<char[]>(text.size()), text.size(), 0});
+    parsed.Block = std::make_unique<TTextBlock>(TTextBlock{AllocateTextBlock(text.size()), text.size(), 0});
     TTextBlock& block = *parsed.Block;
     if (!text.empty())
         std::memcpy(block.Bytes.get(), text.data(), text.size());
@@ -834,7 +859,6 @@ TSrcEditStringList::TParsedLines TSrcEditStringList::SplitLines(std::string_view
         text.size(), true,
         [&](size_t start, size_t length, TLineBreak) { AddParsedLine(parsed, start, length, TLineBreak::lbDefault); },
         [] {});
-    PlaceParsedLines(parsed);
     return parsed;
 }
 
@@ -875,6 +899,53 @@ void TSrcEditStringList::AdoptLines(TParsedLines parsed)
         if (OnLinesInserted)
             OnLinesInserted(this, Count() - 1, 1);
     }
+}
+
+TSrcEditStringList::TSharedText TSrcEditStringList::SharedFileText() const
+{
+    if (FBlocks.size() != 1 || FOwnedLines > 0)
+        return {};
+    const TTextBlock& block = *FBlocks.front();
+    const char* bytes = block.Bytes.get();
+    const size_t size = block.Size;
+    // invariant: at <= size. The lines are the block's bytes when each line and its break
+    // follow the one before and the last ends the block.
+    size_t at = 0;
+    const int count = Count();
+    for (int i = 0; i < count; ++i) {
+        const TSrcEditStringRec& rec = FLines[i];
+        if (rec.TextLength > 0) {
+            if (rec.TextLength > size - at || rec.Text != bytes + at)
+                return {};
+            at += rec.TextLength;
+        }
+        switch (static_cast<TLineBreak>(rec.Break)) {
+        case TLineBreak::lbCRLF:
+            if (size - at < 2 || bytes[at] != '\r' || bytes[at + 1] != '\n')
+                return {};
+            at += 2;
+            break;
+        case TLineBreak::lbLF:
+            if (at == size || bytes[at] != '\n')
+                return {};
+            ++at;
+            break;
+        case TLineBreak::lbCR:
+            // A CR before an LF would split as one CR LF break.
+            if (at == size || bytes[at] != '\r' || (size - at > 1 && bytes[at + 1] == '\n'))
+                return {};
+            ++at;
+            break;
+        case TLineBreak::lbDefault:
+            if (i != count - 1)
+                return {};
+            break;
+        }
+    }
+    // A break after the last line would split off one more, empty line.
+    if (at != size || static_cast<TLineBreak>(FLines[count - 1].Break) != TLineBreak::lbDefault)
+        return {};
+    return {block.Bytes, {bytes, size}};
 }
 
 void TSrcEditStringList::SetText(std::string_view text)

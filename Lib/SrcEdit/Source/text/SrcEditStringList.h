@@ -92,6 +92,16 @@ public:
     TColumnMark ColumnMarkAtByte(int index, size_t byte) const;
     TColumnMark ColumnMarkAtColumns(int index, int columns) const;
 
+    // Bytes that stay valid and unchanged while Owner is held, whatever the list does meanwhile.
+    struct TSharedText {
+        std::shared_ptr<const char[]> Owner;
+        std::string_view Bytes;
+    };
+    // The loaded file's bytes, shared without a copy, while the lines are still exactly those
+    // bytes split at their breaks (nothing changed since the load); otherwise no Owner. Costs
+    // one pass over the lines.
+    TSharedText SharedFileText() const;
+
     // Grows with every change of the list, so that a reader can tell whether what it measured
     // on a line still holds.
     std::uint64_t Revision() const { return FRevision; }
@@ -189,9 +199,10 @@ private:
         int FCapacity = 0;
     };
 
-    // A buffer of loaded text that lines point into; freed with its last line.
+    // A buffer of loaded text that lines point into; freed with its last line, unless a reader
+    // of SharedFileText still holds it. Its bytes never change once its lines are made.
     struct TTextBlock {
-        std::unique_ptr<char[]> Bytes;
+        std::shared_ptr<char[]> Bytes;
         size_t Size = 0;
         int LiveLines = 0;
     };
@@ -222,8 +233,8 @@ private:
     void InsertLine(int index, std::string_view s);
     // Adds the line of `length` bytes at `start` of the parsed block, followed by `lineBreak`.
     static void AddParsedLine(TParsedLines& parsed, size_t start, size_t length, TLineBreak lineBreak);
-    // Points the parsed lines into their block, once it no longer moves.
-    static void PlaceParsedLines(TParsedLines& parsed);
+    // Points the parsed lines from the block's bytes `from` into `to`, where they were copied.
+    static void RebaseParsedLines(TParsedLines& parsed, const char* from, const char* to);
     static TParsedLines ReadLines(TStream& stream);
     static TParsedLines SplitLines(std::string_view text);
     // Appends parsed lines as Add would; call inside an update.
