@@ -38,6 +38,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,22 +73,34 @@ void WritePhp(const std::string& name, size_t bytes)
     out << chunk;
 }
 
-size_t ReadPlain(const std::string& name)
+// Reads the whole file into a buffer of its size: from the heap, or with `hugePages` a mapping
+// that asks for huge pages as the line store's buffers do.
+size_t ReadPlain(const std::string& name, bool hugePages = false)
 {
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     ::fstat(fd, &st);
     const size_t size = static_cast<size_t>(st.st_size);
-    auto bytes = std::make_unique_for_overwrite<char[]>(size);
+    char* bytes = nullptr;
+    std::unique_ptr<char[]> heap;
+    if (hugePages) {
+        bytes = static_cast<char*>(::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        ::madvise(bytes, size, MADV_HUGEPAGE);
+    } else {
+        heap = std::make_unique_for_overwrite<char[]>(size);
+        bytes = heap.get();
+    }
     size_t done = 0;
     while (done < size) {
-        const ssize_t r = ::read(fd, bytes.get() + done, size - done);
+        const ssize_t r = ::read(fd, bytes + done, size - done);
         if (r <= 0)
             break;
         done += static_cast<size_t>(r);
     }
     ::close(fd);
-    benchmark::DoNotOptimize(bytes.get());
+    benchmark::DoNotOptimize(bytes);
+    if (hugePages)
+        ::munmap(bytes, size);
     return done;
 }
 
@@ -266,6 +279,14 @@ void PlainRead(benchmark::State& state)
 }
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+void PlainReadHugePages(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadPlain(BigFile, true));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileBytes));
+}
+BENCHMARK(PlainReadHugePages)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // Times `load` once per iteration; the line store it returns is freed outside the timing.
 template <class TLoad>
 void TimeLoads(benchmark::State& state, TLoad load)
@@ -378,7 +399,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const double plain = reporter.Find("PlainRead");
+    const double plain = reporter.Find("PlainRead/");
+    const double plainHuge = reporter.Find("PlainReadHugePages");
     const double list = reporter.Find("LineStoreLoad");
     const double edit = reporter.Find("EditorLoad");
     const double shown = reporter.Find("ProgressLoad");
@@ -390,6 +412,11 @@ int main(int argc, char** argv)
                     shown / plain, shown / list);
     if (plain > 0 && edit > 0)
         std::printf("editor load with the PHP highlighter against a plain read: %.2fx (goal: at most 2)\n", edit / plain);
+    // why: the store's buffers ask for huge pages; against a read into huge pages as well, the
+    // ratio shows what the load costs beyond the cheaper page faults.
+    if (plainHuge > 0 && list > 0 && edit > 0)
+        std::printf("line store / editor load against a plain read into huge pages: %.2fx / %.2fx\n", list / plainHuge,
+                    edit / plainHuge);
 
     std::remove(BigFile.c_str());
     ::rmdir(Folder.c_str());

@@ -1,6 +1,7 @@
 // The editor's line store and its buffered file writer.
 
 #include "SrcEdit/Source/text/SrcEditStringList.h"
+#include "SrcEdit/Source/text/SrcEditLargeBuffers.h"
 
 #include "Platform/text/Format.h"
 #include "Platform/files/SafeFileStream.h"
@@ -14,8 +15,6 @@
 #include <cstring>
 #include <new>
 #include <utility>
-
-#include <sys/mman.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -43,32 +42,6 @@ constexpr size_t MaxLineLength = (size_t{1} << 30) - 1;
 
 // Lines shorter than this are measured whole; longer ones get column marks this far apart.
 constexpr size_t MarkSpacing = 16u << 10;
-
-// why: the text and the records of a large file fill hundreds of megabytes at once; with huge
-// pages that costs a few hundred page faults instead of tens of thousands. Advice only: the
-// kernel may ignore it.
-void AdviseHugePages(const void* start, size_t bytes)
-{
-#if defined(MADV_HUGEPAGE)
-    constexpr size_t HugePage = 2u << 20;
-    if (bytes < 2 * HugePage)
-        return;
-    constexpr std::uintptr_t Page = 4096;
-    const auto first = (reinterpret_cast<std::uintptr_t>(start) + Page - 1) & ~(Page - 1);
-    const auto last = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(Page - 1);
-    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-    (void)start;
-    (void)bytes;
-#endif
-}
-
-std::shared_ptr<char[]> AllocateTextBlock(size_t size)
-{
-    auto bytes = std::make_shared_for_overwrite<char[]>(size);
-    AdviseHugePages(bytes.get(), size);
-    return bytes;
-}
 
 // A line's own bytes follow a header that holds how many bytes fit.
 constexpr size_t OwnedHeader = sizeof(size_t);
@@ -256,7 +229,7 @@ TSrcEditStringList::TRecordArray::TRecordArray(TRecordArray&& other) noexcept
 TSrcEditStringList::TRecordArray& TSrcEditStringList::TRecordArray::operator=(TRecordArray&& other) noexcept
 {
     if (this != &other) {
-        std::free(FItems);
+        ReleaseLargeBuffer(FItems, Bytes(FCapacity));
         FItems = std::exchange(other.FItems, nullptr);
         FCount = std::exchange(other.FCount, 0);
         FCapacity = std::exchange(other.FCapacity, 0);
@@ -266,24 +239,15 @@ TSrcEditStringList::TRecordArray& TSrcEditStringList::TRecordArray::operator=(TR
 
 TSrcEditStringList::TRecordArray::~TRecordArray()
 {
-    std::free(FItems);
+    ReleaseLargeBuffer(FItems, Bytes(FCapacity));
 }
 
 void TSrcEditStringList::TRecordArray::SetCapacity(int capacity)
 {
     if (capacity == FCapacity)
         return;
-    if (capacity == 0) {
-        std::free(FItems);
-        FItems = nullptr;
-    } else {
-        // invariant: records are trivially copyable, so realloc may move them.
-        void* p = std::realloc(FItems, static_cast<size_t>(capacity) * sizeof(TSrcEditStringRec));
-        if (!p)
-            throw std::bad_alloc();
-        FItems = static_cast<TSrcEditStringRec*>(p);
-        AdviseHugePages(FItems, static_cast<size_t>(capacity) * sizeof(TSrcEditStringRec));
-    }
+    // invariant: records are trivially copyable, so a resize may move them.
+    FItems = static_cast<TSrcEditStringRec*>(ResizeLargeBuffer(FItems, Bytes(FCapacity), Bytes(capacity)));
     FCapacity = capacity;
     FCount = std::min(FCount, capacity);
 }
@@ -792,7 +756,7 @@ TSrcEditStringList::TParsedLines TSrcEditStringList::ReadLines(TStream& stream)
     const std::int64_t limit = reported + MaxUnsizedRead;
     size_t capacity = static_cast<size_t>(reported);
     TParsedLines parsed;
-    parsed.Block = std::make_unique<TTextBlock>(TTextBlock{AllocateTextBlock(capacity), 0, 0});
+    parsed.Block = std::make_unique<TTextBlock>(TTextBlock{AllocateTextBuffer(capacity), 0, 0});
     TTextBlock& block = *parsed.Block;
     TLineSplitter splitter(block.Bytes.get());
     auto addLine = [&](size_t start, size_t length, TLineBreak lineBreak) {
@@ -822,7 +786,7 @@ TSrcEditStringList::TParsedLines TSrcEditStringList::ReadLines(TStream& stream)
                 if (static_cast<std::int64_t>(filled) + got > limit)
                     stream.RaiseReadError(EFBIG);
                 capacity = std::max(2 * capacity, filled + static_cast<size_t>(got) + Slice);
-                std::shared_ptr<char[]> grown = AllocateTextBlock(capacity);
+                std::shared_ptr<char[]> grown = AllocateTextBuffer(capacity);
                 if (filled > 0)
                     std::memcpy(grown.get(), block.Bytes.get(), filled);
                 std::memcpy(grown.get() + filled, probe.data(), static_cast<size_t>(got));
@@ -849,7 +813,7 @@ TSrcEditStringList::TParsedLines TSrcEditStringList::ReadLines(TStream& stream)
 TSrcEditStringList::TParsedLines TSrcEditStringList::SplitLines(std::string_view text)
 {
     TParsedLines parsed;
-    parsed.Block = std::make_unique<TTextBlock>(TTextBlock{AllocateTextBlock(text.size()), text.size(), 0});
+    parsed.Block = std::make_unique<TTextBlock>(TTextBlock{AllocateTextBuffer(text.size()), text.size(), 0});
     TTextBlock& block = *parsed.Block;
     if (!text.empty())
         std::memcpy(block.Bytes.get(), text.data(), text.size());

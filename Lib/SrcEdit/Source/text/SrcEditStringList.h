@@ -173,7 +173,7 @@ private:
         std::intptr_t Range;         // the highlighter's state at the end of the line; opaque here
     };
 
-    // The record array: malloc'd, so that growth can move it with realloc.
+    // The record array: a large buffer, so that growth moves it rather than copying it.
     class TRecordArray {
     public:
         TRecordArray() = default;
@@ -194,6 +194,8 @@ private:
         void CloseGap(int index, int count);
 
     private:
+        static size_t Bytes(int capacity) { return static_cast<size_t>(capacity) * sizeof(TSrcEditStringRec); }
+
         TSrcEditStringRec* FItems = nullptr;
         int FCount = 0;
         int FCapacity = 0;
