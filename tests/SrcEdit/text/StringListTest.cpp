@@ -538,6 +538,20 @@ TEST(LineStoreRecords, NewLinesCarryTheirInitialRangeAndObject)
     EXPECT_EQ(list.LineRange(3), -1);
 }
 
+TEST(LineStoreRecords, EveryHighlighterStateIsKeptApartFromUnscanned)
+{
+    // A state with every bit set must not read as a line nobody scanned, or a rescan would stop
+    // at it too early.
+    TSrcEditStringList list;
+    list.Add("a");
+    for (const std::intptr_t range : {std::intptr_t{0xFFFFFFFF}, std::intptr_t{0x80000000}, std::intptr_t{0}, std::intptr_t{-1}}) {
+        list.SetLineRange(0, range);
+        EXPECT_EQ(list.LineRange(0), range);
+        list.StoreScannedRange(0, range);
+        EXPECT_EQ(list.LineRange(0), range);
+    }
+}
+
 TEST(LineStoreRecords, ObjectsFollowTheirLines)
 {
     TSrcEditStringList list;

@@ -25,7 +25,7 @@ namespace {
 // The expansion word of a record: flags in the low bits, the expanded length above them.
 constexpr unsigned FlagBits = 3;
 constexpr std::uint32_t FlagMask = (1u << FlagBits) - 1;
-constexpr std::uint32_t MaxCachedLength = (1u << (32 - FlagBits)) - 1;
+constexpr std::uint32_t MaxCachedLength = (1u << (31 - FlagBits)) - 1; // the word has 31 bits
 
 constexpr std::uint32_t Expansion(std::uint32_t length, TLineFlags flags)
 {
@@ -317,7 +317,7 @@ void TSrcEditStringList::IndexError(int index) const
 
 TSrcEditStringList::TSrcEditStringRec TSrcEditStringList::NewLine(std::string_view s)
 {
-    TSrcEditStringRec rec{nullptr, 0, 0, Expansion(0, lfExpandedLengthUnknown), -1};
+    TSrcEditStringRec rec{nullptr, 0, 0, Expansion(0, lfExpandedLengthUnknown), 1, 0};
     if (!s.empty()) {
         if (s.size() > MaxLineLength)
             throw EOutOfResources("Line too long");
@@ -437,7 +437,7 @@ void TSrcEditStringList::InsertBlankLines(int index, int numLines)
             FObjects.insert(FObjects.begin() + index, static_cast<size_t>(numLines), nullptr);
         FLines.OpenGap(index, numLines);
         for (int i = index; i < index + numLines; ++i)
-            FLines[i] = TSrcEditStringRec{nullptr, 0, 0, 0, 0};
+            FLines[i] = TSrcEditStringRec{nullptr, 0, 0, 0, 0, 0};
         // why: the lines after Index moved, so a remembered longest-line index is stale.
         FIndexOfLongestLine = -1;
         ForgetColumnMarks();
@@ -690,14 +690,17 @@ void TSrcEditStringList::PutObject(int index, TObject* object)
 
 std::intptr_t TSrcEditStringList::LineRange(int index) const
 {
-    return index >= 0 && index < Count() ? FLines[index].Range : 0;
+    if (index < 0 || index >= Count())
+        return 0;
+    const TSrcEditStringRec& rec = FLines[index];
+    return rec.Unscanned ? -1 : static_cast<std::intptr_t>(rec.Range);
 }
 
 void TSrcEditStringList::SetLineRange(int index, std::intptr_t range)
 {
     if (index < 0 || index >= Count())
         IndexError(index);
-    InUpdate([&] { FLines[index].Range = range; });
+    InUpdate([&] { StoreRange(FLines[index], range); });
 }
 
 void TSrcEditStringList::SetCapacity(int capacity)
@@ -736,7 +739,7 @@ void TSrcEditStringList::AddParsedLine(TParsedLines& parsed, size_t start, size_
         throw EOutOfResources("Line too long");
     parsed.Lines.MakeRoom();
     parsed.Lines.Append({length > 0 ? parsed.Block->Bytes.get() + start : nullptr, static_cast<std::uint32_t>(length),
-                         static_cast<std::uint32_t>(lineBreak), Expansion(0, lfExpandedLengthUnknown), -1});
+                         static_cast<std::uint32_t>(lineBreak), Expansion(0, lfExpandedLengthUnknown), 1, 0});
     parsed.Block->LiveLines += length > 0;
 }
 

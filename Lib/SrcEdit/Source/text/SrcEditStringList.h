@@ -106,6 +106,8 @@ public:
     // on a line still holds.
     std::uint64_t Revision() const { return FRevision; }
 
+    // A range is -1 (a line nobody scanned) or a highlighter's 32-bit state (TSrcRange); other
+    // values keep their low 32 bits.
     std::intptr_t LineRange(int index) const;
     void SetLineRange(int index, std::intptr_t range);
     // SetLineRange without the change events, for a scan that catches up with lines nobody
@@ -113,7 +115,7 @@ public:
     void StoreScannedRange(int index, std::intptr_t range)
     {
         if (index >= 0 && index < Count())
-            FLines[index].Range = range;
+            StoreRange(FLines[index], range);
     }
 
     // Lines joined with CR LF, none after the last. Writing splits at CR LF, CR or LF and ends
@@ -163,15 +165,24 @@ protected:
 private:
     // One line, kept by value in one contiguous array and moved with block moves. It holds no
     // owning C++ members: the list owns the bytes that Text points to, in a loaded block or a
-    // heap block of the line's own that may hold room to spare. At 24 bytes a 100 MB file of 2
-    // million lines needs 48 MB of records.
+    // heap block of the line's own that may hold room to spare. Packed to 20 bytes: a 100 MB
+    // file of 5 million short lines needs 100 MB of records, not 120.
+#pragma pack(push, 4)
     struct TSrcEditStringRec {
         const char* Text;            // nullptr for an empty line
         std::uint32_t TextLength : 30;
         std::uint32_t Break : 2;     // the TLineBreak after the line
-        std::uint32_t Expansion;     // TLineFlags in the low bits, the expanded length above them
-        std::intptr_t Range;         // the highlighter's state at the end of the line; opaque here
+        std::uint32_t Expansion : 31; // TLineFlags in the low bits, the expanded length above them
+        std::uint32_t Unscanned : 1;  // no range was stored: LineRange gives -1
+        std::uint32_t Range;          // the highlighter's state at the end of the line; opaque here
     };
+#pragma pack(pop)
+    static_assert(sizeof(TSrcEditStringRec) == 20);
+    static void StoreRange(TSrcEditStringRec& rec, std::intptr_t range)
+    {
+        rec.Unscanned = range == -1;
+        rec.Range = static_cast<std::uint32_t>(range);
+    }
 
     // The record array: a large buffer, so that growth moves it rather than copying it.
     class TRecordArray {
