@@ -542,7 +542,7 @@ char* TSrcEditStringList::WritableLine(TSrcEditStringRec& rec, size_t size)
 {
     const bool owned = rec.Text && !InBlock(rec.Text);
     if (owned && OwnedCapacity(rec.Text) >= size)
-        return const_cast<char*>(rec.Text);
+        return const_cast<char*>(static_cast<const char*>(rec.Text));
     // why: room to spare, so that typing on in the line moves only the bytes after the caret.
     const size_t capacity = size + std::min<size_t>(size / 4 + 32, 1u << 20);
     if (owned) {
@@ -557,7 +557,7 @@ char* TSrcEditStringList::WritableLine(TSrcEditStringRec& rec, size_t size)
         rec.TextLength = static_cast<std::uint32_t>(length);
         ++FOwnedLines;
     }
-    return const_cast<char*>(rec.Text);
+    return const_cast<char*>(static_cast<const char*>(rec.Text));
 }
 
 void TSrcEditStringList::InsertIntoLine(int index, size_t at, std::string_view s)
@@ -617,7 +617,7 @@ void TSrcEditStringList::DeleteFromLine(int index, size_t at, size_t count)
             ReleaseText(rec);
         } else {
             // invariant: a line's bytes, its own or in a loaded block, belong to it alone.
-            char* bytes = const_cast<char*>(rec.Text);
+            char* bytes = const_cast<char*>(static_cast<const char*>(rec.Text));
             std::memmove(bytes + at, bytes + at + count, line.size() - at - count);
             rec.TextLength = static_cast<std::uint32_t>(line.size() - count);
         }

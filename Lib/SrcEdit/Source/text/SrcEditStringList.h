@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 class TSafeFileStream;
@@ -163,21 +165,49 @@ protected:
     void SetUpdateState(bool updating) override;
 
 private:
+    // A line's bytes, addressed in 48 bits, which hold every user-space address on x86-64 and
+    // arm64 Linux: the two bytes saved per line are a tenth of a file of short lines. Reads and
+    // writes as a plain pointer.
+#pragma pack(push, 2)
+    class TLinePointer {
+    public:
+        TLinePointer() = default;
+        TLinePointer(const char* p) { *this = p; }
+        TLinePointer& operator=(const char* p)
+        {
+            const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
+            // invariant: never true on those systems; an address it could not keep is no memory.
+            if (bits >> 48)
+                throw std::bad_alloc();
+            FLow = static_cast<std::uint32_t>(bits);
+            FHigh = static_cast<std::uint16_t>(bits >> 32);
+            return *this;
+        }
+        operator const char*() const
+        {
+            return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(static_cast<std::uint64_t>(FHigh) << 32 | FLow));
+        }
+
+    private:
+        std::uint32_t FLow;
+        std::uint16_t FHigh;
+    };
+
     // One line, kept by value in one contiguous array and moved with block moves. It holds no
     // owning C++ members: the list owns the bytes that Text points to, in a loaded block or a
-    // heap block of the line's own that may hold room to spare. Packed to 20 bytes: a 100 MB
-    // file of 5 million short lines needs 100 MB of records, not 120.
-#pragma pack(push, 4)
+    // heap block of the line's own that may hold room to spare. Packed to 18 bytes: a 100 MB
+    // file of 5 million short lines needs 90 MB of records.
     struct TSrcEditStringRec {
-        const char* Text;            // nullptr for an empty line
+        TLinePointer Text;            // nullptr for an empty line
         std::uint32_t TextLength : 30;
-        std::uint32_t Break : 2;     // the TLineBreak after the line
+        std::uint32_t Break : 2;      // the TLineBreak after the line
         std::uint32_t Expansion : 31; // TLineFlags in the low bits, the expanded length above them
         std::uint32_t Unscanned : 1;  // no range was stored: LineRange gives -1
         std::uint32_t Range;          // the highlighter's state at the end of the line; opaque here
     };
 #pragma pack(pop)
-    static_assert(sizeof(TSrcEditStringRec) == 20);
+    static_assert(sizeof(TSrcEditStringRec) == 18);
+    static_assert(std::is_trivially_copyable_v<TSrcEditStringRec>, "records move with memmove and realloc");
     static void StoreRange(TSrcEditStringRec& rec, std::intptr_t range)
     {
         rec.Unscanned = range == -1;
