@@ -4,6 +4,8 @@
 
 #include "code/zuPHPParser.h"
 
+#include "support/MutationFuzzer.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -302,4 +304,32 @@ TEST(PHPScanner, AJoinedTextScansAsItsLinesDoWhateverItsBreaks)
     }
     std::atomic<bool> stop{true};
     EXPECT_EQ(ScanPHPText("<?php function f() {}", nullptr, &stop)->Count(), 0);
+}
+
+TEST(PHPScannerFuzz, AnyFileScansAsTheEditorsJoinedLinesDo)
+{
+    // The file's bytes as loaded, with whatever breaks and bytes they hold, give the page that
+    // the same lines joined by the editor give.
+    fuzz::TFuzzOptions options;
+    options.Cases = 400;
+    options.Dictionary = {"\r", "\n", "\r\n", "<?php", "?>", "function ", "class ", " extends ", "/*", "*/",
+                          "//", "#", "\"", "'", "<<<EOT\n", "\nEOT;\n", "{", "}", "(", ")", "$a = 1,", "include "};
+    const std::vector<std::string> seeds = fuzz::ReadCorpus(ZENTU_TEST_SOURCE_DIR "/code/wordpress", {"php"});
+    ASSERT_FALSE(seeds.empty());
+    fuzz::FuzzReader("PHP scanner", seeds, [](const std::string& bytes) {
+        std::string joined;
+        size_t start = 0;
+        for (size_t i = 0; i <= bytes.size(); ++i) {
+            if (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n')
+                continue;
+            joined.append(bytes, start, i - start);
+            if (i == bytes.size())
+                break;
+            joined += "\r\n";
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+        ASSERT_EQ(Dump(*ScanPHPText(bytes, nullptr), true), Dump(*ScanPHPText(joined, nullptr), true));
+    }, options);
 }
