@@ -108,3 +108,22 @@ TEST(LineStoreSharedText, LentBytesOutliveTheListsChangesAndTheList)
     EXPECT_EQ(held[0].Bytes, file);
     EXPECT_EQ(held[1].Bytes, "other\n");
 }
+
+TEST(LineStoreSharedText, EditsAfterTheLoanLeaveTheLentBytesAsTheyWere)
+{
+    // Erasing inside a loaded line may work in the loaded bytes themselves, but not once a
+    // reader on another thread may be reading them.
+    const std::string file = "<?php\nfunction first() {}\nfunction second() {}\n";
+    TSrcEditStringList list;
+    Load(list, file);
+    const TSrcEditStringList::TSharedText held = list.SharedFileText();
+    ASSERT_TRUE(held.Owner);
+    list.DeleteFromLine(1, 9, 5);
+    list.DeleteFromLine(2, 0, 9);
+    list.InsertIntoLine(0, 0, "x");
+    EXPECT_EQ(list.Get(0), "x<?php");
+    EXPECT_EQ(list.Get(1), "function () {}");
+    EXPECT_EQ(list.Get(2), "second() {}");
+    EXPECT_EQ(held.Bytes, file);
+    EXPECT_FALSE(list.SharedFileText().Owner);
+}

@@ -337,6 +337,13 @@ bool TSrcEditStringList::InBlock(const char* text) const
     });
 }
 
+bool TSrcEditStringList::InLentBlock(const char* text) const
+{
+    return std::any_of(FBlocks.begin(), FBlocks.end(), [&](const auto& b) {
+        return b->Lent && text >= b->Bytes.get() && text < b->Bytes.get() + b->Size;
+    });
+}
+
 void TSrcEditStringList::ReleaseText(TSrcEditStringRec& rec)
 {
     if (rec.Text) {
@@ -616,8 +623,10 @@ void TSrcEditStringList::DeleteFromLine(int index, size_t at, size_t count)
         if (count == line.size()) {
             ReleaseText(rec);
         } else {
-            // invariant: a line's bytes, its own or in a loaded block, belong to it alone.
-            char* bytes = const_cast<char*>(static_cast<const char*>(rec.Text));
+            // invariant: a line's bytes, its own or in a loaded block, belong to it alone; a
+            // block lent to a reader stays as it was lent.
+            char* bytes = InLentBlock(rec.Text) ? WritableLine(rec, line.size())
+                                                : const_cast<char*>(static_cast<const char*>(rec.Text));
             std::memmove(bytes + at, bytes + at + count, line.size() - at - count);
             rec.TextLength = static_cast<std::uint32_t>(line.size() - count);
         }
@@ -912,6 +921,7 @@ TSrcEditStringList::TSharedText TSrcEditStringList::SharedFileText() const
     // A break after the last line would split off one more, empty line.
     if (at != size || static_cast<TLineBreak>(FLines[count - 1].Break) != TLineBreak::lbDefault)
         return {};
+    FBlocks.front()->Lent = true;
     return {block.Bytes, {bytes, size}};
 }
 

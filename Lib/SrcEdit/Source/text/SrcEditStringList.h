@@ -101,7 +101,7 @@ public:
     };
     // The loaded file's bytes, shared without a copy, while the lines are still exactly those
     // bytes split at their breaks (nothing changed since the load); otherwise no Owner. Costs
-    // one pass over the lines.
+    // one pass over the lines. Once lent, edits leave those bytes as they are.
     TSharedText SharedFileText() const;
 
     // Grows with every change of the list, so that a reader can tell whether what it measured
@@ -243,11 +243,12 @@ private:
     };
 
     // A buffer of loaded text that lines point into; freed with its last line, unless a reader
-    // of SharedFileText still holds it. Its bytes never change once its lines are made.
+    // of SharedFileText still holds it. Once lent, its bytes never change again.
     struct TTextBlock {
         std::shared_ptr<char[]> Bytes;
         size_t Size = 0;
         int LiveLines = 0;
+        bool Lent = false;
     };
 
     // Lines split from one text block, not yet in the list.
@@ -271,6 +272,8 @@ private:
     std::string JoinedLines(std::string_view lineBreak) const;
     TSrcEditStringRec NewLine(std::string_view s);
     bool InBlock(const char* text) const;
+    // True when `text` lies in a block that SharedFileText lent.
+    bool InLentBlock(const char* text) const;
     void ReleaseText(TSrcEditStringRec& rec);
     void ReleaseAll();
     void InsertLine(int index, std::string_view s);
