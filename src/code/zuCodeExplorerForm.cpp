@@ -125,9 +125,9 @@ void TCodeExplorerForm::Queue(TCodeEditorForm* document, bool scan)
     TPHPParserThread::TRequest request{FNextTicket++, scan, {}, {}, {}, {}};
     if (scan) {
         // why: the thread reads this copy, never the document, which may change or close. A
-        // document unchanged since its load shares its file's bytes instead, which the store
-        // never changes; otherwise one joined text is made in a moment and needs a fraction of
-        // the memory of a string per line.
+        // document unchanged since its load lends its file's bytes instead, which the store
+        // leaves as they are from then on; otherwise one joined text is made in a moment and
+        // needs a fraction of the memory of a string per line.
         const TSrcEditStringList& lines = document->Editor()->Lines();
         TSrcEditStringList::TSharedText shared = lines.SharedFileText();
         if (shared.Owner) {
