@@ -77,7 +77,7 @@ constexpr const char* EditingActionNames[] = {
 
 } // namespace
 
-TMainForm::TMainForm()
+TMainForm::TMainForm() : CodePrint([this] { return MakeCodePrint(); })
 {
     MainForm = this;
     setWindowTitle(QStringLiteral("Zentu"));

@@ -16,6 +16,7 @@
 // project exists yet.
 
 #include "app/zuDialogs.h"
+#include "app/zuOnFirstUse.h"
 #include "projects/zuProjectOptionsDialog.h"
 #include "documents/zentuMDITabControl.h"
 
@@ -118,7 +119,7 @@ public:
     void CreateToolWindows();
     // At program end, after the server module: records the current project and frees them.
     void DestroyToolWindows();
-    // [Print] into the print component.
+    // [Print] into the print component once it is made (it reads them as it is made).
     void LoadPrintSettings();
 
     // ---- docking and the tool windows (zuMainFormDocking.cpp)
@@ -255,8 +256,8 @@ public:
     TAction* acPrintPreview = nullptr;
     TAction* acPageSetup = nullptr;
     TAction* acExport = nullptr;
-    // The print engine with the settings of [Print].
-    std::unique_ptr<TSrcEditPrint> CodePrint;
+    // The print engine with the settings of [Print], made on the first print command.
+    TOnFirstUse<TSrcEditPrint> CodePrint;
     // The print preview while it is shown, else null.
     TPrintPreviewForm* PrintPreviewForm = nullptr;
 
@@ -473,6 +474,7 @@ private:
     TAction* CommandForKeyOutsideDocuments(const QKeyEvent& event) const;
     void CreateActions();
     void CreatePrintActions();
+    std::unique_ptr<TSrcEditPrint> MakeCodePrint();
     void CreateFtpActions();
     // A new maximised document in front: `name` names it, then its tab, completion and the
     // highlighter for `textFile`'s extension are set up and `load` fills it. When `name` or

@@ -1,5 +1,6 @@
 // The main window's print and export commands: Print with the print dialog, Print Preview in
-// the window's client area, Page Setup and Export, and the print settings read at start.
+// the window's client area, Page Setup and Export, and the print settings, read as the print
+// engine is made on the first of them.
 
 #include "app/zuMainForm.h"
 
@@ -21,18 +22,25 @@
 #include <QPrinter>
 #include <QStackedWidget>
 
-void TMainForm::CreatePrintActions()
+std::unique_ptr<TSrcEditPrint> TMainForm::MakeCodePrint()
 {
-    CodePrint = std::make_unique<TSrcEditPrint>();
+    auto print = std::make_unique<TSrcEditPrint>();
     TFont font;
     font.SetName("Courier New");
     font.SetHeight(-13);
     font.SetPitch(TFontPitch::fpFixed);
-    CodePrint->SetFont(font);
-    CodePrint->Header().SetDefaultFont(font);
-    CodePrint->Footer().SetDefaultFont(font);
-    CodePrint->TabWidth = 8;
-    CodePrint->Color = clWhite;
+    print->SetFont(font);
+    print->Header().SetDefaultFont(font);
+    print->Footer().SetDefaultFont(font);
+    print->TabWidth = 8;
+    print->Color = clWhite;
+    if (SettingsFile)
+        ReadPrintSettings(*SettingsFile, *print);
+    return print;
+}
+
+void TMainForm::CreatePrintActions()
+{
     acPrint = AddAction("acPrint", "&Print", ShortCut('P', TShiftState{ssCtrl}), &TMainForm::PrintExecute);
     acPrintPreview = AddAction("acPrintPreview", "Print Preview", scNone, &TMainForm::PrintPreviewExecute);
     acPageSetup = AddAction("acPageSetup", "Page Setup...", scNone, &TMainForm::PageSetupExecute);
@@ -43,7 +51,7 @@ void TMainForm::CreatePrintActions()
 
 void TMainForm::LoadPrintSettings()
 {
-    if (SettingsFile)
+    if (SettingsFile && CodePrint.Made())
         ReadPrintSettings(*SettingsFile, *CodePrint);
 }
 

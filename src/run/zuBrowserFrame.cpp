@@ -80,15 +80,35 @@ TBrowserFrame::TBrowserFrame(QWidget* parent) : QWidget(parent), CreateView(Crea
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+}
+
+void TBrowserFrame::MakeControls()
+{
+    if (TitlePanel)
+        return;
     BuildTitleBar();
     BuildToolBar();
     BuildPages();
     BuildStatusBar();
-    layout->addWidget(TitlePanel);
-    layout->addWidget(ToolBar);
-    layout->addWidget(PageControl, 1);
-    layout->addWidget(StatusBar);
+    auto* frame = static_cast<QVBoxLayout*>(layout());
+    frame->addWidget(TitlePanel);
+    frame->addWidget(ToolBar);
+    frame->addWidget(PageControl, 1);
+    frame->addWidget(StatusBar);
     BrowserCommandStateChange();
+    if (isVisible()) {
+        // why: made while the panel shows, the controls would otherwise appear and be laid out
+        // only once the events queued for them have run.
+        for (QWidget* part : {TitlePanel, static_cast<QWidget*>(ToolBar), static_cast<QWidget*>(PageControl), StatusBar})
+            part->show();
+        frame->activate();
+    }
+}
+
+void TBrowserFrame::showEvent(QShowEvent* event)
+{
+    MakeControls();
+    QWidget::showEvent(event);
 }
 
 TBrowserFrame::~TBrowserFrame()
@@ -243,6 +263,7 @@ void TBrowserFrame::BuildStatusBar()
 TBrowserView& TBrowserFrame::Browser()
 {
     if (!FBrowser) {
+        MakeControls();
         FBrowser = CreateView(FCanvas);
         FBrowser->OnBeforeNavigate = [this](const std::string& url) { BrowserBeforeNavigate2(url); };
         FBrowser->OnCommandStateChange = [this] { BrowserCommandStateChange(); };
@@ -365,6 +386,7 @@ void TBrowserFrame::BrowserDocumentComplete(bool)
 
 void TBrowserFrame::FitToWindowMenuClick()
 {
+    MakeControls();
     FitToWindowItem->setChecked(true);
     FBrowserTag = 0;
     FBrowserWidth = 0;
@@ -373,6 +395,7 @@ void TBrowserFrame::FitToWindowMenuClick()
 
 void TBrowserFrame::N1280x10241Click(int item)
 {
+    MakeControls();
     if (item < 0 || item >= 4)
         return;
     SizeItems[item]->setChecked(true);

@@ -5,8 +5,8 @@
 // page's source in a read-only editor, and a status bar with the "Preview" and "Source" tabs
 // and the browser's status text.
 //
-// The browser engine is made on first use (CreateView), so a program that never runs a page
-// never starts it.
+// The controls are made when the panel is first shown or used (MakeControls), and the browser
+// engine on first use (CreateView), so a program that never runs a page pays for neither.
 
 #include "run/zuBrowserView.h"
 
@@ -40,7 +40,11 @@ public:
     // Shows the page at request.URL (no cache).
     void Navigate(const TBrowserRequest& request);
 
-    // ---- controls
+    // Makes the controls below unless they exist; showing the panel, Browser() and the viewport
+    // size commands make them.
+    void MakeControls();
+
+    // ---- controls (null until MakeControls)
     QWidget* TitlePanel = nullptr;
     QLabel* TitleLabel = nullptr;
     QPushButton* CloseButton = nullptr;
@@ -94,6 +98,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildTitleBar();

@@ -1,19 +1,20 @@
-// The web engine behind the internal browser panel.
+// The internal browser's engine as the program gets it: the web engine's module loaded on the
+// first view, and the graphics the engine shares prepared before the application object.
 
 #include "run/zuWebBrowserView.h"
 
+#include "run/zuWebViewModule.h"
+
 #include "Platform/core/QtBridge.h"
+#include "Platform/files/FileNames.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLibrary>
 #include <QOpenGLContext>
 #include <QPointer>
 #include <QSurfaceFormat>
-#include <QWebEngineHistory>
-#include <QWebEngineHttpRequest>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 
 #include <unistd.h>
 
@@ -48,113 +49,75 @@ void StartWebEngineGraphics()
     context->create();
 }
 
-class TZentuWebPage : public QWebEnginePage {
+// The stand-in when the module cannot be loaded: the panel shows why, and every command does
+// nothing.
+class TUnavailableBrowserView : public TBrowserView {
 public:
-    TZentuWebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
-    std::function<void(const QUrl&)> OnNavigation;
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    TUnavailableBrowserView(QWidget* parent, const std::string& text) : FLabel(new QLabel(parent))
     {
-        if (isMainFrame && OnNavigation)
-            OnNavigation(url);
-        return true;
+        FLabel->setObjectName(QStringLiteral("BrowserUnavailable"));
+        FLabel->setTextFormat(Qt::PlainText);
+        FLabel->setWordWrap(true);
+        FLabel->setAlignment(Qt::AlignCenter);
+        FLabel->setMargin(12);
+        FLabel->setText(QStr(text));
     }
-};
+    ~TUnavailableBrowserView() override { delete FLabel.data(); }
 
-class TWebEngineBrowserView : public TBrowserView {
-public:
-    explicit TWebEngineBrowserView(QWidget* parent)
-    {
-        StartWebEngineGraphics();
-        // invariant: a profile without a storage name is off the record; nothing reaches disk.
-        FProfile = std::make_unique<QWebEngineProfile>();
-        FProfile->setHttpCacheType(QWebEngineProfile::NoCache);
-        FView = new QWebEngineView(parent);
-        FView->setObjectName(QStringLiteral("Browser"));
-        FPage = new TZentuWebPage(FProfile.get(), FView);
-        FView->setPage(FPage);
-        FPage->OnNavigation = [this](const QUrl& url) {
-            if (OnBeforeNavigate)
-                OnBeforeNavigate(StdStr(url.toString()));
-        };
-        QObject::connect(FView, &QWebEngineView::titleChanged, FView, [this](const QString& title) {
-            if (OnTitleChange)
-                OnTitleChange(StdStr(title));
-        });
-        QObject::connect(FPage, &QWebEnginePage::linkHovered, FView, [this](const QString& url) {
-            if (OnStatusTextChange)
-                OnStatusTextChange(StdStr(url));
-        });
-        QObject::connect(FView, &QWebEngineView::loadStarted, FView, [this] {
-            FBusy = true;
-            CommandStateChanged();
-        });
-        QObject::connect(FView, &QWebEngineView::loadFinished, FView, [this](bool ok) {
-            FBusy = false;
-            CommandStateChanged();
-            if (OnDocumentComplete)
-                OnDocumentComplete(ok);
-        });
-        QObject::connect(FView, &QWebEngineView::urlChanged, FView, [this] { CommandStateChanged(); });
-    }
-
-    ~TWebEngineBrowserView() override
-    {
-        // why: the page must go before its profile, and the view owns the page.
-        delete FView.data();
-        FProfile.reset();
-    }
-
-    QWidget* Widget() override { return FView; }
-
-    void Navigate(const TBrowserRequest& request) override
-    {
-        QWebEngineHttpRequest http(QUrl(QStr(request.URL), QUrl::TolerantMode));
-        if (request.Post) {
-            http.setMethod(QWebEngineHttpRequest::Post);
-            http.setPostData(QByteArray(request.Body.data(), static_cast<qsizetype>(request.Body.size())));
-        }
-        for (const auto& [name, value] : request.Headers)
-            http.setHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
-        FView->load(http);
-    }
-
-    void GoBack() override { FView->back(); }
-    void GoForward() override { FView->forward(); }
-    void Stop() override { FView->stop(); }
-    void Refresh() override { FView->reload(); }
-    bool CanGoBack() const override { return FView->history()->canGoBack(); }
-    bool CanGoForward() const override { return FView->history()->canGoForward(); }
-    bool Busy() const override { return FBusy; }
-
-    void RequestHtml(std::function<void(const std::string&)> done) override
-    {
-        QPointer<QWebEngineView> alive(FView);
-        FPage->toHtml([alive, done = std::move(done)](const QString& html) {
-            if (alive && done)
-                done(StdStr(html));
-        });
-    }
+    QWidget* Widget() override { return FLabel; }
+    void Navigate(const TBrowserRequest&) override {}
+    void GoBack() override {}
+    void GoForward() override {}
+    void Stop() override {}
+    void Refresh() override {}
+    bool CanGoBack() const override { return false; }
+    bool CanGoForward() const override { return false; }
+    bool Busy() const override { return false; }
+    // No page ever loads, so there is no source to deliver.
+    void RequestHtml(std::function<void(const std::string&)>) override {}
 
 private:
-    void CommandStateChanged()
-    {
-        if (OnCommandStateChange)
-            OnCommandStateChange();
-    }
-
-    std::unique_ptr<QWebEngineProfile> FProfile;
-    QPointer<QWebEngineView> FView;
-    TZentuWebPage* FPage = nullptr;
-    bool FBusy = false;
+    QPointer<QLabel> FLabel;
 };
 
 } // namespace
 
+std::string WebViewModulePath()
+{
+    const std::string beside = ProgramFolder() + WebViewModuleFileName;
+    if (FileExists(beside))
+        return beside;
+    // why: the build tree's test and benchmark programs run from folders of their own.
+    return std::string(ZENTU_WEBVIEW_BUILD_FOLDER) + "/" + WebViewModuleFileName;
+}
+
+std::string BrowserUnavailableText(const std::string& modulePath, const std::string& reason)
+{
+    return "The internal browser is not available: its web engine module could not be loaded.\n\n" +
+           modulePath + "\n" + reason;
+}
+
+std::unique_ptr<TBrowserView> CreateBrowserViewFromModule(const std::string& modulePath, QWidget* parent)
+{
+    // invariant: the module is never unloaded (the QLibrary object going leaves it loaded); the
+    // web engine cannot be started twice in one process.
+    QLibrary module(QStr(modulePath));
+    if (!module.load())
+        return std::make_unique<TUnavailableBrowserView>(
+            parent, BrowserUnavailableText(modulePath, StdStr(module.errorString())));
+    const auto entry = reinterpret_cast<TWebViewModuleEntry>(module.resolve(WebViewModuleEntryName));
+    if (!entry) {
+        const std::string reason = StdStr(module.errorString());
+        module.unload();
+        return std::make_unique<TUnavailableBrowserView>(parent, BrowserUnavailableText(modulePath, reason));
+    }
+    StartWebEngineGraphics();
+    return std::unique_ptr<TBrowserView>(entry(parent));
+}
+
 std::unique_ptr<TBrowserView> CreateWebEngineBrowserView(QWidget* parent)
 {
-    return std::make_unique<TWebEngineBrowserView>(parent);
+    return CreateBrowserViewFromModule(WebViewModulePath(), parent);
 }
 
 void PrepareWebEngineEnvironment()
@@ -163,8 +126,9 @@ void PrepareWebEngineEnvironment()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (QCoreApplication::instance() || QOpenGLContext::globalShareContext())
         return;
-    // why: an uncreated context in its place keeps the engine's start routine from making one;
-    // the first view creates it (StartWebEngineGraphics). Views of the engine share with it.
+    // why: the web engine, loaded later, requires shared contexts from the start and an
+    // uncreated context in place keeps its start routine from making one; the first view
+    // creates it (StartWebEngineGraphics). Views of the engine share with it.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     auto context = std::make_unique<QOpenGLContext>();
     context->setObjectName(ShareContextName);

@@ -75,6 +75,24 @@ TEST_F(PrintCommandsTest, PrintSettingsAreReadAtStart)
     EXPECT_EQ(print.Footer().FrameTypes(), TFrameTypes{});
 }
 
+TEST_F(PrintCommandsTest, ThePrintEngineWaitsForTheFirstPrintCommand)
+{
+    // why: making it asks the printing system for its printers, which a start need not pay for.
+    Setting("Print", "PLineNumbers", "1");
+    Start();
+    EXPECT_FALSE(Form->CodePrint.Made());
+    Open(WriteWork("page.php", PhpLines(3)));
+    EXPECT_FALSE(Form->CodePrint.Made()) << "opening a document made it";
+    Form->acPrintPreview->trigger();
+    ASSERT_TRUE(Form->CodePrint.Made());
+    EXPECT_TRUE(Form->CodePrint->LineNumbers) << "[Print] is read as it is made";
+    TSrcEditPrint* const made = &*Form->CodePrint;
+    Form->ClosePrintPreview();
+    Form->acPrintPreview->trigger();
+    EXPECT_EQ(&*Form->CodePrint, made) << "made once";
+    Form->ClosePrintPreview();
+}
+
 TEST_F(PrintCommandsTest, PageSetupStoresTheBandsAndShowsThemAgain)
 {
     Start();

@@ -1,6 +1,7 @@
-// The web engine's graphics wait for the internal browser's first view: the program starts
-// without the OpenGL context the engine shares (making it loads the system's OpenGL driver),
-// and the first view creates it and shows pages. Runs the probe on an X server of its own, the
+// The web engine and its graphics wait for the internal browser's first view: the program
+// starts without the web engine's module and without the OpenGL context the engine shares
+// (making it loads the system's OpenGL driver); the first view loads the module, creates the
+// context and shows pages. Runs the probe on an X server of its own, the
 // only platform where the context can be made; skipped where Xvfb is missing.
 
 #include "Platform/files/FileNames.h"
@@ -64,7 +65,7 @@ private:
 
 } // namespace
 
-TEST(BrowserGraphicsTest, TheEngineGraphicsWaitForTheFirstViewWhichShowsPages)
+TEST(BrowserGraphicsTest, TheEngineAndItsGraphicsWaitForTheFirstViewWhichShowsPages)
 {
     if (!FileExists(XServer))
         GTEST_SKIP() << "needs Xvfb";
@@ -81,9 +82,11 @@ TEST(BrowserGraphicsTest, TheEngineGraphicsWaitForTheFirstViewWhichShowsPages)
     ASSERT_TRUE(probe.waitForFinished(60000));
     const QString output = QString::fromUtf8(probe.readAllStandardOutput());
     const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_GE(lines.size(), 4) << output.toStdString() << probe.readAllStandardError().toStdString();
+    ASSERT_GE(lines.size(), 6) << output.toStdString() << probe.readAllStandardError().toStdString();
     EXPECT_EQ(lines[0].toStdString(), "graphics at start 0") << "made at start";
-    EXPECT_EQ(lines[1].toStdString(), "graphics at first use 1") << "the first view creates it";
-    EXPECT_EQ(lines[2].toStdString(), "loaded 1");
-    EXPECT_EQ(lines[3].toStdString(), "title probe page");
+    EXPECT_EQ(lines[1].toStdString(), "engine at start 0") << "the program links the web engine";
+    EXPECT_EQ(lines[2].toStdString(), "graphics at first use 1") << "the first view creates it";
+    EXPECT_EQ(lines[3].toStdString(), "engine at first use 1") << "the first view loads the module";
+    EXPECT_EQ(lines[4].toStdString(), "loaded 1");
+    EXPECT_EQ(lines[5].toStdString(), "title probe page");
 }

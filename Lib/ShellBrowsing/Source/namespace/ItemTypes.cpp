@@ -3,9 +3,12 @@
 #include "ShellBrowsing/Source/common/ShellTexts.h"
 #include "ShellBrowsing/Source/common/WideStrings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QStandardPaths>
 #include <algorithm>
 #include <mutex>
 #include <string_view>
@@ -93,11 +96,52 @@ private:
 
     TNameTypeCache()
     {
-        const QList<QMimeType> types = QMimeDatabase().allMimeTypes();
-        for (const QMimeType& type : types)
-            for (const QString& glob : type.globPatterns())
-                if (!glob.startsWith(QLatin1String("*.")))
-                    FScreens.push_back(ScreenOf(glob));
+        std::vector<QString> globs;
+        if (!ReadGlobLists(globs)) {
+            const QList<QMimeType> types = QMimeDatabase().allMimeTypes();
+            for (const QMimeType& type : types)
+                for (const QString& glob : type.globPatterns())
+                    globs.push_back(glob);
+        }
+        for (const QString& glob : globs)
+            if (!glob.startsWith(QLatin1String("*.")))
+                FScreens.push_back(ScreenOf(glob));
+    }
+
+    // The globs of every type, from the glob lists ("globs2") of the database's folders: the
+    // lists the database itself is made from. False when a folder of the database has none, or
+    // when no folder has the common types (Qt then adds its own copy of them): the database is
+    // then asked. why: asking each type for its globs makes Qt load and keep every type's whole
+    // description, all its translations (about 8 MB for the whole database).
+    static bool ReadGlobLists(std::vector<QString>& globs)
+    {
+        const QStringList folders =
+            QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("mime"),
+                                      QStandardPaths::LocateDirectory);
+        bool found = false;
+        bool common = false;
+        for (const QString& folder : folders) {
+            const QDir dir(folder);
+            common = common || dir.exists(QStringLiteral("packages/freedesktop.org.xml"));
+            const bool database = dir.exists(QStringLiteral("mime.cache")) || dir.exists(QStringLiteral("packages"));
+            QFile list(dir.filePath(QStringLiteral("globs2")));
+            if (!list.open(QIODevice::ReadOnly)) {
+                if (database)
+                    return false;
+                continue;
+            }
+            found = true;
+            // Lines "weight:type:glob[:flags]"; "#" starts a comment.
+            while (!list.atEnd()) {
+                const QByteArray line = list.readLine().trimmed();
+                if (line.isEmpty() || line.startsWith('#'))
+                    continue;
+                const QList<QByteArray> fields = line.split(':');
+                if (fields.size() >= 3 && fields[2] != "__NOGLOBS__")
+                    globs.push_back(QString::fromUtf8(fields[2]));
+            }
+        }
+        return found && common;
     }
 
     static bool Literal(QChar c)

@@ -1,0 +1,88 @@
+// The internal browser panel costs nothing at start: its controls and its source editor are
+// made when it is first shown or used, and the engine only on first use.
+
+#include "run/zuBrowserFrame.h"
+
+#include "SrcEdit/Source/view/SrcEdit.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A view that does nothing.
+class TIdleBrowserView : public TBrowserView {
+public:
+    explicit TIdleBrowserView(QWidget* parent) : FWidget(new QWidget(parent)) {}
+    ~TIdleBrowserView() override { delete FWidget.data(); }
+    QWidget* Widget() override { return FWidget; }
+    void Navigate(const TBrowserRequest&) override {}
+    void GoBack() override {}
+    void GoForward() override {}
+    void Stop() override {}
+    void Refresh() override {}
+    bool CanGoBack() const override { return false; }
+    bool CanGoForward() const override { return false; }
+    bool Busy() const override { return false; }
+    void RequestHtml(std::function<void(const std::string&)>) override {}
+
+private:
+    QPointer<QWidget> FWidget;
+};
+
+} // namespace
+
+TEST(BrowserFrameTest, ThePanelMakesItsControlsWhenFirstShownAndItsEngineOnlyOnUse)
+{
+    QWidget window;
+    auto* frame = new TBrowserFrame(&window);
+    int made = 0;
+    frame->CreateView = [&made](QWidget* parent) {
+        ++made;
+        return std::make_unique<TIdleBrowserView>(parent);
+    };
+    EXPECT_EQ(frame->TitlePanel, nullptr);
+    EXPECT_EQ(frame->findChild<TSrcEdit*>(), nullptr) << "the source editor is made at start";
+    EXPECT_TRUE(frame->findChildren<QWidget*>().isEmpty());
+
+    window.show();
+    ASSERT_NE(frame->Editor, nullptr);
+    EXPECT_EQ(frame->findChild<TSrcEdit*>(), frame->Editor);
+    EXPECT_FALSE(frame->BackwardButton->isEnabled());
+    EXPECT_FALSE(frame->StopButton->isEnabled());
+    EXPECT_EQ(made, 0) << "showing the panel starts the engine";
+    QWidget* const title = frame->TitlePanel;
+    frame->hide();
+    frame->show();
+    EXPECT_EQ(frame->TitlePanel, title) << "the controls are made once";
+
+    frame->URLEdit->setText(QStringLiteral("http://localhost/"));
+    frame->URLEditKeyDown();
+    EXPECT_EQ(made, 1);
+}
+
+TEST(BrowserFrameTest, FirstUseWithoutShowingMakesTheControlsBeforeTheEngine)
+{
+    TBrowserFrame frame;
+    frame.CreateView = [](QWidget* parent) { return std::make_unique<TIdleBrowserView>(parent); };
+    TBrowserRequest request;
+    request.URL = "http://localhost/";
+    frame.Navigate(request);
+    ASSERT_NE(frame.Editor, nullptr);
+    EXPECT_TRUE(frame.HasBrowser());
+    EXPECT_TRUE(frame.Browser().Widget()->parentWidget() != nullptr);
+    EXPECT_TRUE(frame.ScrollBox1->isAncestorOf(frame.Browser().Widget()));
+
+    TBrowserFrame sized;
+    sized.N1280x10241Click(3);
+    ASSERT_NE(sized.SizeItems[3], nullptr) << "a size command before first show";
+    EXPECT_TRUE(sized.SizeItems[3]->isChecked());
+    EXPECT_EQ(sized.BrowserTag(), 480);
+}
