@@ -97,19 +97,23 @@ std::string BrowserUnavailableText(const std::string& modulePath, const std::str
            modulePath + "\n" + reason;
 }
 
+std::unique_ptr<TBrowserView> CreateUnavailableBrowserView(QWidget* parent, const std::string& text)
+{
+    return std::make_unique<TUnavailableBrowserView>(parent, text);
+}
+
 std::unique_ptr<TBrowserView> CreateBrowserViewFromModule(const std::string& modulePath, QWidget* parent)
 {
     // invariant: the module is never unloaded (the QLibrary object going leaves it loaded); the
     // web engine cannot be started twice in one process.
     QLibrary module(QStr(modulePath));
     if (!module.load())
-        return std::make_unique<TUnavailableBrowserView>(
-            parent, BrowserUnavailableText(modulePath, StdStr(module.errorString())));
+        return CreateUnavailableBrowserView(parent, BrowserUnavailableText(modulePath, StdStr(module.errorString())));
     const auto entry = reinterpret_cast<TWebViewModuleEntry>(module.resolve(WebViewModuleEntryName));
     if (!entry) {
         const std::string reason = StdStr(module.errorString());
         module.unload();
-        return std::make_unique<TUnavailableBrowserView>(parent, BrowserUnavailableText(modulePath, reason));
+        return CreateUnavailableBrowserView(parent, BrowserUnavailableText(modulePath, reason));
     }
     StartWebEngineGraphics();
     return std::unique_ptr<TBrowserView>(entry(parent));

@@ -21,6 +21,10 @@ std::string WebViewModulePath();
 // What the panel shows when the module at `modulePath` could not be loaded for `reason`.
 std::string BrowserUnavailableText(const std::string& modulePath, const std::string& reason);
 
+// A view without an engine: its widget, placed in `parent`, shows `text`, and its commands do
+// nothing.
+std::unique_ptr<TBrowserView> CreateUnavailableBrowserView(QWidget* parent, const std::string& text);
+
 // The environment the web engine needs before the application object exists: run as root it
 // has no sandbox to drop into, so it is told to go without one. Its graphics context, which the
 // engine would otherwise create while the application object is made (loading the system's

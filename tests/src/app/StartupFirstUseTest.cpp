@@ -89,6 +89,15 @@ struct StartupFirstUseTest : ShellTest {
         QApplication::processEvents();
     }
     void ShowFTPTab() const { ShowTab(FTPWindow()); }
+    // A start that closes without showing the window that reads the setting keeps it as it was.
+    void ExpectKeptByAStartThatNeverShowsIt(const char* section, const char* key, const std::string& value)
+    {
+        Setting(section, key, value);
+        Start();
+        Form->close();
+        Stop();
+        EXPECT_EQ(TIniFileEx(UserFile("Zentupad.dat")).ReadString(section, key, ""), value);
+    }
     void ExpectExplorerShownInItsWindow() const
     {
         TFTPExplorerForm* explorer = FTPWindow().Explorer();
@@ -131,11 +140,7 @@ TEST_F(StartupFirstUseTest, TheFTPExplorerIsMadeWhenItsWindowFirstShows)
 
 TEST_F(StartupFirstUseTest, TheFTPExplorerMadeLateReadsTheSettingsAndKeepsThemWhenNeverShown)
 {
-    Setting("FTP Client", "Last Session", SessionGUID);
-    Start();
-    Form->close();
-    Stop();
-    EXPECT_EQ(TIniFileEx(UserFile("Zentupad.dat")).ReadString("FTP Client", "Last Session", ""), SessionGUID);
+    ExpectKeptByAStartThatNeverShowsIt("FTP Client", "Last Session", SessionGUID);
 
     Start();
     Form->acFTPExplorer->trigger();
@@ -242,12 +247,7 @@ TEST_F(StartupFirstUseTest, ACommandThatWorksOnAWaitingWindowFillsIt)
 TEST_F(StartupFirstUseTest, TheFileExplorerReadsItsFolderWhenFirstShownAndKeepsItWhenNeverShown)
 {
     // A remembered folder that is gone stays remembered by a start that never shows the explorer.
-    const std::string gone = Work("gone");
-    Setting("Application", "LastPath", gone);
-    Start();
-    Form->close();
-    Stop();
-    EXPECT_EQ(TIniFileEx(UserFile("Zentupad.dat")).ReadString("Application", "LastPath", ""), gone);
+    ExpectKeptByAStartThatNeverShowsIt("Application", "LastPath", Work("gone"));
 
     // The folder is read when the explorer first shows, not at start.
     Start();

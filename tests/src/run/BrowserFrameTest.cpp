@@ -2,42 +2,17 @@
 // made when it is first shown or used, and the engine only on first use.
 
 #include "run/zuBrowserFrame.h"
+#include "run/zuWebBrowserView.h"
 
 #include "SrcEdit/Source/view/SrcEdit.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
-
-namespace {
-
-// A view that does nothing.
-class TIdleBrowserView : public TBrowserView {
-public:
-    explicit TIdleBrowserView(QWidget* parent) : FWidget(new QWidget(parent)) {}
-    ~TIdleBrowserView() override { delete FWidget.data(); }
-    QWidget* Widget() override { return FWidget; }
-    void Navigate(const TBrowserRequest&) override {}
-    void GoBack() override {}
-    void GoForward() override {}
-    void Stop() override {}
-    void Refresh() override {}
-    bool CanGoBack() const override { return false; }
-    bool CanGoForward() const override { return false; }
-    bool Busy() const override { return false; }
-    void RequestHtml(std::function<void(const std::string&)>) override {}
-
-private:
-    QPointer<QWidget> FWidget;
-};
-
-} // namespace
 
 TEST(BrowserFrameTest, ThePanelMakesItsControlsWhenFirstShownAndItsEngineOnlyOnUse)
 {
@@ -46,7 +21,7 @@ TEST(BrowserFrameTest, ThePanelMakesItsControlsWhenFirstShownAndItsEngineOnlyOnU
     int made = 0;
     frame->CreateView = [&made](QWidget* parent) {
         ++made;
-        return std::make_unique<TIdleBrowserView>(parent);
+        return CreateUnavailableBrowserView(parent, "idle");
     };
     EXPECT_EQ(frame->TitlePanel, nullptr);
     EXPECT_EQ(frame->findChild<TSrcEdit*>(), nullptr) << "the source editor is made at start";
@@ -71,7 +46,7 @@ TEST(BrowserFrameTest, ThePanelMakesItsControlsWhenFirstShownAndItsEngineOnlyOnU
 TEST(BrowserFrameTest, FirstUseWithoutShowingMakesTheControlsBeforeTheEngine)
 {
     TBrowserFrame frame;
-    frame.CreateView = [](QWidget* parent) { return std::make_unique<TIdleBrowserView>(parent); };
+    frame.CreateView = [](QWidget* parent) { return CreateUnavailableBrowserView(parent, "idle"); };
     TBrowserRequest request;
     request.URL = "http://localhost/";
     frame.Navigate(request);
