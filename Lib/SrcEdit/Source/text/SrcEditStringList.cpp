@@ -330,26 +330,27 @@ TSrcEditStringList::TSrcEditStringRec TSrcEditStringList::NewLine(std::string_vi
     return rec;
 }
 
+TSrcEditStringList::TBlocks::const_iterator TSrcEditStringList::BlockOf(const char* text) const
+{
+    return std::find_if(FBlocks.begin(), FBlocks.end(),
+                        [&](const auto& b) { return text >= b->Bytes.get() && text < b->Bytes.get() + b->Size; });
+}
+
 bool TSrcEditStringList::InBlock(const char* text) const
 {
-    return std::any_of(FBlocks.begin(), FBlocks.end(), [&](const auto& b) {
-        return text >= b->Bytes.get() && text < b->Bytes.get() + b->Size;
-    });
+    return BlockOf(text) != FBlocks.end();
 }
 
 bool TSrcEditStringList::InLentBlock(const char* text) const
 {
-    return std::any_of(FBlocks.begin(), FBlocks.end(), [&](const auto& b) {
-        return b->Lent && text >= b->Bytes.get() && text < b->Bytes.get() + b->Size;
-    });
+    const auto block = BlockOf(text);
+    return block != FBlocks.end() && (*block)->Lent;
 }
 
 void TSrcEditStringList::ReleaseText(TSrcEditStringRec& rec)
 {
     if (rec.Text) {
-        const auto block = std::find_if(FBlocks.begin(), FBlocks.end(), [&](const auto& b) {
-            return rec.Text >= b->Bytes.get() && rec.Text < b->Bytes.get() + b->Size;
-        });
+        const auto block = BlockOf(rec.Text);
         if (block == FBlocks.end()) {
             FreeOwned(rec.Text);
             --FOwnedLines;

@@ -271,6 +271,9 @@ private:
     // The lines with `lineBreak` between them, none after the last.
     std::string JoinedLines(std::string_view lineBreak) const;
     TSrcEditStringRec NewLine(std::string_view s);
+    using TBlocks = std::vector<std::unique_ptr<TTextBlock>>;
+    // The loaded block that holds `text`; end() for a line's own bytes.
+    TBlocks::const_iterator BlockOf(const char* text) const;
     bool InBlock(const char* text) const;
     // True when `text` lies in a block that SharedFileText lent.
     bool InLentBlock(const char* text) const;
@@ -295,7 +298,7 @@ private:
     TRecordArray FLines;
     // Object slots: empty until an object is stored, then one per line.
     std::vector<TObject*> FObjects;
-    std::vector<std::unique_ptr<TTextBlock>> FBlocks;
+    TBlocks FBlocks;
     int FOwnedLines = 0; // lines whose bytes have a heap block of their own
     TLineBreakStyle FLineBreakStyle = TLineBreakStyle::lbsCRLF;
     TLineTabExpander FExpander = nullptr;
