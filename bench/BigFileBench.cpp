@@ -1,13 +1,17 @@
 // Opening a large PHP file (100 MB; ZENTU_BIGFILE_MB sets another size, e.g. 1024): its load
 // into the line store (also through the progress window a document shows for it, with Cancel)
-// and into an editor with the PHP highlighter beside a plain read of the same file, the peak and after-load memory over the file's size, and the whole program started
-// with the file on its command line: the time to the editor's first paint and how long the main
-// thread stays busy after it (the longest wait of a 10 ms timer and the moment the last wait
-// over 100 ms ended), watched until the code explorer shows the file's classes and functions.
+// and into an editor with the PHP highlighter beside a plain read of the same file, the peak and
+// after-load memory over the file's size, the code explorer's model of it, and the whole program
+// started with the file on its command line, and again with WordPress's sources made into a
+// file of that size: the time to the editor's first paint and how long the main thread stays
+// busy after it (the longest wait of a 10 ms timer and the moment the last wait over 100 ms
+// ended), watched until the code explorer shows the file's classes and functions.
 
 #include "app/zuProgram.h"
 #include "app/zuMainForm.h"
 #include "code/zuCodeExplorerForm.h"
+#include "code/zuCodeOutline.h"
+#include "code/zuPHPParser.h"
 #include "common/zuProgressStream.h"
 #include "documents/zuLoadProgress.h"
 
@@ -20,6 +24,7 @@
 #include "ComparingReporter.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTemporaryDir>
@@ -34,6 +39,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <malloc.h>
 #include <memory>
 #include <random>
@@ -71,6 +77,32 @@ void WritePhp(const std::string& name, size_t bytes)
         }
     }
     out << chunk;
+}
+
+// Debian's WordPress sources (ZENTU_WORDPRESS, else /usr/share/wordpress), one file after the
+// other, repeated up to `bytes`: PHP as people write it, with far fewer declarations per megabyte
+// than the generated file. False when there are none.
+bool WriteWordPress(const std::string& name, size_t bytes)
+{
+    const QString root = qEnvironmentVariableIsSet("ZENTU_WORDPRESS") ? qEnvironmentVariable("ZENTU_WORDPRESS")
+                                                                       : QString("/usr/share/wordpress");
+    std::vector<std::string> files;
+    QDirIterator it(root, {"*.php"}, QDir::Files, QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+    while (it.hasNext())
+        files.push_back(it.next().toStdString());
+    if (files.empty())
+        return false;
+    std::sort(files.begin(), files.end());
+    std::ofstream out(name, std::ios::binary);
+    size_t written = 0;
+    while (written < bytes)
+        for (size_t i = 0; i < files.size() && written < bytes; ++i) {
+            std::ifstream in(files[i], std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            out << text << "\n";
+            written += text.size() + 1;
+        }
+    return true;
 }
 
 // Reads the whole file into a buffer of its size: from the heap, or with `hugePages` a mapping
@@ -373,16 +405,45 @@ int main(int argc, char** argv)
         auto edit = LoadedEditor(*highlighter);
         return std::make_unique<std::pair<decltype(highlighter), decltype(edit)>>(std::move(highlighter), std::move(edit));
     });
+    // The code explorer's share: the page the scanner makes of the file's bytes, then with its outline.
+    const auto codeModel = [](bool outline) {
+        return InChild(3, [outline] {
+            std::ifstream in(BigFile, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            ::malloc_trim(0);
+            ResetPeak();
+            const long before = StatusKb("VmRSS:");
+            TPHPPageRef page = ScanPHPText(text, nullptr);
+            if (outline)
+                page->Outline = std::make_shared<const TCodeOutline>(*page);
+            const long after = StatusKb("VmRSS:");
+            benchmark::DoNotOptimize(page.get());
+            return std::vector<long>{StatusKb("VmHWM:") - before, after - before, page->Count()};
+        });
+    };
+    const std::vector<long> page = codeModel(false);
+    const std::vector<long> outlined = codeModel(true);
     const std::string emptyFile = Folder + "/empty.php";
     WritePhp(emptyFile, 0);
     const std::vector<long> bare = RunProgram(emptyFile);
     const std::vector<long> program = RunProgram(BigFile);
     std::remove(emptyFile.c_str());
+    const std::string wordPressFile = Folder + "/wordpress.php";
+    std::vector<long> wordPress;
+    double wordPressKb = 0;
+    if (WriteWordPress(wordPressFile, FileBytes)) {
+        ::stat(wordPressFile.c_str(), &st);
+        wordPressKb = static_cast<double>(st.st_size) / 1024;
+        wordPress = RunProgram(wordPressFile);
+        std::remove(wordPressFile.c_str());
+    }
 
     std::printf("file: %zu bytes\n", FileBytes);
     std::printf("line store: peak %.2fx file, after load %.2fx (goals 2.5x, 2x)\n", store[0] / fileKb, store[1] / fileKb);
     std::printf("editor with PHP highlighter: peak %.2fx file, after load %.2fx (goals 2.5x, 2x)\n", editor[0] / fileKb,
                 editor[1] / fileKb);
+    std::printf("code model of %ld items: page peak %.2fx file, after %.2fx; with its outline peak %.2fx, after %.2fx\n",
+                page[2], page[0] / fileKb, page[1] / fileKb, outlined[0] / fileKb, outlined[1] / fileKb);
     std::printf("program: first paint of the document %ld ms (%ld ms with an empty file), first timer after it %ld ms, "
                 "longest wait of a 10 ms timer %ld ms, busy until %ld ms after the first paint (goal: 1000)\n",
                 program[0], bare[0], program[1], program[2], program[3]);
@@ -390,6 +451,12 @@ int main(int argc, char** argv)
                 program[6]);
     std::printf("program: peak memory %.2fx file over the program with an empty file (goal: 2.5x)\n",
                 static_cast<double>(program[4] - bare[4]) / fileKb);
+    if (wordPress.empty())
+        std::printf("program with WordPress's sources: skipped (install the wordpress package)\n");
+    else
+        std::printf("program with WordPress's sources repeated to %.0f kB: code explorer's tree complete %ld ms after the "
+                    "first paint (%ld entries), peak memory %.2fx file over the program with an empty file (goal: 2.5x)\n",
+                    wordPressKb, wordPress[5], wordPress[6], static_cast<double>(wordPress[4] - bare[4]) / wordPressKb);
     std::fflush(stdout);
 
     qputenv("QT_QPA_PLATFORM", "offscreen");

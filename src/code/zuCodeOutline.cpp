@@ -26,8 +26,31 @@ std::int32_t NodeKind(const TPHP& item)
     return 0;
 }
 
+namespace {
+
+// The entries and text bytes of `list` and of its classes' members.
+void Measure(const TPHPList& list, std::size_t& entries, std::size_t& textBytes)
+{
+    for (int i = 0; i < list.Count(); ++i) {
+        const TPHP& item = *list.Items(i);
+        ++entries;
+        textBytes += NodeText(item).size();
+        if (const auto* phpClass = dynamic_cast<const TPHPClass*>(&item))
+            Measure(phpClass->Members, entries, textBytes);
+    }
+}
+
+} // namespace
+
 TCodeOutline::TCodeOutline(const TPHPList& page)
 {
+    // why: sized exactly first; growing a page's worth of entries and texts would hold the old
+    // and the new array at once.
+    std::size_t entries = 0;
+    std::size_t textBytes = 0;
+    Measure(page, entries, textBytes);
+    FEntries.reserve(entries);
+    FTexts.reserve(textBytes);
     FTopCount = static_cast<std::size_t>(page.Count());
     AddLevel(page);
     // why: members go behind every level before them, so a class's entry is final only once
@@ -47,11 +70,13 @@ std::uint32_t TCodeOutline::AddLevel(const TPHPList& list)
         TPHP* item = list.Items(i);
         const std::string text = NodeText(*item);
         FEntries.push_back({item, NodeKind(*item), static_cast<std::uint32_t>(FTexts.size()),
-                            static_cast<std::uint32_t>(text.size()), 0, 0});
+                            static_cast<std::uint32_t>(text.size()), 0, 0, static_cast<std::uint32_t>(i)});
         FTexts += text;
     }
-    std::stable_sort(FEntries.begin() + start, FEntries.end(), [this](const TEntry& a, const TEntry& b) {
-        return CompareText(Text(a), Text(b)) < 0;
+    // why: equal texts keep the list's order; sorting in place needs no second array.
+    std::sort(FEntries.begin() + start, FEntries.end(), [this](const TEntry& a, const TEntry& b) {
+        const int order = CompareText(Text(a), Text(b));
+        return order != 0 ? order < 0 : a.Order < b.Order;
     });
     return start;
 }

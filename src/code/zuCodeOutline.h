@@ -33,6 +33,8 @@ public:
         // A class's members among the entries; none for the others.
         std::uint32_t MembersStart = 0;
         std::uint32_t MemberCount = 0;
+        // The item's place in its list.
+        std::uint32_t Order = 0;
     };
 
     explicit TCodeOutline(const TPHPList& page);

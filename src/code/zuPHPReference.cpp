@@ -4,42 +4,12 @@
 #include "Platform/text/Format.h"
 #include "Platform/text/TextUtils.h"
 
-TPHP* TPHPList::Items(int index) const
-{
-    if (index < 0 || index >= Count())
-        throw EListError(Format("List index out of bounds (%d)", {index}));
-    return FItems[static_cast<size_t>(index)].get();
-}
+namespace {
 
-int TPHPList::Add(std::unique_ptr<TPHP> item)
-{
-    FItems.push_back(std::move(item));
-    return Count() - 1;
-}
-
-TPHP* TPHPList::FindByName(const TPHP& item) const
-{
-    for (const auto& candidate : FItems)
-        if (candidate->Name == item.Name)
-            return candidate.get();
-    return nullptr;
-}
-
-std::string TPHPParameterList::Text() const
-{
-    std::string text;
-    for (int i = 0; i < Count(); ++i) {
-        const TPHPParameter* parameter = Items(i);
-        if (i > 0)
-            text += ", ";
-        text += parameter->Name;
-        if (!parameter->DefaultValue.empty())
-            text += " = " + parameter->DefaultValue;
-    }
-    return text;
-}
-
-TPHPFunction::TPHPFunction(std::string name, std::string_view parameterText) : TPHPCaret(std::move(name))
+// Splits a parameter text, in which each complete string literal is wrapped in NULs, and calls
+// `add` with each parameter's trimmed name and default.
+template <typename Add>
+void SplitParameters(std::string_view parameterText, Add&& add)
 {
     std::string namePart;
     std::string valuePart;
@@ -48,7 +18,7 @@ TPHPFunction::TPHPFunction(std::string name, std::string_view parameterText) : T
     // why: commas and "=" inside brackets belong to a default such as array(1, 2) or ['a' => 1].
     int nesting = 0;
     const auto addParameter = [&] {
-        Params.Add(std::make_unique<TPHPParameter>(Trim(namePart), Trim(valuePart)));
+        add(Trim(namePart), Trim(valuePart));
         namePart.clear();
         valuePart.clear();
         inValue = false;
@@ -78,6 +48,83 @@ TPHPFunction::TPHPFunction(std::string name, std::string_view parameterText) : T
     }
     if (!namePart.empty())
         addParameter();
+}
+
+void AppendParameter(std::string& text, const std::string& name, const std::string& defaultValue)
+{
+    if (!text.empty())
+        text += ", ";
+    text += name;
+    if (!defaultValue.empty())
+        text += " = " + defaultValue;
+}
+
+} // namespace
+
+int TPHPList::Count() const
+{
+    MakeItems();
+    return static_cast<int>(FItems.size());
+}
+
+TPHP* TPHPList::Items(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw EListError(Format("List index out of bounds (%d)", {index}));
+    return FItems[static_cast<size_t>(index)].get();
+}
+
+int TPHPList::Add(std::unique_ptr<TPHP> item)
+{
+    MakeItems();
+    FItems.push_back(std::move(item));
+    return static_cast<int>(FItems.size()) - 1;
+}
+
+TPHP* TPHPList::FindByName(const TPHP& item) const
+{
+    MakeItems();
+    for (const auto& candidate : FItems)
+        if (candidate->Name == item.Name)
+            return candidate.get();
+    return nullptr;
+}
+
+void TPHPParameterList::MakeItems() const
+{
+    std::call_once(FMade, [this] {
+        SplitParameters(FParameterText, [this](std::string name, std::string defaultValue) {
+            AddMade(std::make_unique<TPHPParameter>(std::move(name), std::move(defaultValue)));
+        });
+    });
+}
+
+int TPHPParameterList::Add(std::unique_ptr<TPHPParameter> item)
+{
+    const int index = TPHPList::Add(std::move(item));
+    // why: Text now reads the items, which include the new one.
+    FParameterText.clear();
+    FParameterText.shrink_to_fit();
+    return index;
+}
+
+std::string TPHPParameterList::Text() const
+{
+    std::string text;
+    if (!FParameterText.empty()) {
+        SplitParameters(FParameterText, [&text](const std::string& name, const std::string& defaultValue) {
+            AppendParameter(text, name, defaultValue);
+        });
+        return text;
+    }
+    for (int i = 0; i < Count(); ++i)
+        AppendParameter(text, Items(i)->Name, Items(i)->DefaultValue);
+    return text;
+}
+
+TPHPFunction::TPHPFunction(std::string name, std::string_view parameterText)
+    : TPHPCaret(std::move(name)), Params(parameterText)
+{
 }
 
 TPHPInclude::TPHPInclude(std::string_view text, std::string_view keyword) : TPHPCaret(Trim(text))

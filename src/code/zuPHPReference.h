@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,7 +50,7 @@ public:
     TPHPList(const TPHPList&) = delete;
     TPHPList& operator=(const TPHPList&) = delete;
 
-    int Count() const { return static_cast<int>(FItems.size()); }
+    int Count() const;
     // Raises EListError "List index out of bounds (%d)" outside 0 to Count - 1.
     TPHP* Items(int index) const;
     // Takes the item; returns its index.
@@ -57,16 +58,37 @@ public:
     // The first item whose Name equals the given item's Name exactly; null when none.
     TPHP* FindByName(const TPHP& item) const;
 
+protected:
+    // Called before every access to the items: a list that makes its items on first use makes
+    // them here, safely when several threads read it at once.
+    virtual void MakeItems() const {}
+    void AddMade(std::unique_ptr<TPHP> item) const { FItems.push_back(std::move(item)); }
+
 private:
-    std::vector<std::unique_ptr<TPHP>> FItems;
+    mutable std::vector<std::unique_ptr<TPHP>> FItems;
 };
 
+// A function's parameters. They are kept as the text the scanner collected and split into
+// parameter objects only when someone asks for them: the code explorer needs only Text, and a
+// generated file can declare hundreds of thousands of functions.
 class TPHPParameterList : public TPHPList {
 public:
+    TPHPParameterList() = default;
+    // Each complete string literal in `parameterText` is wrapped in NULs.
+    explicit TPHPParameterList(std::string_view parameterText) : FParameterText(parameterText) {}
+
     TPHPParameter* Items(int index) const { return static_cast<TPHPParameter*>(TPHPList::Items(index)); }
-    int Add(std::unique_ptr<TPHPParameter> item) { return TPHPList::Add(std::move(item)); }
+    int Add(std::unique_ptr<TPHPParameter> item);
     // "$a, $b = 1": each name, with " = " and its default when it has one, joined by ", ".
     std::string Text() const;
+
+protected:
+    void MakeItems() const override;
+
+private:
+    // invariant: what Text joins until a parameter is added; from then on empty, and Text joins the items.
+    std::string FParameterText;
+    mutable std::once_flag FMade;
 };
 
 class TCodeOutline;
@@ -91,7 +113,7 @@ public:
 
 class TPHPFunction : public TPHPCaret {
 public:
-    // Splits the parameter text, in which each complete string literal is wrapped in NULs.
+    // Params are made of the parameter text, in which each complete string literal is wrapped in NULs.
     TPHPFunction(std::string name, std::string_view parameterText);
     TPHPParameterList Params;
 };

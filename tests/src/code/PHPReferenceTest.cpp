@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 // "name|default" per parameter, joined by "; ". NUL in the input marks a string literal.
@@ -43,8 +46,57 @@ TEST(PHPReference, ParameterTextSplitsAtCommasOutsideLiteralsAndBrackets)
         {"Logger $l = new Null(\0'a,b'\0, 2)"s, "Logger $l|new Null('a,b', 2)"},
         {"$a = \0')'\0, $b"s, "$a|')'; $b|"},
     };
-    for (const auto& [text, expected] : cases)
+    for (const auto& [text, expected] : cases) {
         EXPECT_EQ(Split(text), expected) << text;
+        // The list's text, made before its parameters are, joins the same parameters.
+        const TPHPFunction function("f", text);
+        const std::string joined = function.Params.Text();
+        std::string fromItems;
+        for (int i = 0; i < function.Params.Count(); ++i) {
+            const TPHPParameter* parameter = function.Params.Items(i);
+            fromItems += (i > 0 ? ", " : "") + parameter->Name +
+                         (parameter->DefaultValue.empty() ? "" : " = " + parameter->DefaultValue);
+        }
+        EXPECT_EQ(joined, fromItems) << text;
+    }
+}
+
+TEST(PHPReference, AnAddedParameterFollowsTheSplitOnesWheneverTheListWasFirstRead)
+{
+    using namespace std::string_literals;
+    for (const bool readFirst : {false, true}) {
+        TPHPFunction function("f", "$a, $b = \0'x,y'\0"s);
+        if (readFirst) {
+            EXPECT_EQ(function.Params.Count(), 2);
+        }
+        EXPECT_EQ(function.Params.Add(std::make_unique<TPHPParameter>("$c", "3")), 2) << readFirst;
+        EXPECT_EQ(function.Params.Count(), 3) << readFirst;
+        EXPECT_EQ(function.Params.Items(0)->Name, "$a") << readFirst;
+        EXPECT_EQ(function.Params.Items(2)->DefaultValue, "3") << readFirst;
+        EXPECT_EQ(function.Params.Text(), "$a, $b = 'x,y', $c = 3") << readFirst;
+        const TPHPList& asList = function.Params;
+        EXPECT_EQ(asList.FindByName(TPHP("$b")), function.Params.Items(1)) << readFirst;
+    }
+}
+
+TEST(PHPReference, ThreadsReadingAFunctionsParametersAtOnceGetTheSameOnes)
+{
+    const TPHPFunction function("f", "$first, $second = 2, $third");
+    std::vector<const TPHP*> seen(8);
+    std::vector<int> counts(8);
+    {
+        std::vector<std::jthread> readers;
+        for (size_t i = 0; i < seen.size(); ++i)
+            readers.emplace_back([&, i] {
+                counts[i] = function.Params.Count();
+                seen[i] = function.Params.Items(2);
+            });
+    }
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(counts[i], 3);
+        EXPECT_EQ(seen[i], seen[0]);
+    }
+    EXPECT_EQ(seen[0]->Name, "$third");
 }
 
 TEST(PHPReference, ParameterListTextJoinsNamesAndDefaults)
