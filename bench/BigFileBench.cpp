@@ -27,6 +27,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -212,9 +213,16 @@ std::unique_ptr<TSrcEdit> LoadedEditor(TSrcPHPSyn& highlighter)
 // the editor's first paint, the wait of the first timer after it, the longest wait of a 10 ms
 // timer in the 4 s after it (longer while the code explorer's tree is not complete, up to a
 // minute), when the last wait over 100 ms ended, the peak memory, and when the code explorer's
-// tree was complete with how many entries at its top (all in ms and kB).
+// tree was complete with how many entries at its top. Then a key is typed into the document:
+// how long until the tree shows the page of the edited text, the peak memory meanwhile and the
+// longest wait of the timer (all in ms and kB).
 class TProgramWatch : public QObject {
 public:
+    enum : size_t {
+        vPaint, vFirstTimer, vLongestWait, vBusyUntil, vPeak, vTreeComplete, vEntries,
+        vEditScanned, vEditPeak, vEditLongestWait, vCount
+    };
+
     static bool ExplorerDone()
     {
         const TCodeExplorerForm* explorer = MainForm->CodeExplorerForm();
@@ -233,10 +241,10 @@ public:
             auto* widget = qobject_cast<QWidget*>(watched);
             if (widget && widget->parentWidget() && dynamic_cast<TCustomSrcEdit*>(widget->parentWidget())) {
                 FPainted = true;
-                Values[0] = FClock.elapsed();
+                Values[vPaint] = FClock.elapsed();
                 FSincePaint.start();
                 QTimer::singleShot(0, [this] {
-                    Values[1] = FSincePaint.elapsed();
+                    Values[vFirstTimer] = FSincePaint.elapsed();
                     FLast = FSincePaint.elapsed();
                     FTicker.start(10);
                 });
@@ -251,36 +259,69 @@ public:
         QObject::connect(&FTicker, &QTimer::timeout, [this] {
             const qint64 now = FSincePaint.elapsed();
             const qint64 wait = now - FLast - 10;
-            Values[2] = std::max<long>(Values[2], wait);
-            if (wait > 100)
-                Values[3] = now;
             FLast = now;
             const bool explorerDone = MainForm && ExplorerDone();
-            if (explorerDone && Values[5] == 0) {
-                Values[5] = now;
+            if (FTypedPage) {
+                Values[vEditLongestWait] = std::max<long>(Values[vEditLongestWait], wait);
+                const TCodeEditorForm* document = MainForm ? MainForm->ActiveEditorForm() : nullptr;
+                const bool rescanned = document && document->CodePage().get() != FTypedPage && explorerDone;
+                if (rescanned)
+                    Values[vEditScanned] = FSinceKey.elapsed();
+                if (rescanned || FSinceKey.elapsed() > 60000)
+                    Stop();
+                return;
+            }
+            Values[vLongestWait] = std::max<long>(Values[vLongestWait], wait);
+            if (wait > 100)
+                Values[vBusyUntil] = now;
+            if (explorerDone && Values[vTreeComplete] == 0) {
+                Values[vTreeComplete] = now;
                 if (const TCodeExplorerForm* explorer = MainForm->CodeExplorerForm())
-                    Values[6] = explorer->Tree1->RootNodeCount();
+                    Values[vEntries] = explorer->Tree1->RootNodeCount();
             }
-            if (((now > 4000 && explorerDone) || now > 60000) && MainForm) {
-                FTicker.stop();
-                MainForm->close();
-            }
+            if (now > 60000)
+                Stop();
+            else if (now > 4000 && explorerDone)
+                TypeAKey();
         });
     }
 
-    std::vector<long> Values = std::vector<long>(7, 0);
+    std::vector<long> Values = std::vector<long>(vCount, 0);
 
 private:
+    void TypeAKey()
+    {
+        Values[vPeak] = StatusKb("VmHWM:");
+        ResetPeak();
+        TCodeEditorForm* document = MainForm->ActiveEditorForm();
+        FTypedPage = document->CodePage().get();
+        FSinceKey.start();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+        QCoreApplication::sendEvent(document->Editor(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x");
+        QCoreApplication::sendEvent(document->Editor(), &release);
+    }
+
+    void Stop()
+    {
+        FTicker.stop();
+        Values[FTypedPage ? vEditPeak : vPeak] = StatusKb("VmHWM:");
+        if (MainForm)
+            MainForm->close();
+    }
+
     bool FPainted = false;
+    const TPHPPage* FTypedPage = nullptr;
     QElapsedTimer FClock;
     QElapsedTimer FSincePaint;
+    QElapsedTimer FSinceKey;
     QTimer FTicker;
     qint64 FLast = 0;
 };
 
 std::vector<long> RunProgram(const std::string& file)
 {
-    return InChild(7, [&] {
+    return InChild(TProgramWatch::vCount, [&] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         int argc = 1;
         char name[] = "zentupad";
@@ -288,7 +329,10 @@ std::vector<long> RunProgram(const std::string& file)
         TApplication app(argc, argv);
         const QTemporaryDir profile;
         const std::string home = profile.path().toStdString() + "/";
-        app.MessageBoxHook = [](const TMessageBoxRequest&) { return int(IDCANCEL); };
+        // why: the document typed into closes unsaved; any other question is cancelled.
+        app.MessageBoxHook = [](const TMessageBoxRequest& request) {
+            return int((request.Flags & 0x0F) == MB_YESNOCANCEL ? IDNO : IDCANCEL);
+        };
         TProgramWatch watch;
         app.installEventFilter(&watch);
         TZentuOptions options;
@@ -298,7 +342,6 @@ std::vector<long> RunProgram(const std::string& file)
         options.Entry.ChannelPath = home + "channel";
         watch.Start();
         RunZentu(app, {file}, options);
-        watch.Values[4] = StatusKb("VmHWM:");
         return watch.Values;
     });
 }
@@ -375,6 +418,40 @@ void EditorLoad(benchmark::State& state)
 }
 BENCHMARK(EditorLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// What asking for a scan of an edited document costs the GUI thread: its text lent in parts (one
+// line in the middle typed into), beside the whole text joined into one copy as a scan took it
+// before.
+TSrcEditStringList& EditedList()
+{
+    static const std::unique_ptr<TSrcEditStringList> list = [] {
+        auto loaded = std::make_unique<TSrcEditStringList>();
+        loaded->LoadFromFile(BigFile);
+        loaded->InsertIntoLine(loaded->Count() / 2, 0, "x");
+        return loaded;
+    }();
+    return *list;
+}
+
+void EditedTextLent(benchmark::State& state)
+{
+    const TSrcEditStringList& list = EditedList();
+    for (auto _ : state) {
+        TSrcEditStringList::TSharedText shared = list.SharedText();
+        benchmark::DoNotOptimize(shared.Parts.data());
+    }
+}
+BENCHMARK(EditedTextLent)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void EditedTextJoined(benchmark::State& state)
+{
+    const TSrcEditStringList& list = EditedList();
+    for (auto _ : state) {
+        std::string text = list.Text();
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(EditedTextJoined)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -444,19 +521,29 @@ int main(int argc, char** argv)
                 editor[1] / fileKb);
     std::printf("code model of %ld items: page peak %.2fx file, after %.2fx; with its outline peak %.2fx, after %.2fx\n",
                 page[2], page[0] / fileKb, page[1] / fileKb, outlined[0] / fileKb, outlined[1] / fileKb);
+    using W = TProgramWatch;
+    const auto overBare = [&bare](const std::vector<long>& run, size_t peak, double kb) {
+        return static_cast<double>(run[peak] - bare[W::vPeak]) / kb;
+    };
     std::printf("program: first paint of the document %ld ms (%ld ms with an empty file), first timer after it %ld ms, "
                 "longest wait of a 10 ms timer %ld ms, busy until %ld ms after the first paint (goal: 1000)\n",
-                program[0], bare[0], program[1], program[2], program[3]);
-    std::printf("program: the code explorer's tree complete %ld ms after the first paint (%ld entries)\n", program[5],
-                program[6]);
+                program[W::vPaint], bare[W::vPaint], program[W::vFirstTimer], program[W::vLongestWait],
+                program[W::vBusyUntil]);
+    std::printf("program: the code explorer's tree complete %ld ms after the first paint (%ld entries)\n",
+                program[W::vTreeComplete], program[W::vEntries]);
     std::printf("program: peak memory %.2fx file over the program with an empty file (goal: 2.5x)\n",
-                static_cast<double>(program[4] - bare[4]) / fileKb);
+                overBare(program, W::vPeak, fileKb));
+    std::printf("program: a key typed then: the tree shows the edited text's page %ld ms later, longest wait of a "
+                "10 ms timer meanwhile %ld ms, peak memory %.2fx file\n",
+                program[W::vEditScanned], program[W::vEditLongestWait], overBare(program, W::vEditPeak, fileKb));
     if (wordPress.empty())
         std::printf("program with WordPress's sources: skipped (install the wordpress package)\n");
     else
         std::printf("program with WordPress's sources repeated to %.0f kB: code explorer's tree complete %ld ms after the "
-                    "first paint (%ld entries), peak memory %.2fx file over the program with an empty file (goal: 2.5x)\n",
-                    wordPressKb, wordPress[5], wordPress[6], static_cast<double>(wordPress[4] - bare[4]) / wordPressKb);
+                    "first paint (%ld entries), peak memory %.2fx file over the program with an empty file (goal: "
+                    "2.5x); after a key, %.2fx\n",
+                    wordPressKb, wordPress[W::vTreeComplete], wordPress[W::vEntries],
+                    overBare(wordPress, W::vPeak, wordPressKb), overBare(wordPress, W::vEditPeak, wordPressKb));
     std::fflush(stdout);
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -484,6 +571,12 @@ int main(int argc, char** argv)
     if (plainHuge > 0 && list > 0 && edit > 0)
         std::printf("line store / editor load against a plain read into huge pages: %.2fx / %.2fx\n", list / plainHuge,
                     edit / plainHuge);
+
+    const double lent = reporter.Find("EditedTextLent");
+    const double joined = reporter.Find("EditedTextJoined");
+    if (lent > 0 && joined > 0)
+        std::printf("scan request of an edited document: its text lent in parts against one joined copy: %.3fx\n",
+                    lent / joined);
 
     std::remove(BigFile.c_str());
     ::rmdir(Folder.c_str());

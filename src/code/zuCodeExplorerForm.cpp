@@ -122,20 +122,14 @@ TCodeExplorerForm::~TCodeExplorerForm()
 
 void TCodeExplorerForm::Queue(TCodeEditorForm* document, bool scan)
 {
-    TPHPParserThread::TRequest request{FNextTicket++, scan, {}, {}, {}, {}};
+    TPHPParserThread::TRequest request{FNextTicket++, scan, {}, {}, {}};
     if (scan) {
-        // why: the thread reads this copy, never the document, which may change or close. A
-        // document unchanged since its load lends its file's bytes instead, which the store
-        // leaves as they are from then on; otherwise one joined text is made in a moment and
-        // needs a fraction of the memory of a string per line.
-        const TSrcEditStringList& lines = document->Editor()->Lines();
-        TSrcEditStringList::TSharedText shared = lines.SharedFileText();
-        if (shared.Owner) {
-            request.TextOwner = std::move(shared.Owner);
-            request.SharedText = shared.Bytes;
-        } else {
-            request.Text = lines.Text();
-        }
+        // why: the thread never reads the document, which may change or close. The store lends
+        // the lines still as they were loaded, which it leaves unchanged from then on, and copies
+        // only the others: typing into a large file costs a scan no copy of it.
+        TSrcEditStringList::TSharedText shared = document->Editor()->Lines().SharedText();
+        request.Parts = std::move(shared.Parts);
+        request.Owners = std::move(shared.Owners);
     }
     FPending.emplace(request.Ticket, TPendingRequest{document, scan});
     if (scan)
@@ -332,17 +326,9 @@ void TCodeExplorerForm::PushBuildLevel(PLazyNode parent, std::span<const TCodeOu
     TBuildLevel& level = FBuildLevels.emplace_back();
     level.Parent = parent;
     level.Entries = entries;
-    // why: walking back leaves the first child of each text in the map, the others chained.
-    for (PLazyNode child = parent->ChildTail; child; child = child->PrevLink) {
-        const auto* data = Tree1->NodeData<TCodeExplorerNodeData>(child);
-        if (!data || !data->Item)
-            continue;
-        const auto [found, added] = level.FirstUnplaced.try_emplace(data->Text, child);
-        if (!added) {
-            level.NextOfSameText[child] = found->second;
-            found->second = child;
-        }
-    }
+    // why: a level of hundreds of thousands of children is entered in the maps a step at a
+    // time, in the turns of the build, not at once.
+    level.Unindexed = parent->ChildTail;
 }
 
 PLazyNode TCodeExplorerForm::TakeUnplaced(TBuildLevel& level, std::string_view text)
@@ -362,6 +348,19 @@ PLazyNode TCodeExplorerForm::TakeUnplaced(TBuildLevel& level, std::string_view t
 bool TCodeExplorerForm::PlaceNext()
 {
     TBuildLevel& level = FBuildLevels.back();
+    if (const PLazyNode child = level.Unindexed) {
+        // why: walking back leaves the first child of each text in the map, the others chained.
+        level.Unindexed = child->PrevLink;
+        const auto* data = Tree1->NodeData<TCodeExplorerNodeData>(child);
+        if (data && data->Item) {
+            const auto [found, added] = level.FirstUnplaced.try_emplace(data->Text, child);
+            if (!added) {
+                level.NextOfSameText[child] = found->second;
+                found->second = child;
+            }
+        }
+        return true;
+    }
     if (level.Next == level.Entries.size()) {
         const PLazyNode parent = level.Parent;
         Tree1->SetNodeChildCount(parent, static_cast<std::uint32_t>(level.Entries.size()));

@@ -116,6 +116,9 @@ private:
         std::span<const TCodeOutline::TEntry> Entries;
         std::size_t Next = 0;
         PLazyNode Previous = nullptr;
+        // The next child to enter in the maps below, walking back from the last; placing starts
+        // once every child is in.
+        PLazyNode Unindexed = nullptr;
         // The first unplaced child of each text, and for a text several children have, the next
         // one after each of them.
         std::unordered_map<std::string_view, PLazyNode> FirstUnplaced;
@@ -123,7 +126,8 @@ private:
     };
     void PushBuildLevel(PLazyNode parent, std::span<const TCodeOutline::TEntry> entries);
     PLazyNode TakeUnplaced(TBuildLevel& level, std::string_view text);
-    // Places the level's next entry; false when the level was done instead.
+    // One step of the innermost level: enters one of its children in its maps, or places its
+    // next entry; false when the level was done instead.
     bool PlaceNext();
     void CreateTree();
     void CreatePopupMenu();

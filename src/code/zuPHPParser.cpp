@@ -524,16 +524,32 @@ TPHPPageRef ScanPHPPage(const std::vector<std::string>& lines, const TPHPPage* p
 
 TPHPPageRef ScanPHPText(std::string_view text, const TPHPPage* previous, const std::atomic<bool>* stop)
 {
+    return ScanPHPParts({&text, 1}, previous, stop);
+}
+
+TPHPPageRef ScanPHPParts(std::span<const std::string_view> parts, const TPHPPage* previous,
+                         const std::atomic<bool>* stop)
+{
     TScanner scanner;
     int lineNumber = 1;
-    for (size_t start = 0; !text.empty() && start <= text.size(); ++lineNumber) {
-        if (stop && stop->load(std::memory_order_relaxed))
-            break;
-        size_t end = start;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
-            ++end;
-        scanner.ScanLine(text.substr(start, end - start), lineNumber);
-        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
+    for (size_t p = 0; p < parts.size() && !stopped(); ++p) {
+        const std::string_view text = parts[p];
+        const bool last = p + 1 == parts.size();
+        // why: only the last part has a line after its final break, which may be empty.
+        for (size_t start = 0; start < text.size() || (last && start == text.size()); ++lineNumber) {
+            if (stopped())
+                break;
+            size_t end = start;
+            while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+                ++end;
+            scanner.ScanLine(text.substr(start, end - start), lineNumber);
+            if (end == text.size()) {
+                ++lineNumber;
+                break;
+            }
+            start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        }
     }
     if (previous)
         CarryOverViewState(*scanner.Page, *previous);

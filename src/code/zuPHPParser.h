@@ -8,6 +8,7 @@
 #include "code/zuPHPReference.h"
 
 #include <atomic>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,11 @@ TPHPPageRef ScanPHPPage(const std::vector<std::string>& lines, const TPHPPage* p
 // The same for a whole text, split into lines at CR LF, CR or LF as the editor splits a file:
 // the editor's lines joined by CR LF, or the bytes of the file they were loaded from.
 TPHPPageRef ScanPHPText(std::string_view text, const TPHPPage* previous, const std::atomic<bool>* stop = nullptr);
+
+// The same for a text in parts, each split on its own, where a break at the end of any part but
+// the last ends its last line: the parts in which the editor's line store lends its text.
+TPHPPageRef ScanPHPParts(std::span<const std::string_view> parts, const TPHPPage* previous,
+                         const std::atomic<bool>* stop = nullptr);
 
 // What a new page (nothing expanded yet) keeps of the page it replaces: each outermost item's
 // expanded state, from the first previous item of the same name, and the scroll offset.

@@ -72,9 +72,8 @@ void TPHPParserThread::Execute()
                 return;
             TResult result{request.Ticket, nullptr};
             try {
-                const std::string_view text = request.TextOwner ? request.SharedText : std::string_view(request.Text);
-                if (request.Scan && !text.empty())
-                    result.Page = ScanPHPText(text, nullptr, &FStop);
+                if (request.Scan && !request.Parts.empty())
+                    result.Page = ScanPHPParts(request.Parts, nullptr, &FStop);
                 else if (request.Scan)
                     result.Page = ScanPHPPage(request.Lines, nullptr, &FStop);
                 // why: texts and their order are the bulk of building the tree; here they cost the

@@ -1,6 +1,6 @@
 #pragma once
 // TPHPParserThread: the code explorer's one scanning thread, at idle priority. A request carries
-// its own copy of the document's lines, so the thread never reads a document; each drain of the
+// the document's lines, copied or lent unchanged, so the thread never reads a document; each drain of the
 // request list ends in one call posted to the receiver's (GUI) thread with every result of that
 // drain. The thread never waits for the GUI thread, so the destructor can stop it and join it
 // from the GUI thread at any time: a scan in progress ends at its next line, queued requests are
@@ -31,12 +31,10 @@ public:
         // False for a request that only asks for the tree to be rebuilt.
         bool Scan = true;
         std::vector<std::string> Lines;
-        // Instead of Lines: the lines joined by CR LF, one copy that is quick to make.
-        std::string Text;
-        // Instead of Text: the bytes of the file the lines were loaded from, shared with the
-        // line store, which keeps them unchanged while TextOwner holds them.
-        std::shared_ptr<const char[]> TextOwner;
-        std::string_view SharedText;
+        // Instead of Lines: the text in parts as ScanPHPParts reads them, which stay unchanged
+        // while Owners hold them (the line store lends a document's text so).
+        std::vector<std::string_view> Parts;
+        std::vector<std::shared_ptr<const char[]>> Owners;
     };
     struct TResult {
         std::uint64_t Ticket = 0;

@@ -1,7 +1,9 @@
-// Mutation fuzzing of the line store's file load: any bytes load, save back byte for byte, and
-// are lent whole to a reader on another thread while nothing changed.
+// Mutation fuzzing of the line store's file load: any bytes load, save back byte for byte, are
+// lent whole to a reader on another thread while nothing changed, and after edits lend parts
+// that are still the lines.
 
 #include "SrcEdit/Source/text/SrcEditStringList.h"
+#include "SharedTextLines.h"
 
 #include "Platform/files/Streams.h"
 #include "support/MutationFuzzer.h"
@@ -9,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
-TEST(LineStoreFuzz, AnyFileLoadsSavesBackByteForByteAndIsLentWhole)
+TEST(LineStoreFuzz, AnyFileLoadsSavesBackByteForByteAndIsLentAsItsLines)
 {
     const std::vector<std::string> seeds = {
         "<?php\r\nfunction f($a) {\r\n\treturn $a;\r\n}\r\n",
@@ -31,12 +35,31 @@ TEST(LineStoreFuzz, AnyFileLoadsSavesBackByteForByteAndIsLentWhole)
         TStringStream stream(bytes);
         list.LoadFromStream(stream);
         ASSERT_EQ(list.FileText(), bytes);
-        const bool anyText = std::any_of(bytes.begin(), bytes.end(), [](char c) { return c != '\r' && c != '\n'; });
-        const TSrcEditStringList::TSharedText shared = list.SharedFileText();
-        if (anyText)
-            ASSERT_TRUE(shared.Owner && shared.Bytes == bytes);
-        else
-            ASSERT_FALSE(shared.Owner) << "lines of breaks alone point into no bytes";
+        const TSrcEditStringList::TSharedText shared = list.SharedText();
+        ASSERT_EQ(SplitParts(shared), LinesOf(list));
+        const bool lentWhole = !bytes.empty() && bytes[0] != '\r' && bytes[0] != '\n';
+        if (lentWhole) {
+            ASSERT_EQ(shared.Parts.size(), 1u);
+            ASSERT_EQ(shared.Parts[0], bytes);
+        }
+        // Edits chosen by the bytes themselves: the lent parts stay the file, new ones the lines.
+        std::mt19937 choose(static_cast<unsigned>(std::hash<std::string>{}(bytes)));
+        for (int edit = 0; edit < 6 && list.Count() > 0; ++edit) {
+            const int line = static_cast<int>(choose() % static_cast<unsigned>(list.Count()));
+            const size_t length = list.Get(line).size();
+            switch (choose() % 6) {
+            case 0: list.Put(line, "put"); break;
+            case 1: list.Insert(line, "inserted"); break;
+            case 2: list.Delete(line); break;
+            case 3: list.InsertIntoLine(line, length / 2, "typed"); break;
+            case 4: list.DeleteFromLine(line, length / 3, 1 + length / 3); break;
+            default: list.Exchange(line, list.Count() - 1 - line); break;
+            }
+            ASSERT_EQ(SplitParts(list.SharedText()), LinesOf(list)) << "edit " << edit;
+        }
+        if (lentWhole) {
+            ASSERT_EQ(shared.Parts[0], bytes) << "the edits left the lent bytes as they were";
+        }
         // The measures a view takes of the lines hold for any bytes.
         ASSERT_GE(list.LongestLineLength(), 0);
     }, options);

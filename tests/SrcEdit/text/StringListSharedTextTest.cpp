@@ -1,7 +1,8 @@
-// The line store lends the bytes of the file it loaded to a reader on another thread: only while
-// the lines are still exactly those bytes, and the bytes outlive whatever the list does next.
+// The line store lends its text to a reader on another thread: the lines still as they were
+// loaded without a copy, the others copied, and what it lent outlives whatever the list does next.
 
 #include "SrcEdit/Source/text/SrcEditStringList.h"
+#include "SharedTextLines.h"
 
 #include "Platform/files/Streams.h"
 
@@ -19,10 +20,14 @@ void Load(TSrcEditStringList& list, const std::string& bytes)
     list.LoadFromStream(stream);
 }
 
-std::string Shared(const TSrcEditStringList& list)
+// The bytes of the parts that do not lie in `lent`.
+size_t CopiedBytes(const TSrcEditStringList::TSharedText& shared, std::string_view lent)
 {
-    const TSrcEditStringList::TSharedText shared = list.SharedFileText();
-    return shared.Owner ? std::string(shared.Bytes) : std::string("(none)");
+    size_t copied = 0;
+    for (const std::string_view part : shared.Parts)
+        if (part.data() < lent.data() || part.data() >= lent.data() + lent.size())
+            copied += part.size();
+    return copied;
 }
 
 } // namespace
@@ -34,48 +39,72 @@ TEST(LineStoreSharedText, ALoadedFileIsLentByteForByteWhateverItsBreaks)
         "a\r\nb\r\nc",
         "a\rb\r\rc\r",
         "mixed\r\nbreaks\nand\rlone\r\n\r\n",
-        "\n\nx",
         "one line",
         std::string("nul\0inside\n", 11),
     };
     for (const std::string& file : files) {
         TSrcEditStringList list;
         Load(list, file);
-        EXPECT_EQ(Shared(list), file) << file;
+        const TSrcEditStringList::TSharedText shared = list.SharedText();
+        ASSERT_EQ(shared.Parts.size(), 1u) << file;
+        EXPECT_EQ(shared.Parts[0], file);
+        EXPECT_EQ(shared.Owners.size(), 1u) << "nothing was copied";
+        EXPECT_EQ(SplitParts(shared), LinesOf(list)) << file;
     }
+    // Empty lines before the first text are copied; where they lie in the bytes is not kept.
+    TSrcEditStringList list;
+    Load(list, "\n\r\nx\n");
+    const TSrcEditStringList::TSharedText shared = list.SharedText();
+    EXPECT_EQ(SplitParts(shared), (std::vector<std::string>{"", "", "x", ""}));
+    ASSERT_EQ(shared.Parts.size(), 2u);
+    EXPECT_EQ(shared.Parts[1], "x\n");
 }
 
-TEST(LineStoreSharedText, AnyChangeOfTheLinesEndsTheLoan)
+TEST(LineStoreSharedText, AfterAnyChangeThePartsAreTheLinesAndOnlyChangedLinesAreCopied)
 {
+    // The lines: "first" LF, "" LF, "third" CR LF, "fourth" CR, "fifth" LF, "".
     const std::string file = "first\n\nthird\r\nfourth\rfifth\n";
     struct TCase {
         const char* Name;
         std::function<void(TSrcEditStringList&)> Change;
+        size_t Copied; // bytes of the parts that are not the loaded file's
     };
     const TCase cases[] = {
-        {"put", [](auto& l) { l.Put(2, "other"); }},
-        {"put of the same text", [](auto& l) { l.Put(0, "first"); }},
-        {"insert", [](auto& l) { l.Insert(1, "new"); }},
-        {"add", [](auto& l) { l.Add("last"); }},
-        {"delete a line", [](auto& l) { l.Delete(2); }},
-        {"delete an empty line", [](auto& l) { l.Delete(1); }},
-        {"delete the last line", [](auto& l) { l.Delete(l.Count() - 1); }},
-        {"delete a range", [](auto& l) { l.DeleteLineRange(0, 2); }},
-        {"exchange", [](auto& l) { l.Exchange(0, 2); }},
-        {"exchange of lines with different breaks", [](auto& l) { l.Exchange(1, 3); }},
-        {"blank lines", [](auto& l) { l.InsertBlankLines(1, 1); }},
-        {"typing", [](auto& l) { l.InsertIntoLine(0, 5, "!"); }},
-        {"erasing", [](auto& l) { l.DeleteFromLine(2, 0, 1); }},
-        {"one style for every line", [](auto& l) { l.ApplyLineBreakStyle(TLineBreakStyle::lbsLF); }},
-        {"set text", [](auto& l) { l.SetText("first\nsecond"); }},
-        {"clear", [](auto& l) { l.Clear(); }},
+        // An empty line after a copied one is copied too: where it lies is known only from the
+        // line before it.
+        {"put", [](auto& l) { l.Put(2, "other"); }, 6},
+        {"put of the same text", [](auto& l) { l.Put(0, "first"); }, 7},
+        {"insert", [](auto& l) { l.Insert(1, "new"); }, 5},
+        {"add", [](auto& l) { l.Add("last"); }, 5},
+        {"delete a line", [](auto& l) { l.Delete(2); }, 0},
+        {"delete an empty line", [](auto& l) { l.Delete(1); }, 0},
+        {"delete the last line", [](auto& l) { l.Delete(l.Count() - 1); }, 0},
+        {"delete a range", [](auto& l) { l.DeleteLineRange(0, 2); }, 0},
+        {"exchange", [](auto& l) { l.Exchange(0, 2); }, 1},
+        {"exchange of lines with different breaks", [](auto& l) { l.Exchange(1, 3); }, 1},
+        {"blank lines", [](auto& l) { l.InsertBlankLines(1, 1); }, 1},
+        {"typing", [](auto& l) { l.InsertIntoLine(0, 5, "!"); }, 8},
+        {"erasing", [](auto& l) { l.DeleteFromLine(2, 0, 1); }, 5},
+        {"erasing a whole line", [](auto& l) { l.DeleteFromLine(3, 0, 6); }, 1},
+        // The breaks a line records do not change how its bytes split.
+        {"one style for every line", [](auto& l) { l.ApplyLineBreakStyle(TLineBreakStyle::lbsLF); }, 0},
+        {"set text", [](auto& l) { l.SetText("first\nsecond"); }, 0},
+        {"clear", [](auto& l) { l.Clear(); }, 0},
     };
     for (const TCase& c : cases) {
         TSrcEditStringList list;
         Load(list, file);
-        ASSERT_EQ(Shared(list), file);
+        const TSrcEditStringList::TSharedText loaded = list.SharedText();
+        ASSERT_EQ(loaded.Parts.size(), 1u);
         c.Change(list);
-        EXPECT_EQ(Shared(list), "(none)") << c.Name;
+        const TSrcEditStringList::TSharedText shared = list.SharedText();
+        EXPECT_EQ(SplitParts(shared), LinesOf(list)) << c.Name;
+        if (std::string(c.Name) == "set text") {
+            EXPECT_EQ(shared.Parts.size(), 1u) << "a new text is lent as it was loaded";
+        } else {
+            EXPECT_EQ(CopiedBytes(shared, loaded.Parts[0]), c.Copied) << c.Name;
+        }
+        EXPECT_EQ(loaded.Parts[0], file) << c.Name << ": the lent bytes stay as they were";
     }
 }
 
@@ -87,7 +116,9 @@ TEST(LineStoreSharedText, RangesAndTabWidthLeaveTheLoan)
     list.SetLineRange(0, 3);
     list.SetTabWidth(4);
     EXPECT_EQ(list.ExpandedLineLength(0), 5);
-    EXPECT_EQ(Shared(list), "a\tb\nc\n");
+    const TSrcEditStringList::TSharedText shared = list.SharedText();
+    ASSERT_EQ(shared.Parts.size(), 1u);
+    EXPECT_EQ(shared.Parts[0], "a\tb\nc\n");
 }
 
 TEST(LineStoreSharedText, LentBytesOutliveTheListsChangesAndTheList)
@@ -97,16 +128,19 @@ TEST(LineStoreSharedText, LentBytesOutliveTheListsChangesAndTheList)
     {
         TSrcEditStringList list;
         Load(list, file);
-        held.push_back(list.SharedFileText());
+        held.push_back(list.SharedText());
         // Every line that pointed into the bytes goes, then the list loads another file.
         for (int i = 0; i < list.Count(); ++i)
             list.Put(i, "changed");
+        held.push_back(list.SharedText());
         Load(list, "other\n");
-        held.push_back(list.SharedFileText());
+        held.push_back(list.SharedText());
     }
-    ASSERT_TRUE(held[0].Owner && held[1].Owner);
-    EXPECT_EQ(held[0].Bytes, file);
-    EXPECT_EQ(held[1].Bytes, "other\n");
+    ASSERT_EQ(held[0].Parts.size(), 1u);
+    EXPECT_EQ(held[0].Parts[0], file);
+    EXPECT_EQ(SplitParts(held[1]), (std::vector<std::string>{"changed", "changed", "changed", "changed"}));
+    ASSERT_EQ(held[2].Parts.size(), 1u);
+    EXPECT_EQ(held[2].Parts[0], "other\n");
 }
 
 TEST(LineStoreSharedText, EditsAfterTheLoanLeaveTheLentBytesAsTheyWere)
@@ -116,14 +150,25 @@ TEST(LineStoreSharedText, EditsAfterTheLoanLeaveTheLentBytesAsTheyWere)
     const std::string file = "<?php\nfunction first() {}\nfunction second() {}\n";
     TSrcEditStringList list;
     Load(list, file);
-    const TSrcEditStringList::TSharedText held = list.SharedFileText();
-    ASSERT_TRUE(held.Owner);
+    const TSrcEditStringList::TSharedText held = list.SharedText();
+    ASSERT_EQ(held.Parts.size(), 1u);
     list.DeleteFromLine(1, 9, 5);
     list.DeleteFromLine(2, 0, 9);
     list.InsertIntoLine(0, 0, "x");
     EXPECT_EQ(list.Get(0), "x<?php");
     EXPECT_EQ(list.Get(1), "function () {}");
     EXPECT_EQ(list.Get(2), "second() {}");
-    EXPECT_EQ(held.Bytes, file);
-    EXPECT_FALSE(list.SharedFileText().Owner);
+    EXPECT_EQ(held.Parts[0], file);
+    EXPECT_EQ(SplitParts(list.SharedText()), LinesOf(list));
+}
+
+TEST(LineStoreSharedText, ErasingInAnUnlentLineLeavesNoStaleBytesInTheParts)
+{
+    // Before a loan, erasing works in the loaded bytes and leaves the line's old tail behind it.
+    TSrcEditStringList list;
+    Load(list, "abc\r\nxy\rz\n");
+    list.DeleteFromLine(0, 1, 2);
+    list.DeleteFromLine(1, 0, 1);
+    const TSrcEditStringList::TSharedText shared = list.SharedText();
+    EXPECT_EQ(SplitParts(shared), (std::vector<std::string>{"a", "y", "z", ""}));
 }

@@ -349,8 +349,9 @@ TEST(LineStoreFiles, AStreamThatGrowsPastItsSizeIsReadWhole)
     EXPECT_EQ(list.Count(), 100002);
     EXPECT_EQ(list.FileText(), content);
     // The lines moved with the buffer as it grew: lent, they are still the file.
-    const TSrcEditStringList::TSharedText shared = list.SharedFileText();
-    EXPECT_TRUE(shared.Owner && shared.Bytes == content);
+    const TSrcEditStringList::TSharedText shared = list.SharedText();
+    ASSERT_EQ(shared.Parts.size(), 1u);
+    EXPECT_EQ(shared.Parts[0], content);
 }
 
 TEST(LineStoreFiles, WriterReplacesTheFileOnlyOnCommit)

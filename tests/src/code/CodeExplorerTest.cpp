@@ -576,6 +576,26 @@ TEST_F(CodeExplorerTest, ALargePageGoesIntoTheTreeInTurnsOfTheEventLoop)
     EXPECT_EQ(Tree(), ManyFunctionsTree(Count, "fn_"));
 }
 
+TEST_F(CodeExplorerTest, AReparseOfALargePageKeepsItsNodesWhileTheEventLoopGetsItsTurns)
+{
+    constexpr int Count = ManyNodes;
+    TCodeEditorForm* a = OpenPHP("a.php", ManyFunctions(Count, "fn_"));
+    ASSERT_TRUE(WaitFor([&] { return Explorer->PendingRequests() == 0 && !Explorer->BuildingTree(); }, 120000));
+    // Near the top: the shown nodes are taken in from the last, so this one in a later turn.
+    const PLazyNode kept = Node("fn_000010($a)");
+    ASSERT_TRUE(kept);
+    Explorer->Tree1->SetNodeSelected(kept, true);
+    a->Editor()->SetAllText(ManyFunctions(Count, "fn_") + "function added() {}\n");
+    Explorer->RequestParse(a, TCodeExplorerForm::prkParse);
+    ASSERT_TRUE(DuringBuild(Explorer, [] {})) << "the event loop ran while the tree was rebuilt";
+    ASSERT_TRUE(WaitFor([&] { return Explorer->PendingRequests() == 0 && !Explorer->BuildingTree(); }, 120000));
+    std::vector<std::string> expected = ManyFunctionsTree(Count, "fn_");
+    expected.insert(expected.begin(), "added()");
+    EXPECT_EQ(Tree(), expected);
+    EXPECT_EQ(Node("fn_000010($a)"), kept);
+    EXPECT_TRUE(Explorer->Tree1->GetNodeSelected(kept));
+}
+
 TEST_F(CodeExplorerTest, ANewPageDuringABuildReplacesItAndFreesThePagesBetween)
 {
     constexpr int Count = ManyNodes;

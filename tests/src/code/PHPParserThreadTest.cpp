@@ -53,9 +53,9 @@ TEST(PHPParserThread, ResultsArriveOnTheGuiThreadInRequestOrder)
 {
     TCollector collector;
     TPHPParserThread thread(&collector.Receiver, collector.Deliver());
-    thread.Queue({1, true, Document(3), {}, {}, {}});
-    thread.Queue({2, false, {}, {}, {}, {}});
-    thread.Queue({3, true, Document(1), {}, {}, {}});
+    thread.Queue({1, true, Document(3), {}, {}});
+    thread.Queue({2, false, {}, {}, {}});
+    thread.Queue({3, true, Document(1), {}, {}});
     ASSERT_TRUE(WaitFor([&] { return collector.Results.size() == 3; }));
     EXPECT_FALSE(collector.OffGuiThread);
     EXPECT_EQ(collector.Results[0].Ticket, 1u);
@@ -68,17 +68,18 @@ TEST(PHPParserThread, ResultsArriveOnTheGuiThreadInRequestOrder)
     EXPECT_LE(collector.Deliveries, 3);
 }
 
-TEST(PHPParserThread, SharedBytesAreScannedAsTheTextTheyHold)
+TEST(PHPParserThread, SharedPartsAreScannedAsTheTextTheyHold)
 {
-    // The file's own breaks, held by the request alone once the sender lets go.
+    // The file's own breaks, in two parts held by the request alone once the sender lets go.
     const std::string file = "<?php\nfunction a() {}\r\nfunction b() {}\rfunction c() {}\n";
+    const size_t cut = file.find("function b");
     TCollector collector;
     TPHPParserThread thread(&collector.Receiver, collector.Deliver());
     {
         auto bytes = std::make_shared<char[]>(file.size());
         std::memcpy(bytes.get(), file.data(), file.size());
         const std::string_view view(bytes.get(), file.size());
-        thread.Queue({1, true, {}, {}, std::move(bytes), view});
+        thread.Queue({1, true, {}, {view.substr(0, cut), view.substr(cut)}, {std::move(bytes)}});
     }
     ASSERT_TRUE(WaitFor([&] { return collector.Results.size() == 1; }));
     ASSERT_TRUE(collector.Results[0].Page);
@@ -92,9 +93,9 @@ TEST(PHPParserThread, RequestsQueuedWhileItScansAreHandledWithoutAnotherWakeUp)
 {
     TCollector collector;
     TPHPParserThread thread(&collector.Receiver, collector.Deliver());
-    thread.Queue({1, true, Document(20000), {}, {}, {}});
+    thread.Queue({1, true, Document(20000), {}, {}});
     for (std::uint64_t ticket = 2; ticket <= 20; ++ticket)
-        thread.Queue({ticket, true, Document(2), {}, {}, {}});
+        thread.Queue({ticket, true, Document(2), {}, {}});
     ASSERT_TRUE(WaitFor([&] { return collector.Results.size() == 20; }, 20000));
     for (size_t i = 0; i < 20; ++i)
         EXPECT_EQ(collector.Results[i].Ticket, i + 1);
@@ -104,11 +105,11 @@ TEST(PHPParserThread, DroppedRequestsAreNeverScanned)
 {
     TCollector collector;
     TPHPParserThread thread(&collector.Receiver, collector.Deliver());
-    thread.Queue({1, true, Document(50000), {}, {}, {}});
+    thread.Queue({1, true, Document(50000), {}, {}});
     for (std::uint64_t ticket = 2; ticket <= 6; ++ticket)
-        thread.Queue({ticket, true, Document(1), {}, {}, {}});
+        thread.Queue({ticket, true, Document(1), {}, {}});
     thread.Drop([](const TPHPParserThread::TRequest& r) { return r.Ticket % 2 == 0; });
-    thread.Queue({7, true, Document(1), {}, {}, {}});
+    thread.Queue({7, true, Document(1), {}, {}});
     ASSERT_TRUE(WaitFor([&] { return !collector.Results.empty() && collector.Results.back().Ticket == 7; }, 20000));
     for (const auto& result : collector.Results)
         EXPECT_NE(result.Ticket % 2, 0u) << result.Ticket;
@@ -119,7 +120,7 @@ TEST(PHPParserThread, StoppingDuringALongScanEndsPromptlyAndDeliversNothingLater
     TCollector collector;
     {
         TPHPParserThread thread(&collector.Receiver, collector.Deliver());
-        thread.Queue({1, true, Document(300000), {}, {}, {}});
+        thread.Queue({1, true, Document(300000), {}, {}});
         QThread::msleep(20);
     }
     QCoreApplication::processEvents();
@@ -131,7 +132,7 @@ TEST(PHPParserThread, StoppingWhileTheGuiThreadIsBusyDoesNotWaitForIt)
     auto collector = std::make_unique<TCollector>();
     {
         TPHPParserThread thread(&collector->Receiver, collector->Deliver());
-        thread.Queue({1, true, Document(2), {}, {}, {}});
+        thread.Queue({1, true, Document(2), {}, {}});
         // The thread posts its result while this thread serves no events, then is joined.
         QThread::msleep(100);
     }
@@ -145,7 +146,7 @@ TEST(PHPParserThread, RunsAtTheLowestNicenessAndIsNeverLeftOnlyIdleTime)
 {
     TCollector collector;
     TPHPParserThread thread(&collector.Receiver, collector.Deliver());
-    thread.Queue({1, true, Document(2), {}, {}, {}});
+    thread.Queue({1, true, Document(2), {}, {}});
     ASSERT_TRUE(WaitFor([&] { return !collector.Results.empty(); }));
     // The thread names itself after its object; find it among this process's threads.
     pid_t parser = 0;

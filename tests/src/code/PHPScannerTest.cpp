@@ -306,6 +306,42 @@ TEST(PHPScanner, AJoinedTextScansAsItsLinesDoWhateverItsBreaks)
     EXPECT_EQ(ScanPHPText("<?php function f() {}", nullptr, &stop)->Count(), 0);
 }
 
+TEST(PHPScanner, PartsScanAsTheLinesTheyHoldEachSplitOnItsOwn)
+{
+    // Cut after every line, every second or third line, with the breaks of a file: the lines
+    // and their numbers are those of the whole.
+    const char* const texts[] = {
+        "<?php function f() {}",
+        "<?php\n\nclass A extends B\n{\n    var $x;\n    function m($a,\n        $b = 2) {}\n}\n",
+        "<html>\n<?php\nfunction h() { return \"\n}\"; }\n?>\n</html>\n\n<?php function last() {}",
+    };
+    const char* const breaks[] = {"\n", "\r", "\r\n"};
+    for (const char* text : texts)
+        for (size_t every = 1; every <= 3; ++every) {
+            const std::vector<std::string> lines = Lines(text);
+            std::vector<std::string> parts(1);
+            for (size_t i = 0; i < lines.size(); ++i) {
+                parts.back() += lines[i];
+                if (i + 1 == lines.size())
+                    break;
+                parts.back() += breaks[i % 3];
+                if ((i + 1) % every == 0)
+                    parts.emplace_back();
+            }
+            const std::vector<std::string_view> views(parts.begin(), parts.end());
+            EXPECT_EQ(Dump(*ScanPHPParts(views, nullptr), true), Dump(*ScanPHPPage(lines, nullptr), true))
+                << text << " cut every " << every;
+        }
+    // A CR that ends a part and an LF that starts the next are two breaks.
+    using namespace std::string_view_literals;
+    const std::string_view crThenLf[] = {"<?php function a() {}\r"sv, "\nfunction b() {}"sv};
+    const TPHPPageRef page = ScanPHPParts(crThenLf, nullptr);
+    ASSERT_EQ(page->Count(), 2);
+    EXPECT_EQ(dynamic_cast<const TPHPCaret*>(page->Items(1))->Line, 3);
+    std::atomic<bool> stop{true};
+    EXPECT_EQ(ScanPHPParts(crThenLf, nullptr, &stop)->Count(), 0);
+}
+
 TEST(PHPScannerFuzz, AnyFileScansAsTheEditorsJoinedLinesDo)
 {
     // The file's bytes as loaded, with whatever breaks and bytes they hold, give the page that

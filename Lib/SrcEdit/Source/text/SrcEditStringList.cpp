@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -878,52 +879,104 @@ void TSrcEditStringList::AdoptLines(TParsedLines parsed)
     }
 }
 
-TSrcEditStringList::TSharedText TSrcEditStringList::SharedFileText() const
+namespace {
+
+// Where the next line starts after a line whose text ends at byte `end` of `bytes`: past the
+// break the bytes hold there, which ends the line as any break would, whichever the line
+// records. The list's last line needs none. Loaded text holds no break inside a line, so these
+// bytes split into exactly the lines they are checked against.
+std::optional<size_t> LineEndIn(const char* bytes, size_t size, size_t end, bool last)
 {
-    if (FBlocks.size() != 1 || FOwnedLines > 0)
-        return {};
-    const TTextBlock& block = *FBlocks.front();
-    const char* bytes = block.Bytes.get();
-    const size_t size = block.Size;
-    // invariant: at <= size. The lines are the block's bytes when each line and its break
-    // follow the one before and the last ends the block.
-    size_t at = 0;
+    if (last)
+        return end;
+    if (end < size && bytes[end] == '\n')
+        return end + 1;
+    if (end < size && bytes[end] == '\r')
+        return end + (size - end > 1 && bytes[end + 1] == '\n' ? 2 : 1);
+    return std::nullopt;
+}
+
+} // namespace
+
+TSrcEditStringList::TSharedText TSrcEditStringList::SharedText() const
+{
+    // A part: bytes of a loaded block, or of the copies (no block) for lines First on.
+    struct TPiece {
+        TTextBlock* Block = nullptr;
+        size_t Start = 0;
+        size_t Length = 0;
+        int First = 0;
+    };
+    std::vector<TPiece> pieces;
+    TTextBlock* run = nullptr; // the block the last piece lends, while it may go on
+    size_t at = 0;             // the end of that piece in its block
+    size_t copied = 0;
     const int count = Count();
     for (int i = 0; i < count; ++i) {
         const TSrcEditStringRec& rec = FLines[i];
-        if (rec.TextLength > 0) {
-            if (rec.TextLength > size - at || rec.Text != bytes + at)
-                return {};
-            at += rec.TextLength;
+        const size_t length = rec.TextLength;
+        // invariant: the line's bytes are the block's from `start` on; an empty line has none
+        // and can only go on from where the run stands.
+        TTextBlock* block = nullptr;
+        size_t start = 0;
+        if (run && (length == 0 || rec.Text == run->Bytes.get() + at)) {
+            block = run;
+            start = at;
+        } else if (length > 0) {
+            if (const auto found = BlockOf(rec.Text); found != FBlocks.end()) {
+                block = found->get();
+                start = static_cast<size_t>(rec.Text - block->Bytes.get());
+            }
         }
-        switch (static_cast<TLineBreak>(rec.Break)) {
-        case TLineBreak::lbCRLF:
-            if (size - at < 2 || bytes[at] != '\r' || bytes[at + 1] != '\n')
-                return {};
-            at += 2;
-            break;
-        case TLineBreak::lbLF:
-            if (at == size || bytes[at] != '\n')
-                return {};
-            ++at;
-            break;
-        case TLineBreak::lbCR:
-            // A CR before an LF would split as one CR LF break.
-            if (at == size || bytes[at] != '\r' || (size - at > 1 && bytes[at + 1] == '\n'))
-                return {};
-            ++at;
-            break;
-        case TLineBreak::lbDefault:
-            if (i != count - 1)
-                return {};
-            break;
+        const bool last = i == count - 1;
+        const std::optional<size_t> end =
+            block ? LineEndIn(block->Bytes.get(), block->Size, start + length, last) : std::nullopt;
+        if (end) {
+            if (block != run || start != at) {
+                pieces.push_back({block, start, 0, i});
+                run = block;
+            }
+            at = *end;
+            pieces.back().Length = at - pieces.back().Start;
+            continue;
         }
+        // Copied: the line and an LF, which splits as well as any break.
+        if (run || pieces.empty())
+            pieces.push_back({nullptr, copied, 0, i});
+        run = nullptr;
+        const size_t bytes = length + (last ? 0 : 1);
+        pieces.back().Length += bytes;
+        copied += bytes;
     }
-    // A break after the last line would split off one more, empty line.
-    if (at != size || static_cast<TLineBreak>(FLines[count - 1].Break) != TLineBreak::lbDefault)
-        return {};
-    FBlocks.front()->Lent = true;
-    return {block.Bytes, {bytes, size}};
+    TSharedText shared;
+    std::shared_ptr<char[]> copies;
+    if (copied > 0) {
+        copies = AllocateTextBuffer(copied);
+        shared.Owners.push_back(copies);
+    }
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        const TPiece& piece = pieces[p];
+        if (piece.Block) {
+            piece.Block->Lent = true;
+            if (std::none_of(shared.Owners.begin(), shared.Owners.end(),
+                             [&](const auto& owner) { return owner == piece.Block->Bytes; }))
+                shared.Owners.push_back(piece.Block->Bytes);
+            shared.Parts.emplace_back(piece.Block->Bytes.get() + piece.Start, piece.Length);
+            continue;
+        }
+        char* to = copies.get() + piece.Start;
+        const int end = p + 1 < pieces.size() ? pieces[p + 1].First : count;
+        for (int i = piece.First; i < end; ++i) {
+            const std::string_view line = LineText(i);
+            if (!line.empty())
+                std::memcpy(to, line.data(), line.size());
+            to += line.size();
+            if (i < count - 1)
+                *to++ = '\n';
+        }
+        shared.Parts.emplace_back(copies.get() + piece.Start, piece.Length);
+    }
+    return shared;
 }
 
 void TSrcEditStringList::SetText(std::string_view text)

@@ -94,15 +94,18 @@ public:
     TColumnMark ColumnMarkAtByte(int index, size_t byte) const;
     TColumnMark ColumnMarkAtColumns(int index, int columns) const;
 
-    // Bytes that stay valid and unchanged while Owner is held, whatever the list does meanwhile.
+    // The lines' text for a reader on another thread, in parts that stay valid and unchanged
+    // while Owners are held, whatever the list does meanwhile. Each part holds whole lines and
+    // the breaks between them; split on its own at CR LF, CR and LF, a part gives its lines, and
+    // a break at the end of any part but the last ends its last line. Lines that are still the
+    // loaded bytes they were split from are lent without a copy, and from then on edits leave
+    // those bytes as they are; only the other lines are copied. An unchanged file whose first
+    // line is not empty is one part: its own bytes. Costs one pass over the lines.
     struct TSharedText {
-        std::shared_ptr<const char[]> Owner;
-        std::string_view Bytes;
+        std::vector<std::string_view> Parts;
+        std::vector<std::shared_ptr<const char[]>> Owners;
     };
-    // The loaded file's bytes, shared without a copy, while the lines are still exactly those
-    // bytes split at their breaks (nothing changed since the load); otherwise no Owner. Costs
-    // one pass over the lines. Once lent, edits leave those bytes as they are.
-    TSharedText SharedFileText() const;
+    TSharedText SharedText() const;
 
     // Grows with every change of the list, so that a reader can tell whether what it measured
     // on a line still holds.
@@ -243,7 +246,7 @@ private:
     };
 
     // A buffer of loaded text that lines point into; freed with its last line, unless a reader
-    // of SharedFileText still holds it. Once lent, its bytes never change again.
+    // of SharedText still holds it. Once lent, its bytes never change again.
     struct TTextBlock {
         std::shared_ptr<char[]> Bytes;
         size_t Size = 0;
@@ -275,7 +278,7 @@ private:
     // The loaded block that holds `text`; end() for a line's own bytes.
     TBlocks::const_iterator BlockOf(const char* text) const;
     bool InBlock(const char* text) const;
-    // True when `text` lies in a block that SharedFileText lent.
+    // True when `text` lies in a block that SharedText lent.
     bool InLentBlock(const char* text) const;
     void ReleaseText(TSrcEditStringRec& rec);
     void ReleaseAll();
