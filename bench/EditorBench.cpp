@@ -1,8 +1,10 @@
 // The editor control: one typed character and the repaint it causes, in a 1,000-line and in a
 // 1,000,000-line document with a highlighter attached (the cost must not grow with the
-// document), and opening a 100 MB file in the control (load and first paint) against the line
-// store's own load of the same file.
+// document), opening a 100 MB file in the control (load and first paint) against the line
+// store's own load of the same file, and Replace All in documents of two sizes beside the same
+// replacement in one string.
 
+#include "SrcEdit/Source/search/SrcEditSearch.h"
 #include "SrcEdit/Source/view/SrcEdit.h"
 #include "SrcEdit/highlighters/TestHighlighter.h"
 
@@ -140,6 +142,49 @@ void EditorOpen(benchmark::State& state)
 }
 BENCHMARK(EditorOpen)->Arg(0)->Arg(1)->ArgName("highlighter")->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Replace All of a word that about one line in three holds, in a 10,000-line and a 100,000-line
+// document with the test highlighter attached (the cost per line must not grow with the
+// document), beside the same replacement made on the text as one string.
+void ReplaceAll(benchmark::State& state)
+{
+    const std::string text = Document(static_cast<size_t>(state.range(0)), 0);
+    TTestSyn highlighter;
+    auto edit = ShownEditor();
+    edit->SetHighlighter(&highlighter);
+    TSrcEditSearch engine;
+    edit->SetSearchEngine(&engine);
+    TSrcEditSearchFlags flags;
+    flags.Include(TSrcEditSearchFlag::sfReplaceAll);
+    flags.Include(TSrcEditSearchFlag::sfWholeScope);
+    int replaced = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        edit->SetAllText(text);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        replaced = edit->FindAndReplace("$row", "$line", flags);
+        QApplication::processEvents();
+    }
+    edit->SetSearchEngine(nullptr);
+    state.counters["replaced"] = replaced;
+}
+BENCHMARK(ReplaceAll)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void ReplaceInString(benchmark::State& state)
+{
+    const std::string text = Document(static_cast<size_t>(state.range(0)), 0);
+    for (auto _ : state) {
+        std::string result;
+        result.reserve(text.size() + text.size() / 8);
+        size_t from = 0;
+        for (size_t at; (at = text.find("$row", from)) != std::string::npos; from = at + 4)
+            result.append(text, from, at - from).append("$line");
+        result.append(text, from);
+        benchmark::DoNotOptimize(result.data());
+    }
+}
+BENCHMARK(ReplaceInString)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -167,6 +212,14 @@ int main(int argc, char** argv)
         std::printf("opening 100 MB in the editor against the line store's load: %.2fx (at most 3)\n", open / store);
     if (store > 0 && openHighlighted > 0)
         std::printf("the same with the test highlighter attached: %.2fx\n", openHighlighted / store);
+    const double replaceSmall = reporter.Find("ReplaceAll/10000/");
+    const double replaceLarge = reporter.Find("ReplaceAll/100000/");
+    const double stringLarge = reporter.Find("ReplaceInString/100000/");
+    if (replaceSmall > 0 && replaceLarge > 0)
+        std::printf("replace all, per line, 100,000 lines against 10,000 lines: %.2fx\n", replaceLarge / replaceSmall / 10);
+    if (replaceLarge > 0 && stringLarge > 0)
+        std::printf("replace all in 100,000 lines against the same replacement in one string: %.1fx\n",
+                    replaceLarge / stringLarge);
 
     if (!BigFile.empty())
         std::remove(BigFile.c_str());

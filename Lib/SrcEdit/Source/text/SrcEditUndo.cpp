@@ -186,8 +186,7 @@ void TSrcEditUndoList::Assign(const TPersistent& source)
     }
     if (list == this)
         return;
-    std::vector<std::unique_ptr<TSrcEditUndoItem>> items;
-    items.reserve(list->FItems.size());
+    std::deque<std::unique_ptr<TSrcEditUndoItem>> items;
     for (const auto& item : list->FItems) {
         auto copy = std::make_unique<TSrcEditUndoItem>();
         copy->Assign(*item);

@@ -8,6 +8,7 @@
 #include "Platform/core/Component.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -121,7 +122,8 @@ private:
     // The number a step had given the list when the outermost block opened; 0 outside steps.
     std::int32_t FStepChangeNumber = 0;
     bool FHistoryTruncated = false;
-    std::vector<std::unique_ptr<TSrcEditUndoItem>> FItems; // oldest first
+    // Oldest first; a deque, as every change past the limit drops the oldest.
+    std::deque<std::unique_ptr<TSrcEditUndoItem>> FItems;
     int FLockCount = 0;
     int FMaxEntries = 1024;
     std::int32_t FNextChangeNumber = 1;
