@@ -315,9 +315,13 @@ bool TCodeExplorerForm::BuildTurn()
 void TCodeExplorerForm::FinishBuild()
 {
     // invariant: every node points into this page from here on; the pages it replaces may go.
+    std::vector<TPHPPageRef> replaced = std::move(FAbandonedPages);
+    FAbandonedPages.clear();
+    if (FShownPage)
+        replaced.push_back(std::move(FShownPage));
     FShownPage = std::move(FBuildPage);
     FBuildPage.reset();
-    FAbandonedPages.clear();
+    FThread->Release(std::move(replaced));
     Tree1->SetScrollOffset(FShownPage->ScrollOffset);
 }
 
@@ -327,8 +331,10 @@ void TCodeExplorerForm::PushBuildLevel(PLazyNode parent, std::span<const TCodeOu
     level.Parent = parent;
     level.Entries = entries;
     // why: a level of hundreds of thousands of children is entered in the maps a step at a
-    // time, in the turns of the build, not at once.
+    // time, in the turns of the build, not at once, and into room made for all of them: a map
+    // that grows rehashes all it holds in one step.
     level.Unindexed = parent->ChildTail;
+    level.FirstUnplaced.reserve(parent->NumChildren);
 }
 
 PLazyNode TCodeExplorerForm::TakeUnplaced(TBuildLevel& level, std::string_view text)

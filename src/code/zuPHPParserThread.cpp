@@ -40,6 +40,15 @@ void TPHPParserThread::Queue(TRequest request)
     FWake.notify_one();
 }
 
+void TPHPParserThread::Release(std::vector<TPHPPageRef> pages)
+{
+    {
+        const std::lock_guard guard(FLock);
+        FReleased.insert(FReleased.end(), std::make_move_iterator(pages.begin()), std::make_move_iterator(pages.end()));
+    }
+    FWake.notify_one();
+}
+
 bool TPHPParserThread::Drop(const std::function<bool(const TRequest&)>& match)
 {
     const std::lock_guard guard(FLock);
@@ -50,12 +59,15 @@ void TPHPParserThread::Execute()
 {
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
     while (true) {
+        std::vector<TPHPPageRef> released;
         {
             std::unique_lock lock(FLock);
-            FWake.wait(lock, [this] { return FTerminated || !FRequests.empty(); });
+            FWake.wait(lock, [this] { return FTerminated || !FRequests.empty() || !FReleased.empty(); });
             if (FTerminated)
                 return;
+            released.swap(FReleased);
         }
+        released.clear();
         // why: one request at a time leaves the rest in the queue, where Drop still reaches
         // them; the scan itself runs outside the lock so the GUI thread never waits on it.
         std::vector<TResult> results;

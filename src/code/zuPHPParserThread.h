@@ -55,6 +55,9 @@ public:
     void Queue(TRequest request);
     // Forgets the queued requests that have not been taken up yet; true when one matched.
     bool Drop(const std::function<bool(const TRequest&)>& match);
+    // Lets go of the pages on the thread, where freeing hundreds of thousands of items costs
+    // the caller nothing; whoever else holds one keeps it.
+    void Release(std::vector<TPHPPageRef> pages);
 
 private:
     void Execute();
@@ -64,6 +67,7 @@ private:
     std::mutex FLock;
     std::condition_variable FWake;
     std::deque<TRequest> FRequests;
+    std::vector<TPHPPageRef> FReleased;
     bool FTerminated = false;
     std::atomic<bool> FStop{false};
     std::unique_ptr<QThread> FThread;

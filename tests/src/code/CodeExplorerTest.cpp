@@ -331,7 +331,8 @@ TEST_F(CodeExplorerTest, AReplacedPageIsFreedOnceTheTreeShowsTheNewOne)
     Explorer->RequestParse(a, TCodeExplorerForm::prkParse);
     ASSERT_TRUE(Settled());
     EXPECT_NE(a->CodePage(), old.lock());
-    EXPECT_TRUE(old.expired());
+    // Let go of on the scanning thread, which frees a large page at no cost to the window.
+    EXPECT_TRUE(WaitFor([&] { return old.expired(); }));
 }
 
 TEST_F(CodeExplorerTest, TheProgramEndsPromptlyWhileAScanRuns)
@@ -616,8 +617,7 @@ TEST_F(CodeExplorerTest, ANewPageDuringABuildReplacesItAndFreesThePagesBetween)
     expected[expected.size() - 3] = "+K";
     EXPECT_EQ(Tree(), expected) << "the fold carried over both pages";
     EXPECT_EQ(Explorer->ShownPage(), a->CodePage());
-    EXPECT_TRUE(first.expired());
-    EXPECT_TRUE(second.expired());
+    EXPECT_TRUE(WaitFor([&] { return first.expired() && second.expired(); }));
 }
 
 TEST_F(CodeExplorerTest, ClosingTheDocumentWhileItsTreeGoesInEmptiesTheTree)
@@ -633,5 +633,5 @@ TEST_F(CodeExplorerTest, ClosingTheDocumentWhileItsTreeGoesInEmptiesTheTree)
     }));
     ASSERT_TRUE(WaitFor([&] { return Explorer->ShownDocument() == small && Explorer->PendingRequests() == 0; }));
     EXPECT_EQ(Tree(), (std::vector<std::string>{"s()"}));
-    EXPECT_TRUE(page.expired());
+    EXPECT_TRUE(WaitFor([&] { return page.expired(); }));
 }

@@ -19,6 +19,7 @@
 #include <memory>
 #include <sched.h>
 #include <sys/resource.h>
+#include <thread>
 
 namespace {
 
@@ -87,6 +88,31 @@ TEST(PHPParserThread, SharedPartsAreScannedAsTheTextTheyHold)
     const auto* last = dynamic_cast<const TPHPCaret*>(collector.Results[0].Page->Items(2));
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->Line, 4);
+}
+
+TEST(PHPParserThread, ReleasedPagesAreFreedOnTheThreadAndNothingIsDelivered)
+{
+    // An item that notes the thread that frees it.
+    struct TWatchedItem : TPHP {
+        explicit TWatchedItem(std::atomic<std::thread::id>& freedOn) : TPHP("watched"), FreedOn(freedOn) {}
+        ~TWatchedItem() override { FreedOn = std::this_thread::get_id(); }
+        std::atomic<std::thread::id>& FreedOn;
+    };
+    TCollector collector;
+    TPHPParserThread thread(&collector.Receiver, collector.Deliver());
+    std::atomic<std::thread::id> freedOn{};
+    std::atomic<std::thread::id> keptFreedOn{};
+    auto page = std::make_shared<TPHPPage>();
+    page->Add(std::make_unique<TWatchedItem>(freedOn));
+    auto kept = std::make_shared<TPHPPage>();
+    kept->Add(std::make_unique<TWatchedItem>(keptFreedOn));
+    thread.Release({std::move(page), kept});
+    ASSERT_TRUE(WaitFor([&] { return freedOn.load() != std::thread::id(); }));
+    EXPECT_NE(freedOn.load(), std::this_thread::get_id());
+    EXPECT_EQ(keptFreedOn.load(), std::thread::id()) << "a page someone else holds stays";
+    EXPECT_EQ(kept->Count(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(collector.Deliveries, 0);
 }
 
 TEST(PHPParserThread, RequestsQueuedWhileItScansAreHandledWithoutAnotherWakeUp)
