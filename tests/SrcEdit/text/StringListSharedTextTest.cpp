@@ -172,3 +172,27 @@ TEST(LineStoreSharedText, ErasingInAnUnlentLineLeavesNoStaleBytesInTheParts)
     const TSrcEditStringList::TSharedText shared = list.SharedText();
     EXPECT_EQ(SplitParts(shared), (std::vector<std::string>{"a", "y", "z", ""}));
 }
+
+TEST(LineStoreSharedText, MillionsOfLinesAreLentAsOnePartAndEditedAsFewLines)
+{
+    // Enough lines for the pass to be shared out; empty lines and every kind of break around
+    // wherever the shares meet (with two shares, the middle line is an empty one).
+    std::string file;
+    for (int i = 0; i < 2'200'004; ++i) {
+        // A lone CR only before a line with text, where it cannot join an LF into one break.
+        const char* lineBreak = i % 3 == 0 ? "\n" : i % 2 == 1 ? "\r\n" : "\r";
+        file += (i % 3 == 1 ? std::string() : "l" + std::to_string(i % 1000)) + lineBreak;
+    }
+    TSrcEditStringList list;
+    Load(list, file);
+    ASSERT_EQ(list.Count(), 2'200'005);
+    const TSrcEditStringList::TSharedText whole = list.SharedText();
+    ASSERT_EQ(whole.Parts.size(), 1u);
+    EXPECT_TRUE(whole.Parts[0] == file);
+    for (const int line : {1, list.Count() / 4, list.Count() / 3, list.Count() / 2, list.Count() - 2})
+        list.InsertIntoLine(line, 0, "typed");
+    list.Delete(list.Count() / 2 + 1);
+    const TSrcEditStringList::TSharedText edited = list.SharedText();
+    EXPECT_LE(edited.Parts.size(), 12u);
+    EXPECT_TRUE(SplitParts(edited) == LinesOf(list));
+}

@@ -13,8 +13,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -898,21 +900,12 @@ std::optional<size_t> LineEndIn(const char* bytes, size_t size, size_t end, bool
 
 } // namespace
 
-TSrcEditStringList::TSharedText TSrcEditStringList::SharedText() const
+void TSrcEditStringList::CollectSharedPieces(int from, int to, std::vector<TSharedPiece>& pieces, size_t& copied) const
 {
-    // A part: bytes of a loaded block, or of the copies (no block) for lines First on.
-    struct TPiece {
-        TTextBlock* Block = nullptr;
-        size_t Start = 0;
-        size_t Length = 0;
-        int First = 0;
-    };
-    std::vector<TPiece> pieces;
     TTextBlock* run = nullptr; // the block the last piece lends, while it may go on
     size_t at = 0;             // the end of that piece in its block
-    size_t copied = 0;
     const int count = Count();
-    for (int i = 0; i < count; ++i) {
+    for (int i = from; i < to; ++i) {
         const TSrcEditStringRec& rec = FLines[i];
         const size_t length = rec.TextLength;
         // invariant: the line's bytes are the block's from `start` on; an empty line has none
@@ -941,13 +934,71 @@ TSrcEditStringList::TSharedText TSrcEditStringList::SharedText() const
             continue;
         }
         // Copied: the line and an LF, which splits as well as any break.
-        if (run || pieces.empty())
+        if (run || pieces.empty() || pieces.back().Block)
             pieces.push_back({nullptr, copied, 0, i});
         run = nullptr;
         const size_t bytes = length + (last ? 0 : 1);
         pieces.back().Length += bytes;
         copied += bytes;
     }
+}
+
+TSrcEditStringList::TSharedText TSrcEditStringList::SharedText() const
+{
+    const int count = Count();
+    // why: tens of millions of lines take a pass of most of a second on one core; the lines are
+    // read only, and the window's thread waits for the pass, so it is shared out. Each share
+    // starts at a line with text, where a piece can start as its own.
+    constexpr int LinesPerShare = 1 << 20;
+    const int shares = std::clamp(std::min<int>(count / LinesPerShare, static_cast<int>(std::thread::hardware_concurrency())), 1, 8);
+    std::vector<int> bounds{0};
+    for (int k = 1; k < shares; ++k) {
+        int bound = std::max(bounds.back(), static_cast<int>(static_cast<std::int64_t>(count) * k / shares));
+        while (bound < count && FLines[bound].TextLength == 0)
+            ++bound;
+        bounds.push_back(bound);
+    }
+    bounds.push_back(count);
+    std::vector<std::vector<TSharedPiece>> found(bounds.size() - 1);
+    std::vector<size_t> copiedIn(found.size(), 0);
+    std::vector<std::exception_ptr> failed(found.size());
+    const auto collect = [&](size_t k) {
+        try {
+            CollectSharedPieces(bounds[k], bounds[k + 1], found[k], copiedIn[k]);
+        } catch (...) {
+            failed[k] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (size_t k = 1; k < found.size(); ++k)
+            helpers.emplace_back(collect, k);
+        collect(0);
+    }
+    for (const std::exception_ptr& failure : failed)
+        if (failure)
+            std::rethrow_exception(failure);
+
+    // The shares joined: copies counted on, and a piece that goes on where the one before ends
+    // (the same block's next bytes, or more copies) made one with it.
+    std::vector<TSharedPiece> pieces;
+    size_t copied = 0;
+    for (size_t k = 0; k < found.size(); ++k) {
+        for (TSharedPiece piece : found[k]) {
+            if (!piece.Block)
+                piece.Start += copied;
+            if (!pieces.empty()) {
+                TSharedPiece& before = pieces.back();
+                if (before.Block == piece.Block && before.Start + before.Length == piece.Start) {
+                    before.Length += piece.Length;
+                    continue;
+                }
+            }
+            pieces.push_back(piece);
+        }
+        copied += copiedIn[k];
+    }
+
     TSharedText shared;
     std::shared_ptr<char[]> copies;
     if (copied > 0) {
@@ -955,7 +1006,7 @@ TSrcEditStringList::TSharedText TSrcEditStringList::SharedText() const
         shared.Owners.push_back(copies);
     }
     for (size_t p = 0; p < pieces.size(); ++p) {
-        const TPiece& piece = pieces[p];
+        const TSharedPiece& piece = pieces[p];
         if (piece.Block) {
             piece.Block->Lent = true;
             if (std::none_of(shared.Owners.begin(), shared.Owners.end(),

@@ -254,6 +254,17 @@ private:
         bool Lent = false;
     };
 
+    // A part of SharedText: bytes of a loaded block, or (no block) of the copies, for the lines
+    // from First on.
+    struct TSharedPiece {
+        TTextBlock* Block = nullptr;
+        size_t Start = 0;
+        size_t Length = 0;
+        int First = 0;
+    };
+    // Appends the pieces of lines [from, to); copies are counted from `copied` on.
+    void CollectSharedPieces(int from, int to, std::vector<TSharedPiece>& pieces, size_t& copied) const;
+
     // Lines split from one text block, not yet in the list.
     struct TParsedLines {
         std::unique_ptr<TTextBlock> Block;
