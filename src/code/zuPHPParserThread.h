@@ -1,10 +1,10 @@
 #pragma once
 // TPHPParserThread: the code explorer's one scanning thread, at idle priority. A request carries
-// the document's lines, copied or lent unchanged, so the thread never reads a document; each drain of the
-// request list ends in one call posted to the receiver's (GUI) thread with every result of that
-// drain. The thread never waits for the GUI thread, so the destructor can stop it and join it
-// from the GUI thread at any time: a scan in progress ends at its next line, queued requests are
-// dropped, and results not yet delivered die with the receiver.
+// the document's lines, copied or lent unchanged, so the thread never reads a document; each
+// drain of the request list ends in one call posted to the receiver's (GUI) thread with every
+// result of that drain. The thread never waits for the GUI thread, so the destructor can stop it
+// and join it from the GUI thread at any time: a scan in progress ends at its next line, queued
+// requests are dropped, and results not yet delivered die with the receiver.
 
 #include "code/zuPHPReference.h"
 
