@@ -16,6 +16,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -950,7 +951,8 @@ TSrcEditStringList::TSharedText TSrcEditStringList::SharedText() const
     // read only, and the window's thread waits for the pass, so it is shared out. Each share
     // starts at a line with text, where a piece can start as its own.
     constexpr int LinesPerShare = 1 << 20;
-    const int shares = std::clamp(std::min<int>(count / LinesPerShare, static_cast<int>(std::thread::hardware_concurrency())), 1, 8);
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const int shares = std::clamp(std::min(count / LinesPerShare, cores), 1, 8);
     std::vector<int> bounds{0};
     for (int k = 1; k < shares; ++k) {
         int bound = std::max(bounds.back(), static_cast<int>(static_cast<std::int64_t>(count) * k / shares));
@@ -971,8 +973,14 @@ TSrcEditStringList::TSharedText TSrcEditStringList::SharedText() const
     };
     {
         std::vector<std::jthread> helpers;
-        for (size_t k = 1; k < found.size(); ++k)
-            helpers.emplace_back(collect, k);
+        for (size_t k = 1; k < found.size(); ++k) {
+            // why: without a thread to spare, the share is done here all the same.
+            try {
+                helpers.emplace_back(collect, k);
+            } catch (const std::system_error&) {
+                collect(k);
+            }
+        }
         collect(0);
     }
     for (const std::exception_ptr& failure : failed)
