@@ -22,9 +22,9 @@
 #include "Platform/core/Application.h"
 
 #include "ComparingReporter.h"
+#include "WordPressCorpus.h"
 
 #include <QApplication>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
@@ -85,15 +85,9 @@ void WritePhp(const std::string& name, size_t bytes)
 // than the generated file. False when there are none.
 bool WriteWordPress(const std::string& name, size_t bytes)
 {
-    const QString root = qEnvironmentVariableIsSet("ZENTU_WORDPRESS") ? qEnvironmentVariable("ZENTU_WORDPRESS")
-                                                                       : QString("/usr/share/wordpress");
-    std::vector<std::string> files;
-    QDirIterator it(root, {"*.php"}, QDir::Files, QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
-    while (it.hasNext())
-        files.push_back(it.next().toStdString());
+    const std::vector<std::string> files = WordPressFiles();
     if (files.empty())
         return false;
-    std::sort(files.begin(), files.end());
     std::ofstream out(name, std::ios::binary);
     size_t written = 0;
     while (written < bytes)

@@ -10,9 +10,9 @@
 #include "src/code/Declarations.h"
 
 #include "ComparingReporter.h"
+#include "WordPressCorpus.h"
 
 #include <QCoreApplication>
-#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryFile>
 #include <benchmark/benchmark.h>
@@ -33,13 +33,10 @@ struct TCorpus {
 TCorpus* Corpus = nullptr;
 QProcess* Php = nullptr;
 
-TCorpus LoadCorpus(const QString& root)
+TCorpus LoadCorpus()
 {
     TCorpus corpus;
-    QDirIterator it(root, {"*.php"}, QDir::Files, QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
-    while (it.hasNext())
-        corpus.Files.push_back(it.next().toStdString());
-    std::sort(corpus.Files.begin(), corpus.Files.end());
+    corpus.Files = WordPressFiles();
     for (const std::string& file : corpus.Files) {
         corpus.Lines.push_back(ReadSourceLines(file));
         for (const std::string& line : corpus.Lines.back())
@@ -120,9 +117,8 @@ void ReportDeclarations(const std::string& script)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString root = qEnvironmentVariableIsSet("ZENTU_WORDPRESS") ? qEnvironmentVariable("ZENTU_WORDPRESS")
-                                                                       : QString("/usr/share/wordpress");
-    TCorpus corpus = LoadCorpus(root);
+    const QString root = WordPressRoot();
+    TCorpus corpus = LoadCorpus();
     if (corpus.Files.empty()) {
         std::printf("skipped: no PHP files under %s (install the wordpress package)\n", qPrintable(root));
         return 0;

@@ -537,17 +537,13 @@ TPHPPageRef ScanPHPParts(std::span<const std::string_view> parts, const TPHPPage
         const std::string_view text = parts[p];
         const bool last = p + 1 == parts.size();
         // why: only the last part has a line after its final break, which may be empty.
-        for (size_t start = 0; start < text.size() || (last && start == text.size()); ++lineNumber) {
+        for (size_t start = 0; start < text.size() || (last && start == text.size());) {
             if (stopped())
                 break;
-            size_t end = start;
-            while (end < text.size() && text[end] != '\r' && text[end] != '\n')
-                ++end;
-            scanner.ScanLine(text.substr(start, end - start), lineNumber);
-            if (end == text.size()) {
-                ++lineNumber;
+            const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+            scanner.ScanLine(text.substr(start, end - start), lineNumber++);
+            if (end == text.size())
                 break;
-            }
             start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         }
     }

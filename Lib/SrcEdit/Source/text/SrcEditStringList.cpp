@@ -935,7 +935,7 @@ void TSrcEditStringList::CollectSharedPieces(int from, int to, std::vector<TShar
             continue;
         }
         // Copied: the line and an LF, which splits as well as any break.
-        if (run || pieces.empty() || pieces.back().Block)
+        if (pieces.empty() || pieces.back().Block)
             pieces.push_back({nullptr, copied, 0, i});
         run = nullptr;
         const size_t bytes = length + (last ? 0 : 1);
