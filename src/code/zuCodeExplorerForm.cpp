@@ -48,7 +48,7 @@ void TCodeExplorerForm::CreateTree()
     AddCodeKindImages(*ImageList1);
     Tree1 = CreateCodeTree(*this, "Tree1", sizeof(TCodeExplorerNodeData), ImageList1, [this](PLazyNode node) {
         const auto* data = Tree1->NodeData<TCodeExplorerNodeData>(node);
-        return data ? data->Kind : -1;
+        return data ? data->Kind() : -1;
     });
     TCustomLazyTreeOptions& options = Tree1->TreeOptions();
     options.SetPaintOptions(options.PaintOptions() + toShowRoot);
@@ -56,14 +56,16 @@ void TCodeExplorerForm::CreateTree()
     options.SetMiscOptions(options.MiscOptions() - toToggleOnDblClick);
     Tree1->OnGetText = [this](TCustomLazyStringTree*, PLazyNode node, TColumnIndex, TVSTTextType type, QString& text) {
         const auto* data = Tree1->NodeData<TCodeExplorerNodeData>(node);
-        if (data && data->Item && type == TVSTTextType::ttNormal)
-            text = QString::fromUtf8(data->Text.data(), static_cast<qsizetype>(data->Text.size()));
+        if (data && data->Entry && type == TVSTTextType::ttNormal) {
+            const std::string_view nodeText = data->Text();
+            text = QString::fromUtf8(nodeText.data(), static_cast<qsizetype>(nodeText.size()));
+        }
     };
     Tree1->OnCompareNodes = [this](TBaseLazyTree*, PLazyNode a, PLazyNode b, TColumnIndex, int& result) {
         const auto* first = Tree1->NodeData<TCodeExplorerNodeData>(a);
         const auto* second = Tree1->NodeData<TCodeExplorerNodeData>(b);
-        if (first && second && first->Item && second->Item)
-            result = CompareText(first->Text, second->Text);
+        if (first && second && first->Entry && second->Entry)
+            result = CompareText(first->Text(), second->Text());
     };
     const auto keepExpanded = [this](PLazyNode node, bool expanded) {
         if (auto* caret = dynamic_cast<TPHPCaret*>(NodeItem(node)))
@@ -95,7 +97,7 @@ void TCodeExplorerForm::CreatePopupMenu()
 TPHP* TCodeExplorerForm::NodeItem(PLazyNode node) const
 {
     const auto* data = node ? Tree1->NodeData<TCodeExplorerNodeData>(node) : nullptr;
-    return data ? data->Item : nullptr;
+    return data ? data->Item() : nullptr;
 }
 
 void TCodeExplorerForm::TreeDblClick()
@@ -358,8 +360,8 @@ bool TCodeExplorerForm::PlaceNext()
         // why: walking back leaves the first child of each text in the map, the others chained.
         level.Unindexed = child->PrevLink;
         const auto* data = Tree1->NodeData<TCodeExplorerNodeData>(child);
-        if (data && data->Item) {
-            const auto [found, added] = level.FirstUnplaced.try_emplace(data->Text, child);
+        if (data && data->Entry) {
+            const auto [found, added] = level.FirstUnplaced.try_emplace(data->Text(), child);
             if (!added) {
                 level.NextOfSameText[child] = found->second;
                 found->second = child;
@@ -376,8 +378,7 @@ bool TCodeExplorerForm::PlaceNext()
         return false;
     }
     const TCodeOutline::TEntry& entry = level.Entries[level.Next++];
-    const TCodeOutline& outline = *FBuildPage->Outline;
-    const std::string_view text = outline.Text(entry);
+    const std::string_view text = entry.Text();
     PLazyNode previous = level.Previous;
     PLazyNode node = TakeUnplaced(level, text);
     if (node) {
@@ -390,14 +391,11 @@ bool TCodeExplorerForm::PlaceNext()
     } else
         node = previous ? Tree1->PlaceNewNode(previous, TLTNodeAttachMode::amInsertAfter)
                         : Tree1->PlaceNewNode(level.Parent, TLTNodeAttachMode::amAddChildFirst);
-    auto* data = Tree1->NodeData<TCodeExplorerNodeData>(node);
-    data->Item = entry.Item;
-    data->Kind = entry.Kind;
-    data->Text = text;
+    Tree1->NodeData<TCodeExplorerNodeData>(node)->Entry = &entry;
     level.Previous = node;
     // invariant: `level` may move once a level is pushed; it is not used after this.
     if (dynamic_cast<const TPHPClass*>(entry.Item))
-        PushBuildLevel(node, outline.Members(entry));
+        PushBuildLevel(node, FBuildPage->Outline->Members(entry));
     else
         Tree1->RemoveChildNodes(node);
     return true;

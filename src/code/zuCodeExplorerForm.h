@@ -29,14 +29,17 @@ class QAction;
 class QMenu;
 class TCustomImageList;
 
-// The data of a code tree node. Its text is NodeText(*Item): a node only ever takes over an item
-// of the same text, so the text stays as it was made.
+// The data of a code tree node: its entry in the outline of a page. A node only ever takes over
+// an entry of the same text, so the text stays as it was made; the page, which holds the outline,
+// lives as long as a node points into it. One pointer: a generated file gives the tree hundreds
+// of thousands of nodes.
 struct TCodeExplorerNodeData {
+    const TCodeOutline::TEntry* Entry = nullptr;
+
+    TPHP* Item() const { return Entry ? Entry->Item : nullptr; }
     // 0 class, 1 function, 2 variable, 3 include; also the node's picture.
-    std::int32_t Kind = 0;
-    TPHP* Item = nullptr;
-    // NodeText(*Item), kept by the outline of the item's page.
-    std::string_view Text;
+    std::int32_t Kind() const { return Entry ? static_cast<std::int32_t>(Entry->Kind) : 0; }
+    std::string_view Text() const { return Entry ? Entry->Text() : std::string_view(); }
 };
 
 class TCodeExplorerForm : public TToolWindowForm {

@@ -69,13 +69,18 @@ std::uint32_t TCodeOutline::AddLevel(const TPHPList& list)
     for (int i = 0; i < list.Count(); ++i) {
         TPHP* item = list.Items(i);
         const std::string text = NodeText(*item);
-        FEntries.push_back({item, NodeKind(*item), static_cast<std::uint32_t>(FTexts.size()),
-                            static_cast<std::uint32_t>(text.size()), 0, 0, static_cast<std::uint32_t>(i)});
+        TEntry& entry = FEntries.emplace_back();
+        entry.Item = item;
+        // invariant: the buffer was sized for every text, so appending never moves it.
+        entry.TextData = FTexts.data() + FTexts.size();
+        entry.TextLength = static_cast<std::uint32_t>(text.size());
+        entry.Kind = static_cast<std::uint32_t>(NodeKind(*item));
+        entry.Order = static_cast<std::uint32_t>(i);
         FTexts += text;
     }
     // why: equal texts keep the list's order; sorting in place needs no second array.
-    std::sort(FEntries.begin() + start, FEntries.end(), [this](const TEntry& a, const TEntry& b) {
-        const int order = CompareText(Text(a), Text(b));
+    std::sort(FEntries.begin() + start, FEntries.end(), [](const TEntry& a, const TEntry& b) {
+        const int order = CompareText(a.Text(), b.Text());
         return order != 0 ? order < 0 : a.Order < b.Order;
     });
     return start;

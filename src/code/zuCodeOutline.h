@@ -26,15 +26,18 @@ class TCodeOutline {
 public:
     struct TEntry {
         TPHP* Item = nullptr;
-        std::int32_t Kind = 0;
-        // invariant: the texts live in one buffer; an entry keeps its span into it.
-        std::uint32_t TextStart = 0;
+        // invariant: points into the outline's one text buffer, which never moves.
+        const char* TextData = nullptr;
         std::uint32_t TextLength = 0;
         // A class's members among the entries; none for the others.
         std::uint32_t MembersStart = 0;
         std::uint32_t MemberCount = 0;
+        // NodeKind of the item.
+        std::uint32_t Kind : 2 = 0;
         // The item's place in its list.
-        std::uint32_t Order = 0;
+        std::uint32_t Order : 30 = 0;
+
+        std::string_view Text() const { return {TextData, TextLength}; }
     };
 
     explicit TCodeOutline(const TPHPList& page);
@@ -46,7 +49,6 @@ public:
     {
         return {FEntries.data() + entry.MembersStart, entry.MemberCount};
     }
-    std::string_view Text(const TEntry& entry) const { return {FTexts.data() + entry.TextStart, entry.TextLength}; }
     // All entries of every level.
     std::size_t Size() const { return FEntries.size(); }
 

@@ -64,29 +64,37 @@ void AppendParameter(std::string& text, const std::string& name, const std::stri
 int TPHPList::Count() const
 {
     MakeItems();
-    return static_cast<int>(FItems.size());
+    return FItems ? static_cast<int>(FItems->size()) : 0;
 }
 
 TPHP* TPHPList::Items(int index) const
 {
     if (index < 0 || index >= Count())
         throw EListError(Format("List index out of bounds (%d)", {index}));
-    return FItems[static_cast<size_t>(index)].get();
+    return (*FItems)[static_cast<size_t>(index)].get();
 }
 
 int TPHPList::Add(std::unique_ptr<TPHP> item)
 {
     MakeItems();
-    FItems.push_back(std::move(item));
-    return static_cast<int>(FItems.size()) - 1;
+    AddMade(std::move(item));
+    return static_cast<int>(FItems->size()) - 1;
+}
+
+void TPHPList::AddMade(std::unique_ptr<TPHP> item) const
+{
+    if (!FItems)
+        FItems = std::make_unique<TItems>();
+    FItems->push_back(std::move(item));
 }
 
 TPHP* TPHPList::FindByName(const TPHP& item) const
 {
     MakeItems();
-    for (const auto& candidate : FItems)
-        if (candidate->Name == item.Name)
-            return candidate.get();
+    if (FItems)
+        for (const auto& candidate : *FItems)
+            if (candidate->Name == item.Name)
+                return candidate.get();
     return nullptr;
 }
 

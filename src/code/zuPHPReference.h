@@ -62,10 +62,13 @@ protected:
     // Called before every access to the items: a list that makes its items on first use makes
     // them here, safely when several threads read it at once.
     virtual void MakeItems() const {}
-    void AddMade(std::unique_ptr<TPHP> item) const { FItems.push_back(std::move(item)); }
+    void AddMade(std::unique_ptr<TPHP> item) const;
 
 private:
-    mutable std::vector<std::unique_ptr<TPHP>> FItems;
+    using TItems = std::vector<std::unique_ptr<TPHP>>;
+    // Made with the first item: most lists of a generated page, its functions' parameters, are
+    // never split into items, and a pointer keeps each function 16 bytes smaller.
+    mutable std::unique_ptr<TItems> FItems;
 };
 
 // A function's parameters. They are kept as the text the scanner collected and split into

@@ -130,7 +130,7 @@ TEST(CodeOutline, EachLevelIsSortedByTextWithoutCaseEqualTextsInPageOrder)
     const auto listing = [&](std::span<const TCodeOutline::TEntry> level) {
         std::vector<std::string> lines;
         for (const TCodeOutline::TEntry& entry : level)
-            lines.push_back(std::string(outline.Text(entry)) + " k" + std::to_string(entry.Kind) + " @" +
+            lines.push_back(std::string(entry.Text()) + " k" + std::to_string(entry.Kind) + " @" +
                             std::to_string(dynamic_cast<const TPHPCaret&>(*entry.Item).Line));
         return lines;
     };
@@ -399,7 +399,7 @@ TEST_F(CodeExplorerTest, TheTreeListsEveryLevelSortedByText)
                      "function a() {}\nclass c {}\nfunction f() {}\nfunction f() {}\n");
     ASSERT_TRUE(Settled());
     EXPECT_EQ(Tree(), (std::vector<std::string>{"a()", "B extends Base", "  $a =  1", "  z($q)", "c", "f()", "f()", "x.php"}));
-    const auto kind = [&](PLazyNode node) { return Explorer->Tree1->NodeData<TCodeExplorerNodeData>(node)->Kind; };
+    const auto kind = [&](PLazyNode node) { return Explorer->Tree1->NodeData<TCodeExplorerNodeData>(node)->Kind(); };
     EXPECT_EQ(kind(Node("B extends Base")), 0);
     EXPECT_EQ(kind(Node("a()")), 1);
     EXPECT_EQ(kind(Node("$a =  1", Node("B extends Base"))), 2);
