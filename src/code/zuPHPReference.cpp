@@ -4,6 +4,8 @@
 #include "Platform/text/Format.h"
 #include "Platform/text/TextUtils.h"
 
+#include <cstring>
+
 namespace {
 
 // Splits a parameter text, in which each complete string literal is wrapped in NULs, and calls
@@ -98,10 +100,29 @@ TPHP* TPHPList::FindByName(const TPHP& item) const
     return nullptr;
 }
 
+TPHPParameterList::TPHPParameterList(std::string_view parameterText)
+{
+    if (parameterText.empty())
+        return;
+    const size_t length = parameterText.size();
+    FParameterText = std::make_unique_for_overwrite<std::byte[]>(sizeof length + length);
+    std::memcpy(FParameterText.get(), &length, sizeof length);
+    std::memcpy(FParameterText.get() + sizeof length, parameterText.data(), length);
+}
+
+std::string_view TPHPParameterList::ParameterText() const
+{
+    if (!FParameterText)
+        return {};
+    size_t length = 0;
+    std::memcpy(&length, FParameterText.get(), sizeof length);
+    return {reinterpret_cast<const char*>(FParameterText.get() + sizeof length), length};
+}
+
 void TPHPParameterList::MakeItems() const
 {
     std::call_once(FMade, [this] {
-        SplitParameters(FParameterText, [this](std::string name, std::string defaultValue) {
+        SplitParameters(ParameterText(), [this](std::string name, std::string defaultValue) {
             AddMade(std::make_unique<TPHPParameter>(std::move(name), std::move(defaultValue)));
         });
     });
@@ -111,16 +132,15 @@ int TPHPParameterList::Add(std::unique_ptr<TPHPParameter> item)
 {
     const int index = TPHPList::Add(std::move(item));
     // why: Text now reads the items, which include the new one.
-    FParameterText.clear();
-    FParameterText.shrink_to_fit();
+    FParameterText.reset();
     return index;
 }
 
 std::string TPHPParameterList::Text() const
 {
     std::string text;
-    if (!FParameterText.empty()) {
-        SplitParameters(FParameterText, [&text](const std::string& name, const std::string& defaultValue) {
+    if (FParameterText) {
+        SplitParameters(ParameterText(), [&text](const std::string& name, const std::string& defaultValue) {
             AppendParameter(text, name, defaultValue);
         });
         return text;

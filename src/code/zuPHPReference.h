@@ -9,6 +9,7 @@
 
 #include "Platform/core/Types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -78,7 +79,7 @@ class TPHPParameterList : public TPHPList {
 public:
     TPHPParameterList() = default;
     // Each complete string literal in `parameterText` is wrapped in NULs.
-    explicit TPHPParameterList(std::string_view parameterText) : FParameterText(parameterText) {}
+    explicit TPHPParameterList(std::string_view parameterText);
 
     TPHPParameter* Items(int index) const { return static_cast<TPHPParameter*>(TPHPList::Items(index)); }
     int Add(std::unique_ptr<TPHPParameter> item);
@@ -89,8 +90,12 @@ protected:
     void MakeItems() const override;
 
 private:
-    // invariant: what Text joins until a parameter is added; from then on empty, and Text joins the items.
-    std::string FParameterText;
+    std::string_view ParameterText() const;
+
+    // invariant: what Text joins until a parameter is added; from then on null, and Text joins
+    // the items. One heap block, its length first: a pointer here where a std::string would make
+    // every function 24 bytes larger.
+    std::unique_ptr<std::byte[]> FParameterText;
     mutable std::once_flag FMade;
 };
 
