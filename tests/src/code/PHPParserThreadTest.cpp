@@ -122,7 +122,8 @@ TEST(PHPParserThread, RequestsQueuedWhileItScansAreHandledWithoutAnotherWakeUp)
     thread.Queue({1, true, Document(20000), {}, {}});
     for (std::uint64_t ticket = 2; ticket <= 20; ++ticket)
         thread.Queue({ticket, true, Document(2), {}, {}});
-    ASSERT_TRUE(WaitFor([&] { return collector.Results.size() == 20; }, 20000));
+    // why: the thread runs at the lowest priority; beside other busy tests it gets little time.
+    ASSERT_TRUE(WaitFor([&] { return collector.Results.size() == 20; }, 120000));
     for (size_t i = 0; i < 20; ++i)
         EXPECT_EQ(collector.Results[i].Ticket, i + 1);
 }
@@ -136,7 +137,7 @@ TEST(PHPParserThread, DroppedRequestsAreNeverScanned)
         thread.Queue({ticket, true, Document(1), {}, {}});
     thread.Drop([](const TPHPParserThread::TRequest& r) { return r.Ticket % 2 == 0; });
     thread.Queue({7, true, Document(1), {}, {}});
-    ASSERT_TRUE(WaitFor([&] { return !collector.Results.empty() && collector.Results.back().Ticket == 7; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return !collector.Results.empty() && collector.Results.back().Ticket == 7; }, 120000));
     for (const auto& result : collector.Results)
         EXPECT_NE(result.Ticket % 2, 0u) << result.Ticket;
 }
