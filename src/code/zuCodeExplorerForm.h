@@ -13,6 +13,7 @@
 #include "documents/zuCodeEditorForm.h"
 #include "windows/zuToolWindowForm.h"
 
+#include "SrcEdit/Source/text/SrcEditLargeBuffers.h"
 #include "TreeView/Source/strings/LazyStringTree.h"
 
 #include <QPointer>
@@ -124,8 +125,11 @@ private:
         PLazyNode Unindexed = nullptr;
         // The first unplaced child of each text, and for a text several children have, the next
         // one after each of them.
-        std::unordered_map<std::string_view, PLazyNode> FirstUnplaced;
-        std::unordered_map<PLazyNode, PLazyNode> NextOfSameText;
+        template <typename Key>
+        using TNodeMap = std::unordered_map<Key, PLazyNode, std::hash<Key>, std::equal_to<Key>,
+                                            TLargeBufferAllocator<std::pair<const Key, PLazyNode>>>;
+        TNodeMap<std::string_view> FirstUnplaced;
+        TNodeMap<PLazyNode> NextOfSameText;
     };
     void PushBuildLevel(PLazyNode parent, std::span<const TCodeOutline::TEntry> entries);
     PLazyNode TakeUnplaced(TBuildLevel& level, std::string_view text);

@@ -5,7 +5,9 @@
 // moves its pages instead of copying them.
 
 #include <cstddef>
+#include <limits>
 #include <memory>
+#include <new>
 
 // Raw bytes; `bytes` is the size asked for when the buffer was made or last resized. Null for
 // zero bytes. Allocation failure raises std::bad_alloc.
@@ -16,3 +18,33 @@ void ReleaseLargeBuffer(void* buffer, size_t bytes);
 
 // A text block that can be shared with readers on other threads.
 std::shared_ptr<char[]> AllocateTextBuffer(size_t bytes);
+
+// A standard allocator whose large arrays are such buffers: a hash map sized for millions of
+// entries gets its bucket array in a few huge pages instead of thousands of small page faults.
+// Small allocations, such as a map's nodes, come from the heap as with std::allocator.
+template <typename T>
+class TLargeBufferAllocator {
+public:
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    using value_type = T;
+
+    TLargeBufferAllocator() = default;
+    template <typename U>
+    TLargeBufferAllocator(const TLargeBufferAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(size_t count)
+    {
+        if (count > std::numeric_limits<size_t>::max() / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(AllocateLargeBuffer(count * sizeof(T)));
+    }
+    void deallocate(T* p, size_t count) noexcept { ReleaseLargeBuffer(p, count * sizeof(T)); }
+
+    template <typename U>
+    bool operator==(const TLargeBufferAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
