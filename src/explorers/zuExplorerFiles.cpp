@@ -40,8 +40,7 @@ std::string SelectedDocumentPath(TCustomShellExplorerTree& view)
     return item->ParsingPath().toStdString();
 }
 
-void LinkExplorerView(TCustomShellExplorerTree& view, TFilterComboBox& filter, bool restoreUppermost,
-                      const TOpenDocumentEvent& open)
+void LinkExplorerView(TCustomShellExplorerTree& view, TFilterComboBox& filter, bool restoreUppermost)
 {
     view.OnEnumFolder = [&filter](TCustomShellExplorerTree*, TNamespace* item, bool& allow) {
         allow = item->IsFolderItem() || FileMatchesFilterMask(filter.Mask(), item->ParsingPath().toStdString());
@@ -49,12 +48,5 @@ void LinkExplorerView(TCustomShellExplorerTree& view, TFilterComboBox& filter, b
     filter.OnChange = [&view, restoreUppermost] {
         if (view.Active())
             view.RefreshKeepingState(restoreUppermost);
-    };
-    view.OnShellExecute = [open](TCustomShellExplorerTree* sender, TNamespace*, QString&, QString&, bool& allow) {
-        // why: a file of the IDE opens in the IDE, never in another program.
-        allow = false;
-        const std::string path = SelectedDocumentPath(*sender);
-        if (!path.empty() && open)
-            open(path);
     };
 }

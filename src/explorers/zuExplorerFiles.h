@@ -29,7 +29,5 @@ std::string SelectedDocumentPath(TCustomShellExplorerTree& view);
 using TOpenDocumentEvent = std::function<void(const std::string& path)>;
 
 // The view lists folders and the files that the filter box's mask lets through, and is listed
-// again (keeping its state) when another filter is chosen; executing an item (double-click,
-// Enter) opens the selected file as a document through `open` instead of running it.
-void LinkExplorerView(TCustomShellExplorerTree& view, TFilterComboBox& filter, bool restoreUppermost,
-                      const TOpenDocumentEvent& open);
+// again (keeping its state) when another filter is chosen.
+void LinkExplorerView(TCustomShellExplorerTree& view, TFilterComboBox& filter, bool restoreUppermost);

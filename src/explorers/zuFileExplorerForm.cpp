@@ -66,16 +66,16 @@ void TFileExplorerForm::CreateContents()
     // The files of one folder, hidden ones included, no subfolders; report mode.
     LocalListView->SetFileObjects({TFileObject::foNonFolders, TFileObject::foHidden});
     LocalListView->SetColumnDetails(TColumnDetailType::cdVETColumns);
+    // why: a double-click opens a file in the editor (OnDblClick), never through the desktop.
     TVETMiscOptions misc = LocalListView->VETMiscOptions();
     misc.Include(toListviewLimitBrowseToRoot);
+    misc.Exclude(toExecuteOnDblClk);
     LocalListView->SetVETMiscOptions(misc);
     // A folder of many files is read on the enumeration thread; the window stays usable meanwhile.
     LocalListView->SetThreadedEnum(true);
 
-    LinkExplorerView(*LocalListView, *FilterEdit, false, [this](const std::string& path) {
-        if (FOpen)
-            FOpen(path);
-    });
+    LinkExplorerView(*LocalListView, *FilterEdit, false);
+    LocalListView->OnDblClick = [this](TObject*) { LocalListViewDblClick(); };
     FilterEdit->SetFilter(FFilter.empty() ? std::string(AllFilesFilter) : FFilter);
 
     LocalTreeView->SetActive(true);
@@ -106,7 +106,7 @@ TFileExplorerForm::~TFileExplorerForm()
     // why: the views go after the form's own parts; they must not call back into it meanwhile.
     FilterEdit->OnChange = nullptr;
     LocalListView->OnEnumFolder = nullptr;
-    LocalListView->OnShellExecute = nullptr;
+    LocalListView->OnDblClick = nullptr;
     LocalListView->OnRootRebuild = nullptr;
     LocalListView->SetExplorerComboBox(nullptr);
     LocalTreeView->SetShellExplorerListview(nullptr);

@@ -70,7 +70,7 @@ TProjectExplorerForm::~TProjectExplorerForm()
     // why: the views go after the form's own parts; they must not call back into it meanwhile.
     FilterEdit->OnChange = nullptr;
     LocalView->OnEnumFolder = nullptr;
-    LocalView->OnShellExecute = nullptr;
+    LocalView->OnDblClick = nullptr;
     RemoteView->OnStateChange = nullptr;
 }
 
@@ -139,13 +139,9 @@ void TProjectExplorerForm::CreateControls()
     // Folders and files below the project's folder, the folder itself not shown.
     LocalView->SetFileObjects({TFileObject::foFolders, TFileObject::foNonFolders, TFileObject::foHidden});
     LocalView->SetVETFolderOptions({toFoldersExpandable, toHideRootFolder});
-    TVETMiscOptions misc = LocalView->VETMiscOptions();
-    misc.Include(toExecuteOnDblClk);
-    LocalView->SetVETMiscOptions(misc);
-    LinkExplorerView(*LocalView, *FilterEdit, true, [this](const std::string& path) {
-        if (FServices.OpenFile)
-            FServices.OpenFile(path);
-    });
+    LinkExplorerView(*LocalView, *FilterEdit, true);
+    // A double-click opens a file in the editor, never through the desktop.
+    LocalView->OnDblClick = [this](TObject*) { LocalViewDblClick(); };
     FilterEdit->SetFilter(AllFilesFilter);
     LocalView->SetActive(true);
 

@@ -5,10 +5,15 @@
 #include "ShellBrowsing/operations/OperationsTestSupport.h"
 
 #include "ShellBrowsing/Source/namespace/ShellLocations.h"
+#include "ShellBrowsing/Source/notify/ShellEvents.h"
+#include "ShellBrowsing/Source/notify/ShellNotifyManager.h"
+
+#include "TreeView/Source/core/LTOptions.h"
 
 #include "TreeView/Source/strings/LTStringEditLink.h"
 
 #include "Platform/controls/Keys.h"
+#include "Platform/core/PostedMessage.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -161,6 +166,117 @@ TEST_F(ExplorerCommands, RenameOntoATakenNameBeepsAndReopensTheEditor)
     EXPECT_EQ(FileText(PathOf("two.txt")), "2") << "nothing is overwritten";
     ASSERT_TRUE(WaitUntil([&] { return list->EditorActive(); }, 3000)) << "the editor comes back";
     list->CancelNodeEdit();
+}
+
+namespace {
+
+// A list that counts the beeps it would sound.
+class TBeepingList : public TTestListview {
+public:
+    using TTestListview::TTestListview;
+    int Beeps = 0;
+
+protected:
+    void SoundBeep() override { ++Beeps; }
+};
+
+struct TRenameCase {
+    const char* Typed;
+    bool EditPending;
+    int Beeps;
+    bool Renamed;
+};
+
+class ExplorerRename : public ExplorerCommands, public ::testing::WithParamInterface<TRenameCase> {};
+
+} // namespace
+
+// A name typed while another edit was pending beeps once; a refused name beeps and reopens the
+// editor.
+TEST_P(ExplorerRename, BeepsWhileAnEditIsPendingAndWhenTheNameIsRefused)
+{
+    MakeFile("one.txt", "1");
+    MakeFile("two.txt", "2");
+    TBeepingList list;
+    WithoutThreads(list);
+    list.resize(700, 400);
+    list.SetActive(true);
+    list.SetRootFolderCustomPath(QString::fromStdString(Dir()));
+    list.show();
+    Select(list, {"one.txt"});
+    ASSERT_TRUE(list.EditSelectedName());
+    if (GetParam().EditPending)
+        list.ShiftTreeStates(tsEditPending, {});
+    TypeName(list, QString::fromLatin1(GetParam().Typed));
+    if (!GetParam().Renamed) {
+        ASSERT_TRUE(WaitUntil([&] { return list.EditorActive(); }, 3000)) << "the editor comes back";
+        list.CancelNodeEdit();
+    }
+    EXPECT_EQ(list.Beeps, GetParam().Beeps);
+    EXPECT_EQ(Exists(PathOf("one.txt")), !GetParam().Renamed);
+    EXPECT_EQ(FileText(PathOf(GetParam().Typed)), GetParam().Renamed ? "1" : "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExplorerRename,
+                         ::testing::Values(TRenameCase{"fresh.txt", false, 0, true},
+                                           TRenameCase{"fresh.txt", true, 1, true},
+                                           TRenameCase{"two.txt", false, 1, false},
+                                           TRenameCase{"two.txt", true, 2, false}));
+
+TEST_F(ExplorerCommands, ACheckMarkStaysWithAnItemRenamedInPlace)
+{
+    MakeFile("old.txt");
+    MakeFile("other.txt");
+    TTestListview list;
+    WithoutThreads(list);
+    list.TreeOptions().SetMiscOptions(list.TreeOptions().MiscOptions() + toCheckSupport);
+    list.resize(700, 400);
+    list.SetActive(true);
+    list.SetRootFolderCustomPath(QString::fromStdString(Dir()));
+    list.show();
+    list.SetNodeCheckMark(RowNamed(list, "old.txt"), csCheckedNormal);
+    Select(list, {"old.txt"});
+    ASSERT_TRUE(list.EditSelectedName());
+    TypeName(list, QStringLiteral("new.txt"));
+    ASSERT_TRUE(Exists(PathOf("new.txt")));
+
+    MakeFile("old.txt"); // another item of the old name
+    ASSERT_TRUE(list.RefreshKeepingState(false));
+    ASSERT_NE(RowNamed(list, "new.txt"), nullptr);
+    EXPECT_EQ(list.GetNodeCheckMark(RowNamed(list, "new.txt")), csCheckedNormal);
+    EXPECT_EQ(list.GetNodeCheckMark(RowNamed(list, "old.txt")), csUncheckedNormal);
+    EXPECT_EQ(list.GetNodeCheckMark(RowNamed(list, "other.txt")), csUncheckedNormal);
+}
+
+// A change batch posted before a rename is committed waits in the shell notify manager and is
+// applied once the edit has ended.
+TEST_F(ExplorerCommands, ChangesPostedBeforeARenameAreAppliedAfterTheEdit)
+{
+    MakeFile("edit-me.txt");
+    auto list = MakeList(Dir());
+    list->show();
+    Select(*list, {"edit-me.txt"});
+    ASSERT_TRUE(list->EditSelectedName());
+    MakeFile("meanwhile.txt");
+    auto batch = std::make_unique<TShellKitEventList>();
+    TPIDLHolder folder(PathToPIDL(QString::fromStdString(Dir())));
+    batch->LockList().push_back(
+        std::make_unique<TShellKitEvent>(TShellKitEventKind::UPDATEDIR, folder.Get(), nullptr).release());
+    batch->UnlockList();
+    batch->AddRef();
+    // why: the reference goes with the message; whoever takes the message releases it.
+    PostMessageTo(list.get(), TMessage{VM_SHELLEVENTS, reinterpret_cast<WPARAM>(batch.release()), 0, 0});
+    const int queuedBefore = ShellNotifyManager().QueuedCount();
+
+    TypeName(*list, QStringLiteral("renamed.txt"));
+    EXPECT_EQ(ShellNotifyManager().QueuedCount(), queuedBefore + 1) << "the batch waits in the manager";
+    const std::vector<TMessage> stillPosted = TakePostedMessages(list.get(), VM_SHELLEVENTS);
+    EXPECT_TRUE(stillPosted.empty()) << "nothing is left in the tree's queue";
+    for (const TMessage& message : stillPosted)
+        reinterpret_cast<TShellKitEventList*>(message.WParam)->Release();
+    EXPECT_TRUE(Exists(PathOf("renamed.txt")));
+    ASSERT_TRUE(WaitUntil([&] { return RowNamed(*list, "meanwhile.txt") != nullptr; }));
+    EXPECT_NE(RowNamed(*list, "renamed.txt"), nullptr);
 }
 
 TEST_F(ExplorerCommands, CopyFromTheContextMenuMarksTheItems)

@@ -4,6 +4,8 @@
 
 #include "ShellBrowsing/explorer/ExplorerTestSupport.h"
 
+#include "TreeView/Source/core/LTOptions.h"
+
 #include <QTest>
 
 #include <set>
@@ -187,3 +189,50 @@ INSTANTIATE_TEST_SUITE_P(Buttons, ExplorerDoubleClicks,
                                            TDblClickCase{Qt::RightButton, true, TMouseButton::mbRight},
                                            TDblClickCase{Qt::LeftButton, false, TMouseButton::mbLeft},
                                            TDblClickCase{Qt::RightButton, false, TMouseButton::mbRight}));
+
+namespace {
+
+struct TFolderDblClickCase {
+    Qt::MouseButton Button;
+    TMouseButton Reported;
+    bool Expands;
+};
+
+class ExplorerFolderDoubleClicks : public ExplorerKeys, public ::testing::WithParamInterface<TFolderDblClickCase> {};
+
+} // namespace
+
+// The right button's double-click is the application's alone, even where the tree would
+// otherwise treat it as a click of its own (toRightClickSelect).
+TEST_P(ExplorerFolderDoubleClicks, OnlyTheLeftButtonTogglesAFolder)
+{
+    MakeDir("sub/inner");
+    auto tree = std::make_unique<TTestTreeview>();
+    WithoutThreads(*tree);
+    TCustomLazyTreeOptions& options = tree->TreeOptions();
+    options.SetSelectionOptions(options.SelectionOptions() + toRightClickSelect);
+    tree->OnContextMenuShow = [](TCustomShellExplorerTree*, TNamespace*, QMenu*, bool& allow) { allow = false; };
+    std::vector<TMouseButton> reports;
+    tree->OnTreeDblClick = [&](TCustomShellExplorerTree*, PLazyNode, TMouseButton button, TPoint&) {
+        reports.push_back(button);
+    };
+    tree->resize(300, 400);
+    tree->SetActive(true);
+    tree->SetRootFolderCustomPath(QString::fromStdString(Dir()));
+    tree->show();
+    PLazyNode root = tree->FirstNodeRaw();
+    ASSERT_NE(root, nullptr);
+    tree->SetNodeExpanded(root, true);
+    PLazyNode sub = RowNamed(*tree, "sub", root);
+    ASSERT_NE(sub, nullptr);
+    ASSERT_FALSE(sub->Has(nsOpen));
+    const TRect r = tree->NodeDisplayRect(sub, NoColumn, true);
+    QTest::mouseDClick(tree->viewport(), GetParam().Button, Qt::NoModifier,
+                       QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    EXPECT_EQ(reports, std::vector<TMouseButton>{GetParam().Reported});
+    EXPECT_EQ(sub->Has(nsOpen), GetParam().Expands);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ExplorerFolderDoubleClicks,
+                         ::testing::Values(TFolderDblClickCase{Qt::LeftButton, TMouseButton::mbLeft, true},
+                                           TFolderDblClickCase{Qt::RightButton, TMouseButton::mbRight, false}));

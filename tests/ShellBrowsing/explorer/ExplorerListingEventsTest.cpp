@@ -144,3 +144,41 @@ TEST_F(ExplorerListingEvents, NoDocumentsFolderAddsNothing)
     auto forced = DesktopTree(true);
     EXPECT_EQ(RowNames(*forced, forced->FirstNodeRaw()), RowNames(*plain, plain->FirstNodeRaw()));
 }
+
+TEST_F(ExplorerListingEvents, FolderOptionsChangedOnALiveTreeRebuildIt)
+{
+    std::filesystem::create_directories(FakeHome() + "/Papers");
+    SetDocumentsFolder("$HOME/Papers");
+    auto tree = DesktopTree(false);
+    ASSERT_EQ(CountNamed(*tree, tree->FirstNodeRaw(), "Papers"), 0);
+    int rebuilds = 0;
+    tree->OnRootRebuild = [&](TCustomShellExplorerTree*) { ++rebuilds; };
+
+    TVETFolderOptions folders = tree->VETFolderOptions();
+    folders.Include(toForceShowMyDocuments);
+    tree->SetVETFolderOptions(folders);
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(CountNamed(*tree, tree->FirstNodeRaw(), "Papers"), 1) << "shown at once, not at the next listing";
+    folders.Exclude(toForceShowMyDocuments);
+    tree->SetVETFolderOptions(folders);
+    EXPECT_EQ(CountNamed(*tree, tree->FirstNodeRaw(), "Papers"), 0);
+
+    // The root folder's own node comes and goes with toHideRootFolder.
+    MakeDir("inside");
+    tree->SetRootFolderCustomPath(QString::fromStdString(Dir()));
+    ASSERT_EQ(RowNames(*tree).size(), 1u);
+    folders.Include(toHideRootFolder);
+    tree->SetVETFolderOptions(folders);
+    EXPECT_EQ(RowNames(*tree), std::vector<std::string>{"inside"});
+    folders.Exclude(toHideRootFolder);
+    tree->SetVETFolderOptions(folders);
+    ASSERT_EQ(RowNames(*tree).size(), 1u);
+    EXPECT_EQ(RowNames(*tree, tree->FirstNodeRaw()), std::vector<std::string>{"inside"});
+
+    // Options that only change how nodes look rebuild nothing.
+    rebuilds = 0;
+    folders.Include(toShowOpenIconOnSelect);
+    tree->SetVETFolderOptions(folders);
+    tree->SetVETFolderOptions(folders);
+    EXPECT_EQ(rebuilds, 0);
+}

@@ -15,6 +15,7 @@
 
 #include <QTest>
 #include <fstream>
+#include <map>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -74,13 +75,52 @@ TEST_F(ExplorerTree, CustomRootPathMustNameAFolder)
     tree->SetRootFolderCustomPath(QString::fromStdString(PathOf("sub")));
     EXPECT_EQ(tree->RootFolderCustomPath().toStdString(), PathOf("sub") + "/");
     bool asked = false;
-    tree->OnRootChanging = [&](TCustomShellExplorerTree*, TRootFolder, TNamespace*, bool& allow) {
+    std::string current;
+    std::string proposed;
+    tree->OnRootChanging = [&](TCustomShellExplorerTree*, TRootFolder value, TNamespace* currentNamespace,
+                               TNamespace* ns, bool& allow) {
         asked = true;
+        EXPECT_EQ(value, TRootFolder::rfCustom);
+        current = currentNamespace ? currentNamespace->PathBytes() : "(none)";
+        proposed = ns ? ns->PathBytes() : "(none)";
         allow = false;
     };
     tree->SetRootFolderCustomPath(QString::fromStdString(Dir()));
     EXPECT_TRUE(asked);
+    EXPECT_EQ(current, PathOf("sub")) << "the handler sees the root it would leave";
+    EXPECT_EQ(proposed, Dir());
     EXPECT_EQ(tree->RootNamespace()->PathBytes(), PathOf("sub")) << "a refused change keeps the old root";
+}
+
+TEST_F(ExplorerTree, AnApplicationColumnIsSortedByOnCustomColumnCompare)
+{
+    MakeFile("a.txt", "333");
+    MakeFile("b.txt", "1");
+    MakeFile("c.txt", "22");
+    TTestListview list;
+    WithoutThreads(list);
+    // The application's column comes after the shell's.
+    list.OnHeaderRebuild = [](TCustomShellExplorerTree* sender) {
+        sender->Header().Columns().AddColumn()->SetText(QStringLiteral("Rank"));
+    };
+    const std::map<std::string, int> rank{{"c.txt", 0}, {"a.txt", 1}, {"b.txt", 2}};
+    int asked = 0;
+    list.OnCustomColumnCompare = [&](TCustomShellExplorerTree* sender, TColumnIndex column, PLazyNode node1,
+                                     PLazyNode node2, int& result) {
+        ++asked;
+        EXPECT_EQ(column, sender->ShellColumnCount());
+        EXPECT_EQ(result, 0);
+        result = rank.at(sender->NodeNamespace(node1)->DisplayNameInFolder().toStdString()) -
+                 rank.at(sender->NodeNamespace(node2)->DisplayNameInFolder().toStdString());
+    };
+    list.SetActive(true);
+    list.SetRootFolderCustomPath(QString::fromStdString(Dir()));
+    ASSERT_EQ(list.Header().Columns().Count(), list.ShellColumnCount() + 1);
+    list.SortByColumn(list.ShellColumnCount());
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(RowNames(list), (std::vector<std::string>{"c.txt", "a.txt", "b.txt"}));
+    list.SortByColumn(1);
+    EXPECT_EQ(RowNames(list), (std::vector<std::string>{"b.txt", "c.txt", "a.txt"})) << "the shell's columns keep their order";
 }
 
 TEST_F(ExplorerTree, EnumFolderHandlerKeepsItemsOut)

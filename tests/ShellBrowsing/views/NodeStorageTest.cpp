@@ -162,6 +162,42 @@ TEST_F(NodeStorage, AssignCopiesTheWholeTreeDeeply)
     EXPECT_EQ(two->GetRoot(), &copy);
 }
 
+TEST_F(NodeStorage, AMovedRecordTakesWhatLiesBelowItToTheItemsNewList)
+{
+    TRootNodeStorage root;
+    Fill(root);
+    const TPIDLHolder oldA = List("a");
+    const TPIDLHolder oldTwo = List("a/b/two.php");
+    MakeDir("z");
+    TNodeStorage* stale = root.Store(List("z").Get(), stChecks); // made for an earlier "z"
+    ASSERT_NE(stale, nullptr);
+    std::filesystem::remove(PathOf("z"));
+    std::filesystem::rename(PathOf("a"), PathOf("z"));
+    const int before = TNodeStorage::LiveCount();
+    ASSERT_TRUE(root.Move(oldA.Get(), List("z").Get()));
+    EXPECT_EQ(TNodeStorage::LiveCount(), before - 1) << "the earlier record of the new list is replaced";
+    EXPECT_EQ(root.Find(oldA.Get(), false), nullptr);
+    EXPECT_EQ(root.Find(oldTwo.Get(), false), nullptr);
+    TNodeStorage* z = root.FindStored(List("z").Get(), stColumns);
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->Storage.Columns.Widths, (std::vector<std::uint16_t>{180, 96, 0}));
+    EXPECT_EQ(root.FindStored(List("z/one.php").Get(), stChecks)->Storage.CheckState, csCheckedNormal);
+    TNodeStorage* two = root.FindStored(List("z/b/two.php").Get(), stUser);
+    EXPECT_EQ(NoteOf(two), QStringLiteral("ünïcode note"));
+    EXPECT_TRUE(PIDLMgr().EqualPIDL(two->AbsolutePIDL(), List("z/b/two.php").Get()));
+    // The siblings stay in the folder's order, so every one is still found.
+    EXPECT_NE(root.FindStored(List("c").Get(), stChecks), nullptr);
+    std::vector<std::string> names;
+    for (int i = 0; i < z->Parent()->ChildCount(); ++i)
+        names.emplace_back(ItemName(z->Parent()->Child(i)->RelativePIDL()));
+    EXPECT_EQ(names, (std::vector<std::string>{"c", "z"}));
+
+    // A record that is not there moves nothing, nor does one moved below itself.
+    EXPECT_FALSE(root.Move(oldA.Get(), List("c").Get()));
+    EXPECT_FALSE(root.Move(List("z").Get(), List("z/b").Get()));
+    EXPECT_NE(root.FindStored(List("z").Get(), stColumns), nullptr);
+}
+
 TEST_F(NodeStorage, EveryVersionReadsBackWhatItHolds)
 {
     struct Case {

@@ -5,7 +5,10 @@
 #include "support/WaitFor.h"
 #include "ShellBrowsing/Source/explorer/ShellExplorerTree.h"
 
+#include "TreeView/Source/header/LTHeader.h"
+
 #include <QCoreApplication>
+#include <QTest>
 
 #include <algorithm>
 #include <functional>
@@ -50,4 +53,16 @@ inline void SelectOnly(TCustomShellExplorerTree& view, PLazyNode node)
     view.DeselectAll();
     view.SetNodeSelected(node, true);
     view.AssignFocusedNode(node);
+}
+
+// Double-clicks the middle of the row's name with the left button as a mouse does: a click,
+// then the second press (Qt's double-click event) and its release.
+inline void DoubleClickRow(TCustomShellExplorerTree& view, PLazyNode node)
+{
+    view.MakeNodeVisible(node);
+    const TRect r = view.NodeDisplayRect(node, view.Header().Columns().Count() > 0 ? 0 : NoColumn, true);
+    const QPoint at((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
 }

@@ -103,8 +103,8 @@ TEST_F(ExplorersInMainForm, AFileOfTheFileExplorerOpensAsADocument)
     TShellExplorerListview& list = *files->LocalListView;
     PLazyNode page = NodeNamed(list, "page.php");
     ASSERT_TRUE(page);
-    SelectOnly(list, page);
-    list.ExecuteNode(page);
+    files->show();
+    DoubleClickRow(list, page);
     ASSERT_NE(Form->ActiveEditorForm(), nullptr);
     EXPECT_EQ(Form->ActiveEditorForm()->FileName(), Work("page.php"));
 }

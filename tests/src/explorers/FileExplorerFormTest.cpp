@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -77,24 +78,26 @@ TEST_F(FileExplorerTest, TheFilterBoxDecidesWhichFilesTheListShows)
     EXPECT_EQ(ListedNames(*form->LocalListView).size(), 6u);
 }
 
-TEST_F(FileExplorerTest, ExecutingAFileOpensItAsADocumentAndNothingElseOpens)
+TEST_F(FileExplorerTest, DoubleClickingAFileOpensItAsADocumentAndNothingElseOpens)
 {
     auto form = MakeForm();
+    form->show();
     TShellExplorerListview& list = *form->LocalListView;
-    PLazyNode file = NodeNamed(list, "index.php");
-    ASSERT_TRUE(file);
-    SelectOnly(list, file);
-    list.ExecuteNode(file);
-    EXPECT_EQ(Opened, std::vector<std::string>{Files.File("site/index.php")});
+    // why: the desktop would otherwise run the file as well.
+    EXPECT_FALSE(list.Has(toExecuteOnDblClk));
+    list.OnContextMenuShow = [](TCustomShellExplorerTree*, TNamespace*, QMenu*, bool& allow) { allow = false; };
+    for (const char* name : {"index.php", "link.php"}) {
+        PLazyNode node = NodeNamed(list, name);
+        ASSERT_TRUE(node) << name;
+        DoubleClickRow(list, node);
+    }
+    EXPECT_EQ(Opened, std::vector<std::string>{Files.File("site/index.php")}) << "a link opens nothing";
 
+    // Enter runs nothing either.
     Opened.clear();
-    PLazyNode link = NodeNamed(list, "link.php");
-    ASSERT_TRUE(link);
-    SelectOnly(list, link);
-    list.ExecuteNode(link);
-    form->LocalListViewDblClick();
-    EXPECT_TRUE(Opened.empty()) << "a link opened";
-
+    SelectOnly(list, NodeNamed(list, "index.php"));
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_Return);
     list.DeselectAll();
     form->LocalListViewDblClick();
     EXPECT_TRUE(Opened.empty());

@@ -143,17 +143,21 @@ TEST_F(ProjectExplorerTest, TheFilterKeepsFoldersAndTheFilesOfItsTypes)
     EXPECT_EQ(ListedNames(*Form->LocalView).size(), 5u);
 }
 
-TEST_F(ProjectExplorerTest, ExecutingALocalFileOpensItAndALinkOrFolderOpensNothing)
+TEST_F(ProjectExplorerTest, DoubleClickingALocalFileOpensItAndALinkOrFolderOpensNothing)
 {
     Current.OpenProject(ProjectOne);
+    Form->show();
     TShellExplorerTreeview& view = *Form->LocalView;
+    // why: the desktop would otherwise run the file as well.
+    EXPECT_FALSE(view.Has(toExecuteOnDblClk));
+    view.OnContextMenuShow = [](TCustomShellExplorerTree*, TNamespace*, QMenu*, bool& allow) { allow = false; };
     for (const char* name : {"alias.php", "css", "index.php"}) {
         PLazyNode node = NodeNamed(view, name);
         ASSERT_TRUE(node) << name;
-        SelectOnly(view, node);
-        view.ExecuteNode(node);
+        DoubleClickRow(view, node);
     }
     EXPECT_EQ(Opened, std::vector<std::string>{Server.Dir.File("one/index.php")});
+    EXPECT_TRUE(NodeNamed(view, "css")->Has(nsOpen)) << "a double-click opens a folder in place";
 }
 
 TEST_F(ProjectExplorerTest, TheRemoteViewListsAndOpensTheProjectsRemoteFolder)

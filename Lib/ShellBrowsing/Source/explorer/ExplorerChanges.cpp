@@ -21,8 +21,11 @@
 
 void TCustomShellExplorerTree::WndProc(TMessage& message)
 {
-    if (message.Msg == WM_RBUTTONDBLCLK)
+    // A right double-click is the application's alone: the base would toggle or check the node.
+    if (message.Msg == WM_RBUTTONDBLCLK) {
         FireTreeDblClick(TMouseButton::mbRight, {LowWordSigned(message.LParam), HighWordSigned(message.LParam)});
+        return;
+    }
     if (HandleMenuAndDragMessage(message))
         return;
     switch (message.Msg) {

@@ -4,9 +4,11 @@
 #include "ShellBrowsing/Source/explorer/ShellExplorerTree.h"
 
 #include "ShellBrowsing/Source/common/WideStrings.h"
+#include "ShellBrowsing/Source/explorer/ExplorerViewState.h"
 #include "ShellBrowsing/Source/idlist/PIDLManager.h"
 #include "ShellBrowsing/Source/namespace/ShellLocations.h"
 #include "ShellBrowsing/Source/operations/ShellKitLink.h"
+#include "ShellBrowsing/Source/views/NodeStorage.h"
 
 #include "TreeView/Source/header/LTHeader.h"
 
@@ -235,6 +237,8 @@ bool TCustomShellExplorerTree::EditSelectedName()
 
 void TCustomShellExplorerTree::FireNewText(PLazyNode node, TColumnIndex column, const QString& text)
 {
+    if (TreeStates().Contains(tsEditPending))
+        SoundBeep();
     const bool applicationColumn = FColumnDetails == TColumnDetailType::cdShellColumns
                                        ? column >= FShellColumnCount
                                        : ColumnKind(column) == TColumnDetails::cdCustom && column >= 0;
@@ -247,8 +251,11 @@ void TCustomShellExplorerTree::FireNewText(PLazyNode node, TColumnIndex column, 
         return;
     if (text == ns->NameForEditingInFolder())
         return;
+    const TPIDLHolder oldList(PIDLMgr().CopyPIDL(ns->AbsolutePIDL()));
     if (ns->SetNameOf(text)) {
         ns->InvalidateCache();
+        // Check marks and a column layout stay with the item under its new name.
+        FViewState->NodeStorage().Move(oldList.Get(), ns->AbsolutePIDL());
         RepaintNode(node);
     } else {
         PostMessageTo(this, TMessage{VM_RETRYRENAME, reinterpret_cast<WPARAM>(node), 0, 0});
@@ -260,10 +267,26 @@ void TCustomShellExplorerTree::RetryRename(PLazyNode node)
     // The node may have gone meanwhile.
     for (PLazyNode walk = FirstNodeRaw(); walk; walk = NextNodeRaw(walk))
         if (walk == node) {
-            QApplication::beep();
+            SoundBeep();
             BeginNodeEdit(node, NameColumn(*this));
             return;
         }
+}
+
+bool TCustomShellExplorerTree::CommitNodeEdit()
+{
+    if (TNamespace* ns = NodeNamespace(FocusNode()))
+        ns->InvalidateNamespace(true);
+    // why: a batch posted before the rename would be applied while the editor is still open;
+    // handled now, it waits in the manager (the tree is not ready) until the edit has ended.
+    for (TMessage& message : TakePostedMessages(this, VM_SHELLEVENTS))
+        HandleShellEvents(reinterpret_cast<TShellKitEventList*>(message.WParam));
+    return TCustomLazyStringTree::CommitNodeEdit();
+}
+
+void TCustomShellExplorerTree::SoundBeep()
+{
+    QApplication::beep();
 }
 
 // ---- keys and mouse
@@ -439,7 +462,8 @@ void TCustomShellExplorerTree::MousePressed(TMessage& message, const TLTHitRecor
 
 void TCustomShellExplorerTree::MouseDoubleClicked(TMessage& message, const TLTHitRecord& hit)
 {
-    // The right and middle buttons' double-clicks get only the base's handling.
+    // The middle button's double-click gets only the base's handling (the right one never
+    // gets here).
     if (message.Msg != WM_LBUTTONDBLCLK) {
         TCustomLazyStringTree::MouseDoubleClicked(message, hit);
         return;

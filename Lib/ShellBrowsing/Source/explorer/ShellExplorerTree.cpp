@@ -104,6 +104,19 @@ void TCustomShellExplorerTree::ApplyRegistrations()
     SetChangeNotifierThread(Has(toChangeNotifierThread));
 }
 
+void TCustomShellExplorerTree::SetVETFolderOptions(TVETFolderOptions value)
+{
+    const TVETFolderOptions old = FFolderOptions;
+    FFolderOptions = value;
+    SetThreadedExpandMark(Has(toThreadedExpandMark));
+    // These decide which nodes exist (a tree that is loading or inactive rebuilds nothing).
+    for (TVETFolderOption shape : {toFoldersExpandable, toHideRootFolder, toForceHideRecycleBin, toForceShowMyDocuments})
+        if (old.Contains(shape) != value.Contains(shape)) {
+            RebuildTree();
+            return;
+        }
+}
+
 void TCustomShellExplorerTree::SetVETMiscOptions(TVETMiscOptions value)
 {
     FMiscOptions = value;
@@ -246,14 +259,19 @@ std::unique_ptr<TNamespace> TCustomShellExplorerTree::RootFolderNamespace(TRootF
     return nullptr;
 }
 
+bool TCustomShellExplorerTree::FireRootChanging(TRootFolder value, TNamespace* ns)
+{
+    bool allow = true;
+    if (OnRootChanging)
+        OnRootChanging(this, value, FRootNamespace.get(), ns, allow);
+    return allow;
+}
+
 void TCustomShellExplorerTree::SetRootFolder(TRootFolder value)
 {
     if (value != TRootFolder::rfCustom && value != TRootFolder::rfCustomPIDL) {
         FPendingRootNamespace = RootFolderNamespace(value);
-        bool allow = true;
-        if (OnRootChanging)
-            OnRootChanging(this, value, FPendingRootNamespace.get(), allow);
-        if (!allow) {
+        if (!FireRootChanging(value, FPendingRootNamespace.get())) {
             FPendingRootNamespace.reset();
             return;
         }
@@ -290,9 +308,7 @@ void TCustomShellExplorerTree::SetRootFolderCustomPath(const QString& path)
         withSlash += QLatin1Char('/');
     PItemIDList list = withSlash.isEmpty() ? nullptr : PathToPIDL(withSlash);
     FPendingRootNamespace = std::make_unique<TNamespace>(list);
-    bool allow = true;
-    if (OnRootChanging)
-        OnRootChanging(this, TRootFolder::rfCustom, FPendingRootNamespace.get(), allow);
+    const bool allow = FireRootChanging(TRootFolder::rfCustom, FPendingRootNamespace.get());
     if (allow && !withSlash.isEmpty() && QFileInfo(withSlash).isDir()) {
         FRootFolderCustomPath = withSlash;
         ApplyRoot(TRootFolder::rfCustom);
@@ -305,9 +321,7 @@ void TCustomShellExplorerTree::SetRootFolderCustomPIDL(PCItemIDList list)
     if (!list)
         return;
     FPendingRootNamespace = std::make_unique<TNamespace>(PIDLMgr().CopyPIDL(list));
-    bool allow = true;
-    if (OnRootChanging)
-        OnRootChanging(this, TRootFolder::rfCustomPIDL, FPendingRootNamespace.get(), allow);
+    const bool allow = FireRootChanging(TRootFolder::rfCustomPIDL, FPendingRootNamespace.get());
     if (allow && list != FRootFolderCustomPIDL) {
         PIDLFree(FRootFolderCustomPIDL);
         FRootFolderCustomPIDL = PIDLMgr().CopyPIDL(list);
@@ -577,6 +591,9 @@ int TCustomShellExplorerTree::FireCompareNodes(PLazyNode node1, PLazyNode node2,
     helper.FileSort = FFileSort;
     if (column < 0)
         return CompareShellColumn(0, ns1, ns2);
+    // why: the application's columns after the shell's have no kind of their own.
+    if (FColumnDetails == TColumnDetailType::cdShellColumns && column >= FShellColumnCount)
+        return FireCustomColumnCompare(column, node1, node2);
     switch (ColumnKind(column)) {
     case TColumnDetails::cdFileName:
         return CompareShellColumn(0, ns1, ns2);
@@ -599,9 +616,17 @@ int TCustomShellExplorerTree::FireCompareNodes(PLazyNode node1, PLazyNode node2,
     case TColumnDetails::cdCustom:
         if (FColumnDetails == TColumnDetailType::cdShellColumns && column < FShellColumnCount)
             return CompareShellColumn(column, ns1, ns2);
-        return TCustomLazyStringTree::FireCompareNodes(node1, node2, column);
+        return FireCustomColumnCompare(column, node1, node2);
     }
     return 0;
+}
+
+int TCustomShellExplorerTree::FireCustomColumnCompare(TColumnIndex column, PLazyNode node1, PLazyNode node2)
+{
+    int result = 0;
+    if (OnCustomColumnCompare)
+        OnCustomColumnCompare(this, column, node1, node2, result);
+    return result;
 }
 
 int TCustomShellExplorerTree::CompareShellColumn(TColumnIndex column, TNamespace* ns1, TNamespace* ns2)

@@ -61,8 +61,12 @@ struct TVETColors {
 
 using TVETEnumFolderEvent =
     std::function<void(TCustomShellExplorerTree* Sender, TNamespace* Namespace, bool& AllowAsChild)>;
+// CurrentNamespace is the root shown now (nil before the first root), Namespace the one asked for.
 using TVETRootChangingEvent = std::function<void(TCustomShellExplorerTree* Sender, TRootFolder NewValue,
-                                                 TNamespace* Namespace, bool& Allow)>;
+                                                 TNamespace* CurrentNamespace, TNamespace* Namespace, bool& Allow)>;
+// Orders two rows by an application column (Result starts at 0: equal).
+using TVETCustomColumnCompareEvent = std::function<void(TCustomShellExplorerTree* Sender, TColumnIndex Column,
+                                                        PLazyNode Node1, PLazyNode Node2, int& Result)>;
 using TVETNotifyEvent = std::function<void(TCustomShellExplorerTree* Sender)>;
 using TVETGetVETTextEvent = std::function<void(TCustomShellExplorerTree* Sender, TColumnIndex Column,
                                                PLazyNode Node, TNamespace* Namespace, QString& Text)>;
@@ -97,11 +101,7 @@ public:
 
     // ---- options
     TVETFolderOptions VETFolderOptions() const { return FFolderOptions; }
-    void SetVETFolderOptions(TVETFolderOptions value)
-    {
-        FFolderOptions = value;
-        SetThreadedExpandMark(Has(toThreadedExpandMark));
-    }
+    void SetVETFolderOptions(TVETFolderOptions value);
     TVETShellOptions VETShellOptions() const { return FShellOptions; }
     void SetVETShellOptions(TVETShellOptions value) { FShellOptions = value; }
     TVETMiscOptions VETMiscOptions() const { return FMiscOptions; }
@@ -207,6 +207,9 @@ public:
     void MarkSelectionCut();
     // Starts editing the name of the single selected node (the menu's Rename).
     bool EditSelectedName();
+    // Change batches posted meanwhile go to the shell notify manager first, which applies them
+    // once the edit has ended.
+    bool CommitNodeEdit() override;
 
     // ---- change links (ExplorerViews.cpp holds the dispatcher)
     void SuppressChangeLinks();
@@ -250,6 +253,7 @@ public:
     TVETCustomNamespaceEvent OnCustomNamespace;
     TVETTreeDblClickEvent OnTreeDblClick;
     TVETRootChangingEvent OnRootChanging;
+    TVETCustomColumnCompareEvent OnCustomColumnCompare;
     TVETNotifyEvent OnRootChange;
     TVETNotifyEvent OnRootRebuild;
     TVETNotifyEvent OnInvalidRootNamespace;
@@ -276,6 +280,10 @@ protected:
     void FireInitChildren(PLazyNode node, std::uint32_t& childCount) override;
     void FireFreeNodeAndDispose(PLazyNode node) override;
     int FireCompareNodes(PLazyNode node1, PLazyNode node2, TColumnIndex column) override;
+    // The order of two rows in an application column (OnCustomColumnCompare).
+    virtual int FireCustomColumnCompare(TColumnIndex column, PLazyNode node1, PLazyNode node2);
+    // Asks OnRootChanging whether `ns` may become the root.
+    virtual bool FireRootChanging(TRootFolder value, TNamespace* ns);
     bool FireExpanding(PLazyNode node) override;
     bool FireCollapsing(PLazyNode node) override;
     void FireCollapsed(PLazyNode node) override;
@@ -285,6 +293,8 @@ protected:
                                         int& index) override;
     void FireGetText(PLazyNode node, TColumnIndex column, TVSTTextType textType, QString& text) override;
     void FireNewText(PLazyNode node, TColumnIndex column, const QString& text) override;
+    // The system's beep (a refused rename, a name typed while another edit was pending).
+    virtual void SoundBeep();
     void FirePaintText(PLazyNode node, TCanvas& canvas, TColumnIndex column, TVSTTextType textType) override;
     void FireEditing(PLazyNode node, TColumnIndex column, bool& allowed) override;
     bool FireKeyAction(WORD& charCode, TShiftState& shift) override;

@@ -118,6 +118,19 @@ void TNodeStorage::ForgetCaches()
         root->ForgetLastParent(this);
 }
 
+void TNodeStorage::Rebase(PCItemIDList absolute, TNodeStorage* parent)
+{
+    FAbsolute.Reset(PIDLMgr().CopyPIDL(absolute));
+    FParent = parent;
+    // why: the bound folder is the old item's; the next lookup binds the new one.
+    FShellFolder.reset();
+    FShellFolderBound = false;
+    for (auto& child : FChildren) {
+        TPIDLHolder childList(PIDLMgr().AppendPIDL(FAbsolute.Get(), child->RelativePIDL()));
+        child->Rebase(childList.Get(), this);
+    }
+}
+
 PCItemIDList TNodeStorage::RelativePIDL() const
 {
     return PIDLMgr().GetPointerToLastID(FAbsolute.Get());
@@ -398,6 +411,33 @@ void TRootNodeStorage::Delete(PCItemIDList absolute, std::uint8_t types, bool fr
         storage->Storage.UserData.reset();
     if (storage == this)
         Storage.CheckState = csUncheckedNormal;
+}
+
+bool TRootNodeStorage::Move(PCItemIDList from, PCItemIDList to)
+{
+    // why: a record cannot move below itself, and the desktop's record is the root.
+    if (!from || !to || PIDLMgr().IsDesktopFolder(to) || PIDLMgr().IsSubPIDL(to, from))
+        return false;
+    TNodeStorage* storage = Find(from, false);
+    int index = 0;
+    if (!storage || storage == this || !storage->Parent()->SearchChild(storage->RelativePIDL(), index))
+        return false;
+    TNodeStorage* oldParent = storage->Parent();
+    std::unique_ptr<TNodeStorage> moved = std::move(oldParent->FChildren[static_cast<std::size_t>(index)]);
+    oldParent->FChildren.erase(oldParent->FChildren.begin() + index);
+    FLastParent = nullptr;
+    TPIDLHolder parentList(PIDLMgr().CopyPIDL(to));
+    PIDLMgr().StripLastID(parentList.Get());
+    TNodeStorage* newParent = Find(parentList.Get(), true);
+    FLastParent = nullptr;
+    if (!newParent)
+        return false;
+    moved->Rebase(to, newParent);
+    if (newParent->SearchChild(moved->RelativePIDL(), index))
+        newParent->FChildren[static_cast<std::size_t>(index)] = std::move(moved);
+    else
+        newParent->FChildren.insert(newParent->FChildren.begin() + index, std::move(moved));
+    return true;
 }
 
 void TRootNodeStorage::LoadFromStream(TStream& stream, std::int32_t version, bool readVersion)

@@ -87,6 +87,8 @@ private:
     void LoadChildren(TStream& stream, std::int32_t version, bool readVersion, int depth);
     void Save(TStream& stream, std::int32_t version, bool writeVersion) const;
     void ForgetCaches();
+    // Gives this record and those below it the lists under `absolute` and a new parent.
+    void Rebase(PCItemIDList absolute, TNodeStorage* parent);
 
     TPIDLHolder FAbsolute;
     TNodeStorage* FParent = nullptr;
@@ -106,6 +108,9 @@ public:
     // The storage when it holds any of `types`.
     TNodeStorage* FindStored(PCItemIDList absolute, std::uint8_t types);
     void Delete(PCItemIDList absolute, std::uint8_t types, bool freeUserData, bool force);
+    // Moves the record of an item that was renamed or moved, with the records below it, to the
+    // item's new list; a record the new list had is replaced. False when `from` has none.
+    bool Move(PCItemIDList from, PCItemIDList to);
 
     TNodeStorage* LastParent() const { return FLastParent; }
     void ForgetLastParent(const TNodeStorage* storage)
