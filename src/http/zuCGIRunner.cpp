@@ -94,6 +94,45 @@ std::string UrlOf(const std::string& document)
     return exe == std::string::npos ? document : document.substr(0, exe + 4);
 }
 
+bool HasRequestHeader(const TNetHTTPRequestInfo& request, std::string_view name)
+{
+    return std::any_of(request.RawHeaders.begin(), request.RawHeaders.end(),
+                       [name](const auto& header) { return SameText(header.first, name); });
+}
+
+// The Host header without its port ("[::1]" keeps its brackets); the local address without one.
+std::string ServerNameOf(const std::string& host, const std::string& localIP)
+{
+    if (host.empty())
+        return localIP;
+    const size_t close = host.front() == '[' ? host.find(']') : 0;
+    if (close == std::string::npos)
+        return host;
+    return host.substr(0, host.find(':', close));
+}
+
+// The variable a request header becomes: "X-WP-Nonce" gives "HTTP_X_WP_NONCE"; "" for a
+// header that is not handed over.
+std::string VariableOfHeader(std::string_view header)
+{
+    // why: a client's "Proxy" header would become HTTP_PROXY, which HTTP libraries in the
+    // script take for their proxy setting (httpoxy).
+    if (SameText(header, "Proxy"))
+        return {};
+    std::string name = "HTTP_";
+    for (const char c : header) {
+        // why: "X-A_B" and "X-A-B" would meet in one variable; a header with "_" (or anything
+        // but letters, digits and "-") could pose as another, so it is not passed.
+        if (c == '-')
+            name += '_';
+        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            name += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        else
+            return {};
+    }
+    return name;
+}
+
 // The script's header lines: split at CR, LF or CR LF, empty lines dropped.
 std::vector<std::string> HeaderLines(std::string_view head)
 {
@@ -166,18 +205,28 @@ std::vector<std::string> BuildCGIEnvironment(const TNetHTTPRequestInfo& request,
     const std::string url = UrlOf(request.Document);
     if (context.HasServer)
         add("SERVER_SOFTWARE", context.ServerSoftware);
-    add("HTTP_CONTENT_TYPE", request.Header("Content-Type"));
-    add("CONTENT_TYPE", request.Header("Content-Type"));
+    // why: an empty CONTENT_TYPE or CONTENT_LENGTH tells the script a body came that did not.
+    const bool hasType = HasRequestHeader(request, "Content-Type");
+    const bool hasLength = HasRequestHeader(request, "Content-Length");
+    if (hasType) {
+        add("HTTP_CONTENT_TYPE", request.Header("Content-Type"));
+        add("CONTENT_TYPE", request.Header("Content-Type"));
+    }
     add("URL", url);
     if (context.PHPSupport) {
         add("PHPRC", context.PHPIniPath);
         add("REDIRECT_STATUS", "200");
         add("HTTP_REDIRECT_STATUS", "200");
-        add("REDIRECT_URL", request.Document);
+        // why: beside REDIRECT_URL, php-cgi takes PATH_TRANSLATED for the script and drops
+        // PATH_INFO, as for a redirect to the interpreter; a run with a path info has none.
+        if (context.PathInfo.empty())
+            add("REDIRECT_URL", request.Document);
     }
-    add("CONTENT_LENGTH", request.Header("Content-Length"));
-    add("HTTP_CONTENT_LENGTH", request.Header("Content-Length"));
-    add("SERVER_NAME", request.Host());
+    if (hasLength) {
+        add("CONTENT_LENGTH", request.Header("Content-Length"));
+        add("HTTP_CONTENT_LENGTH", request.Header("Content-Length"));
+    }
+    add("SERVER_NAME", ServerNameOf(request.Host(), context.LocalIP));
     add("SERVER_PROTOCOL", request.Version);
     add("SERVER_PORT", std::to_string(context.LocalPort));
     add("GATEWAY_INTERFACE", "CGI/1.1");
@@ -194,8 +243,11 @@ std::vector<std::string> BuildCGIEnvironment(const TNetHTTPRequestInfo& request,
     // why: PHP appends PATH_INFO to SCRIPT_NAME for PHP_SELF; passing the document again
     // would make every PHP_SELF "/a.php/a.php".
     add("PATH_INFO", context.PathInfo);
-    add("REQUEST_URI", request.Document);
-    add("PATH_TRANSLATED", context.ScriptPath);
+    // why: scripts rebuild the address they were called by from REQUEST_URI; without the
+    // query or with the index file added, a redirect to "the same page" never ends.
+    add("REQUEST_URI", request.URI);
+    add("PATH_TRANSLATED", context.PathInfo.empty() ? context.ScriptPath
+                                                    : ExcludeTrailingPathDelimiter(context.DocumentRoot) + context.PathInfo);
     // why: today's php-cgi runs the file SCRIPT_FILENAME names; the interpreter's own path
     // there would make it parse itself.
     add("SCRIPT_FILENAME", context.ScriptPath);
@@ -224,6 +276,24 @@ std::vector<std::string> BuildCGIEnvironment(const TNetHTTPRequestInfo& request,
     add("SERVER_ADDR", context.LocalIP);
     add("DOCUMENT_ROOT", context.DocumentRoot);
     add("SERVER_ADMIN", context.ServerAdmin);
+
+    // Every other request header, as HTTP_*; repeated ones joined as HTTP allows.
+    std::vector<std::string> names;
+    for (const std::string& entry : env)
+        names.push_back(entry.substr(0, entry.find('=')));
+    const size_t fixed = env.size();
+    for (const auto& [header, value] : request.RawHeaders) {
+        const std::string variable = VariableOfHeader(header);
+        if (variable.empty())
+            continue;
+        const auto same = std::find(names.begin(), names.end(), variable);
+        if (same == names.end()) {
+            names.push_back(variable);
+            add(variable, value);
+        } else if (same >= names.begin() + static_cast<std::ptrdiff_t>(fixed)) {
+            env[static_cast<size_t>(same - names.begin())] += ", " + value;
+        }
+    }
     return env;
 }
 
@@ -233,10 +303,18 @@ void AnswerInterpreterFailure(const std::string& text, TNetHTTPResponseInfo& res
     response.ContentType = "text/html; charset=utf-8";
     response.RawHeaders.clear();
     response.CustomHeaders.clear();
-    // why: interpreter messages name long paths; wrapped, they stay readable in the panel.
-    response.ContentText = "<html><head><title>500 Internal Server Error</title></head><body>"
-                           "<pre style=\"white-space: pre-wrap\">" +
-                           HTMLEscaped(text) + "</pre></body></html>";
+    // why: escaping can make a text six times longer; the page must stay within what a run
+    // may send back, so only the start of a long text is shown (never half a character).
+    size_t shown = std::min(text.size(), MaxShownFailureText);
+    for (int back = 0; back < 3 && shown < text.size() && shown > 0 && (text[shown] & 0xC0) == 0x80; ++back)
+        --shown;
+    std::string page = "<html><head><title>500 Internal Server Error</title></head><body>"
+                       // why: interpreter messages name long paths; wrapped, they stay readable.
+                       "<pre style=\"white-space: pre-wrap\">" +
+                       HTMLEscaped(std::string_view(text).substr(0, shown)) + "</pre>";
+    if (shown < text.size())
+        page += "<p>" + std::to_string(text.size() - shown) + " more bytes not shown.</p>";
+    response.ContentText = page + "</body></html>";
     response.ContentLength = static_cast<std::int64_t>(response.ContentText.size());
 }
 
@@ -264,12 +342,18 @@ void SendCGIOutput(std::string output, const std::string& errorText, bool failed
         AnswerInterpreterFailure(errorText, response);
         return;
     }
-    response.SetResponseNo(numeric ? code : 200);
+    // why: a redirect keeps the status the script chose (301, 303, 201 for a created item);
+    // only a Location without one, or with 200, becomes 302, as CGI servers do.
+    int answer = numeric ? code : 200;
+    if (answer == 200 && !HeaderValue(lines, "Location").empty())
+        answer = 302;
+    response.SetResponseNo(answer);
     // invariant: one Content-Type goes out; the script's own line, when it wrote one, is it.
     response.ContentType = HasHeaderLine(lines, "content-type") ? std::string() : std::string("text/html");
+    // invariant: one Cache-Control goes out; the script's own, when it wrote one, is it.
+    if (HasHeaderLine(lines, "cache-control"))
+        response.CacheControl.clear();
     response.RawHeaders = lines;
-    if (!HeaderValue(lines, "Location").empty())
-        response.SetResponseNo(302);
     response.CustomHeaders = response.RawHeaders;
     response.ContentLength = -1;
     response.WriteHeader();

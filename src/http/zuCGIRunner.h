@@ -61,15 +61,22 @@ struct TCGIRunContext {
 // variables with empty values are passed too.
 std::vector<std::string> BuildCGIEnvironment(const TNetHTTPRequestInfo& request, const TCGIRunContext& context);
 
-// Turns the collected standard output into the answer, writing the header. One Content-Type
-// goes out: the script's own line when it wrote one, else the server's "text/html". A failed
+// Turns the collected standard output into the answer, writing the header. The status is the
+// script's Status line (200 without one); a Location line without a status, or with 200,
+// makes it 302. One Content-Type goes out: the script's own line when it wrote one, else the
+// server's "text/html"; likewise the script's own Cache-Control replaces the server's. A failed
 // run shows why in an error page (500, the text escaped as HTML): output without a blank line
 // after its header lines shows that output (`errorText` when it is empty), and a script that
 // `failed` (ended with an error code) with a 500 of its own shows `errorText` when there is
 // one, as a parse or fatal error leaves it.
 void SendCGIOutput(std::string output, const std::string& errorText, bool failed, TNetHTTPResponseInfo& response);
 
-// The error page of a failed run: `text` escaped as HTML in a page of its own, status 500.
+// The most of a failed run's text that its error page shows: escaped (at most six bytes for
+// one), the page stays far below MaxCGIOutputSize.
+inline constexpr size_t MaxShownFailureText = 1u << 20;
+
+// The error page of a failed run: `text` escaped as HTML in a page of its own, status 500;
+// of a longer text only the first MaxShownFailureText bytes, and how many were left out.
 void AnswerInterpreterFailure(const std::string& text, TNetHTTPResponseInfo& response);
 
 class TNetCGIRunner : public TObject {

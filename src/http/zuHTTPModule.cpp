@@ -5,6 +5,7 @@
 #include "projects/zuCurrentProject.h"
 #include "http/zuHttpPaths.h"
 #include "http/zuHttpRequest.h"
+#include "http/zuHttpResponse.h"
 #include "settings/zuSettings.h"
 
 #include "Platform/files/FileNames.h"
@@ -263,6 +264,14 @@ void THTTPModule::RefuseRequest(THTTPConnectionThread& thread, TNetHTTPResponseI
     HTTPServer.ServeFile(thread, response, values.DataFolder + "AccessDenied.html");
 }
 
+void THTTPModule::AnswerNotFound(THTTPConnectionThread& thread, TNetHTTPResponseInfo& response,
+                                 const TServerValues& values)
+{
+    response.SetResponseNo(404);
+    response.ContentType = "text/html";
+    HTTPServer.ServeFile(thread, response, values.DataFolder + "NotFound.html");
+}
+
 void THTTPModule::HTTPServerCommandGet(THTTPConnectionThread& thread, TNetHTTPRequestInfo& request,
                                        TNetHTTPResponseInfo& response)
 {
@@ -286,26 +295,46 @@ void THTTPModule::HTTPServerCommandGet(THTTPConnectionThread& thread, TNetHTTPRe
         RefuseRequest(thread, response, *values);
         return;
     }
-    if (DirectoryExists(path)) {
+    std::string pathInfo;
+    TPathKind kind = KindOfPath(path);
+    if (kind == TPathKind::Folder) {
+        kind = TPathKind::Missing;
         for (const std::string& item : SplitIndexFiles(values->IndexFiles)) {
             const std::string candidate = IncludeTrailingPathDelimiter(path) + item;
             if (!item.empty() && IsRegularFile(candidate)) {
                 path = candidate;
+                kind = TPathKind::File;
                 if (request.Document.empty() || request.Document.back() != '/')
                     request.Document += '/';
                 request.Document += item;
                 break;
             }
         }
+    } else if (kind == TPathKind::Missing || (kind == TPathKind::File && EndsText("/", request.Document))) {
+        // why: "/index.php/2026/post/" runs index.php with the rest as PATH_INFO, as routers
+        // and permalinks expect; the containment checks below apply to the script alike.
+        std::string scriptDocument, scriptPath;
+        kind = TPathKind::Missing;
+        if (SplitPathInfo(root, request.Document, scriptDocument, scriptPath, pathInfo) &&
+            IsFileInFilter(scriptPath, values->PHPFilter)) {
+            request.Document = std::move(scriptDocument);
+            path = std::move(scriptPath);
+            kind = TPathKind::File;
+        }
+    }
+    if (kind == TPathKind::Missing) {
+        AnswerNotFound(thread, response, *values);
+        return;
     }
     std::string resolved;
     // invariant: nothing outside the root is ever answered, whichever links lead there.
-    if (!IsRegularFile(path) || !ResolveInsideRoot(root, path, resolved)) {
+    if (kind != TPathKind::File || !ResolveInsideRoot(root, path, resolved) || ::access(resolved.c_str(), R_OK) != 0) {
         RefuseRequest(thread, response, *values);
         return;
     }
 
-    if (SameText(request.Command, "HEAD")) {
+    const bool isScript = IsFileInFilter(path, values->PHPFilter);
+    if (!isScript && request.Command == "HEAD") {
         const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
         struct stat info {};
         const bool readable = fd >= 0 && ::fstat(fd, &info) == 0;
@@ -320,7 +349,12 @@ void THTTPModule::HTTPServerCommandGet(THTTPConnectionThread& thread, TNetHTTPRe
         return;
     }
 
-    if (!IsFileInFilter(path, values->PHPFilter)) {
+    if (!isScript) {
+        if (request.Command != "GET" && request.Command != "POST") {
+            response.SetResponseNo(501);
+            response.ContentText = StatusPageText(501);
+            return;
+        }
         response.SetResponseNo(200);
         // why: browsers refuse style sheets and scripts sent under a wrong type.
         response.ContentType = MimeTypeOfFile(resolved);
@@ -328,7 +362,7 @@ void THTTPModule::HTTPServerCommandGet(THTTPConnectionThread& thread, TNetHTTPRe
         return;
     }
     if (IsExecutableFile(values->PHPExecutable)) {
-        CGIRunner.RunCGI(values->PHPExecutable, thread, request, response, root, "");
+        CGIRunner.RunCGI(values->PHPExecutable, thread, request, response, root, pathInfo);
         return;
     }
     // why: a missing interpreter is a server failure, not a page that loaded.

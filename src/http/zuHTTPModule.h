@@ -2,7 +2,9 @@
 // THTTPModule: the program's own web server. It owns the HTTP server and the CGI runner,
 // configures them from the settings, starts and stops the server (stepping to the next port
 // when one is taken), and answers each request from the current project's document root:
-// index files for folders, PHP files through the CGI runner, other files as they are.
+// index files for folders, PHP files through the CGI runner for every method (also with a
+// path after the script's name, PATH_INFO), other files as they are; 404 for what is not
+// there, 403 for what lies outside the root or may not be read.
 //
 // The request handler runs on the server's connection threads. The values it needs that the
 // GUI thread owns reach it as an immutable snapshot (TServerValues) that the GUI thread
@@ -105,6 +107,7 @@ public:
 private:
     std::shared_ptr<const TServerValues> Snapshot() const;
     void RefuseRequest(THTTPConnectionThread& thread, TNetHTTPResponseInfo& response, const TServerValues& values);
+    void AnswerNotFound(THTTPConnectionThread& thread, TNetHTTPResponseInfo& response, const TServerValues& values);
 
     TCurrentProject* FProject = nullptr;
     mutable std::mutex FValuesLock;

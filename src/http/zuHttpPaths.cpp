@@ -4,8 +4,10 @@
 
 #include "Platform/text/TextUtils.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -86,6 +88,37 @@ bool ResolveInsideRoot(const std::string& root, const std::string& path, std::st
     if (inside)
         resolved = realPath;
     return inside;
+}
+
+TPathKind KindOfPath(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? TPathKind::Missing : TPathKind::Refused;
+    if (S_ISREG(info.st_mode))
+        return TPathKind::File;
+    return S_ISDIR(info.st_mode) ? TPathKind::Folder : TPathKind::Refused;
+}
+
+bool SplitPathInfo(const std::string& root, std::string_view document, std::string& scriptDocument,
+                   std::string& scriptPath, std::string& pathInfo)
+{
+    for (size_t slash = document.find('/', 1); slash != std::string_view::npos; slash = document.find('/', slash + 1)) {
+        const std::string_view head = document.substr(0, slash);
+        std::string path;
+        if (!MapDocumentToPath(root, head, path))
+            return false;
+        const TPathKind kind = KindOfPath(path);
+        if (kind == TPathKind::File) {
+            scriptDocument = std::string(head);
+            scriptPath = std::move(path);
+            pathInfo = std::string(document.substr(slash));
+            return true;
+        }
+        if (kind != TPathKind::Folder)
+            return false;
+    }
+    return false;
 }
 
 std::vector<std::string> SplitIndexFiles(std::string_view indexFiles)

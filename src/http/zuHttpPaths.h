@@ -17,6 +17,19 @@ bool MapDocumentToPath(const std::string& root, std::string_view document, std::
 // False for anything that cannot be resolved.
 bool ResolveInsideRoot(const std::string& root, const std::string& path, std::string& resolved);
 
+// What a mapped path names: a regular file, a folder, nothing (no such name, or a file where a
+// folder would be), or something else that may not be read (a special file, a name the system
+// refuses, a folder that may not be searched).
+enum class TPathKind { File, Folder, Missing, Refused };
+TPathKind KindOfPath(const std::string& path);
+
+// A document that continues after the name of an existing file ("/index.php/2026/post/")
+// split at that file: `scriptDocument` "/index.php", `scriptPath` its mapped path, `pathInfo`
+// the rest as sent ("/2026/post/"). Only "/" separates here. False when no leading part of
+// the document names a file.
+bool SplitPathInfo(const std::string& root, std::string_view document, std::string& scriptDocument,
+                   std::string& scriptPath, std::string& pathInfo);
+
 // The index list split at "," as it stands (no trimming; empty items stay).
 std::vector<std::string> SplitIndexFiles(std::string_view indexFiles);
 

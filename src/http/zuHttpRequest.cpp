@@ -129,6 +129,7 @@ TRequestParseResult ParseRequestHead(std::string_view head, TNetHTTPRequestInfo&
     const size_t fragment = path.find('#');
     if (fragment != std::string_view::npos)
         path = path.substr(0, fragment);
+    request.URI = std::string(path);
     const size_t query = path.find('?');
     request.QueryParams = query == std::string_view::npos ? std::string() : std::string(path.substr(query + 1));
     request.Document = PercentDecode(path.substr(0, query));
@@ -189,8 +190,5 @@ TRequestParseResult ParseRequestHead(std::string_view head, TNetHTTPRequestInfo&
         return result;
     }
     result.ExpectContinue = SameText(request.Header("Expect"), "100-continue") && request.Version == "HTTP/1.1";
-
-    if (request.Command != "GET" && request.Command != "POST" && request.Command != "HEAD")
-        result.Status = 501;
     return result;
 }

@@ -10,13 +10,16 @@
 
 class TNetHTTPRequestInfo {
 public:
-    // "GET", "POST" or "HEAD" once the request reaches the handler.
+    // The method as sent: any token ("GET", "POST", "HEAD", "PUT", ...).
     std::string Command;
     // The URL path, percent-decoded once, without the query. It may hold any byte, a zero
     // byte included; whoever maps it onto files must refuse what it cannot represent.
     std::string Document;
     // The text after "?" in the URL, as sent (not decoded); empty without one.
     std::string QueryParams;
+    // The request target as sent (path and query, not decoded), without a fragment; the
+    // absolute form "http://host/path" is reduced to its path.
+    std::string URI;
     // "HTTP/1.1" or "HTTP/1.0": the last word of the request line.
     std::string Version;
     // The header lines in the order sent, names as sent.
@@ -42,10 +45,10 @@ inline constexpr size_t MaxRequestHeadSize = 64 * 1024;
 inline constexpr std::int64_t MaxRequestBodySize = 64 * 1024 * 1024;
 
 // Parses the request line and header lines (`head` ends before the blank line). Fills the
-// command, document, query, version and headers; answers 400 for a malformed request (also
-// for more than one Transfer-Encoding header), 501 for a method other than GET, POST and HEAD,
-// 505 for a protocol other than HTTP/1.x, 411 for a body sent in chunks and 413 for a body
-// above MaxRequestBodySize. The body itself stays with the connection, which streams it.
+// command, document, query, target, version and headers; answers 400 for a malformed request
+// (also for more than one Transfer-Encoding header), 505 for a protocol other than HTTP/1.x,
+// 411 for a body sent in chunks and 413 for a body above MaxRequestBodySize. Every method
+// reaches the handler, which decides what it answers to. The body itself stays with the connection, which streams it.
 TRequestParseResult ParseRequestHead(std::string_view head, TNetHTTPRequestInfo& request);
 
 // Decodes every "%XX" (two hexadecimal digits); anything else stays as it is ("+" too).

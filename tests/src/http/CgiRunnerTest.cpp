@@ -91,8 +91,7 @@ TEST(CGIEnvironment, AllVariablesInTheirOrder)
 {
     const TNetHTTPRequestInfo request = MakeRequest("GET /a.php?x=1&y=2 HTTP/1.1\r\nHost: 127.0.0.1:7905");
     const std::vector<std::string> expected = {
-        "SERVER_SOFTWARE", "HTTP_CONTENT_TYPE", "CONTENT_TYPE", "URL", "PHPRC", "REDIRECT_STATUS",
-        "HTTP_REDIRECT_STATUS", "REDIRECT_URL", "CONTENT_LENGTH", "HTTP_CONTENT_LENGTH", "SERVER_NAME",
+        "SERVER_SOFTWARE", "URL", "PHPRC", "REDIRECT_STATUS", "HTTP_REDIRECT_STATUS", "REDIRECT_URL", "SERVER_NAME",
         "SERVER_PROTOCOL", "SERVER_PORT", "GATEWAY_INTERFACE", "REQUEST_METHOD", "SCRIPT_NAME", "QUERY_STRING",
         "REMOTE_ADDR", "REMOTE_HOST", "SystemRoot", "COMSPEC", "WINDIR", "PATH", "PATH_INFO", "REQUEST_URI",
         "PATH_TRANSLATED", "SCRIPT_FILENAME", "HTTP_DATE", "HTTP_CACHE_CONTROL", "HTTP_ACCEPT", "HTTP_FROM",
@@ -102,11 +101,19 @@ TEST(CGIEnvironment, AllVariablesInTheirOrder)
         "DOCUMENT_ROOT", "SERVER_ADMIN"};
     EXPECT_EQ(Names(BuildCGIEnvironment(request, MakeContext())), expected);
 
+    // A body's type and length come in their places of the table, and only with a body.
+    std::vector<std::string> withBody = expected;
+    withBody.insert(withBody.begin() + 1, {"HTTP_CONTENT_TYPE", "CONTENT_TYPE"});
+    withBody.insert(withBody.begin() + 8, {"CONTENT_LENGTH", "HTTP_CONTENT_LENGTH"});
+    const TNetHTTPRequestInfo post =
+        MakeRequest("POST /a.php HTTP/1.1\r\nHost: 127.0.0.1:7905\r\nContent-Type: text/plain\r\nContent-Length: 1");
+    EXPECT_EQ(Names(BuildCGIEnvironment(post, MakeContext())), withBody);
+
     TCGIRunContext bare = MakeContext();
     bare.HasServer = false;
     bare.PHPSupport = false;
     const std::vector<std::string> names = Names(BuildCGIEnvironment(request, bare));
-    EXPECT_EQ(names.size(), 43u);
+    EXPECT_EQ(names.size(), 39u);
     for (const char* absent : {"SERVER_SOFTWARE", "PHPRC", "REDIRECT_STATUS", "HTTP_REDIRECT_STATUS", "REDIRECT_URL"})
         EXPECT_EQ(std::count(names.begin(), names.end(), absent), 0) << absent;
 }
@@ -122,13 +129,14 @@ TEST(CGIEnvironment, ValuesFromTheRequest)
     const std::string get = "GET /a.php?x=1&y=2 HTTP/1.0\r\nHost: 127.0.0.1:7905";
     const std::vector<Case> cases = {
         {get, "QUERY_STRING", "x=1&y=2"},
-        {get, "REQUEST_URI", "/a.php"},
+        {get, "REQUEST_URI", "/a.php?x=1&y=2"},
         {get, "REQUEST_METHOD", "GET"},
         {get, "SERVER_PROTOCOL", "HTTP/1.0"},
-        {get, "SERVER_NAME", "127.0.0.1:7905"},
+        {get, "SERVER_NAME", "127.0.0.1"},
         {get, "HTTP_HOST", "127.0.0.1:7905"},
         {get, "HTTP_REFERER", ""},
-        {get, "CONTENT_LENGTH", ""},
+        {get, "CONTENT_LENGTH", "(absent)"},
+        {get, "CONTENT_TYPE", "(absent)"},
         {get, "GATEWAY_INTERFACE", "CGI/1.1"},
         {get, "REDIRECT_STATUS", "200"},
         {get, "PHPRC", "/etc/zentu/php.ini"},
@@ -194,7 +202,7 @@ TEST(CGIOutput, HeaderBlockBecomesStatusTypeAndHeaderLines)
         {"Content-type: text/html\r\n\r\nhello", 200, "Content-type: text/html", {"Content-type: text/html"}, "hello"},
         {"Status: 404 Not Found\r\nContent-type: text/plain\r\n\r\nx", 404, "Content-type: text/plain",
          {"Status: 404 Not Found", "Content-type: text/plain"}, "x"},
-        {"Status: 301 Moved\r\nLocation: /b.php\r\n\r\n", 302, "Content-Type: text/html",
+        {"Status: 301 Moved\r\nLocation: /b.php\r\n\r\n", 301, "Content-Type: text/html",
          {"Status: 301 Moved", "Location: /b.php"}, ""},
         {"Content-Type:text/html\r\n\r\nb", 200, "Content-Type:text/html", {"Content-Type:text/html"}, "b"},
         {"content-type : image/png\r\n\r\nb", 200, "content-type : image/png", {"content-type : image/png"}, "b"},

@@ -34,7 +34,7 @@ const std::vector<std::string> Tokens = {
     "%00", "%2e%2e", "%2f", "%", "/../", "\\..\\", "?", "#", "http://", "99999999999999999999", "-1", " \t",
 };
 
-const std::set<int> Refusals = {-1, 400, 411, 413, 431, 501, 505};
+const std::set<int> Refusals = {-1, 400, 411, 413, 431, 505};
 
 // Reads a request from `bytes` the way a connection does, takes its body, and maps its
 // document; checks what must hold for every input.
@@ -59,8 +59,11 @@ void ReadRequestFrom(const std::string& bytes)
         TNetHTTPRequestInfo request;
         const TRequestParseResult result = connection.ReadRequest(request);
         if (result.Status == 0) {
-            EXPECT_TRUE(request.Command == "GET" || request.Command == "POST" || request.Command == "HEAD")
-                << request.Command;
+            EXPECT_FALSE(request.Command.empty());
+            EXPECT_EQ(request.Command.find_first_of(" \t\r\n:/"), std::string::npos) << request.Command;
+            // The target as sent holds the decoded document's source and the query.
+            EXPECT_EQ(request.URI.compare(0, 1, "/"), 0) << request.URI;
+            EXPECT_EQ(request.URI.find_first_of(" #"), std::string::npos) << request.URI;
             EXPECT_TRUE(request.Version == "HTTP/1.1" || request.Version == "HTTP/1.0") << request.Version;
             EXPECT_GE(result.ContentLength, 0);
             EXPECT_LE(result.ContentLength, MaxRequestBodySize);

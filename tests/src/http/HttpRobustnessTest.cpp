@@ -215,7 +215,7 @@ TEST_F(HttpRobustnessTest, OversizedAndMalformedRequestsAreRefused)
         {"raw zero byte in the path", std::string("GET /ok.txt\0.html HTTP/1.1\r\n\r\n", 30), 403},
         {"very long path", "GET /" + std::string(60 * 1024, 'a') + " HTTP/1.1\r\n\r\n", 403},
         {"very long path of dot segments", "GET " + climbs + "/etc/passwd HTTP/1.1\r\n\r\n", 403},
-        {"absolute file system path", "GET /etc/passwd HTTP/1.1\r\n\r\n", 403},
+        {"absolute file system path", "GET /etc/passwd HTTP/1.1\r\n\r\n", 404},
         {"folder without trailing slash", "GET /sub HTTP/1.1\r\n\r\n", 200},
     };
     for (const Case& c : cases) {

@@ -44,8 +44,6 @@ TEST_F(HttpSecurityTest, EveryWayOutOfTheRootIsRefused)
         "/..%2fsecret.txt",
         "/%2e%2e%2fsecret.txt",
         "/sub%2f..%2f..%2fsecret.txt",
-        "/%252e%252e/secret.txt",
-        "/%252e%252e%252fsecret.txt",
         "/..\\secret.txt",
         "/..%5csecret.txt",
         "/sub\\..\\..\\secret.txt",
@@ -59,15 +57,29 @@ TEST_F(HttpSecurityTest, EveryWayOutOfTheRootIsRefused)
         "/evil.php",
         "http://127.0.0.1/../secret.txt",
         "/../../../../../../../../etc/passwd",
-        "//etc/passwd",
         "/%2e%2e/%2e%2e/%2e%2e/%2e%2e/%2e%2e/%2e%2e/etc/passwd",
-        "/..;/secret.txt",
     };
     for (const std::string& target : targets) {
         SCOPED_TRACE(target);
         const THttpReply reply = SendRaw(Env.Port(), "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         EXPECT_EQ(reply.Status, 403);
         EXPECT_EQ(reply.Body, AccessDeniedPage);
+        EXPECT_EQ(reply.Raw.find("TOP SECRET"), std::string::npos);
+        EXPECT_EQ(reply.Raw.find("root:"), std::string::npos);
+    }
+    // Names that only look like a way out stay inside the root, where nothing has them.
+    const std::vector<std::string> missingInside = {
+        "/%252e%252e/secret.txt",
+        "/%252e%252e%252fsecret.txt",
+        "//etc/passwd",
+        "/..;/secret.txt",
+        "/ok.txt/more",
+    };
+    for (const std::string& target : missingInside) {
+        SCOPED_TRACE(target);
+        const THttpReply reply = SendRaw(Env.Port(), "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        EXPECT_EQ(reply.Status, 404);
+        EXPECT_EQ(reply.Body, NotFoundPage);
         EXPECT_EQ(reply.Raw.find("TOP SECRET"), std::string::npos);
         EXPECT_EQ(reply.Raw.find("root:"), std::string::npos);
     }

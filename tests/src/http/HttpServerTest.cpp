@@ -77,7 +77,7 @@ TEST_F(HttpServerTest, GetParametersReachTheScript)
     EXPECT_EQ(Line(reply.Body, "METHOD"), "GET");
     EXPECT_EQ(Line(reply.Body, "GET"), R"({"x":"1","y":"2"})");
     EXPECT_EQ(Line(reply.Body, "QUERY"), "x=1&y=2");
-    EXPECT_EQ(Line(reply.Body, "URI"), "/a.php");
+    EXPECT_EQ(Line(reply.Body, "URI"), "/a.php?x=1&y=2");
     // A doubled PATH_INFO would make this "/a.php/a.php".
     EXPECT_EQ(Line(reply.Body, "SELF"), "/a.php");
     EXPECT_EQ(Line(reply.Body, "INPUT"), "");
@@ -147,18 +147,19 @@ TEST_F(HttpServerTest, AClientWaitingForContinueIsAskedForItsBodyOnlyWhenItIsNee
     }
 }
 
-TEST_F(HttpServerTest, HeadAnswersTypeAndSizeWithoutRunningTheScript)
+TEST_F(HttpServerTest, HeadRunsTheScriptAndAnswersOtherFilesWithTypeAndSize)
 {
     const std::string marker = Env.Dir.File("ran.txt");
-    const std::string script = "<?php file_put_contents('" + marker + "', 'ran'); echo 'body';";
+    const std::string script = "<?php file_put_contents('" + marker + "', 'ran'); header('X-Ran: yes'); echo 'body';";
     Env.WriteDoc("a.php", script);
     Env.WriteDoc("style.css", "body { color: red; }\n");
 
     const THttpReply php = HttpHead(Env.Port(), "/a.php");
     EXPECT_EQ(php.Status, 200);
-    EXPECT_EQ(php.Header("Content-Length"), std::to_string(script.size()));
+    EXPECT_EQ(php.Header("X-Ran"), "yes");
+    EXPECT_TRUE(StartsText("text/html", php.Header("Content-Type"))) << php.Raw;
     EXPECT_TRUE(php.Body.empty());
-    EXPECT_FALSE(FileExists(marker));
+    EXPECT_TRUE(FileExists(marker));
 
     const THttpReply css = HttpHead(Env.Port(), "/style.css");
     EXPECT_EQ(css.Status, 200);
@@ -168,7 +169,7 @@ TEST_F(HttpServerTest, HeadAnswersTypeAndSizeWithoutRunningTheScript)
 
     // Even a refusal carries no body for HEAD.
     const THttpReply missing = HttpHead(Env.Port(), "/missing.html");
-    EXPECT_EQ(missing.Status, 403);
+    EXPECT_EQ(missing.Status, 404);
     EXPECT_TRUE(missing.Body.empty());
 }
 
@@ -183,7 +184,7 @@ TEST_F(HttpServerTest, TheScriptSetsStatusAndHeaders)
     const std::vector<Case> cases = {
         {"<?php http_response_code(404); header('X-Test: yes'); echo 'gone';", 404, "X-Test", "yes", "gone"},
         {"<?php header('Location: /b.php'); echo 'moved';", 302, "Location", "/b.php", "moved"},
-        {"<?php header('Status: 301 Moved'); header('Location: /c.php');", 302, "Location", "/c.php", ""},
+        {"<?php header('Status: 301 Moved'); header('Location: /c.php');", 301, "Location", "/c.php", ""},
         {"<?php header('Content-Type: text/plain'); echo 'plain';", 200, "Content-Type", "text/plain", "plain"},
         {"<?php setcookie('k', 'v'); echo 'c';", 200, "Set-Cookie", "k=v", "c"},
         {"<?php header('HTTP/1.1 418 Teapot'); echo 't';", 418, "X-Powered-By", "", "t"},
@@ -217,12 +218,12 @@ TEST_F(HttpServerTest, FoldersAreAnsweredWithTheirIndexFile)
     const std::string uriScript = "<?php echo 'PHP ', $_SERVER['REQUEST_URI'];";
     const std::vector<Case> cases = {
         {"index.php,index.phtml,index.html,index.htm", {{"index.php", uriScript}, {"index.htm", "HTM"}}, "/", 200,
-         "PHP /cN/index.php"},
+         "PHP /cN/"},
         {"index.php,index.phtml,index.html,index.htm", {{"index.htm", "HTM"}}, "/", 200, "HTM"},
         {"index.php,index.phtml,index.html,index.htm", {{"sub/index.php", uriScript}}, "/sub", 200,
-         "PHP /cN/sub/index.php"},
+         "PHP /cN/sub"},
         {",index.html", {{"index.html", "HTML"}}, "/", 200, "HTML"},
-        {"index.php", {{"other.php", uriScript}}, "/", 403, std::string(AccessDeniedPage)},
+        {"index.php", {{"other.php", uriScript}}, "/", 404, std::string(NotFoundPage)},
         {"index.php,index.html", {{"index.php/keep", "a folder named like an index file"}, {"index.html", "HTML"}}, "/",
          200, "HTML"},
     };
@@ -426,9 +427,17 @@ TEST_F(HttpServerTest, MissingInterpreterIsAServerError)
 TEST_F(HttpServerTest, AMissingDataPageBecomesA500WithTheMessage)
 {
     DeleteFile(Env.Dir.File("data/AccessDenied.html"));
-    const THttpReply reply = HttpGet(Env.Port(), "/missing.txt");
-    EXPECT_EQ(reply.Status, 500);
-    EXPECT_NE(reply.Body.find("AccessDenied.html"), std::string::npos) << reply.Body;
+    DeleteFile(Env.Dir.File("data/NotFound.html"));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/missing.txt", "NotFound.html"},
+        {"/../outside.txt", "AccessDenied.html"},
+    };
+    for (const auto& [target, page] : cases) {
+        SCOPED_TRACE(target);
+        const THttpReply reply = HttpGet(Env.Port(), target);
+        EXPECT_EQ(reply.Status, 500);
+        EXPECT_NE(reply.Body.find(page), std::string::npos) << reply.Body;
+    }
 }
 
 TEST_F(HttpServerTest, TimeOutEndsTheInterpreterAndWhatItStarted)
@@ -510,7 +519,7 @@ TEST_F(HttpServerTest, RequestsTheServerCannotTakeAreRefusedByIt)
     };
     const std::vector<Case> cases = {
         {"GARBAGE\r\n\r\n", 400},
-        {"PUT /a.txt HTTP/1.1\r\nHost: x\r\n\r\n", 501},
+        {"PUT /a.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 501},
         {"DELETE /a.txt HTTP/1.1\r\n\r\n", 501},
         {"GET /a.txt HTTP/2.0\r\n\r\n", 505},
         {"GET a.txt HTTP/1.1\r\n\r\n", 400},
