@@ -2,7 +2,7 @@
 
 #include "http/zuCGIProcess.h"
 
-#include "ExLib/run/process/ExSpawn.h"
+#include "http/zuCGIStrays.h"
 
 #include "Platform/core/Exceptions.h"
 
@@ -10,11 +10,19 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+TCGIProcessGroups::TCGIProcessGroups() : FEndedEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+    if (!FEndedEvent.Valid())
+        RaiseLastOSError();
+}
 
 void TCGIProcessGroups::EndAll()
 {
@@ -22,12 +30,16 @@ void TCGIProcessGroups::EndAll()
     FEnded = true;
     for (const pid_t keeper : FGroups)
         EndProcessTree(keeper);
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(FEndedEvent.Fd(), &one, sizeof one);
 }
 
 void TCGIProcessGroups::AllowRuns()
 {
     const std::lock_guard lock(FLock);
     FEnded = false;
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t n = ::read(FEndedEvent.Fd(), &count, sizeof count);
 }
 
 bool TCGIProcessGroups::RunsAllowed() const
@@ -111,10 +123,42 @@ private:
     bool FWasPending = false;
 };
 
-bool HasExited(pid_t pid)
+using Clock = std::chrono::steady_clock;
+
+// How long a keeper asked to end has before it is ended by force; also how long the pipes may
+// stay open once the tree was ended.
+constexpr auto EndGrace = std::chrono::milliseconds(1000);
+// How long a process whose output has ended may take to end by itself (finishing its
+// session files, say) before the rest of its run is ended.
+constexpr auto OutputEndGrace = std::chrono::milliseconds(200);
+// How long ending by force may take before the run stops waiting for it.
+constexpr auto ForceBound = std::chrono::milliseconds(3000);
+
+// Whether the keeper has ended, and whether by a signal; it is not collected.
+bool HasExited(pid_t pid, bool& bySignal)
 {
     siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != pid)
+        return false;
+    bySignal = info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
+    return true;
+}
+
+// Waits until the keeper has ended or `until` has passed.
+bool AwaitExit(pid_t pid, const TFileHandle& process, Clock::time_point until, bool& bySignal)
+{
+    for (;;) {
+        if (HasExited(pid, bySignal))
+            return true;
+        const auto now = Clock::now();
+        if (now >= until)
+            return false;
+        long long waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
+        if (!process.Valid())
+            waitMs = std::min<long long>(waitMs, 20);
+        pollfd p{process.Fd(), POLLIN, 0};
+        ::poll(&p, process.Valid() ? 1 : 0, static_cast<int>(waitMs));
+    }
 }
 
 } // namespace
@@ -228,6 +272,13 @@ TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGr
     output.Write.Close();
     errors.Write.Close();
     groups.Register(pid);
+    // why: what the keeper leaves when it is killed is told from what else the program holds
+    // by starting no earlier than the keeper.
+    const std::optional<TProcessStat> keeperStat = ReadProcessStat(pid);
+    const auto endStrays = [&keeperStat] {
+        if (keeperStat)
+            EndAdoptedStrays(keeperStat->StartTime, Clock::now() + ForceBound);
+    };
 
     TFileHandle process(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     ::fcntl(output.Read.Fd(), F_SETFL, ::fcntl(output.Read.Fd(), F_GETFL) | O_NONBLOCK);
@@ -235,25 +286,39 @@ TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGr
 
     const TPipeSignalGuard pipeSignal;
     TRunInput stdIn(request, input.Write);
-    using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + request.TimeOut;
     // Once the tree was ended, how long to wait for the pipes to report their end.
     auto giveUp = Clock::time_point::max();
+    // When the tree is ended after the output has.
+    auto endAfterOutput = Clock::time_point::max();
     bool exited = false;
+    bool killed = false;
+    // The keeper may have handed processes of the run to this program.
+    bool leftStrays = false;
+    bool clientFinished = false;
     const auto endGroup = [&](Clock::time_point now) {
         if (giveUp == Clock::time_point::max()) {
             EndProcessTree(pid);
-            giveUp = now + std::chrono::seconds(1);
+            giveUp = now + EndGrace;
+        }
+    };
+    const auto noteExit = [&] {
+        exited = true;
+        // why: a keeper killed before it was asked to end (by its script) handed what it held
+        // to this program; one that ends as asked has ended its tree itself.
+        if (killed && giveUp == Clock::time_point::max()) {
+            leftStrays = true;
+            endStrays();
         }
     };
     for (;;) {
         const auto now = Clock::now();
         // invariant: the keeper is not collected yet, so its pid is still ours to signal.
-        if (exited)
+        if (exited || now >= endAfterOutput)
             endGroup(now);
         if (exited && !output.Read.Valid() && !errors.Read.Valid())
             break;
-        bool ending = result.TimedOut || result.OutputTooLarge || result.ClientGone;
+        bool ending = result.TimedOut || result.OutputTooLarge || result.ClientGone || result.OutputEnded;
         if (!ending && stdIn.WantsSource() && !stdIn.TakeFromSource()) {
             result.ClientGone = ending = true;
             endGroup(now);
@@ -272,12 +337,12 @@ TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGr
         }
         if (now >= giveUp)
             break;
-        const auto until = giveUp != Clock::time_point::max() ? giveUp : deadline;
+        const auto until = giveUp != Clock::time_point::max() ? giveUp : std::min(deadline, endAfterOutput);
         auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
         if (!process.Valid() && !exited)
             waitMs = std::min<long long>(waitMs, 20);
 
-        pollfd fds[6];
+        pollfd fds[7];
         int count = 0;
         const auto watch = [&](int fd, short events) {
             if (fd < 0)
@@ -285,40 +350,78 @@ TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGr
             fds[count] = {fd, events, 0};
             return count++;
         };
+        const bool live = giveUp == Clock::time_point::max();
         const int outIndex = watch(output.Read.Valid() ? output.Read.Fd() : -1, POLLIN);
         const int errIndex = watch(errors.Read.Valid() ? errors.Read.Fd() : -1, POLLIN);
         const int inIndex = watch(stdIn.HasPending() ? input.Write.Fd() : -1, POLLOUT);
         watch(stdIn.WantsSource() ? request.InputSource->InputFd() : -1, POLLIN);
         const int processIndex = watch(process.Valid() && !exited ? process.Fd() : -1, POLLIN);
-        const int clientIndex = watch(giveUp == Clock::time_point::max() ? request.ClientFd : -1, POLLRDHUP);
+        // why: a client that has only finished sending still takes the answer; from then on
+        // only a reset (an error) tells that it has gone.
+        const int clientIndex = watch(live ? request.ClientFd : -1, clientFinished ? 0 : POLLRDHUP);
+        const int endedIndex = watch(live ? groups.EndedFd() : -1, POLLIN);
         const int ready = ::poll(fds, static_cast<nfds_t>(count), static_cast<int>(waitMs));
         if (ready < 0 && errno != EINTR)
             break;
         if (ready <= 0) {
-            if (!process.Valid() && !exited)
-                exited = HasExited(pid);
+            if (!process.Valid() && !exited && HasExited(pid, killed))
+                noteExit();
             continue;
         }
-        if (outIndex >= 0 && fds[outIndex].revents && !ReadChunk(output.Read.Fd(), result.Output))
+        // invariant: the keeper's end is seen before the end of the output that it may cause.
+        if (processIndex >= 0 && fds[processIndex].revents && HasExited(pid, killed))
+            noteExit();
+        if (outIndex >= 0 && fds[outIndex].revents && !ReadChunk(output.Read.Fd(), result.Output)) {
             output.Read.Close();
+            // why: the answer is all there once the output has ended; a script that goes on
+            // without it (or stopped its keeper) must not hold the answer until the time-out.
+            if (!ending && !exited) {
+                result.OutputEnded = true;
+                endAfterOutput = Clock::now() + OutputEndGrace;
+            }
+        }
         if (errIndex >= 0 && fds[errIndex].revents && !ReadChunk(errors.Read.Fd(), result.ErrorOutput))
             errors.Read.Close();
         if (inIndex >= 0 && fds[inIndex].revents)
             stdIn.WriteSome();
-        if (clientIndex >= 0 && (fds[clientIndex].revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) && !ending) {
-            result.ClientGone = true;
-            endGroup(Clock::now());
+        if (clientIndex >= 0 && fds[clientIndex].revents && !ending) {
+            const short events = fds[clientIndex].revents;
+            clientFinished = true;
+            if ((events & (POLLHUP | POLLERR | POLLNVAL)) || (request.ClientFinished && !request.ClientFinished())) {
+                result.ClientGone = true;
+                endGroup(Clock::now());
+            }
         }
-        if (processIndex >= 0 && fds[processIndex].revents)
-            exited = true;
-        if (!process.Valid() && !exited)
-            exited = HasExited(pid);
+        if (endedIndex >= 0 && fds[endedIndex].revents)
+            endGroup(Clock::now());
+        if (!process.Valid() && !exited && HasExited(pid, killed))
+            noteExit();
     }
     input.Write.Close();
     // invariant: the keeper leaves the register before it is collected, so that a later EndAll
     // can never signal a pid the system has handed out again.
     groups.Unregister(pid);
-    EndProcessTree(pid);
+    bool ended = HasExited(pid, killed);
+    if (!ended && giveUp == Clock::time_point::max()) {
+        EndProcessTree(pid);
+        ended = AwaitExit(pid, process, Clock::now() + EndGrace, killed);
+    }
+    if (!ended) {
+        // why: a keeper that did not end within its grace cannot act (its script stopped it);
+        // its tree is ended from here, and SIGKILL ends the keeper whatever state it is in.
+        const auto until = Clock::now() + ForceBound;
+        KillTreeBelow(pid, until);
+        ::kill(pid, SIGKILL);
+        ended = AwaitExit(pid, process, until, killed);
+        leftStrays = true;
+    }
+    if (leftStrays)
+        endStrays();
+    if (!ended) {
+        ReapInBackground(pid);
+        result.Killed = true;
+        return result;
+    }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

@@ -5,8 +5,11 @@
 // is ended; and the register of running runs through which the server ends exactly the
 // processes it started.
 
+#include "ExLib/run/process/ExSpawn.h"
+
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -16,6 +19,8 @@
 // The runs in progress, by the pids of their keepers.
 class TCGIProcessGroups {
 public:
+    TCGIProcessGroups();
+
     // Ends the process tree of every registered run and refuses (ends at once) runs registered
     // from now on, until AllowRuns.
     void EndAll();
@@ -27,10 +32,15 @@ public:
     bool Register(pid_t keeper);
     void Unregister(pid_t keeper);
 
+    // Readable from EndAll until AllowRuns, so that a run whose keeper cannot act (stopped)
+    // still learns that it must end.
+    int EndedFd() const { return FEndedEvent.Fd(); }
+
 private:
     mutable std::mutex FLock;
     std::set<pid_t> FGroups;
     bool FEnded = false;
+    TFileHandle FEndedEvent;
 };
 
 // Standard input that arrives while the run goes on (a request body coming in over the
@@ -59,6 +69,9 @@ struct TCGIProcessResult {
     bool OutputTooLarge = false;
     // The client hung up, or its input stopped coming, and the tree was ended.
     bool ClientGone = false;
+    // The process closed its standard output while it went on, and was then ended with all
+    // it had started: what it wrote before is its whole output, whatever its end.
+    bool OutputEnded = false;
     int ExitCode = -1;
     std::string Output;
     std::string ErrorOutput;
@@ -75,15 +88,22 @@ struct TCGIProcessRequest {
     std::string Input;
     // More standard input after `Input`, streamed as the process takes it; not owned.
     TCGIInputSource* InputSource = nullptr;
-    // When the peer of this socket hangs up, the run ends (ClientGone); -1 for none.
+    // When the peer of this socket resets the connection, the run ends (ClientGone); -1 for
+    // none.
     int ClientFd = -1;
+    // Asked once when the peer has finished sending (shut its side down, or closed it
+    // altogether); false when that turns out to mean it has gone (ClientGone).
+    std::function<bool()> ClientFinished;
     std::chrono::milliseconds TimeOut{30000};
     // The most bytes kept of the standard output and of the standard error each.
     size_t MaxOutput = MaxCGIOutputSize;
 };
 
-// Runs the process to its end, its time-out, its output limit or its client's end. Never
-// raises: a failed start is StartError. A child that stops reading early only ends the input.
-// Whichever way the run ends, its whole process tree is ended with it before this returns:
-// whatever the script started goes too, also in a process group or session of its own.
+// Runs the process to its end, the end of its standard output, its time-out, its output limit,
+// its client's end or EndAll. Never raises: a failed start is StartError. A child that stops
+// reading early only ends the input. Whichever way the run ends, its whole process tree is
+// ended with it before this returns, within a bounded time whatever the script does to its
+// keeper: whatever the script started goes too, also in a process group or session of its
+// own, and also after it killed or stopped the keeper (what the keeper left is found among the
+// orphans this program adopts, see AdoptOrphanedDescendants).
 TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGroups& groups);

@@ -105,3 +105,18 @@ void TCGIRunSlots::Open()
     const std::lock_guard lock(FLock);
     FClosed = false;
 }
+
+bool TCGIRunSlots::ReserveBody(std::int64_t bytes)
+{
+    const std::lock_guard lock(FLock);
+    if (bytes > MaxHeldBodyBytes - FHeldBodyBytes)
+        return false;
+    FHeldBodyBytes += bytes;
+    return true;
+}
+
+void TCGIRunSlots::ReleaseBody(std::int64_t bytes)
+{
+    const std::lock_guard lock(FLock);
+    FHeldBodyBytes -= bytes;
+}

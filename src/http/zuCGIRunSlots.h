@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -29,6 +30,13 @@ public:
     void Close();
     void Open();
 
+    // The request bodies taken whole before their run may hold this many bytes at once.
+    static constexpr std::int64_t MaxHeldBodyBytes = std::int64_t(1) << 30;
+    // Room for a body of `bytes` until ReleaseBody; false when the bodies held leave too
+    // little.
+    bool ReserveBody(std::int64_t bytes);
+    void ReleaseBody(std::int64_t bytes);
+
 private:
     // invariant: called with FLock held.
     void GrantWaiting();
@@ -41,6 +49,7 @@ private:
     size_t FMaxRunning = 8;
     size_t FMaxWaiting = 64;
     bool FClosed = false;
+    std::int64_t FHeldBodyBytes = 0;
 };
 
 // Holds a granted slot until it goes.
@@ -53,4 +62,22 @@ public:
 
 private:
     TCGIRunSlots& FSlots;
+};
+
+// Holds room for a request body while it lives.
+class TCGIBodyRoom {
+public:
+    TCGIBodyRoom(TCGIRunSlots& owner, std::int64_t bytes) : FSlots(owner), FBytes(owner.ReserveBody(bytes) ? bytes : -1) {}
+    ~TCGIBodyRoom()
+    {
+        if (FBytes >= 0)
+            FSlots.ReleaseBody(FBytes);
+    }
+    TCGIBodyRoom(const TCGIBodyRoom&) = delete;
+    TCGIBodyRoom& operator=(const TCGIBodyRoom&) = delete;
+    bool Granted() const { return FBytes >= 0; }
+
+private:
+    TCGIRunSlots& FSlots;
+    std::int64_t FBytes;
 };

@@ -442,6 +442,18 @@ std::int64_t TNetCGIRunner::RunCGI(const std::string& executable, THTTPConnectio
 
     using Clock = std::chrono::steady_clock;
     const auto timeOut = std::chrono::milliseconds(std::max(0, TimeOut()));
+    // why: a client that sends a head and holds back its body must not hold an interpreter
+    // slot; a body that does not come in time gets no answer. The bodies held meanwhile are
+    // bounded together.
+    const TCGIBodyRoom bodyRoom(FSlots, connection.BodyLeft());
+    if (!bodyRoom.Granted()) {
+        Answer(503, StatusPageText(503), response);
+        return response.ContentLength;
+    }
+    if (!connection.ReceiveBody()) {
+        connection.Close();
+        return -1;
+    }
     switch (FSlots.Acquire(Clock::now() + timeOut, [&connection] { return connection.PeerGone(); })) {
     case TCGIRunSlots::TTurn::Granted:
         break;
@@ -465,6 +477,7 @@ std::int64_t TNetCGIRunner::RunCGI(const std::string& executable, THTTPConnectio
     TBodyInput body(connection);
     run.InputSource = &body;
     run.ClientFd = connection.Fd();
+    run.ClientFinished = [&connection] { return !connection.PeerGone(); };
     run.TimeOut = timeOut;
     TCGIProcessResult result = RunCGIProcess(run, FGroups);
     if (result.PipeFailed) {
@@ -475,7 +488,8 @@ std::int64_t TNetCGIRunner::RunCGI(const std::string& executable, THTTPConnectio
         OnErrorOutput(context.ScriptPath, result.ErrorOutput);
     if (result.ClientGone)
         connection.Close();
-    else if (result.StartError != 0 || result.TimedOut || result.Killed || result.OutputTooLarge)
+    else if (result.StartError != 0 || result.TimedOut || (result.Killed && !result.OutputEnded) ||
+             result.OutputTooLarge)
         Answer(500, TimeOutMsg, response);
     else
         SendCGIOutput(std::move(result.Output), result.ErrorOutput, result.ExitCode != 0, response);

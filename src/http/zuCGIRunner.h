@@ -110,10 +110,11 @@ public:
     // with "/"; an empty `pathInfo` means none. Returns the answer's content length (-1 when
     // none was sent).
     //
-    // The request body streams from the connection to the interpreter. A run waits for one of
-    // the interpreter slots (503 when the queue is full or no slot came within the time-out)
-    // and keeps it until its answer has gone out (within the time-out), which bounds the
-    // memory answers take. A client that goes away ends its run (and its wait) with no answer.
+    // The request body is taken whole first (the start in memory, the rest in a temporary
+    // file; no answer when it does not come within the time-out) and then streams to the
+    // interpreter. A run then waits for one of the interpreter slots (503 when the queue is
+    // full or no slot came within the time-out) and keeps it until its answer has gone out
+    // (within the time-out), which bounds the memory answers take. A client that goes away ends its run (and its wait) with no answer.
     virtual std::int64_t RunCGI(const std::string& executable, THTTPConnectionThread& thread,
                                 TNetHTTPRequestInfo& request, TNetHTTPResponseInfo& response,
                                 const std::string& documentRoot, const std::string& pathInfo);

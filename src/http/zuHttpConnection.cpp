@@ -6,6 +6,8 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -56,6 +58,8 @@ THTTPConnection::~THTTPConnection()
 {
     if (FFd >= 0)
         ::close(FFd);
+    if (FSpoolFd >= 0)
+        ::close(FSpoolFd);
 }
 
 size_t THTTPConnection::HeadEnd(size_t& separator)
@@ -144,6 +148,7 @@ TRequestParseResult THTTPConnection::ReadRequest(TNetHTTPRequestInfo& request)
     // invariant: a refused request's body still counts, so that closing waits for it.
     FBodyLeft = result.ContentLength;
     FExpectContinue = result.ExpectContinue;
+    FInterimAllowed = result.Status == 0 && request.Version == "HTTP/1.1";
     return result;
 }
 
@@ -173,7 +178,17 @@ bool THTTPConnection::ReadBody(std::string& into, size_t limit)
         FBodyLeft -= static_cast<std::int64_t>(n);
         return true;
     }
-    if (FClosed.load() || TClock::now() >= FBodyDeadline)
+    if (FSpoolFd >= 0) {
+        const size_t old = into.size();
+        into.resize(old + want);
+        ssize_t n;
+        while ((n = ::read(FSpoolFd, into.data() + old, want)) < 0 && errno == EINTR) {
+        }
+        into.resize(old + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+        FBodyLeft -= std::max<ssize_t>(n, 0);
+        return n > 0;
+    }
+    if (FBodyReceived || FClosed.load() || TClock::now() >= FBodyDeadline)
         return false;
     const size_t old = into.size();
     into.resize(old + want);
@@ -194,6 +209,10 @@ bool THTTPConnection::DiscardBody()
     // instead and the connection closes after it.
     if (FExpectContinue && !FBodyStarted && FBuffer.size() < static_cast<size_t>(FBodyLeft))
         return true;
+    if (FBodyReceived) {
+        FBodyLeft = 0;
+        return true;
+    }
     BeginBody();
     const size_t buffered = std::min(FBuffer.size(), static_cast<size_t>(FBodyLeft));
     FBuffer.erase(0, buffered);
@@ -214,6 +233,81 @@ bool THTTPConnection::DiscardBody()
         else if (n == 0 || !WouldBlock())
             return false;
     }
+    return true;
+}
+
+namespace {
+
+// An unnamed file in the temporary folder, gone with its descriptor; -1 when none can be made.
+int OpenSpoolFile()
+{
+    const char* folder = std::getenv("TMPDIR");
+    const std::string path = folder && *folder == '/' ? folder : "/tmp";
+    const int fd = ::open(path.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+        return fd;
+    // why: some file systems know no unnamed files; a named one is unlinked at once.
+    std::string name = path + "/zentu-body-XXXXXX";
+    const int named = ::mkostemp(name.data(), O_CLOEXEC);
+    if (named >= 0)
+        ::unlink(name.c_str());
+    return named;
+}
+
+bool WriteWhole(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool THTTPConnection::ReceiveBody()
+{
+    if (FBodyReceived || FBodyLeft <= 0)
+        return true;
+    if (!BeginBody())
+        return false;
+    // invariant: without keep-alive nothing after the body is ever read.
+    if (FBuffer.size() > static_cast<size_t>(FBodyLeft))
+        FBuffer.resize(static_cast<size_t>(FBodyLeft));
+    std::int64_t missing = FBodyLeft - static_cast<std::int64_t>(FBuffer.size());
+    char chunk[65536];
+    while (missing > 0) {
+        if (FClosed.load() || TClock::now() >= FBodyDeadline)
+            return false;
+        pollfd p{FFd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, PollWait(FBodyDeadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        const ssize_t n = ::recv(FFd, chunk, static_cast<size_t>(std::min<std::int64_t>(missing, sizeof chunk)), 0);
+        if (n < 0 && WouldBlock())
+            continue;
+        if (n <= 0)
+            return false;
+        missing -= n;
+        if (FSpoolFd < 0 && FBuffer.size() + static_cast<size_t>(n) <= MaxBodyHeldInMemory) {
+            FBuffer.append(chunk, static_cast<size_t>(n));
+            continue;
+        }
+        if (FSpoolFd < 0 && (FSpoolFd = OpenSpoolFile()) < 0)
+            return false;
+        if (!WriteWhole(FSpoolFd, chunk, static_cast<size_t>(n)))
+            return false;
+    }
+    if (FSpoolFd >= 0 && ::lseek(FSpoolFd, 0, SEEK_SET) != 0)
+        return false;
+    FBodyReceived = true;
     return true;
 }
 
@@ -241,12 +335,22 @@ bool THTTPConnection::Write(std::string_view data)
     return true;
 }
 
-bool THTTPConnection::PeerGone() const
+bool THTTPConnection::PeerGone()
 {
     if (FClosed.load())
         return true;
     pollfd p{FFd, POLLRDHUP, 0};
-    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+    if (::poll(&p, 1, 0) <= 0)
+        return false;
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+        return true;
+    if (!(p.revents & POLLRDHUP) || FPeerAsked || !FInterimAllowed)
+        return false;
+    // why: a peer that has closed altogether and one that has only shut its sending side
+    // (as some clients do after their request) look the same until something is written:
+    // only the first answers with a reset. An interim answer is all that may go out early.
+    FPeerAsked = true;
+    return !Write("HTTP/1.1 100 Continue\r\n\r\n");
 }
 
 void THTTPConnection::Close()
@@ -263,7 +367,8 @@ void THTTPConnection::Finish(bool linger)
     char peek = 0;
     // why: closing with request bytes unread resets the connection, which can take the answer
     // with it; without such bytes the close itself ends the answer in order.
-    if (!FClosed.load() && linger && (FBodyLeft > 0 || ::recv(FFd, &peek, 1, MSG_PEEK | MSG_DONTWAIT) > 0)) {
+    const bool bodyOnTheWay = FBodyLeft > 0 && !FBodyReceived;
+    if (!FClosed.load() && linger && (bodyOnTheWay || ::recv(FFd, &peek, 1, MSG_PEEK | MSG_DONTWAIT) > 0)) {
         ::shutdown(FFd, SHUT_WR);
         const auto deadline = TClock::now() + std::chrono::milliseconds(1000);
         char chunk[16384];

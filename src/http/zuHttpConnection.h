@@ -55,6 +55,12 @@ public:
     // Reads the rest of the body and drops it, waiting at most until the body's time-out.
     // False when it did not arrive. A client still waiting for "100 Continue" is not asked.
     bool DiscardBody();
+    // Takes the whole body off the connection, waiting at most until the body's time-out, so
+    // that ReadBody then hands it on without waiting for the client: the first
+    // MaxBodyHeldInMemory bytes in memory, the rest in an unnamed temporary file. False when
+    // it did not arrive in time, the peer went away or the file could not be written.
+    bool ReceiveBody();
+    static constexpr size_t MaxBodyHeldInMemory = 64 * 1024;
 
     // Sends every byte; false once the peer has gone, the connection was closed, the peer took
     // nothing for the time-out, or the write deadline passed.
@@ -62,8 +68,11 @@ public:
     // The latest moment a write may still go on (none by default).
     void SetWriteDeadline(TClock::time_point deadline) { FWriteDeadline = deadline; }
 
-    // True when the peer has closed its side or the connection failed; does not wait.
-    bool PeerGone() const;
+    // True when the connection was reset or failed, or closed here; does not wait. A peer
+    // that has only finished sending may still take the answer: when the request allows an
+    // interim answer, it is sent one ("100 Continue") once, to which a peer that has closed
+    // altogether answers with a reset that a later call sees.
+    bool PeerGone();
 
     // Ends both directions at once; safe from any thread. The owner's blocked reads and
     // writes return.
@@ -99,6 +108,11 @@ private:
     std::int64_t FBodyLeft = 0;
     bool FBodyStarted = false;
     bool FExpectContinue = false;
+    // The whole body is off the socket: in FBuffer, then in FSpoolFd from its position on.
+    bool FBodyReceived = false;
+    int FSpoolFd = -1;
+    bool FInterimAllowed = false;
+    bool FPeerAsked = false;
     std::string FLocalIP;
     int FLocalPort = 0;
     std::string FPeerIP;

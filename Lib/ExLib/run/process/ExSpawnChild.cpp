@@ -296,8 +296,9 @@ void RunKeeper(const TSpawnRequest& r, const char* file, char* const* argv, char
     // The program's end is seen through a descriptor of the whole process; where the system
     // has none, through the end of the thread that started the keeper.
     const int parentFd = static_cast<int>(::syscall(SYS_pidfd_open, parent, 0));
-    if (parentFd < 0)
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM, 0, 0, 0);
+    // why: a keeper that its program stopped cannot see the program's end; SIGCONT gets it
+    // going again to end the tree.
+    ::prctl(PR_SET_PDEATHSIG, parentFd < 0 ? SIGTERM : SIGCONT, 0, 0, 0);
     if (::getppid() != parent)
         ::_exit(127);
 
@@ -310,6 +311,10 @@ void RunKeeper(const TSpawnRequest& r, const char* file, char* const* argv, char
         ::close(signalFd);
         if (parentFd >= 0)
             ::close(parentFd);
+        // why: a program that killed its keeper must not run on unwatched.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+        if (::getppid() != state.Self)
+            ::_exit(127);
         RunChild(r, file, argv, envp, report, true);
     }
     ::close(report);
