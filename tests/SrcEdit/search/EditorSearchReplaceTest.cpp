@@ -5,6 +5,8 @@
 #include "SrcEdit/Source/search/SrcEditRegexSearch.h"
 #include "SrcEdit/Source/search/SrcEditSearch.h"
 
+#include "Platform/files/Streams.h"
+
 #include <optional>
 
 namespace {
@@ -354,4 +356,185 @@ TEST_F(EditorSearchReplace, MatchesThatTrimmingTookAfterAReplacementAreNotReplac
         EXPECT_EQ(Text(), c.Result);
         ExpectSettled();
     }
+}
+
+namespace {
+
+// `lines` lines of "a x b x" and a last line without a match, as a loaded text is.
+std::string ManyMatches(int lines)
+{
+    std::string text;
+    for (int i = 0; i < lines; ++i)
+        text += "a x b x\r\n";
+    return text + "end";
+}
+
+std::string Replaced(std::string text, const std::string& search, const std::string& replace)
+{
+    for (size_t at = 0; (at = text.find(search, at)) != std::string::npos; at += replace.size())
+        text.replace(at, search.size(), replace);
+    return text;
+}
+
+} // namespace
+
+TEST_F(EditorSearchReplace, AReplaceAllIsOneUndoStepWhateverTheUndoLimit)
+{
+    // 600 matches against a limit of 8 items, replaced all at once, after a Yes to All, and edit
+    // by edit (trimming makes the editor replace one match at a time).
+    struct Case {
+        const char* What;
+        TSrcEditSearchFlags Options;
+        bool Trim;
+    };
+    const std::vector<Case> cases = {
+        {"replace all", Flags({F::sfReplaceAll, F::sfWholeScope}), false},
+        {"yes to all", Flags({F::sfReplace, F::sfReplaceAll, F::sfPromptReplace, F::sfWholeScope}), false},
+        {"edit by edit", Flags({F::sfReplaceAll, F::sfWholeScope}), true},
+    };
+    const std::string original = ManyMatches(300);
+    const std::string replaced = Replaced(original, "x", "yz");
+    Edit->OnReplaceText = [](TObject*, const std::string&, const std::string&, int, int, TSrcReplaceAction& action) {
+        action = TSrcReplaceAction::raReplaceAll;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (c.Trim)
+            Options({eoTrimTrailingSpaces});
+        Edit->SetMaxUndo(8);
+        SetText(original);
+        Edit->ClearUndoHistory();
+        Edit->SetContentModified(false);
+        Type("q");
+        Key(Qt::Key_Backspace); // two steps before, which the limit pushes out
+        EXPECT_EQ(Edit->FindAndReplace("x", "yz", c.Options), 600);
+        ExpectSettled();
+        EXPECT_EQ(Text(), replaced);
+        EXPECT_TRUE(Edit->ContentModified());
+        Edit->UndoLastChange();
+        EXPECT_EQ(Text(), original) << "one Ctrl+Z gives back every match";
+        EXPECT_TRUE(Edit->ContentModified()) << "the steps before are out of reach: the saved state too";
+        Edit->RedoLastChange();
+        EXPECT_EQ(Text(), replaced);
+        EXPECT_FALSE(Edit->RedoAvailable());
+        Options({}, {eoTrimTrailingSpaces});
+    }
+    Edit->OnReplaceText = nullptr;
+}
+
+TEST_F(EditorSearchReplace, UndoingEverythingTheLimitKeptLeavesTheDocumentModified)
+{
+    Options({}, {eoGroupUndo});
+    Edit->SetMaxUndo(3);
+    SetText("loaded");
+    Edit->ClearUndoHistory();
+    Edit->SetContentModified(false);
+    GoTo(7, 1);
+    Type("abcde");
+    EXPECT_EQ(UndoAll(), 3);
+    EXPECT_EQ(Text(), "loadedab");
+    EXPECT_TRUE(Edit->ContentModified());
+    EXPECT_FALSE(Edit->UndoAvailable());
+}
+
+TEST_F(EditorSearchReplace, AReplaceAllGivesWhatReplacingEachMatchInTurnGives)
+{
+    // The replace-all against the same replacements answered one by one at the prompt, which
+    // the editor makes edit by edit; both undo to the text and redo to the result.
+    struct Case {
+        const char* What;
+        bool UseRegex;
+        std::string Text;
+        TBufferCoord Caret;
+        std::optional<std::pair<TBufferCoord, TBufferCoord>> Selection;
+        std::string Search;
+        std::string Replace;
+        TSrcEditSearchFlags Options;
+    };
+    const auto sel = [](int c1, int l1, int c2, int l2) {
+        return std::optional<std::pair<TBufferCoord, TBufferCoord>>({MakeBufferCoord(c1, l1), MakeBufferCoord(c2, l2)});
+    };
+    const std::string text = "ab ab\r\nxx\r\nab\xC3\xA4" "ab ab\r\n\r\nAB ab";
+    const std::vector<Case> cases = {
+        {"longer", false, text, {1, 1}, {}, "ab", "wxyz", Flags({F::sfWholeScope})},
+        {"shorter", false, text, {1, 1}, {}, "ab", "q", Flags({F::sfWholeScope})},
+        {"deleted", false, text, {1, 1}, {}, "ab", "", Flags({F::sfWholeScope})},
+        {"matching case", false, text, {1, 1}, {}, "AB", "-", Flags({F::sfWholeScope, F::sfMatchCase})},
+        {"whole words", false, text, {1, 1}, {}, "ab", "W", Flags({F::sfWholeScope, F::sfWholeWord})},
+        {"from the caret", false, text, {4, 1}, {}, "ab", "Z", {}},
+        {"backwards from the caret", false, text, {3, 3}, {}, "ab", "Z", Flags({F::sfBackwards})},
+        {"backwards, whole text", false, text, {1, 1}, {}, "ab", "ZZZ", Flags({F::sfBackwards, F::sfWholeScope})},
+        {"selection", false, text, {1, 1}, sel(2, 1, 3, 3), "ab", "Z", Flags({F::sfSelectionOnly})},
+        {"groups", true, "me@host you@there\r\nno\r\nx@y", {1, 1}, {}, "(\\w+)@(\\w+)", "$2 at $1",
+         Flags({F::sfWholeScope})},
+        {"line breaks", false, "ab\r\nxx\r\nab ab", {1, 1}, {}, "b", "\r\n", Flags({F::sfWholeScope})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::string results[2];
+        int counts[2] = {0, 0};
+        for (int prompted = 0; prompted < 2; ++prompted) {
+            SetText(c.Text);
+            Edit->ClearUndoHistory();
+            if (c.Selection)
+                Select(c.Selection->first, c.Selection->second);
+            else
+                GoTo(c.Caret.CharIndex, c.Caret.LineNumber);
+            Edit->SetSearchEngine(c.UseRegex ? static_cast<TSrcEditSearchCustom*>(&Regex) : &Plain);
+            Edit->OnReplaceText = nullptr;
+            TSrcEditSearchFlags options = c.Options;
+            options.Include(F::sfReplaceAll);
+            if (prompted) {
+                options.Include(F::sfPromptReplace);
+                Edit->OnReplaceText = [](TObject*, const std::string&, const std::string&, int, int,
+                                         TSrcReplaceAction& action) { action = TSrcReplaceAction::raReplace; };
+            }
+            counts[prompted] = Edit->FindAndReplace(c.Search, c.Replace, options);
+            Edit->OnReplaceText = nullptr;
+            ExpectSettled();
+            results[prompted] = Text();
+            UndoAll();
+            EXPECT_EQ(Text(), c.Text);
+            RedoAll();
+            EXPECT_EQ(Text(), results[prompted]);
+        }
+        EXPECT_EQ(results[0], results[1]);
+        EXPECT_EQ(counts[0], counts[1]);
+        EXPECT_NE(results[0], c.Text);
+    }
+}
+
+TEST_F(EditorSearchReplace, AReplaceAllThatBringsLineBreaksGoesOnAfterThem)
+{
+    // The regular expression's replacement holds a break only on the line with ";".
+    Edit->SetSearchEngine(&Regex);
+    const std::string original = "a,b\r\nc;d\r\ne,f";
+    SetText(original);
+    Edit->ClearUndoHistory();
+    EXPECT_EQ(Edit->FindAndReplace("([,;])", "$1\r\n", Flags({F::sfReplaceAll, F::sfWholeScope})), 3);
+    EXPECT_EQ(Text(), "a,\r\nb\r\nc;\r\nd\r\ne,\r\nf");
+    Edit->UndoLastChange();
+    EXPECT_EQ(Text(), original);
+    Edit->RedoLastChange();
+    EXPECT_EQ(Text(), "a,\r\nb\r\nc;\r\nd\r\ne,\r\nf");
+}
+
+TEST_F(EditorSearchReplace, AReplaceAllKeepsEachLinesBreakAndItsBookmark)
+{
+    TMemoryStream bytes;
+    const std::string file = "ab\rab\nxx\r\nab";
+    bytes.WriteBuffer(file.data(), static_cast<std::int64_t>(file.size()));
+    Edit->Lines().LoadFromStream(bytes);
+    Edit->ClearUndoHistory();
+    Edit->PlaceBookmark(1, 1, 2);
+    EXPECT_EQ(Edit->FindAndReplace("ab", "c", Flags({F::sfReplaceAll, F::sfWholeScope})), 3);
+    EXPECT_EQ(Edit->Lines().FileText(), "c\rc\nxx\r\nc");
+    ASSERT_NE(Edit->Bookmark(1), nullptr);
+    EXPECT_EQ(Edit->Bookmark(1)->Line(), 2);
+    Edit->UndoLastChange();
+    EXPECT_EQ(Edit->Lines().FileText(), file);
+    EXPECT_EQ(Caret(), MakeBufferCoord(1, 1)) << "undo leaves the caret at the first match";
+    Edit->RedoLastChange();
+    EXPECT_EQ(Edit->Lines().FileText(), "c\rc\nxx\r\nc");
+    EXPECT_EQ(Caret(), MakeBufferCoord(2, 4)) << "redo leaves it after the last replacement";
 }

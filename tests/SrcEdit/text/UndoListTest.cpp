@@ -193,7 +193,77 @@ TEST(UndoListLimit, OldestItemsGoAndTheTruncationIsRemembered)
     EXPECT_EQ(list.ItemCount(), 0) << "a limit of 0 keeps nothing";
 }
 
+TEST(UndoListLimit, StepsGoWholeAndTheNewestStepStaysBeyondTheLimit)
+{
+    TSrcEditUndoList list;
+    list.SetMaxEntries(3);
+    Record(list, R::urInsert, "a");
+    list.OpenBlock();
+    Record(list, R::urDelete, "b1");
+    Record(list, R::urInsert, "b2");
+    list.CloseBlock();
+    list.OpenBlock();
+    Record(list, R::urDelete, "c1");
+    Record(list, R::urInsert, "c2");
+    EXPECT_EQ(list.ItemCount(), 2) << "the older steps went whole, not one item of b";
+    for (int i = 3; i <= 6; ++i)
+        Record(list, R::urInsert, "c" + std::to_string(i));
+    list.CloseBlock();
+    EXPECT_EQ(list.ItemCount(), 6) << "a step larger than the limit is kept whole";
+    EXPECT_TRUE(list.HistoryTruncated());
+    Record(list, R::urInsert, "d");
+    ASSERT_EQ(list.ItemCount(), 1) << "the next step pushes the large one out as a whole";
+    EXPECT_EQ(list.PeekItem()->Text, "d");
+}
+
 // ---- Saved-state mark
+
+TEST(UndoListSavedState, AStateTheLimitPutOutOfReachIsNeverTheSavedOne)
+{
+    struct Case {
+        const char* What;
+        int SavedAfter; // changes recorded before the mark is set
+    };
+    for (const Case& c : {Case{"saved when empty (as loaded)", 0}, Case{"saved after the first change", 1}}) {
+        SCOPED_TRACE(c.What);
+        TSrcEditUndoList list;
+        list.SetMaxEntries(2);
+        for (int i = 0; i < c.SavedAfter; ++i)
+            Record(list, R::urInsert);
+        list.SetSavedStateMark(true);
+        for (int i = 0; i < 4; ++i)
+            Record(list, R::urInsert);
+        while (list.HasItems()) {
+            list.PopItem();
+            EXPECT_FALSE(list.IsAtSavedState()) << list.ItemCount() << " items left";
+        }
+    }
+    // Without truncation, undoing back to the empty list reaches the loaded state.
+    TSrcEditUndoList list;
+    list.SetMaxEntries(4);
+    Record(list, R::urInsert);
+    Record(list, R::urInsert);
+    list.PopItem();
+    list.PopItem();
+    EXPECT_TRUE(list.IsAtSavedState());
+}
+
+TEST(UndoListLineTexts, PackAndUnpackInOrder)
+{
+    std::string packed;
+    PackLineText(packed, 7, "first");
+    PackLineText(packed, 3, "");
+    PackLineText(packed, 100000, std::string("a\0b", 3));
+    std::vector<std::pair<int, std::string>> lines;
+    ForEachPackedLine(packed, [&](int line, std::string_view text) { lines.emplace_back(line, std::string(text)); });
+    const std::vector<std::pair<int, std::string>> expected = {{7, "first"}, {3, ""}, {100000, std::string("a\0b", 3)}};
+    EXPECT_EQ(lines, expected);
+    // A cut-off rest is not read.
+    lines.clear();
+    ForEachPackedLine(std::string_view(packed).substr(0, packed.size() - 1),
+                      [&](int line, std::string_view text) { lines.emplace_back(line, std::string(text)); });
+    EXPECT_EQ(lines.size(), 2u);
+}
 
 TEST(UndoListSavedState, MarkFollowsTheNewestChangeNumber)
 {

@@ -3,6 +3,7 @@
 #include "SrcEdit/view/EditorTestSupport.h"
 
 #include "Platform/core/Messages.h"
+#include "Platform/files/Streams.h"
 
 namespace {
 
@@ -167,6 +168,67 @@ TEST_F(EditorEditing, LineBreaksIndentLikeTheLineAbove)
     Key(Qt::Key_Return);
     EXPECT_EQ(Text(), "    abc\r\n\tdef");
     EXPECT_EQ(Caret(), MakeBufferCoord(2, 2));
+}
+
+TEST_F(EditorEditing, TheIndentOfANewLineFollowsTabsToSpaces)
+{
+    struct Case {
+        const char* What;
+        bool TabsToSpaces;
+        int Column;
+        std::string Line2;
+        TBufferCoord CaretAfter;
+    };
+    const std::vector<Case> cases = {
+        {"at the end, tabs to spaces", true, 4, "    ", {5, 2}},
+        {"at the end, tabs kept", false, 4, "\t", {2, 2}},
+        {"in the middle, tabs to spaces", true, 3, "    b", {5, 2}},
+        {"in the middle, tabs kept", false, 3, "\tb", {2, 2}},
+    };
+    Edit->SetTabWidth(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (c.TabsToSpaces)
+            Options({eoAutoIndent, eoTabsToSpaces});
+        else
+            Options({eoAutoIndent}, {eoTabsToSpaces});
+        SetText("\tab");
+        GoTo(c.Column, 1);
+        Key(Qt::Key_Return);
+        EXPECT_EQ(Line(2), c.Line2);
+        EXPECT_EQ(Caret(), c.CaretAfter);
+    }
+}
+
+TEST_F(EditorEditing, ANewLineTakesTheBreakOfTheLineItWasSplitFrom)
+{
+    // A file of mixed breaks: "a" CR, "bc" LF, "d" CR LF, "e".
+    const std::string file = "a\rbc\nd\r\ne";
+    struct Case {
+        const char* What;
+        TBufferCoord At;
+        std::string Saved;
+    };
+    const std::vector<Case> cases = {
+        {"at the end of the CR line", {2, 1}, "a\r\rbc\nd\r\ne"},
+        {"in the middle of the LF line", {2, 2}, "a\rb\nc\nd\r\ne"},
+        {"at the start of the CR LF line", {1, 3}, "a\rbc\n\r\nd\r\ne"},
+        {"on the last line", {2, 4}, "a\rbc\nd\r\ne\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TMemoryStream bytes;
+        bytes.WriteBuffer(file.data(), static_cast<std::int64_t>(file.size()));
+        Edit->Lines().LoadFromStream(bytes);
+        Edit->ClearUndoHistory();
+        GoTo(c.At.CharIndex, c.At.LineNumber);
+        Key(Qt::Key_Return);
+        EXPECT_EQ(Edit->Lines().FileText(), c.Saved);
+        Edit->UndoLastChange();
+        EXPECT_EQ(Edit->Lines().FileText(), file);
+        Edit->RedoLastChange();
+        EXPECT_EQ(Edit->Lines().FileText(), c.Saved);
+    }
 }
 
 TEST_F(EditorEditing, ALineBreakOnAnEmptyLinePutsTheCaretAtTheIndentWithoutBlanks)

@@ -32,6 +32,91 @@ struct TSearchRange {
     }
 };
 
+// What a replace-all over whole lines did: how many it replaced, where the caret goes after
+// the last of them, and the line it stopped before (0 when it went through).
+struct TLinesReplaced {
+    int Count = 0;
+    TBufferCoord First;
+    TBufferCoord Caret;
+    int StoppedAt = 0;
+};
+
+// Replace All from line `from` to the end of the range (to its start when going backwards):
+// each line's matches are replaced in one pass, the line is stored once, and every line changed
+// is recorded as one undo item that holds the texts they had, so that the cost follows the text
+// rather than one edit per match. It stops before a line where a replacement would bring a line
+// break; that line is for the edit-by-edit path.
+TLinesReplaced ReplaceInWholeLines(TCustomSrcEdit& edit, TSrcEditSearchCustom& engine, const TSearchRange& range,
+                                   int from, bool backwards, const std::string& replace)
+{
+    TSrcEditStringList& lines = edit.Lines();
+    TLinesReplaced done;
+    std::string replaced; // the lines' texts before, packed for undo
+    const auto record = [&] {
+        if (!replaced.empty())
+            edit.UndoList().RecordChange(TSrcUndoReason::urLineTexts, done.First, done.Caret, replaced,
+                                         TSrcSelectionMode::smNormal);
+    };
+    std::string line;
+    std::string result;
+    try {
+        WithLinesUpdate(lines, [&] {
+            const int step = backwards ? -1 : 1;
+            for (int n = from; n >= range.Start.LineNumber && n <= range.End.LineNumber && n <= lines.Count();
+                 n += step) {
+                line.assign(lines.LineView(n - 1));
+                const int found = engine.FindAllInLine(line);
+                if (found == 0)
+                    continue;
+                result.clear();
+                size_t copied = 0;
+                int count = 0;
+                TBufferCoord first;
+                TBufferCoord caret;
+                for (int index = 0; index < found; ++index) {
+                    const int position = engine.MatchPosition(index);
+                    const int length = engine.MatchLength(index);
+                    if (static_cast<size_t>(position - 1) < copied ||
+                        !range.Contains(n, position, position + length))
+                        continue;
+                    const std::string replacement = engine.ReplacementFor(
+                        line.substr(static_cast<size_t>(position - 1), static_cast<size_t>(length)), replace);
+                    if (replacement.find_first_of("\r\n") != std::string::npos) {
+                        done.StoppedAt = n;
+                        return;
+                    }
+                    result.append(line, copied, static_cast<size_t>(position - 1) - copied);
+                    const TBufferCoord start = MakeBufferCoord(static_cast<int>(result.size()) + 1, n);
+                    result += replacement;
+                    const TBufferCoord end = MakeBufferCoord(static_cast<int>(result.size()) + 1, n);
+                    // The edit-by-edit path goes through a line's matches from its end when it
+                    // goes backwards: its first match is the one replaced last.
+                    if (count == 0 || !backwards)
+                        caret = end;
+                    if (count == 0 || backwards)
+                        first = start;
+                    copied = static_cast<size_t>(position - 1 + length);
+                    ++count;
+                }
+                if (count == 0)
+                    continue;
+                result.append(line, copied);
+                PackLineText(replaced, n, line);
+                lines.Put(n - 1, result);
+                if (done.Count == 0)
+                    done.First = first;
+                done.Count += count;
+                done.Caret = caret;
+            }
+        });
+    } catch (...) {
+        record();
+        throw;
+    }
+    record();
+    return done;
+}
+
 } // namespace
 
 int TCustomSrcEdit::FindAndReplace(const std::string& search, const std::string& replace, TSrcEditSearchFlags options)
@@ -96,10 +181,26 @@ int TCustomSrcEdit::FindAndReplace(const std::string& search, const std::string&
         BeginUndoBlock();
         undoBlockOpen = true;
     }
+    // why: trimming after each replacement takes blanks and the matches among them as the
+    // edits go, and a column range keeps its columns while the text moves; for those the edits
+    // are made one by one.
+    const bool wholeLines = !range.ColumnBlock() && !FOptions.Contains(eoTrimTrailingSpaces);
     try {
         int line = backwards ? range.End.LineNumber : range.Start.LineNumber;
+        int editByEdit = 0; // the line a replace-all over whole lines left to the edits one by one
         bool done = false;
         while (!done && line >= range.Start.LineNumber && line <= range.End.LineNumber) {
+            if (replaceAll && !prompt && wholeLines && line != editByEdit) {
+                const TLinesReplaced bulk = ReplaceInWholeLines(*this, *FSearchEngine, range, line, backwards, replace);
+                count += bulk.Count;
+                if (bulk.Count > 0) {
+                    SetCaretCoord(bulk.Caret);
+                    ScrollCaretIntoViewEx(true);
+                }
+                if (bulk.StoppedAt == 0)
+                    break;
+                line = editByEdit = bulk.StoppedAt;
+            }
             int left = FSearchEngine->FindAllInLine(LineText(line));
             int index = backwards ? left - 1 : 0;
             // Where the rest of this line's matches stand now: replacements before them shift them

@@ -1147,6 +1147,12 @@ TLineBreak TSrcEditStringList::LineBreak(int index) const
     return index >= 0 && index < Count() ? static_cast<TLineBreak>(FLines[index].Break) : TLineBreak::lbDefault;
 }
 
+void TSrcEditStringList::SetLineBreak(int index, TLineBreak lineBreak)
+{
+    if (index >= 0 && index < Count())
+        InUpdate([&] { FLines[index].Break = static_cast<std::uint32_t>(lineBreak); });
+}
+
 void TSrcEditStringList::ApplyLineBreakStyle(TLineBreakStyle style)
 {
     FLineBreakStyle = style;

@@ -142,6 +142,8 @@ public:
     void ApplyLineBreakStyle(TLineBreakStyle style);
     // The break that follows the line; lbDefault outside the list.
     TLineBreak LineBreak(int index) const;
+    // Gives the line the break that follows it; nothing outside the list.
+    void SetLineBreak(int index, TLineBreak lineBreak);
 
     // Reads the stream from its start to its end (a file to its real end, whatever size it
     // reported); CR LF, lone CR and lone LF end lines, a final break leaves an empty last line,

@@ -3,8 +3,35 @@
 #include "SrcEdit/Source/text/SrcEditUndo.h"
 
 #include <algorithm>
+#include <cstring>
 
 // ---- TSrcEditUndoItem
+
+void PackLineText(std::string& packed, int lineNumber, std::string_view text)
+{
+    const auto length = static_cast<std::uint32_t>(text.size());
+    char head[sizeof lineNumber + sizeof length];
+    std::memcpy(head, &lineNumber, sizeof lineNumber);
+    std::memcpy(head + sizeof lineNumber, &length, sizeof length);
+    packed.append(head, sizeof head);
+    packed.append(text);
+}
+
+void ForEachPackedLine(std::string_view packed, const std::function<void(int, std::string_view)>& each)
+{
+    int lineNumber = 0;
+    std::uint32_t length = 0;
+    constexpr size_t head = sizeof lineNumber + sizeof length;
+    for (size_t at = 0; packed.size() - at >= head;) {
+        std::memcpy(&lineNumber, packed.data() + at, sizeof lineNumber);
+        std::memcpy(&length, packed.data() + at + sizeof lineNumber, sizeof length);
+        at += head;
+        if (length > packed.size() - at)
+            return;
+        each(lineNumber, packed.substr(at, length));
+        at += length;
+    }
+}
 
 void TSrcEditUndoItem::Assign(const TPersistent& source)
 {
@@ -155,7 +182,27 @@ void TSrcEditUndoList::TrimToLimit()
     if (static_cast<int>(FItems.size()) <= FMaxEntries)
         return;
     FHistoryTruncated = true;
-    FItems.erase(FItems.begin(), FItems.end() - FMaxEntries);
+    // why: undoing past a dropped step cannot give back the text it started from, so no state
+    // the list can still reach is the one that was saved before it (or loaded, at mark 0).
+    const auto dropOldest = [this] {
+        const std::int32_t number = FItems.front()->ChangeNumber;
+        if (FSavedStateMark == 0 || FSavedStateMark == number)
+            FSavedStateMark = -1;
+        FItems.pop_front();
+    };
+    if (FMaxEntries == 0) {
+        while (!FItems.empty())
+            dropOldest();
+        return;
+    }
+    // why: steps go whole, oldest first, and the newest step stays whole beyond the limit: a
+    // step cut in part would leave one Ctrl+Z that takes back only some of what it did.
+    const std::int32_t newest = FItems.back()->ChangeNumber;
+    while (static_cast<int>(FItems.size()) > FMaxEntries && FItems.front()->ChangeNumber != newest) {
+        const std::int32_t step = FItems.front()->ChangeNumber;
+        while (!FItems.empty() && FItems.front()->ChangeNumber == step)
+            dropOldest();
+    }
 }
 
 void TSrcEditUndoList::Unlock()

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class TSrcUndoReason : std::uint8_t {
@@ -39,6 +40,9 @@ enum class TSrcUndoReason : std::uint8_t {
     urGroupBreak,
     urDeleteAll,
     urFillBlanks,
+    // Lines that got a new text each, their number unchanged (a replace-all); the item's Text
+    // packs the text they had (PackLineText), and undo and redo both exchange them.
+    urLineTexts,
 };
 
 constexpr bool IsUndoEndMarker(TSrcUndoReason reason)
@@ -52,6 +56,11 @@ constexpr TSrcUndoReason MatchingBeginMarker(TSrcUndoReason endMarker)
 {
     return static_cast<TSrcUndoReason>(static_cast<int>(endMarker) - 1);
 }
+
+// Adds one line of an urLineTexts item's Text: its number, its length and its bytes.
+void PackLineText(std::string& packed, int lineNumber, std::string_view text);
+// Calls `each`(lineNumber, text) for every line packed, in order.
+void ForEachPackedLine(std::string_view packed, const std::function<void(int, std::string_view)>& each);
 
 class TSrcEditUndoItem : public TPersistent {
 public:
@@ -92,6 +101,8 @@ public:
     bool HasItems() const { return !FItems.empty(); }
     bool HistoryTruncated() const { return FHistoryTruncated; }
 
+    // How many items the list keeps: beyond it the oldest steps go whole, and the newest step
+    // stays whole even when it alone holds more.
     int MaxEntries() const { return FMaxEntries; }
     void SetMaxEntries(int value);
 

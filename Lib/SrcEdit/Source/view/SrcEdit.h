@@ -589,6 +589,7 @@ private:
     void RevertUndoItem(const TSrcEditUndoItem& item);
     void ReplayRedoItem(const TSrcEditUndoItem& item);
     void ExchangeCaretOrSelection(const TSrcEditUndoItem& item, TSrcEditUndoList& inverse);
+    void ExchangeLineTexts(const TSrcEditUndoItem& item, TSrcEditUndoList& inverse);
     void SelectRange(TBufferCoord anchor, TBufferCoord freeEnd, TBufferCoord caret);
 
     // Owned objects.

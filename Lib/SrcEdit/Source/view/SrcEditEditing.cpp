@@ -606,6 +606,9 @@ void TCustomSrcEdit::InsertLineBreak(bool moveCaret)
         const std::string line = LineText(lineNumber);
         const int length = static_cast<int>(line.size());
         const bool atStart = caret.CharIndex == 1;
+        // why: in a file of mixed line breaks the line split in two keeps its own break for
+        // both parts; the list's style would change the bytes of the break it had.
+        const TLineBreak lineBreak = FLines->LineBreak(lineNumber - 1);
         // The nearest line at or above the caret that is not empty.
         auto sourceLine = [&] {
             int above = lineNumber;
@@ -618,16 +621,22 @@ void TCustomSrcEdit::InsertLineBreak(bool moveCaret)
         if (length == 0) {
             const int indent = LeadingBlankCount(sourceLine(), true);
             FLines->Insert(lineNumber - 1, {});
+            FLines->SetLineBreak(lineNumber - 1, lineBreak);
             newCaret = MakeBufferCoord(indent + 1, lineNumber + 1);
         } else if (length < caret.CharIndex) {
             const std::string source = sourceLine();
-            const int indent = LeadingBlankCount(source, false);
+            std::string indent = source.substr(0, static_cast<size_t>(LeadingBlankCount(source, false)));
+            // why: with tabs to spaces the new indentation is blanks, whatever the line above has.
+            if (FOptions.Contains(eoTabsToSpaces) && indent.find('\t') != std::string::npos)
+                indent = IndentString(LeadingBlankCount(source, true), false);
             FLines->Insert(lineNumber, {});
-            if (moveCaret && indent > 0)
-                FLines->Put(lineNumber, source.substr(0, static_cast<size_t>(indent)));
-            newCaret = MakeBufferCoord(indent + 1, lineNumber + 1);
+            FLines->SetLineBreak(lineNumber, lineBreak);
+            if (moveCaret && !indent.empty())
+                FLines->Put(lineNumber, indent);
+            newCaret = MakeBufferCoord(static_cast<int>(indent.size()) + 1, lineNumber + 1);
         } else if (atStart) {
             FLines->Insert(lineNumber - 1, {});
+            FLines->SetLineBreak(lineNumber - 1, lineBreak);
             right = line;
             newCaret = MakeBufferCoord(1, lineNumber + 1);
         } else {
@@ -637,6 +646,7 @@ void TCustomSrcEdit::InsertLineBreak(bool moveCaret)
             WithLinesUpdate(*FLines, [&] {
                 StoreLine(lineNumber - 1, left);
                 FLines->Insert(lineNumber, indent + right);
+                FLines->SetLineBreak(lineNumber, lineBreak);
             });
             // why: blanks and tabs that trimming took from the end of the first part go back
             // with the rest of the line on undo; padding with blanks would turn tabs into blanks.

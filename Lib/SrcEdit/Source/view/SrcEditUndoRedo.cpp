@@ -106,6 +106,23 @@ void TCustomSrcEdit::ExchangeCaretOrSelection(const TSrcEditUndoItem& item, TSrc
     InvalidateSelectionRows();
 }
 
+// Undo and redo alike: each line recorded gets the text it had back, and the text it has goes on
+// `inverse`.
+void TCustomSrcEdit::ExchangeLineTexts(const TSrcEditUndoItem& item, TSrcEditUndoList& inverse)
+{
+    std::string current;
+    current.reserve(item.Text.size());
+    WithLinesUpdate(*FLines, [&] {
+        ForEachPackedLine(item.Text, [&](int lineNumber, std::string_view text) {
+            if (lineNumber < 1 || lineNumber > LineCount())
+                return;
+            PackLineText(current, lineNumber, FLines->LineView(lineNumber - 1));
+            FLines->Put(lineNumber - 1, std::string(text));
+        });
+    });
+    inverse.RecordChange(item.Reason, item.StartPos, item.EndPos, current, item.SelectionMode);
+}
+
 // ---- undo
 
 void TCustomSrcEdit::RevertUndoItem(const TSrcEditUndoItem& item)
@@ -221,6 +238,11 @@ void TCustomSrcEdit::RevertUndoItem(const TSrcEditUndoItem& item)
             case TSrcUndoReason::urSelection:
                 ExchangeCaretOrSelection(item, *FRedoList);
                 break;
+            case TSrcUndoReason::urLineTexts:
+                ExchangeLineTexts(item, *FRedoList);
+                SetCaretCoord(start);
+                ScrollCaretIntoView();
+                break;
             default:
                 break; // markers, group breaks and urNothing are only consumed by the step
             }
@@ -311,6 +333,11 @@ void TCustomSrcEdit::ReplayRedoItem(const TSrcEditUndoItem& item)
                 case TSrcUndoReason::urCaret:
                 case TSrcUndoReason::urSelection:
                     ExchangeCaretOrSelection(item, *FUndoList);
+                    break;
+                case TSrcUndoReason::urLineTexts:
+                    ExchangeLineTexts(item, *FUndoList);
+                    SetCaretCoord(end);
+                    ScrollCaretIntoView();
                     break;
                 case TSrcUndoReason::urFillBlanks:
                     FUndoList->RecordChange(reason, start, end, {}, mode);
