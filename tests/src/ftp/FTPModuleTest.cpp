@@ -199,10 +199,10 @@ TEST_F(FTPModuleTest, CancelStopsTheTransferAndASecondOneIsRefused)
 
 TEST_F(FTPModuleTest, DownloadStopsSoonAfterTheSizeTheServerAnnounced)
 {
-    // A server that announces 10 bytes and then sends without end.
+    // A server that announces 10 bytes and then sends 96 MB (an end for a client without bounds).
     TScriptedFtpPeer hostile;
     hostile.Replies["SIZE"] = {PeerText("213 10\r\n")};
-    hostile.RetrieveData = PeerRepeat(std::string(64 * 1024, 'x'), SIZE_MAX);
+    hostile.RetrieveData = PeerRepeat(std::string(64 * 1024, 'x'), 1536);
     const TGUID account = AddAccount("user", "secret", hostile.Port());
     TMemoryStream stream;
     QElapsedTimer clock;
@@ -216,7 +216,7 @@ TEST_F(FTPModuleTest, DownloadStopsSoonAfterTheSizeTheServerAnnounced)
     }
     EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_LE(stream.Size(), 10 + 16 * 1024 * 1024);
-    EXPECT_LT(hostile.DataBytesSent, std::size_t(64) * 1024 * 1024);
+    EXPECT_LT(hostile.DataBytesSent, std::size_t(64) * 1024 * 1024) << "read on to the end";
     // The transfer's reply was taken before QUIT, which then was the last command.
     EXPECT_EQ(hostile.Commands.back(), "QUIT");
     EXPECT_FALSE(Module.Busy());

@@ -194,7 +194,8 @@ TEST_F(FTPServerBoundsTest, DownloadThatOutgrowsItsBoundFailsAndTheConnectionSta
         {"announced as more than the limit", 20 * MB, 8 * MB, "big.php is larger than 8 MB, the most a download may hold"},
         {"not announced", -1, 8 * MB, "big.php is larger than 8 MB, the most a download may hold"},
     };
-    Peer.RetrieveData = PeerRepeat(std::string(64 * 1024, 'x'), SIZE_MAX);
+    // 128 MB: far beyond the bounds, and an end for a client without them.
+    Peer.RetrieveData = PeerRepeat(std::string(64 * 1024, 'x'), 2048);
     Client.SetTransferType(TFTPTransferType::ftBinary);
     Client.Connect();
     for (const TEndlessDownload& c : cases) {
