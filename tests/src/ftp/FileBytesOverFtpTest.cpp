@@ -12,7 +12,6 @@
 #include "ftp/zuFTPModule.h"
 #include "ftp/explorer/zuFTPExplorerForm.h"
 
-#include <QDir>
 
 #include <optional>
 
