@@ -6,8 +6,10 @@
 #include "Platform/core/QtBridge.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QStringList>
+#include <QTreeView>
 
 namespace {
 
@@ -75,6 +77,10 @@ bool TFileDialog::Execute(QWidget* parent)
             dialog.setDirectory(QStr(folder));
         dialog.selectFile(QStr(ExtractFileName(FileName)));
     }
+    // why: the detail view's columns start narrower than a size or a date ("405…tes").
+    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+        for (int column = 1; column < view->header()->count(); ++column)
+            view->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     for (const QString& file : dialog.selectedFiles())

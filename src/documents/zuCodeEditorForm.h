@@ -114,16 +114,13 @@ public:
     const std::string& RemotePath() const { return FRemotePath; }
     // Stores the path; the file name becomes its last part and the caption "{host}path".
     void SetRemotePath(const std::string& path);
-    // Uploads RemoteText to the document's account and path, then counts as saved. A failed
+    // Uploads FileText to the document's account and path, then counts as saved. A failed
     // upload raises ENetFTPError and leaves the document modified.
     void UploadDocument();
     // The same to another account and path, to which the document is bound once it is there.
     void UploadTo(const TGUID& account, const std::string& remotePath);
-    // The text as it goes to an FTP server: a document opened from the server with its own
-    // line breaks; a local one, going there first, with LF line ends whatever the setting says.
-    std::string RemoteText() const;
-    // After the text reached the server elsewhere: the document belongs to that file now and
-    // counts as saved; a document that was local takes the LF line ends it was sent with.
+    // After FileText reached the server elsewhere: the document belongs to that file now and
+    // counts as saved.
     void BindRemote(const TGUID& account, const std::string& remotePath);
     // Replaces the text with the remote file's; a failed download raises and leaves the text
     // as it was.

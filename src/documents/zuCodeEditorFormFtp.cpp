@@ -56,7 +56,8 @@ void TCodeEditorForm::UploadDocument()
 void TCodeEditorForm::UploadTo(const TGUID& account, const std::string& remotePath)
 {
     TFTPModule& module = Module();
-    TMemoryStream bytes(RemoteText());
+    // why: what goes to the server is byte for byte what a local save would write.
+    TMemoryStream bytes(FileText());
     {
         TBusyFlag busy(FTransferring);
         module.UploadFromStream(account, remotePath, bytes);
@@ -64,19 +65,8 @@ void TCodeEditorForm::UploadTo(const TGUID& account, const std::string& remotePa
     BindRemote(account, remotePath);
 }
 
-std::string TCodeEditorForm::RemoteText() const
-{
-    // why: a file of the server goes back with its own breaks; LF is for what is new there.
-    if (IsRemote())
-        return FileText();
-    return ConvertLineBreaks(FEditor->GetAllText(), 1);
-}
-
 void TCodeEditorForm::BindRemote(const TGUID& account, const std::string& remotePath)
 {
-    // why: a local document went up with LF line ends; its later uploads must keep them.
-    if (!IsRemote())
-        FEditor->Lines().ApplyLineBreakStyle(TLineBreakStyle::lbsLF);
     SetAccountID(account);
     SetRemotePath(remotePath);
     AfterSave();

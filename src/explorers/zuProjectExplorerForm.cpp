@@ -92,6 +92,8 @@ void TProjectExplorerForm::CreateControls()
     cmViewPort->addItem(QApplication::style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("Local View"));
     cmViewPort->addItem(QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon), QStringLiteral("Remote View"));
     ToolBar->setMinimumWidth(ToolBar->sizeHint().width());
+    // why: squeezed, the switch shows "Remo…View".
+    cmViewPort->setMinimumWidth(cmViewPort->sizeHint().width());
     upper->addWidget(ToolBar);
     upper->addWidget(cmViewPort, 1);
     layout->addLayout(upper);

@@ -17,7 +17,9 @@ TFTPModule* FTPModule = nullptr;
 TFTPModule::TFTPModule(TIniFileEx& accounts, TIniFileEx& settings)
     : FAccounts(accounts), FSettings(settings), FClient(std::make_unique<TNetFTP>())
 {
-    FClient->SetTransferType(TFTPTransferType::ftASCII);
+    // why: a document goes to the server and back as its own bytes; ASCII mode would change its
+    // line breaks on the way.
+    FClient->SetTransferType(TFTPTransferType::ftBinary);
     FClient->MaxLineAction = TMaxLineAction::maException;
     FClient->ProxySettings.ProxyType = TFTPProxyType::fpcmNone;
     FClient->ProxySettings.Port = 0;
@@ -123,8 +125,9 @@ void TFTPModule::Transfer(const TGUID& account, const std::string& remotePath, T
             FClient->Put(stream, name);
         } else {
             status(Format("Downloading %s", {remotePath}));
-            FExpected = std::max<std::int64_t>(FClient->Size(name), 0);
-            FClient->Get(name, stream, false);
+            const std::int64_t announced = FClient->Size(name);
+            FExpected = std::max<std::int64_t>(announced, 0);
+            FClient->Get(name, stream, false, announced);
         }
         FClient->Disconnect();
     } catch (ENetFTPError& e) {

@@ -29,7 +29,7 @@ public:
     TFTPModule(const TFTPModule&) = delete;
     TFTPModule& operator=(const TFTPModule&) = delete;
 
-    // The module's own client: ASCII transfers, no proxy until configured.
+    // The module's own client: binary transfers, no proxy until configured.
     TNetFTP& FTPClient() { return *FClient; }
 
     // Sets up a client from the account's section (an empty host when there is none): an
@@ -37,7 +37,8 @@ public:
     // [FTP Client] only for an account that asks for it. Connects nothing.
     void ConfigureClient(TNetFTP& client, const TGUID& account) const;
 
-    // Fills the stream with the remote file (full path, "/" between folders).
+    // Fills the stream with the remote file (full path, "/" between folders), within the
+    // client's download limits for the size that SIZE announces.
     void DownloadToStream(const TGUID& account, const std::string& remotePath, TStream& stream);
     // Stores the stream from its position as the remote file, replacing it.
     void UploadFromStream(const TGUID& account, const std::string& remotePath, TStream& stream);

@@ -305,11 +305,10 @@ std::string TNetFTP::ReadLine(TDeadline deadline)
     return line;
 }
 
-TFTPReply TNetFTP::ReadReply()
+TFTPReply TNetFTP::ReadReply(TDeadline deadline)
 {
     // why: each line restarts the silence time-out, so a reply that trickles on for ever is
     // bounded by a deadline for the whole of it, counted from its first line.
-    TDeadline deadline;
     TFTPReplyParser parser(ReplyLimits);
     try {
         while (!parser.Add(ReadLine(deadline))) {

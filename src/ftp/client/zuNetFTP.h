@@ -13,7 +13,8 @@
 // the server's text as it was received. A server is trusted only within bounds: a reply may
 // not grow beyond ReplyLimits or take longer than ReadTimeout in all, the greeting may be put
 // off by at most MaxPreliminaryReplies "120" replies, and a listing may not grow beyond
-// ListingLimits; beyond them the call fails and the connection is closed.
+// ListingLimits; beyond them the call fails and the connection is closed. A download may not
+// grow beyond DownloadLimits; beyond them it fails and the connection stays usable.
 
 #include "ftp/client/zuFTPLineBuffer.h"
 #include "ftp/client/zuFTPListing.h"
@@ -41,6 +42,16 @@ enum class TFTPTransferType { ftASCII, ftBinary };
 // What a reply line longer than MaxLineLength does: raise, or end the line there.
 enum class TMaxLineAction { maException, maSplit };
 enum class TWorkMode { wmRead, wmWrite };
+
+// How much one download may bring: never more than MaxBytes, and, for a file whose size the
+// server announced, never more than Margin past that size.
+struct TFTPDownloadLimits {
+    std::int64_t MaxBytes = std::int64_t(256) * 1024 * 1024;
+    std::int64_t Margin = std::int64_t(16) * 1024 * 1024;
+
+    // The bound for a file announced at `announced` bytes (negative: not announced).
+    std::int64_t For(std::int64_t announced) const;
+};
 
 // What a log sees of the conversation: the lines sent (passwords included: the log masks
 // them), each complete reply, and the client's own status texts.
@@ -72,6 +83,7 @@ public:
     TFTPReplyLimits ReplyLimits;
     int MaxPreliminaryReplies = 16;
     TFTPListingLimits ListingLimits;
+    TFTPDownloadLimits DownloadLimits;
 
     // The type of later transfers; while connected, TYPE goes out before the next transfer
     // when it differs from what the server was last told.
@@ -132,9 +144,12 @@ public:
     const std::vector<TFTPListItem>& DirectoryListing() const { return FListing; }
 
     // RETR into `dest` at its position; with `resume`, REST from the stream's size first and
-    // append. The server's final reply must say that the transfer is complete.
-    void Get(const std::string& name, TStream& dest, bool resume = false);
-    // STOR (or APPE) of `source` from its position to its end.
+    // append. The server's final reply must say that the transfer is complete. `announced` is
+    // the file's size as the server gave it (SIZE or the listing), negative when unknown; the
+    // file may not grow beyond DownloadLimits.For(announced).
+    void Get(const std::string& name, TStream& dest, bool resume = false, std::int64_t announced = -1);
+    // STOR (or APPE) of `source` from its position to its end. A server that ends the data
+    // connection early is refused with its own reply when it sends one.
     void Put(TStream& source, const std::string& name, bool append = false);
 
 private:
@@ -169,7 +184,8 @@ private:
     void DoLogin(const TFTPLoginPlan& plan);
     void Send(const std::string& line);
     std::string ReadLine(TDeadline deadline);
-    TFTPReply ReadReply();
+    // One reply; the whole of it before `deadline` when one is given.
+    TFTPReply ReadReply(TDeadline deadline = {});
     int Command(const std::string& command, const std::vector<int>& accepted);
     void EnsureType(TFTPTransferType type);
 
@@ -180,8 +196,14 @@ private:
     void CloseData();
     int StartTransfer(const std::string& command);
     void FinishTransfer();
-    // Reads the data connection to its end; each piece goes to `sink`.
-    void ReceiveData(TWorkMode mode, const std::function<void(std::string_view)>& sink);
+    // Reads the data connection to its end, or until `sink` returns false for a piece.
+    void ReceiveData(TWorkMode mode, const std::function<bool(std::string_view)>& sink);
+    // After the client ended a transfer's data connection early: the transfer's final reply,
+    // which keeps the control connection in step.
+    void SkipTransferReply();
+    // After the server ended an upload's data connection early: raises with its reply when it
+    // gives one soon, else rethrows the data connection's own error.
+    [[noreturn]] void RaiseBrokenUpload();
 
     TFTPTransferType FTransferType = TFTPTransferType::ftASCII;
     // What the server was last told (none after connecting).

@@ -14,6 +14,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+#include <exception>
 #include <vector>
 
 namespace {
@@ -21,6 +23,8 @@ namespace {
 // Bytes handed to the socket at a time, and how many may wait in its buffer before more go.
 constexpr std::int64_t SendPiece = 256 * 1024;
 constexpr qint64 SendBacklog = 1024 * 1024;
+// How long the server may take to say why a transfer's data connection ended early.
+constexpr std::chrono::milliseconds BrokenTransferReplyWait{5000};
 
 bool SameHost(const QHostAddress& a, const QHostAddress& b)
 {
@@ -61,6 +65,13 @@ private:
 };
 
 } // namespace
+
+std::int64_t TFTPDownloadLimits::For(std::int64_t announced) const
+{
+    if (announced < 0 || announced > MaxBytes - Margin)
+        return MaxBytes;
+    return announced + Margin;
+}
 
 void TNetFTP::CloseData()
 {
@@ -163,7 +174,7 @@ void TNetFTP::FinishTransfer()
         throw ENetFTPReplyError(FLastReply.Message(), FLastReply.Code);
 }
 
-void TNetFTP::ReceiveData(TWorkMode mode, const std::function<void(std::string_view)>& sink)
+void TNetFTP::ReceiveData(TWorkMode mode, const std::function<bool(std::string_view)>& sink)
 {
     std::int64_t count = 0;
     for (;;) {
@@ -180,7 +191,8 @@ void TNetFTP::ReceiveData(TWorkMode mode, const std::function<void(std::string_v
                 RaiseSocketError(data, "The data connection failed");
             return;
         }
-        sink(std::string_view(piece.constData(), static_cast<size_t>(piece.size())));
+        if (!sink(std::string_view(piece.constData(), static_cast<size_t>(piece.size()))))
+            return;
         count += piece.size();
         if (OnWork)
             OnWork(mode, count);
@@ -196,7 +208,10 @@ void TNetFTP::List(const std::string& mask)
     {
         TWorkScope work(*this, TWorkMode::wmRead, 0);
         try {
-            ReceiveData(TWorkMode::wmRead, [&](std::string_view piece) { listing.Add(piece); });
+            ReceiveData(TWorkMode::wmRead, [&](std::string_view piece) {
+                listing.Add(piece);
+                return true;
+            });
             listing.Finish();
         } catch (...) {
             // why: a listing refused half-way leaves the rest of it and its reply on the way.
@@ -209,12 +224,13 @@ void TNetFTP::List(const std::string& mask)
     FListing = std::move(listing.Items);
 }
 
-void TNetFTP::Get(const std::string& name, TStream& dest, bool resume)
+void TNetFTP::Get(const std::string& name, TStream& dest, bool resume, std::int64_t announced)
 {
     TCall call(*this);
     EnsureType(FTransferType);
+    std::int64_t offset = 0;
     if (resume) {
-        const std::int64_t offset = dest.Size();
+        offset = dest.Size();
         if (offset > 0)
             Command("REST " + std::to_string(offset), {350});
         dest.Seek(0, TSeekOrigin::soEnd);
@@ -227,20 +243,70 @@ void TNetFTP::Get(const std::string& name, TStream& dest, bool resume)
     const auto write = [&](std::string_view bytes) {
         dest.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     };
+    const std::int64_t bound = DownloadLimits.For(announced);
+    std::int64_t size = offset;
+    bool tooLarge = false;
     try {
         ReceiveData(TWorkMode::wmRead, [&](std::string_view piece) {
+            size += static_cast<std::int64_t>(piece.size());
+            // invariant: nothing beyond the bound reaches the stream.
+            tooLarge = size > bound;
+            if (tooLarge)
+                return false;
             if (ascii)
                 write(lineEnds.Convert(piece));
             else
                 write(piece);
+            return true;
         });
-        write(lineEnds.Finish());
+        if (!tooLarge)
+            write(lineEnds.Finish());
     } catch (...) {
         // why: after a broken transfer the control connection may still carry its replies.
         CloseAll();
         throw;
     }
-    FinishTransfer();
+    if (!tooLarge) {
+        FinishTransfer();
+        return;
+    }
+    try {
+        SkipTransferReply();
+    } catch (const ENetFTPAborted&) {
+        throw;
+    } catch (const ENetFTPError&) {
+        // The connection is closed then; the bound is what failed.
+    }
+    if (bound < DownloadLimits.MaxBytes)
+        throw ENetFTPError(Format("The FTP server sent more than the %d bytes it announced for %s", {announced, name}));
+    throw ENetFTPError(Format("%s is larger than %d MB, the most a download may hold", {name, bound / (1024 * 1024)}));
+}
+
+void TNetFTP::SkipTransferReply()
+{
+    CloseData();
+    // Any answer ends the transfer: 426 or 451 for the cut, 226 when the file had just ended.
+    FLastReply = ReadReply(std::chrono::steady_clock::now() + std::min(ReadTimeout, BrokenTransferReplyWait));
+}
+
+void TNetFTP::RaiseBrokenUpload()
+{
+    const std::exception_ptr broken = std::current_exception();
+    TFTPReply reply;
+    try {
+        CloseData();
+        reply = ReadReply(std::chrono::steady_clock::now() + std::min(ReadTimeout, BrokenTransferReplyWait));
+    } catch (const ENetFTPAborted&) {
+        throw;
+    } catch (const ENetFTPError&) {
+        // No reply in time: the connection is closed, and the data connection's error stands.
+        std::rethrow_exception(broken);
+    }
+    // The reply kept the control connection in step; it stays open.
+    FLastReply = reply;
+    if (!reply.Positive())
+        throw ENetFTPReplyError(reply.Text(), reply.Code);
+    std::rethrow_exception(broken);
 }
 
 void TNetFTP::Put(TStream& source, const std::string& name, bool append)
@@ -283,6 +349,13 @@ void TNetFTP::Put(TStream& source, const std::string& name, bool append)
         // The end of the data connection is the end of the file.
         data.disconnectFromHost();
         WaitUntil([&data] { return data.state() == QAbstractSocket::UnconnectedState; }, ReadTimeout);
+    } catch (const ENetFTPError&) {
+        // why: a server that refuses the rest of a file (its disk is full) ends the data
+        // connection and says why on the control connection, which is still open then.
+        if (Connected() && !FAborted)
+            RaiseBrokenUpload();
+        CloseAll();
+        throw;
     } catch (...) {
         CloseAll();
         throw;

@@ -142,7 +142,11 @@ bool TFTPExplorerForm::OpenEntry(const TFTPListItem& file)
     // why: the text reaches the document only after a complete download, through a new copy in
     // a private folder; nothing left over from an earlier download is read or appended to.
     TMemoryStream bytes;
-    if (!Try([&] { FClient.Get(file.FileName, bytes); }))
+    // why: a file is taken as its own bytes; ASCII mode would change its line breaks. A link's
+    // listed size is the link's, not its file's.
+    FClient.SetTransferType(TFTPTransferType::ftBinary);
+    const std::int64_t announced = file.ItemType == TFTPItemType::ditFile ? file.Size : -1;
+    if (!Try([&] { FClient.Get(file.FileName, bytes, false, announced); }))
         return false;
     std::string copy;
     if (!Try([&] { copy = FLocalCopies.SaveCopy(file.FileName, bytes.View()); }))
@@ -166,7 +170,7 @@ bool TFTPExplorerForm::SaveAsRemoteExecute()
         ShowMessageBox(Format(sInvalidFileName, {name}), MB_OK | MB_ICONERROR);
         return false;
     }
-    TMemoryStream bytes(Document->RemoteText());
+    TMemoryStream bytes(Document->FileText());
     std::int64_t size = -1;
     if (!Try([&] { size = FClient.Size(name); }))
         return false;
@@ -181,6 +185,7 @@ bool TFTPExplorerForm::SaveAsRemoteExecute()
         FProgressMax = bytes.Size();
         FProgress->SetProgress(0, FProgressMax);
         FProgress->SetStatusText(Format("Uploading %s", {remotePath}));
+        FClient.SetTransferType(TFTPTransferType::ftBinary);
         if (!Try([&] { FClient.Put(bytes, name); }))
             return false;
     }

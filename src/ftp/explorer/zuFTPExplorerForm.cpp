@@ -41,6 +41,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The keep-alive's first interval, and the range of the later ones, in seconds.
@@ -49,6 +51,10 @@ constexpr int KeepAliveMinSeconds = 30;
 constexpr int KeepAliveSpanSeconds = 30;
 // How long QUIT may take when the window goes at exit.
 constexpr std::chrono::milliseconds QuitTimeout{2000};
+// The window's size as a dialog, at least.
+constexpr QSize DialogSize(760, 560);
+// How many average characters the file name box shows at least.
+constexpr int FileNameChars = 40;
 
 } // namespace
 
@@ -57,7 +63,7 @@ TFTPExplorerForm::TFTPExplorerForm(TIniFileEx& accounts, TIniFileEx& settings, Q
 {
     setObjectName(QStringLiteral("FTPExplorerForm"));
     setWindowTitle(QStringLiteral("FTP Explorer"));
-    resize(760, 560);
+    resize(DialogSize);
     CreateActions();
     CreateControls();
 
@@ -203,6 +209,7 @@ void TFTPExplorerForm::CreateControls()
     bottom->addWidget(new QLabel(QStringLiteral("File Name(s)"), BottomPanel));
     FileNameEdit = new QLineEdit(BottomPanel);
     FileNameEdit->setObjectName(QStringLiteral("FileNameEdit"));
+    FileNameEdit->setMinimumWidth(FileNameEdit->fontMetrics().averageCharWidth() * FileNameChars);
     bottom->addWidget(FileNameEdit, 1);
     bottom->addWidget(new QLabel(QStringLiteral("Filter:"), BottomPanel));
     FilterEdit = new QLineEdit(BottomPanel);
@@ -254,6 +261,10 @@ void TFTPExplorerForm::SetDialogMode(int mode)
     FileNameEdit->setReadOnly(mode == dmOpen);
     ActionButton->setText(mode == dmSave ? QStringLiteral("&Save") : QStringLiteral("&Open"));
     setModal(mode != dmExplorer);
+    // why: the window may come from a narrow docked tool window, where the boxes of the bottom
+    // panel would be squeezed to a few characters.
+    if (mode != dmExplorer && !ProjectView())
+        resize(size().expandedTo(DialogSize).expandedTo(minimumSizeHint()));
     setWindowTitle(mode == dmOpen   ? QStringLiteral("Open From FTP")
                    : mode == dmSave ? QStringLiteral("Save As To FTP")
                                     : QStringLiteral("FTP Explorer"));
@@ -505,6 +516,19 @@ void TFTPExplorerForm::RefreshListing()
     }
     RemoteView->setUpdatesEnabled(true);
     Sort();
+    FitColumns();
+}
+
+void TFTPExplorerForm::FitColumns()
+{
+    const QAbstractItemView& view = *RemoteView;
+    for (int column = 0; column < fcColumnCount; ++column) {
+        if (RemoteView->isColumnHidden(column))
+            continue;
+        const int wanted = std::max(RemoteView->header()->sectionSizeHint(column), view.sizeHintForColumn(column));
+        if (RemoteView->columnWidth(column) < wanted)
+            RemoteView->setColumnWidth(column, wanted);
+    }
 }
 
 QTreeWidgetItem* TFTPExplorerForm::AddListingRow(const TFTPListItem& entry)
@@ -539,6 +563,7 @@ void TFTPExplorerForm::ViewReportExecute()
     RemoteView->setHeaderHidden(false);
     for (int column = fcSize; column < fcColumnCount; ++column)
         RemoteView->setColumnHidden(column, false);
+    FitColumns();
 }
 
 std::vector<std::string> TFTPExplorerForm::RowNames() const

@@ -193,6 +193,8 @@ private:
     void RemoteViewSelectItem();
     void RemoteViewEdited(QTreeWidgetItem* row, int column);
     void Sort();
+    // Widens every column to its header and its widest text; none gets narrower.
+    void FitColumns();
     // Runs a step against the server; an error is logged and the result is false. A step
     // refused because another one runs counts as failed without a log line.
     bool Try(const std::function<void()>& step);

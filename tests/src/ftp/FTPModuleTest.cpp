@@ -3,6 +3,7 @@
 // one runs.
 
 #include "src/ftp/FtpTestSupport.h"
+#include "src/ftp/ScriptedFtpPeer.h"
 
 #include "ftp/client/zuFTPErrors.h"
 #include "ftp/zuFTPAccounts.h"
@@ -14,6 +15,7 @@
 #include "Platform/files/Streams.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -32,7 +34,7 @@ protected:
     }
     ~FTPModuleTest() override { Module.FTPClient().Intercept = TFTPIntercept(); }
 
-    TGUID AddAccount(const std::string& user, const std::string& password)
+    TGUID AddAccount(const std::string& user, const std::string& password, int port = 0)
     {
         const TGUID id = CreateGUID();
         TFTPAccount account;
@@ -40,7 +42,7 @@ protected:
         account.Host = "127.0.0.1";
         account.User = user;
         account.Pass = password;
-        account.Port = Server.Peer->Port();
+        account.Port = port ? port : Server.Peer->Port();
         WriteFTPAccount(Accounts, id, account);
         return id;
     }
@@ -115,7 +117,7 @@ TEST_F(FTPModuleTest, AnonymousAccountLogsInWithTheFixedPassword)
 
 TEST_F(FTPModuleTest, TransfersShowTheirStepsInTheProgressWindow)
 {
-    Server.WriteHome("www/page.php", "<?php\r\necho 1;\r\n");
+    Server.WriteHome("www/page.php", "<?php\r\necho 1;\n\rend");
     std::vector<std::string> steps;
     Module.FTPClient().Intercept.OnSent = [&](const std::string& line) {
         ASSERT_NE(ProgressForm, nullptr) << line;
@@ -123,19 +125,20 @@ TEST_F(FTPModuleTest, TransfersShowTheirStepsInTheProgressWindow)
         EXPECT_TRUE(ProgressForm->isModal());
         steps.push_back(line.substr(0, 4) + " " + ProgressForm->StatusText());
     };
-    EXPECT_EQ(Download("/www/page.php"), "<?php\necho 1;\n");
+    // The file's own bytes, in binary mode all along.
+    EXPECT_EQ(Download("/www/page.php"), "<?php\r\necho 1;\n\rend");
     EXPECT_EQ(ProgressForm, nullptr) << "the window goes with the transfer";
     const std::string connecting = "Connecting to 127.0.0.1";
     EXPECT_EQ(steps, (std::vector<std::string>{"USER " + connecting, "PASS " + connecting, "TYPE " + connecting,
                                                "SYST " + connecting, "CWD  Changing directory to /www/",
-                                               "TYPE Downloading /www/page.php", "SIZE Downloading /www/page.php",
-                                               "TYPE Downloading /www/page.php", "PASV Downloading /www/page.php",
+                                               "SIZE Downloading /www/page.php", "PASV Downloading /www/page.php",
                                                "RETR Downloading /www/page.php", "QUIT Downloading /www/page.php"}));
+    EXPECT_EQ(Module.FTPClient().TransferType(), TFTPTransferType::ftBinary);
 
-    // An upload replaces the file; the document's LF line ends arrive as they are.
-    TMemoryStream text(std::string("<?php\necho 2;\n"));
+    // An upload replaces the file; the document's line breaks arrive as they are.
+    TMemoryStream text(std::string("<?php\r\necho 2;\n\r"));
     Module.UploadFromStream(Account, "/www/page.php", text);
-    EXPECT_EQ(Server.ReadHome("www/page.php"), "<?php\necho 2;\n");
+    EXPECT_EQ(Server.ReadHome("www/page.php"), "<?php\r\necho 2;\n\r");
     EXPECT_EQ(ProgressForm, nullptr);
     EXPECT_FALSE(Module.Busy());
 }
@@ -192,6 +195,32 @@ TEST_F(FTPModuleTest, CancelStopsTheTransferAndASecondOneIsRefused)
     Module.FTPClient().Intercept = TFTPIntercept();
     Server.WriteHome("small.txt", "small\n");
     EXPECT_EQ(Download("/small.txt"), "small\n");
+}
+
+TEST_F(FTPModuleTest, DownloadStopsSoonAfterTheSizeTheServerAnnounced)
+{
+    // A server that announces 10 bytes and then sends 96 MB (an end for a client without bounds).
+    TScriptedFtpPeer hostile;
+    hostile.Replies["SIZE"] = {PeerText("213 10\r\n")};
+    hostile.RetrieveData = PeerRepeat(std::string(64 * 1024, 'x'), 1536);
+    const TGUID account = AddAccount("user", "secret", hostile.Port());
+    TMemoryStream stream;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        Module.DownloadToStream(account, "/www/big.php", stream);
+        FAIL() << "an endless download ended well";
+    } catch (const ENetFTPError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Unable to download /www/big.php: The FTP server sent more than the 10 bytes it announced for big.php");
+    }
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_LE(stream.Size(), 10 + 16 * 1024 * 1024);
+    EXPECT_LT(hostile.DataBytesSent, std::size_t(64) * 1024 * 1024) << "read on to the end";
+    // The transfer's reply was taken before QUIT, which then was the last command.
+    EXPECT_EQ(hostile.Commands.back(), "QUIT");
+    EXPECT_FALSE(Module.Busy());
+    EXPECT_EQ(ProgressForm, nullptr);
 }
 
 TEST(ProgressForm, StatusTextAtOnceAndAFreshWindowEachTime)

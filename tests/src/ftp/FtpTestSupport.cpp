@@ -53,6 +53,12 @@ std::unique_ptr<TFtpPeer> TFtpPeer::Server(const std::string& home, bool anonymo
     return std::unique_ptr<TFtpPeer>(new TFtpPeer(arguments));
 }
 
+std::unique_ptr<TFtpPeer> TFtpPeer::FullDiskServer(const std::string& home, std::size_t room)
+{
+    return std::unique_ptr<TFtpPeer>(
+        new TFtpPeer({QStringLiteral("server"), QString::fromStdString(home), QStringLiteral("full=%1").arg(room)}));
+}
+
 std::unique_ptr<TFtpPeer> TFtpPeer::Proxy(const std::string& mode, int upstreamPort, const std::string& user,
                                           const std::string& password, const std::string& log)
 {

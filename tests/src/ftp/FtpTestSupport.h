@@ -18,6 +18,8 @@ class TFtpPeer {
 public:
     // pyftpdlib serving `home`; with `anonymous`, anonymous logins too.
     static std::unique_ptr<TFtpPeer> Server(const std::string& home, bool anonymous = false);
+    // pyftpdlib serving `home` to "user", on a disk that is full once an upload wrote `room` bytes.
+    static std::unique_ptr<TFtpPeer> FullDiskServer(const std::string& home, std::size_t room);
     // The fake proxy in `mode` (usersite, site, open, userpass, transparent) before the server
     // at `upstreamPort`, logging the client's lines to `log`.
     static std::unique_ptr<TFtpPeer> Proxy(const std::string& mode, int upstreamPort, const std::string& user,

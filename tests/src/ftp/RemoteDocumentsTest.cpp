@@ -19,13 +19,16 @@
 
 #include "Platform/core/QtBridge.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -128,14 +131,13 @@ TEST_F(RemoteDocumentsTest, RemoteFileOpensAsADocumentOfItsAccount)
 TEST_F(RemoteDocumentsTest, SaveUploadsTheFilesOwnLineBreaksAndCountsAsSaved)
 {
     Setting("General", "LineEnding", "1");
-    // why: an ASCII transfer gives CR LF as LF, so the file's own breaks here are LF and lone CR.
-    Server.WriteHome("www/a.php", "one\nlf\ncr\rend\n");
+    Server.WriteHome("www/a.php", "one\r\nlf\ncr\rend\n");
     TCodeEditorForm* document = OpenRemote("/www/a.php");
     Type("two ");
     ASSERT_TRUE(document->Editor()->ContentModified());
     EXPECT_EQ(StdStr(document->windowTitle()), "{127.0.0.1}/www/a.php*");
     Form->acSave->trigger();
-    EXPECT_EQ(Server.ReadHome("www/a.php"), "two one\nlf\ncr\rend\n") << "only the edited line changed";
+    EXPECT_EQ(Server.ReadHome("www/a.php"), "two one\r\nlf\ncr\rend\n") << "only the edited line changed";
     EXPECT_FALSE(document->Editor()->ContentModified());
     EXPECT_EQ(StdStr(document->windowTitle()), "{127.0.0.1}/www/a.php");
     EXPECT_TRUE(document->IsRemote());
@@ -279,7 +281,7 @@ TEST_F(RemoteDocumentsTest, SaveAsToFtpUploadsAndBindsTheDocument)
     EXPECT_EQ(QuestionTexts(), (std::vector<std::string>{"a/b.php is not a valid filename",
                                                          "A file named taken.php already exists.\r\nDo you wish to overwrite it?",
                                                          "A file named taken.php already exists.\r\nDo you wish to overwrite it?"}));
-    EXPECT_EQ(Server.ReadHome("www/taken.php"), "<?php echo 'local';\n");
+    EXPECT_EQ(Server.ReadHome("www/taken.php"), "<?php echo 'local';\r\n") << "as a local save writes it";
     EXPECT_TRUE(local->IsRemote());
     EXPECT_EQ(local->AccountID(), Account);
     EXPECT_EQ(local->RemotePath(), "/www/taken.php");
@@ -386,6 +388,74 @@ TEST_F(RemoteDocumentsTest, ClosingTheProgramDuringAProjectExplorerTransferCance
     ASSERT_TRUE(remote->Connected());
     EXPECT_TRUE(remote->Timer1.isActive()) << "the keep-alive runs";
     CloseDuringADownload(*remote);
+}
+
+// Every text of the list shows whole: each column is at least as wide as its header and its
+// widest cell, by the list's own font.
+void ExpectColumnsShowTheirTexts(QTreeWidget& view)
+{
+    const QFontMetrics metrics(view.font());
+    ASSERT_GT(view.topLevelItemCount(), 0);
+    for (int column = 0; column < view.columnCount(); ++column) {
+        if (view.isColumnHidden(column))
+            continue;
+        const int width = view.columnWidth(column);
+        EXPECT_GE(width, view.header()->sectionSizeHint(column)) << "header of column " << column;
+        for (int i = 0; i < view.topLevelItemCount(); ++i) {
+            const QString text = view.topLevelItem(i)->text(column);
+            EXPECT_GE(width, metrics.horizontalAdvance(text)) << StdStr(text);
+        }
+        EXPECT_GE(width, static_cast<const QAbstractItemView&>(view).sizeHintForColumn(column)) << "column " << column;
+    }
+}
+
+TEST_F(RemoteDocumentsTest, SaveAsToFtpShowsTheFileNameAndEveryColumnWhole)
+{
+    const std::string name = "a-document-with-a-rather-long-name.php";
+    Server.WriteHome("www/" + name, std::string(1234567, 'x'));
+    Server.WriteHome("www/sub/x.php", "x");
+    Open(WriteWork(name, "x"));
+    // As the user had it: the explorer docked in its narrow tool window first.
+    Form->acFTPExplorer->trigger();
+    QApplication::processEvents();
+    bool checked = false;
+    Form->ModalHook = [&](QDialog& dialog) {
+        auto& explorer = dynamic_cast<TFTPExplorerForm&>(dialog);
+        explorer.SelectAccount(Account);
+        explorer.FTPConnectExecute();
+        explorer.RemoteViewDblClick(explorer.Row("www"));
+        explorer.show();
+        QApplication::processEvents();
+        const QLineEdit& box = *explorer.FileNameEdit;
+        EXPECT_EQ(StdStr(box.text()), name);
+        const int frame = box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &box);
+        EXPECT_GE(box.width() - 2 * frame - 4, box.fontMetrics().horizontalAdvance(box.text()))
+            << "the box is " << box.width() << " pixels wide";
+        ExpectColumnsShowTheirTexts(*explorer.RemoteView);
+        explorer.hide();
+        checked = true;
+        return int(QDialog::Rejected);
+    };
+    Form->acSaveAsRemote->trigger();
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(RemoteDocumentsTest, RemoteViewShowsEveryColumnWhole)
+{
+    Server.WriteHome("a-file-with-a-rather-long-name.php", std::string(1234567, 'x'));
+    Server.WriteHome("sub/x.php", "x");
+    const TGUID project = CreateGUID();
+    WriteProjectString(*ProjectsFile, project, ProjectKeys::FTPAccount, GUIDToString(Account));
+    WriteProjectString(*ProjectsFile, project, ProjectKeys::RemotePath, "/");
+    Form->CurrentProject->OpenProject(project);
+    TProjectExplorerForm* explorer = Form->ProjectExplorerForm();
+    ASSERT_NE(explorer, nullptr);
+    explorer->FTPConnectExecute();
+    ASSERT_TRUE(explorer->RemoteView->Connected());
+    QApplication::processEvents();
+    ExpectColumnsShowTheirTexts(*explorer->RemoteView->RemoteView);
+    EXPECT_EQ(StdStr(explorer->cmViewPort->currentText()), "Remote View");
+    EXPECT_GE(explorer->cmViewPort->width(), explorer->cmViewPort->sizeHint().width()) << "the view switch shows its caption";
 }
 
 TEST_F(RemoteDocumentsTest, FailedSaveAsToFtpLeavesTheDocumentLocal)

@@ -102,8 +102,7 @@ void TScriptedFtpPeer::AcceptData()
                 Pump(FDataOut);
         });
     }
-    if (FListingWanted)
-        StartListing();
+    StartDataTransfer();
 }
 
 void TScriptedFtpPeer::ReadCommands()
@@ -137,10 +136,10 @@ void TScriptedFtpPeer::Answer(const std::string& line)
         const int port = FDataServer.serverPort();
         StartReply(Line("227 Entering passive mode (127,0,0,1," + std::to_string(port / 256) + "," +
                         std::to_string(port % 256) + ")."));
-    } else if (verb == "LIST") {
-        StartReply(Line("150 Here comes the listing."));
-        FListingWanted = true;
-        StartListing();
+    } else if (verb == "LIST" || verb == "RETR" || verb == "STOR") {
+        StartReply(Line("150 Here comes the data."));
+        FDataWanted = verb == "LIST" ? TDataWanted::dwListing : verb == "RETR" ? TDataWanted::dwRetrieve : TDataWanted::dwStore;
+        StartDataTransfer();
     } else {
         static const std::map<std::string, std::string> defaults = {
             {"USER", "331 Username ok, send password."}, {"PASS", "230 Login successful."},
@@ -161,16 +160,50 @@ void TScriptedFtpPeer::StartReply(const TPeerReply& reply)
     });
 }
 
-void TScriptedFtpPeer::StartListing()
+void TScriptedFtpPeer::StartDataTransfer()
 {
-    if (!FData || !FListingWanted)
+    if (!FData || FDataWanted == TDataWanted::dwNone)
         return;
-    FListingWanted = false;
-    Start(FDataOut, FData.get(), ListingData ? ListingData : PeerText({}), &DataBytesSent, [this] {
+    const TDataWanted wanted = std::exchange(FDataWanted, TDataWanted::dwNone);
+    if (wanted == TDataWanted::dwStore) {
+        Stored.clear();
+        connect(FData.get(), &QTcpSocket::readyRead, this, [this] { ReadStored(); });
+        connect(FData.get(), &QTcpSocket::disconnected, this, [this] {
+            ReadStored();
+            if (FData)
+                StartReply(Line("226 Transfer complete."));
+        });
+        ReadStored();
+        return;
+    }
+    connect(FData.get(), &QTcpSocket::disconnected, this, [this] {
+        if (!FDataOut.Running)
+            return;
+        FDataOut.Running = false;
+        StartReply(Line("426 Connection closed; transfer aborted."));
+    });
+    TPeerStream pieces = wanted == TDataWanted::dwListing ? ListingData : RetrieveData;
+    Start(FDataOut, FData.get(), pieces ? pieces : PeerText({}), &DataBytesSent, [this] {
         if (FData)
             FData->disconnectFromHost();
         StartReply(Line("226 Transfer complete."));
     });
+}
+
+void TScriptedFtpPeer::ReadStored()
+{
+    if (!FData)
+        return;
+    Stored += FData->readAll().toStdString();
+    if (StoreRefusal.empty() || Stored.size() < StoreRefusedAfter)
+        return;
+    // why: as a server with a full disk does: the data connection ends first, then the reply says why.
+    // The socket goes later: this may run inside its own signal.
+    QTcpSocket* data = FData.release();
+    data->disconnect(this);
+    data->abort();
+    data->deleteLater();
+    StartReply(Line(StoreRefusal));
 }
 
 void TScriptedFtpPeer::Start(TOutput& output, QTcpSocket* socket, TPeerStream pieces, std::size_t* counter,

@@ -47,11 +47,20 @@ public:
     // Sent on each new control connection ("220 Scripted peer ready." unless set).
     TPeerReply Greeting;
     // Replies by command verb, over the plain defaults (USER 331, PASS 230, TYPE 200,
-    // SYST 215, PWD 257 "/", QUIT 221 and a close, others 200). PASV and LIST are answered by
-    // the peer itself: PASV with its data port, LIST with 150, the listing and 226.
+    // SYST 215, PWD 257 "/", QUIT 221 and a close, others 200). PASV, LIST, RETR and STOR are
+    // answered by the peer itself: PASV with its data port, LIST and RETR with 150, the data and
+    // 226 (426 when the client ends the data connection first), STOR with 150 and, once the
+    // client ended the data, 226.
     std::map<std::string, TPeerReply> Replies;
-    // The bytes of LIST's data connection.
+    // The bytes of LIST's and RETR's data connections.
     TPeerStream ListingData;
+    TPeerStream RetrieveData;
+    // A STOR that has taken at least StoreRefusedAfter bytes is refused with StoreRefusal (when
+    // set): the data connection is ended, then the reply goes.
+    std::size_t StoreRefusedAfter = 0;
+    std::string StoreRefusal;
+    // What STOR took.
+    std::string Stored;
     // False: commands are taken without an answer (the greeting then says all there is).
     bool Answering = true;
     std::chrono::milliseconds Pace{0};
@@ -79,7 +88,9 @@ private:
     void Answer(const std::string& line);
     void Start(TOutput& output, QTcpSocket* socket, TPeerStream pieces, std::size_t* counter, std::function<void()> atEnd);
     void StartReply(const TPeerReply& reply);
-    void StartListing();
+    // Starts what the last LIST, RETR or STOR asked for on the data connection, once it is there.
+    void StartDataTransfer();
+    void ReadStored();
     void Pump(TOutput& output);
 
     QTcpServer FServer;
@@ -89,6 +100,7 @@ private:
     std::string FInput;
     TOutput FControlOut;
     TOutput FDataOut;
-    bool FListingWanted = false;
+    enum class TDataWanted { dwNone, dwListing, dwRetrieve, dwStore };
+    TDataWanted FDataWanted = TDataWanted::dwNone;
     QTimer FPacer;
 };

@@ -1,22 +1,43 @@
 #!/usr/bin/python3
 """The FTP peers of the tests, on 127.0.0.1 at a free port that is printed first.
 
-  ftp_peer.py server HOME [anonymous] [slow]
+  ftp_peer.py server HOME [anonymous] [slow] [full=BYTES]
       pyftpdlib serving HOME to "user" / "secret" (and to anonymous logins with "anonymous");
-      with "slow", data flows at 4 MB/s each way, so that a demo can watch a transfer.
+      with "slow", data flows at 4 MB/s each way, so that a demo can watch a transfer; with
+      "full=BYTES", the disk is full once an upload has written BYTES.
   ftp_peer.py proxy MODE UPSTREAM_PORT PROXY_USER PROXY_PASS LOG
       a fake FTP proxy for one login style (usersite, site, open, userpass, transparent); it
       writes every line the client sends to LOG, logs in upstream as the style says and then
       relays the control connection (data connections go to the server directly).
 """
 
+import errno
+import os
 import socket
 import sys
 import threading
 
 
-def serve(home, anonymous, slow):
+class Room:
+    """A file being written that runs out of disk space after `room` bytes."""
+
+    def __init__(self, file, room):
+        self.file = file
+        self.room = room
+
+    def write(self, data):
+        if len(data) > self.room:
+            raise OSError(errno.ENOSPC, os.strerror(errno.ENOSPC))
+        self.room -= len(data)
+        return self.file.write(data)
+
+    def __getattr__(self, name):
+        return getattr(self.file, name)
+
+
+def serve(home, anonymous, slow, full):
     from pyftpdlib.authorizers import DummyAuthorizer
+    from pyftpdlib.filesystems import AbstractedFS
     from pyftpdlib.handlers import FTPHandler
     from pyftpdlib.servers import FTPServer
     import logging
@@ -32,6 +53,12 @@ def serve(home, anonymous, slow):
         ThrottledDTPHandler.read_limit = 4 * 1024 * 1024
         ThrottledDTPHandler.write_limit = 4 * 1024 * 1024
         handler.dtp_handler = ThrottledDTPHandler
+    if full is not None:
+        class FullDisk(AbstractedFS):
+            def open(self, filename, mode):
+                file = super().open(filename, mode)
+                return Room(file, full) if "w" in mode or "a" in mode else file
+        handler.abstracted_fs = FullDisk
     handler.auth_failed_timeout = 0.1
     server = FTPServer(("127.0.0.1", 0), handler)
     print(server.address[1], flush=True)
@@ -194,6 +221,7 @@ def end_with_parent():
 if __name__ == "__main__":
     end_with_parent()
     if sys.argv[1] == "server":
-        serve(sys.argv[2], "anonymous" in sys.argv[3:], "slow" in sys.argv[3:])
+        full = [int(a[5:]) for a in sys.argv[3:] if a.startswith("full=")]
+        serve(sys.argv[2], "anonymous" in sys.argv[3:], "slow" in sys.argv[3:], full[0] if full else None)
     else:
         proxy(sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5], sys.argv[6])

@@ -1,6 +1,7 @@
 // The client against servers that do not stop: replies without end, in lines, in bytes or in
 // time, endless "120" delays, listings without end; each ends in a clear error with the
-// connection closed, long before the server would stop. The peers give up on their own after
+// connection closed, long before the server would stop. Downloads without end, and uploads
+// refused half-way, end in a clear error with the connection still usable. The peers give up on their own after
 // far more than the bounds, so a client without bounds fails these tests rather than hanging.
 
 #include "src/ftp/ScriptedFtpPeer.h"
@@ -8,6 +9,8 @@
 #include "ftp/client/zuFTPErrors.h"
 #include "ftp/client/zuNetFTP.h"
 #include "ftp/zuFTPTransferLog.h"
+
+#include "Platform/files/Streams.h"
 
 #include "support/WaitFor.h"
 
@@ -172,6 +175,71 @@ TEST_F(FTPServerBoundsTest, ListingThatNeverEndsIsRefusedAtTheBound)
     ASSERT_EQ(Client.DirectoryListing().size(), 2u);
     EXPECT_EQ(Client.DirectoryListing()[1].FileName, "last.php");
     EXPECT_TRUE(Client.Connected());
+}
+
+struct TEndlessDownload {
+    const char* Name;
+    std::int64_t Announced;
+    std::int64_t Bound;
+    std::string Error;
+};
+
+TEST_F(FTPServerBoundsTest, DownloadThatOutgrowsItsBoundFailsAndTheConnectionStaysUsable)
+{
+    // Bounds smaller than the usual 256 MB and 16 MB past the announced size, to keep the test short.
+    constexpr std::int64_t MB = 1024 * 1024;
+    Client.DownloadLimits = {8 * MB, 1 * MB};
+    const TEndlessDownload cases[] = {
+        {"announced as 10 bytes", 10, 10 + 1 * MB, "The FTP server sent more than the 10 bytes it announced for big.php"},
+        {"announced as more than the limit", 20 * MB, 8 * MB, "big.php is larger than 8 MB, the most a download may hold"},
+        {"not announced", -1, 8 * MB, "big.php is larger than 8 MB, the most a download may hold"},
+    };
+    // 128 MB: far beyond the bounds, and an end for a client without them.
+    Peer.RetrieveData = PeerRepeat(std::string(64 * 1024, 'x'), 2048);
+    Client.SetTransferType(TFTPTransferType::ftBinary);
+    Client.Connect();
+    for (const TEndlessDownload& c : cases) {
+        TMemoryStream stream;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(Failure([&] { Client.Get("big.php", stream, false, c.Announced); }), c.Error) << c.Name;
+        EXPECT_LT(clock.elapsed(), 30000) << c.Name;
+        EXPECT_LE(stream.Size(), c.Bound) << c.Name;
+        // The transfer's reply was taken: the next command gets its own.
+        ASSERT_TRUE(Client.Connected()) << c.Name;
+        Client.Noop();
+        EXPECT_EQ(Client.LastReply().Code, 200) << c.Name;
+    }
+    // A file within its bound is taken whole.
+    Peer.RetrieveData = PeerText("0123456789");
+    TMemoryStream stream;
+    Client.Get("small.php", stream, false, 10);
+    EXPECT_EQ(stream.View(), "0123456789");
+}
+
+TEST_F(FTPServerBoundsTest, DownloadLimitsByDefault)
+{
+    constexpr std::int64_t MB = 1024 * 1024;
+    const TFTPDownloadLimits limits;
+    EXPECT_EQ(limits.For(-1), 256 * MB);
+    EXPECT_EQ(limits.For(0), 16 * MB);
+    EXPECT_EQ(limits.For(10), 10 + 16 * MB);
+    EXPECT_EQ(limits.For(240 * MB), 256 * MB);
+    EXPECT_EQ(limits.For(INT64_MAX), 256 * MB);
+}
+
+TEST_F(FTPServerBoundsTest, UploadRefusedHalfWayReportsTheServersReply)
+{
+    Peer.StoreRefusedAfter = 256 * 1024;
+    Peer.StoreRefusal = "452 Insufficient storage space in system.";
+    Client.SetTransferType(TFTPTransferType::ftBinary);
+    Client.Connect();
+    TMemoryStream stream(std::string(16 * 1024 * 1024, 'x'));
+    EXPECT_EQ(Failure([&] { Client.Put(stream, "up.php"); }), "452 Insufficient storage space in system.");
+    ASSERT_TRUE(Client.Connected());
+    Client.Noop();
+    EXPECT_EQ(Client.LastReply().Code, 200);
+    EXPECT_GE(Peer.Stored.size(), 256u * 1024);
 }
 
 TEST_F(FTPServerBoundsTest, LogShowsRepliesAsReceivedAndHidesOnlyThePassword)

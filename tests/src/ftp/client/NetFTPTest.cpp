@@ -292,6 +292,29 @@ TEST_F(NetFTPTest, ServerDroppingTheConnectionDuringAnUploadFailsIt)
     EXPECT_FALSE(Client.Connected());
 }
 
+TEST_F(NetFTPTest, UploadThatFillsTheServersDiskReportsTheServersReply)
+{
+    // pyftpdlib on a disk that is full after 64 KB: it ends the data connection, then says why.
+    Server.Peer = TFtpPeer::FullDiskServer(Server.Home(), 64 * 1024);
+    Server.SetUp(Client);
+    Client.SetTransferType(TFTPTransferType::ftBinary);
+    Client.Connect();
+    TMemoryStream stream(BinaryBytes(8 * 1024 * 1024));
+    std::string error;
+    try {
+        Client.Put(stream, "up.bin");
+    } catch (const ENetFTPReplyError& e) {
+        error = e.what();
+        EXPECT_EQ(e.Code(), 426);
+    }
+    EXPECT_EQ(error.rfind("426 ", 0), 0u) << error;
+    EXPECT_NE(error.find("transfer aborted"), std::string::npos) << error;
+    // The reply kept the conversation in step: the next command has its own answer.
+    ASSERT_TRUE(Client.Connected());
+    Client.Noop();
+    EXPECT_EQ(Client.LastReply().Code, 200);
+}
+
 TEST_F(NetFTPTest, ServerThatStopsAnsweringTimesOut)
 {
     // A server that takes the connection and never greets.

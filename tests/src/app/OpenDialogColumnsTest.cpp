@@ -1,0 +1,55 @@
+// The Open dialog's detail view: each column shows its texts whole (sizes, types, dates).
+
+#include "app/zuDialogs.h"
+
+#include "support/TempDir.h"
+#include "support/WaitFor.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(OpenDialogColumns, EveryColumnShowsItsTextsWhole)
+{
+    TempDir dir;
+    dir.Write("a-file-with-a-rather-long-name.php", std::string(415000, 'x'));
+    dir.Write("small.css", std::string(405, 'x'));
+    TFileDialog open(TFileDialog::TKind::dkOpen);
+    open.Title = "Open";
+    open.InitialDir = dir.Path();
+    open.Filter = "All Formats|*.*";
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        const auto close = qScopeGuard([dialog] { dialog->reject(); });
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 2; }, 10000));
+        QApplication::processEvents();
+        const QFontMetrics metrics(view->font());
+        for (int column = 1; column < view->header()->count(); ++column) {
+            if (view->isColumnHidden(column))
+                continue;
+            const int width = view->columnWidth(column);
+            for (int row = 0; row < 2; ++row) {
+                const QString text = view->model()->index(row, column, view->rootIndex()).data().toString();
+                EXPECT_GE(width, metrics.horizontalAdvance(text)) << text.toStdString();
+            }
+            EXPECT_GE(width, static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(column)) << "column " << column;
+        }
+        checked = true;
+    });
+    EXPECT_FALSE(open.Execute(nullptr));
+    EXPECT_TRUE(checked);
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+// Debian's FTP servers for the tests.
+
+#include "src/ftp/DebianFtpServer.h"
+
+#include "src/ftp/FtpTestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The account both servers serve as: a system account whose home folder exists everywhere
+// (vsftpd changes to it before its own root).
+const char* const ServiceAccount = "daemon";
+
+std::string FindProgram(const char* name)
+{
+    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    if (!found.isEmpty())
+        return found.toStdString();
+    return QStandardPaths::findExecutable(QString::fromLatin1(name), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin")})
+        .toStdString();
+}
+
+void GiveTo(const std::string& path, const passwd& account)
+{
+    if (::chown(path.c_str(), account.pw_uid, account.pw_gid) != 0)
+        ADD_FAILURE() << "cannot give " << path << " to " << ServiceAccount;
+}
+
+} // namespace
+
+const char* TDebianFtpServer::Name(TDebianFtpKind kind)
+{
+    return kind == TDebianFtpKind::vsftpd ? "vsftpd" : "pure-ftpd";
+}
+
+TDebianFtpServer::TDebianFtpServer(TDebianFtpKind kind)
+{
+    const std::string program = FindProgram(Name(kind));
+    if (program.empty()) {
+        FSkipReason = std::string(Name(kind)) + " is not installed (Debian's vsftpd and pure-ftpd conflict: a system has one of them)";
+        return;
+    }
+    if (::geteuid() != 0) {
+        FSkipReason = std::string(Name(kind)) + " runs only as root, and the tests do not";
+        return;
+    }
+    const passwd* account = ::getpwnam(ServiceAccount);
+    if (!account) {
+        FSkipReason = std::string("the system has no account \"") + ServiceAccount + "\" to serve as";
+        return;
+    }
+    // why: the servers' account reaches the home through the temporary folder's parents.
+    ::chmod(FDir.Path().c_str(), 0711);
+    QDir().mkpath(QString::fromStdString(Root() + "/www"));
+    ::chmod(Root().c_str(), 0755);
+    GiveTo(Root() + "/www", *account);
+    FPort = UnusedPort();
+    if (kind == TDebianFtpKind::vsftpd)
+        StartVsftpd(program);
+    else
+        StartPureFtpd(program);
+    if (FSkipReason.empty() && !WaitListening()) {
+        FSkipReason = std::string(Name(kind)) + " did not start: " + FProcess.readAll().toStdString();
+        ADD_FAILURE() << FSkipReason;
+    }
+}
+
+TDebianFtpServer::~TDebianFtpServer()
+{
+    if (FProcess.state() == QProcess::NotRunning)
+        return;
+    FProcess.kill();
+    FProcess.waitForFinished(10000);
+}
+
+void TDebianFtpServer::StartVsftpd(const std::string& program)
+{
+    // The passive ports: a range near the control port, which vsftpd tries at random.
+    const int passive = 20000 + FPort % 20000;
+    const std::string empty = FDir.Path() + "/empty";
+    QDir().mkpath(QString::fromStdString(empty));
+    const std::string config = FDir.Path() + "/vsftpd.conf";
+    std::ofstream(config) << "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=" << FPort
+                          << "\nbackground=NO\n"
+                             "anonymous_enable=YES\nno_anon_password=YES\nanon_root="
+                          << Root() << "\nftp_username=" << ServiceAccount << "\nnopriv_user=" << ServiceAccount
+                          << "\nwrite_enable=YES\nanon_upload_enable=YES\nanon_mkdir_write_enable=YES\n"
+                             "anon_other_write_enable=YES\nanon_umask=022\nlocal_enable=NO\n"
+                             "pasv_enable=YES\npasv_address=127.0.0.1\npasv_min_port="
+                          << passive << "\npasv_max_port=" << passive + 99 << "\nsecure_chroot_dir=" << empty
+                          << "\nseccomp_sandbox=NO\nisolate=NO\nisolate_network=NO\nxferlog_enable=NO\n"
+                             "vsftpd_log_file=/dev/null\n";
+    FUser = "anonymous";
+    FPassword = "zentu@";
+    FProcess.setProcessChannelMode(QProcess::MergedChannels);
+    FProcess.start(QString::fromStdString(program), {QString::fromStdString(config)});
+}
+
+void TDebianFtpServer::StartPureFtpd(const std::string& program)
+{
+    const std::string passwords = FDir.Path() + "/passwd";
+    const std::string database = FDir.Path() + "/passwd.pdb";
+    FUser = "user";
+    FPassword = "secret";
+    GiveTo(Root(), *::getpwnam(ServiceAccount));
+    QProcess users;
+    users.start(QStringLiteral("pure-pw"),
+                {QStringLiteral("useradd"), QString::fromStdString(FUser), QStringLiteral("-u"), QString::fromLatin1(ServiceAccount),
+                 QStringLiteral("-g"), QString::fromLatin1(ServiceAccount), QStringLiteral("-d"), QString::fromStdString(Root()),
+                 QStringLiteral("-f"), QString::fromStdString(passwords), QStringLiteral("-m"), QStringLiteral("-F"),
+                 QString::fromStdString(database)});
+    users.write(QByteArray::fromStdString(FPassword + "\n" + FPassword + "\n"));
+    users.closeWriteChannel();
+    if (!users.waitForFinished(10000) || users.exitCode() != 0) {
+        FSkipReason = "pure-pw could not make the user database: " + users.readAllStandardError().toStdString();
+        ADD_FAILURE() << FSkipReason;
+        return;
+    }
+    const int passive = 20000 + FPort % 20000;
+    FProcess.setProcessChannelMode(QProcess::MergedChannels);
+    // -E: no anonymous logins; -H: no name look-ups; -u 1: the service account may log in.
+    FProcess.start(QString::fromStdString(program),
+                   {QStringLiteral("-S"), QStringLiteral("127.0.0.1,%1").arg(FPort), QStringLiteral("-l"),
+                    QStringLiteral("puredb:%1").arg(QString::fromStdString(database)), QStringLiteral("-E"), QStringLiteral("-H"),
+                    QStringLiteral("-u"), QStringLiteral("1"), QStringLiteral("-p"), QStringLiteral("%1:%2").arg(passive).arg(passive + 99)});
+}
+
+bool TDebianFtpServer::WaitListening()
+{
+    if (!FProcess.waitForStarted(10000))
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000 && FProcess.state() == QProcess::Running) {
+        QTcpSocket probe;
+        probe.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(FPort));
+        if (probe.waitForConnected(500)) {
+            probe.abort();
+            return true;
+        }
+        FProcess.waitForFinished(100);
+    }
+    return false;
+}
+
+void TDebianFtpServer::WriteFile(const std::string& name, const std::string& bytes) const
+{
+    const std::string path = Root() + "/www/" + name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    GiveTo(path, *::getpwnam(ServiceAccount));
+}
+
+std::string TDebianFtpServer::ReadFile(const std::string& name) const
+{
+    return ReadWholeFile(Root() + "/www/" + name);
+}

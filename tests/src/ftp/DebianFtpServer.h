@@ -1,0 +1,54 @@
+#pragma once
+// Debian's own FTP servers for the tests, each started by the test on 127.0.0.1 with a
+// configuration and a user of its own in a temporary folder, and ended with the test: vsftpd
+// (anonymous logins that may write, its ASCII settings left at Debian's defaults) and
+// pure-ftpd (a virtual user "user" / "secret" in a private password database). Both run as
+// root, and serve as the system account "daemon", which every Debian system has.
+//
+// The two packages conflict, so a system has at most one of them; the other one cannot start
+// and says why (SkipReason).
+
+#include "support/TempDir.h"
+
+#include <QProcess>
+
+#include <memory>
+#include <string>
+
+enum class TDebianFtpKind { vsftpd, pureftpd };
+
+class TDebianFtpServer {
+public:
+    // The server over a new home folder; check SkipReason before use.
+    explicit TDebianFtpServer(TDebianFtpKind kind);
+    ~TDebianFtpServer();
+    TDebianFtpServer(const TDebianFtpServer&) = delete;
+    TDebianFtpServer& operator=(const TDebianFtpServer&) = delete;
+
+    // Why the server cannot run here; empty when it runs.
+    const std::string& SkipReason() const { return FSkipReason; }
+    int Port() const { return FPort; }
+    const std::string& User() const { return FUser; }
+    const std::string& Password() const { return FPassword; }
+
+    // Files of the folder "/www" of the server, which the server's account may replace.
+    void WriteFile(const std::string& name, const std::string& bytes) const;
+    std::string ReadFile(const std::string& name) const;
+
+    // The name of a kind, as the tests show it.
+    static const char* Name(TDebianFtpKind kind);
+
+private:
+    std::string Root() const { return FDir.Path() + "/root"; }
+    void StartVsftpd(const std::string& program);
+    void StartPureFtpd(const std::string& program);
+    // Waits until the port takes connections; false when the process ended first.
+    bool WaitListening();
+
+    TempDir FDir;
+    QProcess FProcess;
+    int FPort = 0;
+    std::string FUser;
+    std::string FPassword;
+    std::string FSkipReason;
+};

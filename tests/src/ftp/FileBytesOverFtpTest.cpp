@@ -1,0 +1,189 @@
+// What a document saved over FTP leaves on the server, against real servers (pyftpdlib, and
+// Debian's vsftpd and pure-ftpd with their ASCII settings as Debian ships them): files with LF,
+// CR LF, mixed and lone-CR line breaks are opened, edited on one line and saved, and the
+// server's file must be byte for byte what a local save of the same edit writes. The same for
+// the FTP explorer's own downloads and its Save As To FTP.
+
+#include "src/ftp/DebianFtpServer.h"
+#include "src/ftp/FtpTestSupport.h"
+#include "src/run/ShellTestSupport.h"
+
+#include "ftp/zuFTPAccounts.h"
+#include "ftp/zuFTPModule.h"
+#include "ftp/explorer/zuFTPExplorerForm.h"
+
+
+#include <optional>
+
+namespace {
+
+// One file of each kind of line breaks; the second line is the one edited.
+const std::vector<std::pair<std::string, std::string>> Files = {
+    {"lf.php", "<?php\necho 1;\n\necho 2;\n"},
+    {"crlf.php", "<?php\r\necho 1;\r\n\r\necho 2;\r\n"},
+    {"mixed.php", "<?php\r\necho 1;\nnext\r\n\rlast"},
+    {"cr.php", "<?php\recho 1;\r\recho 2;\r"},
+};
+
+enum class TServerKind { pyftpdlib, vsftpd, pureftpd };
+
+std::string ServerName(const ::testing::TestParamInfo<TServerKind>& info)
+{
+    switch (info.param) {
+    case TServerKind::pyftpdlib:
+        return "pyftpdlib";
+    case TServerKind::vsftpd:
+        return "vsftpd";
+    case TServerKind::pureftpd:
+        return "pureftpd";
+    }
+    return {};
+}
+
+struct FileBytesOverFtpTest : ShellTest, ::testing::WithParamInterface<TServerKind> {
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        TFTPAccount account;
+        account.Name = "Test site";
+        account.Host = "127.0.0.1";
+        if (GetParam() == TServerKind::pyftpdlib) {
+            Python.emplace();
+            account.Port = Python->Peer->Port();
+            account.User = "user";
+            account.Pass = "secret";
+        } else {
+            Debian = std::make_unique<TDebianFtpServer>(GetParam() == TServerKind::vsftpd ? TDebianFtpKind::vsftpd
+                                                                                          : TDebianFtpKind::pureftpd);
+            if (!Debian->SkipReason().empty())
+                GTEST_SKIP() << Debian->SkipReason();
+            account.Port = Debian->Port();
+            account.User = Debian->User();
+            account.Pass = Debian->Password();
+        }
+        Start();
+        Module = std::make_unique<TFTPModule>(*FTPAccountsFile, *SettingsFile);
+        FTPModule = Module.get();
+        Account = CreateGUID();
+        WriteFTPAccount(*FTPAccountsFile, Account, account);
+    }
+
+    void TearDown() override
+    {
+        if (Form)
+            Form->DestroyDocuments();
+        FTPModule = nullptr;
+        Module.reset();
+        ShellTest::TearDown();
+    }
+
+    void WriteServer(const std::string& name, const std::string& bytes) const
+    {
+        if (Python)
+            Python->WriteHome("www/" + name, bytes);
+        else
+            Debian->WriteFile(name, bytes);
+    }
+    std::string ReadServer(const std::string& name) const
+    {
+        return Python ? Python->ReadHome("www/" + name) : Debian->ReadFile(name);
+    }
+
+    // Opens a remote file as Open From FTP does, through the module's download.
+    TCodeEditorForm* OpenRemote(const std::string& remotePath)
+    {
+        TMemoryStream bytes;
+        Module->DownloadToStream(Account, remotePath, bytes);
+        const std::string copy = Module->LocalCopies().SaveCopy(remotePath, bytes.View());
+        TCodeEditorForm* document = Form->OpenRemoteFile(copy, remotePath, Account);
+        Module->LocalCopies().Release(copy);
+        QApplication::processEvents();
+        return document;
+    }
+
+    // The one edit of every case, typed into the active document: a word at the start of line 2.
+    void EditSecondLine()
+    {
+        QTest::keyClick(Form->ActiveEditor(), Qt::Key_Down);
+        Type("// edited ");
+    }
+
+    // What a local save of the same edit writes.
+    std::string LocalSave(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = WriteWork(name, bytes);
+        Open(path);
+        EditSecondLine();
+        Form->acSave->trigger();
+        return ReadWholeFile(path);
+    }
+
+    std::optional<TFtpServerFixture> Python;
+    std::unique_ptr<TDebianFtpServer> Debian;
+    std::unique_ptr<TFTPModule> Module;
+    TGUID Account;
+};
+
+TEST_P(FileBytesOverFtpTest, SavedDocumentsKeepEveryByteOfTheirFile)
+{
+    for (const auto& [name, bytes] : Files) {
+        SCOPED_TRACE(name);
+        WriteServer(name, bytes);
+        TCodeEditorForm* document = OpenRemote("/www/" + name);
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->FileText(), bytes) << "the download gives the file's own bytes";
+        EditSecondLine();
+        Form->acSave->trigger();
+        EXPECT_FALSE(document->Editor()->ContentModified());
+        const std::string local = LocalSave("local-" + name, bytes);
+        EXPECT_NE(local, bytes);
+        EXPECT_EQ(ReadServer(name), local);
+    }
+}
+
+TEST_P(FileBytesOverFtpTest, ExplorerOpensAndSavesAsTheFilesOwnBytes)
+{
+    for (const auto& [name, bytes] : Files)
+        WriteServer(name, bytes);
+    Form->acFTPExplorer->trigger();
+    TFTPExplorerForm* explorer = Form->FTPExplorer();
+    ASSERT_NE(explorer, nullptr);
+    explorer->SelectAccount(Account);
+    explorer->FTPConnectExecute();
+    ASSERT_TRUE(explorer->Connected());
+    ASSERT_NE(explorer->Row("www"), nullptr);
+    explorer->RemoteViewDblClick(explorer->Row("www"));
+    for (const auto& [name, bytes] : Files) {
+        SCOPED_TRACE(name);
+        explorer->SelectRows({name});
+        ASSERT_TRUE(explorer->OpenRemoteExecute());
+        TCodeEditorForm* opened = Form->ActiveEditorForm();
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->RemotePath(), "/www/" + name);
+        EXPECT_EQ(opened->FileText(), bytes);
+
+        // A local document goes up as a local save writes it.
+        const std::string local = LocalSave("up-" + name, bytes);
+        explorer->Document = Form->ActiveEditorForm();
+        explorer->SetDialogMode(TFTPExplorerForm::dmSave);
+        explorer->SetFileName("up-" + name);
+        EXPECT_TRUE(explorer->SaveAsRemoteExecute()) << explorer->LogLines().back();
+        explorer->Document = nullptr;
+        explorer->SetDialogMode(TFTPExplorerForm::dmExplorer);
+        EXPECT_EQ(ReadServer("up-" + name), local);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, FileBytesOverFtpTest,
+                         ::testing::Values(TServerKind::pyftpdlib, TServerKind::vsftpd, TServerKind::pureftpd), ServerName);
+
+// Debian lets a system have only one of its two servers; at least one of them runs here.
+TEST(DebianFtpServers, OneOfThemRunsHere)
+{
+    const TDebianFtpServer vsftpd(TDebianFtpKind::vsftpd);
+    const TDebianFtpServer pureftpd(TDebianFtpKind::pureftpd);
+    EXPECT_TRUE(vsftpd.SkipReason().empty() || pureftpd.SkipReason().empty())
+        << vsftpd.SkipReason() << "; " << pureftpd.SkipReason();
+}
+
+} // namespace
