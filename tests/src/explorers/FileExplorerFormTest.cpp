@@ -1,6 +1,7 @@
 // The file explorer window over a temporary folder: the filter box decides which files the list
-// shows, executing a file opens it as a document (links and folders open nothing), and the
-// folder shown is written to [Application] LastPath and shown again by the next window.
+// shows, double-clicking a file opens it as a document (links open nothing), the list follows
+// the disk, and the folder shown is written to [Application] LastPath and shown again by the
+// next window.
 
 #include "src/explorers/ExplorerTestSupport.h"
 
