@@ -1,7 +1,6 @@
 #pragma once
 // What the file explorer and the project explorer share about their local views: which files a
-// filter mask lets through, which items open as documents, and wiring a view to its filter box
-// and to the opening of documents.
+// filter mask lets through, which items open as documents, and wiring a view to its filter box.
 
 #include <functional>
 #include <string>

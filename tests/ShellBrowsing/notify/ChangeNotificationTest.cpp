@@ -86,6 +86,20 @@ using Lines = std::vector<std::string>;
 
 } // namespace
 
+TEST_F(TDispatchRules, AFolderThatNeverRestsHoldsNoBatchBackForLong)
+{
+    // An event every 10 ms, never the 40 ms of quiet; the batch still goes out, bounded.
+    bool came = false;
+    for (int i = 0; i < 300 && !came; ++i) {
+        Add(TShellKitEventKind::UPDATEITEM, PathOf("busy.log"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::lock_guard guard(Lock);
+        came = !Batches.empty();
+    }
+    ASSERT_TRUE(came) << "no batch while the events kept coming";
+    EXPECT_EQ(NextBatch(), Lines{"Update Item " + PathOf("busy.log")}) << "equal events are still merged";
+}
+
 TEST_F(TDispatchRules, ItemEventsBecomeOneUpdateOfTheirFolder)
 {
     using K = TShellKitEventKind;

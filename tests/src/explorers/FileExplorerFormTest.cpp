@@ -1,6 +1,7 @@
 // The file explorer window over a temporary folder: the filter box decides which files the list
-// shows, executing a file opens it as a document (links and folders open nothing), and the
-// folder shown is written to [Application] LastPath and shown again by the next window.
+// shows, double-clicking a file opens it as a document (links open nothing), the list follows
+// the disk, and the folder shown is written to [Application] LastPath and shown again by the
+// next window.
 
 #include "src/explorers/ExplorerTestSupport.h"
 
@@ -11,6 +12,7 @@
 
 #include "ShellBrowsing/Source/combo/ShellExplorerCombobox.h"
 #include "ShellBrowsing/Source/explorer/ExplorerViews.h"
+#include "ShellBrowsing/Source/notify/ShellChangeNotifier.h"
 
 #include "ExLib/run/docking/vsnet/ExDockVSNetStyle.h"
 #include "Platform/controls/FilterComboBox.h"
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +104,39 @@ TEST_F(FileExplorerTest, DoubleClickingAFileOpensItAsADocumentAndNothingElseOpen
     list.DeselectAll();
     form->LocalListViewDblClick();
     EXPECT_TRUE(Opened.empty());
+}
+
+// The folder tree watches every folder on the way to the one shown; one of them that never
+// rests (here a log written every 20 ms beside the folder) must not hold the list's changes back.
+TEST_F(FileExplorerTest, TheListFollowsFilesCreatedAndDeletedOnDiskBesideABusyFolder)
+{
+    // why: the program's 750 ms of quiet before a batch would only slow the test down.
+    ChangeNotifier().SetQuietTimeForTesting(60);
+    auto form = MakeForm();
+    form->show();
+    TShellExplorerListview& list = *form->LocalListView;
+    ASSERT_EQ(ListedNames(list).size(), 6u);
+    ASSERT_TRUE(list.ChangeNotifierOn());
+    // The watcher takes up the folders a moment after they are asked for.
+    ASSERT_TRUE(WaitUntil([] { return ChangeNotifier().WatchedFolderCount() > 1; }));
+    WaitUntil([] { return false; }, 300);
+
+    QFile busy(QString::fromStdString(Files.File("busy.log")));
+    ASSERT_TRUE(busy.open(QIODevice::WriteOnly));
+    QTimer writer;
+    QObject::connect(&writer, &QTimer::timeout, [&busy] {
+        busy.write("line\n");
+        busy.flush();
+    });
+    writer.start(20);
+    Files.Write("site/new.php", "<?php");
+    const bool added = WaitUntil([&] { return NodeNamed(list, "new.php") != nullptr; });
+    QFile::remove(QString::fromStdString(Files.File("site/notes.txt")));
+    const bool removed = WaitUntil([&] { return NodeNamed(list, "notes.txt") == nullptr; });
+    writer.stop();
+    ChangeNotifier().SetQuietTimeForTesting(750);
+    EXPECT_TRUE(added) << "a new file shows without a refresh";
+    EXPECT_TRUE(removed) << "a deleted file leaves the list";
 }
 
 TEST_F(FileExplorerTest, TheFolderShownIsRememberedForTheNextWindow)

@@ -277,8 +277,9 @@ bool TCustomShellExplorerTree::CommitNodeEdit()
 {
     if (TNamespace* ns = NodeNamespace(FocusNode()))
         ns->InvalidateNamespace(true);
-    // why: a batch posted before the rename would be applied while the editor is still open;
-    // handled now, it waits in the manager (the tree is not ready) until the edit has ended.
+    // why: a batch posted before the rename describes the folder as it was; handled now, while
+    // the editor is open and the tree not ready, it waits in the shell notify manager and is
+    // applied after the edit has ended, to the item under its new name.
     for (TMessage& message : TakePostedMessages(this, VM_SHELLEVENTS))
         HandleShellEvents(reinterpret_cast<TShellKitEventList*>(message.WParam));
     return TCustomLazyStringTree::CommitNodeEdit();

@@ -142,9 +142,13 @@ void TShellChangeDispatchThread::Execute()
             FWake.wait(guard, [this] { return FWoken || Terminated(); });
             if (Terminated())
                 return;
-            // The batch goes out only after a whole quiet time without new events.
+            // The batch goes out after a whole quiet time without new events, or at the latest
+            // after MaxWaitQuietTimes of them.
+            // why: a folder that never rests (a log, a build's temporary files) would otherwise
+            // hold back every batch for good, the changes of every other folder with it.
+            const auto deadline = std::chrono::steady_clock::now() + MaxWaitQuietTimes * QuietTime;
             bool more = true;
-            while (more && !Terminated()) {
+            while (more && !Terminated() && std::chrono::steady_clock::now() < deadline) {
                 FWake.wait_for(guard, QuietTime, [this] { return Terminated(); });
                 more = FNewEvents;
                 FNewEvents = false;

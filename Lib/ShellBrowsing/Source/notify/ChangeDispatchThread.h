@@ -1,7 +1,7 @@
 #pragma once
 // TShellChangeDispatchThread: collects the events of the change sources, merges and filters
-// them, waits until no new event came for 750 ms and hands the batch to the notifier's window
-// on the GUI thread as VM_SHELLEVENTS.
+// them, waits until no new event came for 750 ms (but never longer than four such times in all)
+// and hands the batch to the notifier's window on the GUI thread as VM_SHELLEVENTS.
 //
 // With the filter on: a created, deleted, made or removed item becomes an UPDATEDIR of its
 // folder; a rename becomes an UPDATEDIR of the old folder and of the new one when it differs;
@@ -27,6 +27,8 @@ public:
     void SetFilterEvents(bool value) { FFilterEvents = value; }
     // The quiet time before a batch goes out (750 ms).
     std::chrono::milliseconds QuietTime{750};
+    // While events keep coming, a batch goes out this many quiet times after its first event.
+    static constexpr int MaxWaitQuietTimes = 4;
 
     // Safe from any thread; the lists are copied.
     void AddEvent(TShellKitEventKind kind, PCItemIDList list1, PCItemIDList list2, std::uint32_t value1 = 0,

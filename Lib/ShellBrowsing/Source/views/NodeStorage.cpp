@@ -419,19 +419,18 @@ bool TRootNodeStorage::Move(PCItemIDList from, PCItemIDList to)
     if (!from || !to || PIDLMgr().IsDesktopFolder(to) || PIDLMgr().IsSubPIDL(to, from))
         return false;
     TNodeStorage* storage = Find(from, false);
-    int index = 0;
-    if (!storage || storage == this || !storage->Parent()->SearchChild(storage->RelativePIDL(), index))
+    if (!storage || storage == this)
         return false;
-    TNodeStorage* oldParent = storage->Parent();
-    std::unique_ptr<TNodeStorage> moved = std::move(oldParent->FChildren[static_cast<std::size_t>(index)]);
-    oldParent->FChildren.erase(oldParent->FChildren.begin() + index);
-    FLastParent = nullptr;
     TPIDLHolder parentList(PIDLMgr().CopyPIDL(to));
     PIDLMgr().StripLastID(parentList.Get());
     TNodeStorage* newParent = Find(parentList.Get(), true);
     FLastParent = nullptr;
-    if (!newParent)
+    TNodeStorage* oldParent = storage->Parent();
+    int index = 0;
+    if (!newParent || !oldParent->SearchChild(storage->RelativePIDL(), index))
         return false;
+    std::unique_ptr<TNodeStorage> moved = std::move(oldParent->FChildren[static_cast<std::size_t>(index)]);
+    oldParent->FChildren.erase(oldParent->FChildren.begin() + index);
     moved->Rebase(to, newParent);
     if (newParent->SearchChild(moved->RelativePIDL(), index))
         newParent->FChildren[static_cast<std::size_t>(index)] = std::move(moved);
