@@ -2,7 +2,7 @@
 // 1,000,000-line document with a highlighter attached (the cost must not grow with the
 // document), opening a 100 MB file in the control (load and first paint) against the line
 // store's own load of the same file, and Replace All in documents of two sizes, and Replace
-// answered "Yes to All" in a document of 43 MB, beside the same replacement in one string.
+// answered "Yes to All" in a document of 38 MB, beside the same replacement in one string.
 
 #include "SrcEdit/Source/search/SrcEditSearch.h"
 #include "SrcEdit/Source/view/SrcEdit.h"
@@ -186,7 +186,7 @@ void ReplaceInString(benchmark::State& state)
 BENCHMARK(ReplaceInString)->Arg(10000)->Arg(100000)->Arg(1100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Replace with prompting answered "Yes to All" at the first match, as the Replace dialog runs it,
-// in a document of 1,100,000 lines (43 MB) with 440,000 matches; against ReplaceInString of the
+// in a document of 1,100,000 lines (38 MB) with 440,000 matches; against ReplaceInString of the
 // same text.
 void ReplaceYesToAll(benchmark::State& state)
 {
