@@ -1,8 +1,8 @@
 // The editor control: one typed character and the repaint it causes, in a 1,000-line and in a
 // 1,000,000-line document with a highlighter attached (the cost must not grow with the
 // document), opening a 100 MB file in the control (load and first paint) against the line
-// store's own load of the same file, and Replace All in documents of two sizes beside the same
-// replacement in one string.
+// store's own load of the same file, and Replace All in documents of two sizes, and Replace
+// answered "Yes to All" in a document of 38 MB, beside the same replacement in one string.
 
 #include "SrcEdit/Source/search/SrcEditSearch.h"
 #include "SrcEdit/Source/view/SrcEdit.h"
@@ -183,7 +183,39 @@ void ReplaceInString(benchmark::State& state)
         benchmark::DoNotOptimize(result.data());
     }
 }
-BENCHMARK(ReplaceInString)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReplaceInString)->Arg(10000)->Arg(100000)->Arg(1100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Replace with prompting answered "Yes to All" at the first match, as the Replace dialog runs it,
+// in a document of 1,100,000 lines (38 MB) with 440,000 matches; against ReplaceInString of the
+// same text.
+void ReplaceYesToAll(benchmark::State& state)
+{
+    const std::string text = Document(static_cast<size_t>(state.range(0)), 0);
+    TTestSyn highlighter;
+    auto edit = ShownEditor();
+    edit->SetHighlighter(&highlighter);
+    TSrcEditSearch engine;
+    edit->SetSearchEngine(&engine);
+    edit->OnReplaceText = [](TObject*, const std::string&, const std::string&, int, int, TSrcReplaceAction& action) {
+        action = TSrcReplaceAction::raReplaceAll;
+    };
+    const TSrcEditSearchFlags flags{sfReplace, sfReplaceAll, sfPromptReplace, sfWholeScope};
+    int replaced = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        edit->SetAllText(text);
+        edit->ClearUndoHistory();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        replaced = edit->FindAndReplace("$row", "$line", flags);
+        QApplication::processEvents();
+        edit->RepaintDirty();
+    }
+    edit->SetSearchEngine(nullptr);
+    state.counters["replaced"] = replaced;
+    state.counters["MB"] = static_cast<double>(text.size()) / (1 << 20);
+}
+BENCHMARK(ReplaceYesToAll)->Arg(1100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
@@ -220,6 +252,11 @@ int main(int argc, char** argv)
     if (replaceLarge > 0 && stringLarge > 0)
         std::printf("replace all in 100,000 lines against the same replacement in one string: %.1fx\n",
                     replaceLarge / stringLarge);
+    const double yesToAll = reporter.Find("ReplaceYesToAll/1100000/");
+    const double stringHuge = reporter.Find("ReplaceInString/1100000/");
+    if (yesToAll > 0 && stringHuge > 0)
+        std::printf("Yes to All in 1,100,000 lines against the same replacement in one string: %.2fx (at most 2)\n",
+                    yesToAll / stringHuge);
 
     if (!BigFile.empty())
         std::remove(BigFile.c_str());

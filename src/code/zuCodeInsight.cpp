@@ -269,6 +269,7 @@ void TCodeInsight::ReleaseEditor()
     RemoveFreeNotification(FAttached);
     FAttached = nullptr;
     FAttachedComponent = nullptr;
+    FEndTags.clear();
 }
 
 void TCodeInsight::Notification(TComponent* component, TOperation operation)
@@ -281,6 +282,7 @@ void TCodeInsight::Notification(TComponent* component, TOperation operation)
         FOldKeyUp = nullptr;
         FOldKeyPress = nullptr;
         FOldMouseUp = nullptr;
+        FEndTags.clear();
     }
 }
 
@@ -304,8 +306,43 @@ TCodeInsight::TLanguage TCodeInsight::CurrentLanguage() const
 
 void TCodeInsight::EditorKeyPress(char32_t& key)
 {
-    if (key == '>' && FAttached)
+    if (key != '>' || !FAttached)
+        return;
+    if (TypeInsertedEndTag())
+        key = 0;
+    else
         CloseTag(key);
+}
+
+bool TCodeInsight::TypeInsertedEndTag()
+{
+    TCustomSrcEdit& editor = *FAttached;
+    const TBufferCoord caret = editor.GetCaretCoord();
+    const std::string line = editor.GetCaretLineText();
+    const int length = static_cast<int>(line.size());
+    std::erase_if(FEndTags, [&](const TInsertedEndTag& tag) {
+        const int at = length - tag.FromEnd;
+        return tag.Line != caret.LineNumber || at < 0 || at > length ||
+               line.compare(static_cast<size_t>(at), tag.Text.size(), tag.Text) != 0;
+    });
+    if (editor.HasSelection())
+        return false;
+    const auto tag = std::find_if(FEndTags.begin(), FEndTags.end(), [&](const TInsertedEndTag& t) {
+        return length - t.FromEnd == caret.CharIndex - 1;
+    });
+    if (tag == FEndTags.end())
+        return false;
+    // What the caret follows must be the same tag without its ">" ("</p").
+    const std::string_view typed(tag->Text.data(), tag->Text.size() - 1);
+    const size_t at = static_cast<size_t>(caret.CharIndex - 1);
+    if (at < typed.size() || !SameText(std::string_view(line).substr(at - typed.size(), typed.size()), typed))
+        return false;
+    const TBufferCoord end = MakeBufferCoord(caret.CharIndex + static_cast<int>(tag->Text.size()), caret.LineNumber);
+    FEndTags.erase(tag);
+    editor.SetSelectionStart(caret);
+    editor.SetSelectionEnd(end);
+    editor.SetSelectedText(">");
+    return true;
 }
 
 void TCodeInsight::CloseTag(char32_t& key)
@@ -335,8 +372,12 @@ void TCodeInsight::CloseTag(char32_t& key)
     key = 0;
     const TBufferCoord at = editor.HasSelection() ? editor.GetSelectionStart() : caret;
     editor.SetSelectedText(inserted);
-    if (inserted.front() == '>')
+    if (inserted.front() == '>') {
         editor.SetCaretCoord(MakeBufferCoord(at.CharIndex + 1, at.LineNumber));
+        const int endTagAt = at.CharIndex; // 0-based, right after the ">"
+        FEndTags.push_back({at.LineNumber, static_cast<int>(editor.GetCaretLineText().size()) - endTagAt,
+                            inserted.substr(1)});
+    }
 }
 
 void TCodeInsight::EditorKeyUp(WORD& key, TShiftState)

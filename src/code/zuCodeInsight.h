@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class TCustomSrcEdit;
 
@@ -68,8 +69,20 @@ private:
     void EditorKeyUp(WORD& key, TShiftState shift);
     void EditorMouseUp();
     void CloseTag(char32_t& key);
+    // The ">" of an end tag typed right in front of the same end tag that CloseTag put in takes
+    // the place of that one.
+    bool TypeInsertedEndTag();
     void ReleaseEditor();
     bool ChooseColor(TColor& color);
+
+    // An end tag CloseTag put in: its line and its distance from the line's end, which typing
+    // in front of it leaves as it is.
+    struct TInsertedEndTag {
+        int Line;
+        int FromEnd;
+        std::string Text;
+    };
+    std::vector<TInsertedEndTag> FEndTags;
 
     TCustomSrcEdit* FAttached = nullptr;
     TComponent* FAttachedComponent = nullptr;

@@ -72,6 +72,7 @@ class TOptionsGuard {
 public:
     explicit TOptionsGuard(TSrcEdit& editor) : FEditor(editor), FSaved(editor.Options()) {}
     ~TOptionsGuard() { FEditor.SetOptions(FSaved); }
+    TSrcEditorOptions Saved() const { return FSaved; }
     TOptionsGuard(const TOptionsGuard&) = delete;
     TOptionsGuard& operator=(const TOptionsGuard&) = delete;
 
@@ -281,6 +282,7 @@ void TCodeEditorForm::LoadText(TStream& bytes)
         lines.LoadFromStream(progress.Shown() ? static_cast<TStream&>(watched) : bytes);
     }
     FAutoClosers.clear();
+    FBraceBlocks.clear();
     FEditor->MarkList().ClearAll();
     // why: a file without a single break has no style of its own to give to new lines.
     TLineBreakStyle style;
@@ -479,6 +481,11 @@ void TCodeEditorForm::EditorKeyPress(char32_t& key)
         EditorModule->CodeTimer.start();
     }
     ForgetPassedClosers();
+    ForgetLeftBraceBlocks();
+    if (key == U'}' && TypeBraceCloser()) {
+        key = 0;
+        return;
+    }
     const TAutoCloser* closer = AutoCloserAtCaret();
     if (closer && key == static_cast<char32_t>(static_cast<unsigned char>(closer->Closer))) {
         // why: a quote escaped by a backslash belongs to the text of the string, which goes on
@@ -576,14 +583,92 @@ bool TCodeEditorForm::DeleteAutoClosedPair()
 
 void TCodeEditorForm::InsertBracePair()
 {
-    TOptionsGuard guard(*FEditor);
-    FEditor->SetOptions(TSrcEditorOptions{eoAutoIndent});
-    FEditor->DispatchCommand(ecChar, U'{', nullptr);
-    FEditor->DispatchCommand(ecLineBreak, 0, nullptr);
-    FEditor->DispatchCommand(ecLineBreak, 0, nullptr);
-    FEditor->DispatchCommand(ecChar, U'}', nullptr);
-    FEditor->DispatchCommand(ecUp, 0, nullptr);
-    FEditor->DispatchCommand(ecTab, 0, nullptr);
+    {
+        TOptionsGuard guard(*FEditor);
+        TSrcEditorOptions options{eoAutoIndent};
+        // why: the indentation of the pair follows Tabs To Spaces, as all indentation does.
+        if (guard.Saved().Contains(eoTabsToSpaces))
+            options.Include(eoTabsToSpaces);
+        FEditor->SetOptions(options);
+        FEditor->DispatchCommand(ecChar, U'{', nullptr);
+        FEditor->DispatchCommand(ecLineBreak, 0, nullptr);
+        FEditor->DispatchCommand(ecLineBreak, 0, nullptr);
+        FEditor->DispatchCommand(ecChar, U'}', nullptr);
+        FEditor->DispatchCommand(ecUp, 0, nullptr);
+        FEditor->DispatchCommand(ecTab, 0, nullptr);
+    }
+    const int line = FEditor->CaretLine();
+    const int lineCount = FEditor->Lines().Count();
+    if (line >= 2 && line < lineCount)
+        FBraceBlocks.push_back({line - 1, lineCount - (line + 1), FEditor->CaretChar() - 1});
+}
+
+void TCodeEditorForm::ForgetLeftBraceBlocks()
+{
+    const int line = FEditor->CaretLine();
+    const int lineCount = FEditor->Lines().Count();
+    std::erase_if(FBraceBlocks, [&](const TBraceBlock& block) {
+        return line <= block.BraceLine || line >= lineCount - block.CloserFromEnd;
+    });
+}
+
+bool TCodeEditorForm::TypeBraceCloser()
+{
+    if (FBraceBlocks.empty() || FEditor->HasSelection())
+        return false;
+    const TBraceBlock block = FBraceBlocks.back();
+    const TStrings& lines = FEditor->Lines();
+    const int line = FEditor->CaretLine();
+    const int closerLine = lines.Count() - block.CloserFromEnd;
+    const std::string text = lines.Get(line - 1);
+    const std::string braceText = lines.Get(block.BraceLine - 1);
+    const std::string closerText = lines.Get(closerLine - 1);
+    const auto blanksOnly = [](std::string_view s) {
+        return s.find_first_not_of(" \t") == std::string_view::npos;
+    };
+    const size_t caret = std::min(static_cast<size_t>(FEditor->CaretChar() - 1), text.size());
+    const size_t closerAt = closerText.find('}');
+    // invariant: the pair is as the editor made it: "{" ends its line, the "}" line holds the "}"
+    // alone, and the caret is at the end of the line just above it.
+    if (line + 1 != closerLine || closerAt == std::string::npos || !blanksOnly(closerText.substr(0, closerAt)) ||
+        !blanksOnly(closerText.substr(closerAt + 1)) || !blanksOnly(std::string_view(text).substr(caret)) ||
+        braceText.find_last_not_of(" \t") == std::string::npos ||
+        braceText[braceText.find_last_not_of(" \t")] != '{')
+        return false;
+    FBraceBlocks.pop_back();
+    TBufferCoord from;
+    std::string typed;
+    TBufferCoord caretAfter;
+    if (line == block.BraceLine + 1) {
+        // The only line inside: it goes back up to the "{" without the indentation the pair gave it.
+        const size_t indent =
+            std::min({static_cast<size_t>(block.Indent), caret, text.find_first_not_of(" \t")});
+        from = MakeBufferCoord(static_cast<int>(braceText.size()) + 1, block.BraceLine);
+        typed = text.substr(indent, caret - indent) + "}";
+        caretAfter = MakeBufferCoord(from.CharIndex + static_cast<int>(typed.size()), block.BraceLine);
+    } else if (blanksOnly(std::string_view(text).substr(0, caret))) {
+        // A "}" on a line of its own: the editor's "}" is that line.
+        from = MakeBufferCoord(1, line);
+        caretAfter = MakeBufferCoord(static_cast<int>(closerAt) + 2, line);
+    } else {
+        from = MakeBufferCoord(static_cast<int>(caret) + 1, line);
+        typed = "}";
+        caretAfter = MakeBufferCoord(from.CharIndex + 1, line);
+    }
+    FEditor->BeginUndoBlock();
+    try {
+        FEditor->SetSelectionStart(from);
+        FEditor->SetSelectionEnd(typed.empty() ? MakeBufferCoord(1, closerLine)
+                                               : MakeBufferCoord(static_cast<int>(closerText.size()) + 1, closerLine));
+        FEditor->SetActiveSelectionMode(TSrcSelectionMode::smNormal);
+        FEditor->SetSelectedText(typed);
+        FEditor->SetCaretCoord(caretAfter);
+    } catch (...) {
+        FEditor->EndUndoBlock();
+        throw;
+    }
+    FEditor->EndUndoBlock();
+    return true;
 }
 
 void TCodeEditorForm::EditorKeyDown(WORD& key, TShiftState shift)

@@ -158,6 +158,15 @@ private:
         char Closer;
     };
 
+    // A brace pair the editor made, from its "{" line (counted from the top) to its "}" line
+    // (counted from the end), which lines typed in between leave as they are.
+    struct TBraceBlock {
+        int BraceLine;
+        int CloserFromEnd;
+        // The width of the indentation the editor gave the line between them.
+        int Indent;
+    };
+
     void FormClose();
     void UpdateCaption();
     void EditorKeyPress(char32_t& key);
@@ -174,6 +183,10 @@ private:
     const TAutoCloser* AutoCloserAtCaret() const;
     void StepOverAutoCloser();
     bool DeleteAutoClosedPair();
+    // A "}" typed at the end of the last line inside a brace pair the editor made takes the
+    // place of its "}": a block typed on one line becomes that line.
+    void ForgetLeftBraceBlocks();
+    bool TypeBraceCloser();
     void WriteText(const std::string& fileName);
     // The bytes as the whole text: unmodified, no undo; then the scan of the new text.
     void LoadText(TStream& bytes);
@@ -192,6 +205,8 @@ private:
     // Where the jump put the caret; the mark stays while the caret does.
     TBufferCoord FMarkedCaret;
     std::vector<TAutoCloser> FAutoClosers;
+    // Innermost last.
+    std::vector<TBraceBlock> FBraceBlocks;
     bool FClosing = false;
     bool FLooksBinary = false;
     TPHPPageRef FCodePage;

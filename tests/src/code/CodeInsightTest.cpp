@@ -190,6 +190,33 @@ TEST_F(CodeInsightTest, TagsCloseThemselves)
     EXPECT_EQ(Line(3), "x");
 }
 
+TEST_F(CodeInsightTest, ATypedEndTagTakesThePlaceOfTheOneClosingPutIn)
+{
+    StartWithData();
+    Document("page.html", "|");
+    for (const char* typed : {"<p>x</p>", "<div><b>bold</b> and <li>item</li></div>", "<P>x</p>", "<p></p>after"}) {
+        SCOPED_TRACE(typed);
+        Editor()->SetAllText("");
+        Editor()->SetCaretCoord(MakeBufferCoord(1, 1));
+        Type(typed);
+        EXPECT_EQ(Line(1), typed);
+        EXPECT_EQ(Caret(), MakeBufferCoord(static_cast<int>(std::string(typed).size()) + 1, 1));
+    }
+    // An end tag that was there before, or one for another tag, is typed as it is.
+    Editor()->SetAllText("<p></p>");
+    Editor()->SetCaretCoord(MakeBufferCoord(4, 1));
+    Type("</p>");
+    EXPECT_EQ(Line(1), "<p></p></p>");
+    Editor()->SetAllText("");
+    Type("<p><b></i>");
+    EXPECT_EQ(Line(1), "<p><b></i></b></p>");
+    // One undo takes back the ">" that stepped over.
+    Editor()->SetAllText("");
+    Type("<p>x</p>");
+    Editor()->UndoLastChange();
+    EXPECT_EQ(Line(1), "<p>x</p</p>");
+}
+
 TEST_F(CodeInsightTest, TagsCloseInTheHTMLOfAPHPPageButNotInItsPHP)
 {
     StartWithData();

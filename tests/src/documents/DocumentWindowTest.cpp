@@ -196,6 +196,63 @@ TEST_F(DocumentWindow, ATypedBraceMakesABlockWithTheCaretOnItsIndentedMiddleLine
     EXPECT_EQ(Form->ActiveEditor()->GetAllText(), "{");
 }
 
+TEST_F(DocumentWindow, TheIndentationOfATypedBraceFollowsTabsToSpaces)
+{
+    StartWith("a.php", "");
+    TSrcEdit& editor = *Form->ActiveEditor();
+    for (const bool spaces : {true, false}) {
+        SCOPED_TRACE(spaces ? "tabs to spaces" : "tabs");
+        Setting("Editor", "TabsToSpaces", spaces ? "1" : "0");
+        Form->ActiveEditorForm()->ApplyEditorSettings();
+        editor.SetAllText("");
+        editor.SetCaretCoord(MakeBufferCoord(1, 1));
+        Type("{");
+        EXPECT_EQ(Line(2), spaces ? std::string(static_cast<size_t>(editor.TabWidth()), ' ') : "\t");
+        Type("$a;");
+        QTest::keyClick(&editor, Qt::Key_Return);
+        EXPECT_EQ(Line(3), Line(2).substr(0, Line(2).find('$'))) << "the next line is indented alike";
+    }
+}
+
+TEST_F(DocumentWindow, ATypedClosingBraceTakesThePlaceOfTheOneTheEditorPutIn)
+{
+    StartWith("a.php", "");
+    TSrcEdit& editor = *Form->ActiveEditor();
+    const std::string indent(static_cast<size_t>(editor.TabWidth()), ' ');
+    // Typed key by key, a block on one line gives exactly the text typed.
+    for (const char* typed : {"if ($a) { $b = 1; }", "function f() {}", "$f = function () { return [1]; };",
+                              "if ($a) { if ($b) { c(); } else { d(); } }", "a } b"}) {
+        SCOPED_TRACE(typed);
+        editor.SetAllText("");
+        editor.SetCaretCoord(MakeBufferCoord(1, 1));
+        Type(typed);
+        EXPECT_EQ(editor.GetAllText(), typed);
+        EXPECT_EQ(Caret(), MakeBufferCoord(static_cast<int>(std::string(typed).size()) + 1, 1));
+    }
+    // Inside a class the method's block stays on its line and the class keeps its own "}".
+    editor.SetAllText("");
+    Type("class A {");
+    Type("function f() { return 1; }");
+    EXPECT_EQ(editor.GetAllText(), "class A {\r\n" + indent + "function f() { return 1; }\r\n}");
+    // A block typed over several lines ends with its "}" where the editor put it.
+    editor.SetAllText("");
+    Type("if ($a) {");
+    Type("b();");
+    QTest::keyClick(&editor, Qt::Key_Return);
+    Type("c();");
+    QTest::keyClick(&editor, Qt::Key_Return);
+    Type("}");
+    EXPECT_EQ(editor.GetAllText(), "if ($a) {\r\n" + indent + "b();\r\n" + indent + "c();\r\n}");
+    EXPECT_EQ(Caret(), MakeBufferCoord(2, 4));
+    Type("x}");
+    EXPECT_EQ(Line(4), "}x}") << "past the block a \"}\" is typed as it is";
+    // One undo takes back the "}" and gives the block back.
+    editor.SetAllText("");
+    Type("if ($a) { $b; }");
+    editor.UndoLastChange();
+    EXPECT_EQ(editor.GetAllText(), "if ($a) {\r\n" + indent + " $b; \r\n}");
+}
+
 TEST_F(DocumentWindow, ShiftEnterInsertsALineBreakTag)
 {
     StartWith("a.html", "ab");
