@@ -178,7 +178,7 @@ void TFindInFiles::WakeWorkers()
         FWork.notify_one();
 }
 
-bool TFindInFiles::WaitForFront()
+void TFindInFiles::WaitForFront()
 {
     WakeWorkers();
     std::unique_lock lock(FLock);
@@ -189,7 +189,6 @@ bool TFindInFiles::WaitForFront()
         FJobDone.wait_for(lock, YieldInterval, ready);
         FWaiting = false;
     }
-    return ready();
 }
 
 void TFindInFiles::HandOn(const std::string& fileName, std::vector<TSearchResult>& hits)
@@ -219,8 +218,9 @@ void TFindInFiles::Deliver(TDeliver how)
         if (!done) {
             if (how == TDeliver::dlReady || FAborted)
                 break;
-            if (!WaitForFront())
-                Yield();
+            // why: batches may come faster than the yield interval, each too small to yield.
+            WaitForFront();
+            Yield();
             continue;
         }
         const std::unique_ptr<TJob> job = std::move(FJobs.front());

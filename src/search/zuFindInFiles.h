@@ -122,8 +122,8 @@ private:
     void Enqueue(std::unique_ptr<TJob> job);
     void EnqueueFailure(const std::string& name, const std::string& reason);
     void WakeWorkers();
-    // Waits a while for the job at the front; true when it is done.
-    bool WaitForFront();
+    // Waits a while for hits or the end of the job at the front.
+    void WaitForFront();
     // Hands on the hits found at the front, in order, and drops the finished jobs.
     void Deliver(TDeliver how);
     void HandOn(const std::string& fileName, std::vector<TSearchResult>& hits);
