@@ -2,7 +2,8 @@
 // beside ripgrep and GNU grep in the same run: a literal word, then case-insensitive and
 // whole-word variants. Before timing, the files and line numbers of our hits are checked against
 // grep's. The peers write to a pipe that is read to its end (GNU grep stops at the first hit when
-// its output is /dev/null). Last, how long an abort takes to end a running search.
+// its output is /dev/null). Then how long an abort takes to end a running search, and how soon
+// the first of very many hits comes.
 
 #include "search/zuFindInFiles.h"
 #include "search/zuSearchResults.h"
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -191,6 +193,87 @@ void AbortLatency(benchmark::State& state)
     state.counters["worst_ms"] = worst * 1000;
 }
 BENCHMARK(AbortLatency)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Many hits: 866,000 in one file of 433,000 lines (as in a 30 MB log or dump), and the same
+// spread over 40 files. Reported: the time to the first hit handed on (what the results window
+// can show first), the total, and the longest stretch without a yield (the window cannot draw
+// or take Abort meanwhile); the hits are kept as the window keeps them.
+std::string ManyHitsFolder(bool oneFile)
+{
+    char pattern[] = "/tmp/zentu-manyhits-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    if (!made)
+        return {};
+    const std::string folder = made;
+    const int files = oneFile ? 1 : 40;
+    const int linesPerFile = 433000 / files;
+    std::string line = "    $needle = str_replace('a', 'b', $needle); // some context around the hits\n";
+    for (int f = 0; f < files; ++f) {
+        std::string text;
+        text.reserve(line.size() * static_cast<size_t>(linesPerFile));
+        for (int i = 0; i < linesPerFile; ++i)
+            text += line;
+        if (FILE* out = std::fopen((folder + "/f" + std::to_string(f) + ".php").c_str(), "wb")) {
+            std::fwrite(text.data(), 1, text.size(), out);
+            std::fclose(out);
+        }
+    }
+    return folder;
+}
+
+void ManyHits(benchmark::State& state, bool oneFile)
+{
+    const std::string folder = ManyHitsFolder(oneFile);
+    if (folder.empty()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    double firstHit = 0, worstGap = 0;
+    size_t hits = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<TSearchResults>> files;
+        TFindInFiles run("needle", TSearchOptions{});
+        const auto start = std::chrono::steady_clock::now();
+        auto lastYield = start;
+        std::chrono::steady_clock::time_point first{};
+        run.OnHit = [&](const std::string& fileName, TSearchResult&& hit) {
+            if (first == std::chrono::steady_clock::time_point{})
+                first = std::chrono::steady_clock::now();
+            if (files.empty() || files.back()->FileName != fileName)
+                files.push_back(std::make_unique<TSearchResults>(fileName));
+            files.back()->Hits.push_back(std::move(hit));
+        };
+        run.OnYield = [&] {
+            const auto now = std::chrono::steady_clock::now();
+            worstGap = std::max(worstGap, std::chrono::duration<double>(now - lastYield).count());
+            lastYield = now;
+        };
+        run.SearchFolder(folder, {"*.php"}, false);
+        const auto end = std::chrono::steady_clock::now();
+        worstGap = std::max(worstGap, std::chrono::duration<double>(end - lastYield).count());
+        firstHit = std::chrono::duration<double>(first - start).count();
+        hits = 0;
+        for (const auto& file : files)
+            hits += file->Hits.size();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    state.counters["hits"] = static_cast<double>(hits);
+    state.counters["first_hit_ms"] = firstHit * 1000;
+    state.counters["worst_gap_ms"] = worstGap * 1000;
+    for (int f = 0; f < 40; ++f)
+        std::remove((folder + "/f" + std::to_string(f) + ".php").c_str());
+    ::rmdir(folder.c_str());
+}
+void ManyHitsOneFile(benchmark::State& state)
+{
+    ManyHits(state, true);
+}
+void ManyHitsFortyFiles(benchmark::State& state)
+{
+    ManyHits(state, false);
+}
+BENCHMARK(ManyHitsOneFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ManyHitsFortyFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

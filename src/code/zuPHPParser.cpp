@@ -151,13 +151,15 @@ void TScanner::WordEnd(int column, std::string_view endText)
         FVar.Column = column;
         FVar.Line = FLine;
     } else if (FWord == "function") {
+        // why: "function($x)" opens a closure, which declares nothing.
+        if (endText == "(")
+            return;
         FMode = TMode::Function;
         FFunc.Name.clear();
         FFunc.Params.clear();
         FFunc.Pending.clear();
-        // why: "function($x)" is a closure as much as "function ($x)" is.
-        FFunc.InParams = endText == "(";
-        FFunc.ReadingName = !FFunc.InParams;
+        FFunc.InParams = false;
+        FFunc.ReadingName = true;
         FFunc.Ready = false;
         FFunc.Depth = 0;
         FFunc.Column = column;
@@ -238,6 +240,10 @@ void TScanner::FunctionChar(char c)
         } else {
             FFunc.ReadingName = false;
             FFunc.InParams = c == '(';
+            // why: a closure ("function ($x) use ($y)", "function &($x)") has no name; it is a
+            // value, not a declaration.
+            if (FFunc.Name.empty() || FFunc.Name == "&")
+                FMode = TMode::None;
         }
     } else if (FFunc.InParams) {
         if (!FFunc.Pending.empty()) {
@@ -260,8 +266,11 @@ void TScanner::FunctionChar(char c)
         }
     } else if (c == '{' || c == ';')
         FMode = TMode::None;
-    else if (c == '(')
+    else if (c == '(') {
         FFunc.InParams = true;
+        if (FFunc.Name == "&")
+            FMode = TMode::None;
+    }
     if (FFunc.Ready) {
         FFunc.Ready = false;
         AddItem(std::make_unique<TPHPFunction>(FFunc.Name, FFunc.Params), FFunc.Column, FFunc.Line);

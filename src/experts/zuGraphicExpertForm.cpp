@@ -106,8 +106,13 @@ std::string BuildImageTag(const TImageTagValues& values, bool lowerCase)
 {
     std::string source = values.Source;
     std::replace(source.begin(), source.end(), '\\', '/');
-    std::string tag = Format("<img src=\"%s\" width=\"%d\" height=\"%d\" border=\"%d\" alt=\"%s\"",
-                             {EscapeHtml(source), values.Width, values.Height, values.Border, EscapeHtml(values.Alt)});
+    std::string tag = Format("<img src=\"%s\"", {EscapeHtml(source)});
+    // why: 0 is the box's value when no picture was read; written out it would hide the image.
+    if (values.Width > 0)
+        tag = Format("%s width=\"%d\"", {tag, values.Width});
+    if (values.Height > 0)
+        tag = Format("%s height=\"%d\"", {tag, values.Height});
+    tag = Format("%s border=\"%d\" alt=\"%s\"", {tag, values.Border, EscapeHtml(values.Alt)});
     if (values.HSpace > 0)
         tag = Format("%s hspace=\"%d\"", {tag, values.HSpace});
     if (values.VSpace > 0)

@@ -40,7 +40,8 @@ struct TImageTagValues {
     std::string Align;
 };
 
-// <img src="..." width=".." height=".." border=".." alt="..."[ hspace][ vspace][ align]> with
+// <img src="..."[ width][ height] border=".." alt="..."[ hspace][ vspace][ align]> (a width or
+// height of 0, a size never read, is left out) with
 // backslashes of the source turned into slashes and the source and alternate text escaped for
 // HTML, in upper case outside the quoted values unless `lowerCase`.
 std::string BuildImageTag(const TImageTagValues& values, bool lowerCase);

@@ -7,6 +7,7 @@
 #include "Platform/text/Format.h"
 #include "Platform/core/QtBridge.h"
 #include "Platform/files/FileNames.h"
+#include "Platform/text/TextUtils.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,7 +37,7 @@ TExportForm::TExportForm(const TCustomSrcEdit& editor, const std::string& fileNa
     for (TSrcCustomExporter* exporter : {static_cast<TSrcCustomExporter*>(&ExportHTML),
                                          static_cast<TSrcCustomExporter*>(&ExportRTF),
                                          static_cast<TSrcCustomExporter*>(&ExportTeX)}) {
-        exporter->SetTitle("Untitled");
+        exporter->SetTitle(ExtractFileName(fileName));
         exporter->SetUseBackground(false);
     }
     auto* layout = new QVBoxLayout(this);
@@ -62,10 +63,10 @@ TExportForm::TExportForm(const TCustomSrcEdit& editor, const std::string& fileNa
     form->addRow(QStringLiteral("Syntax Scheme"), cmSyntaxScheme);
     auto* fileRow = new QHBoxLayout;
     edFileName = new QLineEdit(options);
-    edFileName->setReadOnly(true);
     edFileName->setMinimumWidth(360);
     edFileName->setToolTip(QStringLiteral("Select the filename for exported code"));
     edFileName->setText(QStr(ChangeFileExt(ExpandFileName(fileName), Extensions[0])));
+    FDocumentFolder = ExtractFilePath(ExpandFileName(fileName));
     BrowseButton = new QPushButton(QStringLiteral("..."), options);
     BrowseButton->setFixedWidth(32);
     fileRow->addWidget(edFileName, 1);
@@ -135,9 +136,22 @@ TSrcCustomExporter& TExportForm::ChosenExporter()
     }
 }
 
+std::string TExportForm::TargetFile() const
+{
+    const std::string typed = Trim(StdStr(edFileName->text()));
+    // why: a name typed without a folder belongs beside the document, not in whatever folder the
+    // program was started from.
+    return typed.empty() || typed.front() == '/' ? typed : ExpandFileName(FDocumentFolder + typed);
+}
+
 bool TExportForm::Export()
 {
-    const std::string fileName = StdStr(edFileName->text());
+    const std::string fileName = TargetFile();
+    if (ckFile->isChecked() && fileName.empty()) {
+        ShowMessageBox("Enter the name of the file to export to", MB_OK | MB_ICONWARNING);
+        edFileName->setFocus();
+        return false;
+    }
     if (ckFile->isChecked() && FileExists(fileName) &&
         ShowMessageBox(Format("A file named %s already exists.\r\nDo you wish to overwrite it?", {fileName}),
                        MB_YESNO | MB_ICONQUESTION) != IDYES)

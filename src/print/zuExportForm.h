@@ -45,6 +45,8 @@ public:
     // The "Export" button: false when the dialog stays open.
     bool Export();
     TSrcCustomExporter& ChosenExporter();
+    // The file the box names: a path typed without a folder is taken from the document's.
+    std::string TargetFile() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,4 +57,5 @@ private:
 
     const TCustomSrcEdit& FEditor;
     std::vector<TSrcCustomHighlighter*> FHighlighters;
+    std::string FDocumentFolder;
 };

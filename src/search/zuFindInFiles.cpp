@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -77,10 +78,29 @@ void TFindInFiles::Work()
 {
     std::unique_ptr<TSearcher> searcher = MakeSearcher();
     TJob* job = nullptr;
-    searcher->OnFound = [this, &job](TSearcher&, int lineNo, std::string_view line, int sPos, int ePos) {
+    std::vector<TSearchResult> batch;
+    auto lastPass = std::chrono::steady_clock::now();
+    // Hands the hits found so far to the searching thread, which shows them while the file's
+    // search goes on.
+    const auto pass = [this, &job, &batch, &lastPass](bool done) {
+        const std::lock_guard lock(FLock);
+        if (job->Hits.empty())
+            job->Hits = std::move(batch);
+        else
+            std::move(batch.begin(), batch.end(), std::back_inserter(job->Hits));
+        batch.clear();
+        job->Done = done;
+        lastPass = std::chrono::steady_clock::now();
+        // invariant: while the searching thread waits, it does not change the list of jobs.
+        if (FWaiting && FJobs.front().get() == job)
+            FJobDone.notify_one();
+    };
+    searcher->OnFound = [&](TSearcher&, int lineNo, std::string_view line, int sPos, int ePos) {
         if (FAborted)
             throw TRunAborted();
-        job->Hits.push_back(MakeSearchResult(lineNo, line, sPos, ePos));
+        batch.push_back(MakeSearchResult(lineNo, line, sPos, ePos));
+        if (batch.size() >= HitBatch || std::chrono::steady_clock::now() - lastPass >= HitPassInterval)
+            pass(false);
     };
     std::unique_lock lock(FLock);
     while (!FStopping) {
@@ -97,7 +117,8 @@ void TFindInFiles::Work()
         lock.unlock();
         if (more)
             FWork.notify_one();
-        // invariant: until it is marked done, a job is this thread's alone.
+        // invariant: until it is marked done, a job is this thread's alone, but for its hits.
+        lastPass = std::chrono::steady_clock::now();
         try {
             searcher->SetFileName(job->FileName);
             searcher->Execute();
@@ -108,11 +129,8 @@ void TFindInFiles::Work()
         }
         // why: the file's bytes are not kept while the search goes on.
         searcher->SetFileName("");
+        pass(true);
         lock.lock();
-        job->Done = true;
-        // invariant: while the searching thread waits, it does not change the list of jobs.
-        if (FWaiting && FJobs.front().get() == job)
-            FJobDone.notify_one();
     }
 }
 
@@ -160,48 +178,57 @@ void TFindInFiles::WakeWorkers()
         FWork.notify_one();
 }
 
-bool TFindInFiles::WaitForFront()
+void TFindInFiles::WaitForFront()
 {
     WakeWorkers();
     std::unique_lock lock(FLock);
     const TJob& job = *FJobs.front();
-    if (!job.Done) {
+    const auto ready = [&job] { return job.Done || !job.Hits.empty(); };
+    if (!ready()) {
         FWaiting = true;
-        FJobDone.wait_for(lock, YieldInterval, [&job] { return job.Done; });
+        FJobDone.wait_for(lock, YieldInterval, ready);
         FWaiting = false;
     }
-    return job.Done;
+}
+
+void TFindInFiles::HandOn(const std::string& fileName, std::vector<TSearchResult>& hits)
+{
+    for (size_t i = 0; i < hits.size() && !FAborted; ++i) {
+        if (OnHit)
+            OnHit(fileName, std::move(hits[i]));
+        // why: a file with a million hits is handed on in steps the window can draw between.
+        if (i % HitBatch == HitBatch - 1)
+            Yield();
+    }
+    hits.clear();
 }
 
 void TFindInFiles::Deliver(TDeliver how)
 {
+    std::vector<TSearchResult> hits;
     while (!FJobs.empty() && !FAborted) {
+        TJob& front = *FJobs.front();
         bool done;
         {
             const std::lock_guard lock(FLock);
-            done = FJobs.front()->Done;
+            done = front.Done;
+            hits.swap(front.Hits);
         }
+        HandOn(front.FileName, hits);
         if (!done) {
-            if (how == TDeliver::dlReady)
+            if (how == TDeliver::dlReady || FAborted)
                 break;
-            if (!WaitForFront()) {
-                Yield();
-                continue;
-            }
+            // why: batches may come faster than the yield interval, each too small to yield.
+            WaitForFront();
+            Yield();
+            continue;
         }
         const std::unique_ptr<TJob> job = std::move(FJobs.front());
         FJobs.pop_front();
-        if (job->Failed) {
+        if (job->Failed)
             FSkipped.emplace_back(job->FileName, job->Failure);
-        } else {
+        else
             ++FFilesSearched;
-            for (TSearchResult& hit : job->Hits) {
-                if (OnHit)
-                    OnHit(job->FileName, std::move(hit));
-                if (FAborted)
-                    break;
-            }
-        }
         if (how == TDeliver::dlFront)
             break;
         // Workers can finish many files while the GUI thread waits; handing them all over in

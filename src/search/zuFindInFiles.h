@@ -1,9 +1,9 @@
 #pragma once
 // TFindInFiles: one run of Find in Files over files or a folder tree. Worker threads read and
 // search the files, each with a TSearcher of its own; the thread that runs the search hands
-// the hits on file by file in the order the files were given, skips (and counts) the files that
-// cannot be searched, yields to its caller every few milliseconds so that the window stays
-// responsive, and stops soon after Abort.
+// the hits on in the order the files were given (those of a long file in batches while it is
+// searched), skips (and counts) the files that cannot be searched, yields to its caller every
+// few milliseconds so that the window stays responsive, and stops soon after Abort.
 //
 // The folder walk lists subfolders before the folder's own files, each in the order the file
 // system gives them, and the files of each mask in the order of the masks; a file that several
@@ -103,6 +103,7 @@ private:
         bool Done = false; // guarded by FLock
         std::string Failure;
         bool Failed = false;
+        // The hits found and not yet handed on; guarded by FLock.
         std::vector<TSearchResult> Hits;
     };
 
@@ -110,6 +111,10 @@ private:
     enum class TDeliver { dlReady, dlFront, dlAll };
     // The walk waits while this many files are not handed on yet (their names and hits).
     static constexpr size_t MaxPendingJobs = 4096;
+    // A worker passes on the hits of the file it searches in batches of at most this many, or
+    // what it found within HitPassInterval; the searching thread may yield after each batch.
+    static constexpr size_t HitBatch = 4096;
+    static constexpr std::chrono::milliseconds HitPassInterval{10};
 
     void Walk(const std::string& folder, const std::vector<std::string>& masks, bool recurse,
               std::vector<TFolderId>& path);
@@ -117,10 +122,11 @@ private:
     void Enqueue(std::unique_ptr<TJob> job);
     void EnqueueFailure(const std::string& name, const std::string& reason);
     void WakeWorkers();
-    // Waits a while for the job at the front; true when it is done.
-    bool WaitForFront();
-    // Hands on the finished jobs at the front, in order.
+    // Waits a while for hits or the end of the job at the front.
+    void WaitForFront();
+    // Hands on the hits found at the front, in order, and drops the finished jobs.
     void Deliver(TDeliver how);
+    void HandOn(const std::string& fileName, std::vector<TSearchResult>& hits);
     void Yield();
     std::unique_ptr<TSearcher> MakeSearcher() const;
     // A worker thread: searches queued jobs until the run ends.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -157,16 +158,22 @@ size_t TSearcher::FindNext(std::string_view text, size_t from) const
     const char other = !matchCase && anchor >= 'a' && anchor <= 'z' ? static_cast<char>(anchor - 'a' + 'A') : anchor;
     const char* const base = text.data();
     const char* const last = base + (text.size() - m) + FAnchor; // the last place the anchor may stand
-    const char* p = base + from + FAnchor;
-    const auto find = [last](const char* at, char c) -> const char* {
-        return static_cast<const char*>(std::memchr(at, c, static_cast<size_t>(last - at) + 1));
+    const auto find = [](const char* at, const char* end, char c) -> const char* {
+        return static_cast<const char*>(std::memchr(at, c, static_cast<size_t>(end - at) + 1));
     };
-    const char* nextAnchor = find(p, anchor);
-    const char* nextOther = other == anchor ? nullptr : find(p, other);
-    for (;;) {
-        const char* hit = !nextOther ? nextAnchor : !nextAnchor ? nextOther : std::min(nextAnchor, nextOther);
-        if (!hit)
-            return std::string_view::npos;
+    // why: the two cases are looked for a window at a time; a case that never comes, looked
+    // for up to the end of the text on every call, made a file with many hits take minutes.
+    constexpr std::ptrdiff_t window = 1024;
+    for (const char* p = base + from + FAnchor; p <= last;) {
+        const char* const end = last - p < window ? last : p + window - 1;
+        const char* hit = find(p, end, anchor);
+        if (other != anchor)
+            if (const char* o = find(p, hit ? hit : end, other); o && (!hit || o < hit))
+                hit = o;
+        if (!hit) {
+            p = end + 1;
+            continue;
+        }
         const char* start = hit - FAnchor;
         bool equal;
         if (matchCase) {
@@ -178,13 +185,9 @@ size_t TSearcher::FindNext(std::string_view text, size_t from) const
         }
         if (equal)
             return static_cast<size_t>(start - base);
-        if (hit == last)
-            return std::string_view::npos;
-        if (hit == nextAnchor)
-            nextAnchor = find(hit + 1, anchor);
-        else
-            nextOther = find(hit + 1, other);
+        p = hit + 1;
     }
+    return std::string_view::npos;
 }
 
 bool TSearcher::IsWholeWord(std::string_view line, size_t start, size_t end) const

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 
 namespace {
 
@@ -238,4 +240,150 @@ TEST(TeXExporter, QuotesAndBackquotesPrintAsTyped)
         EXPECT_NE(text.find(WithoutBlanks(line)), std::string::npos) << line << "\n" << text;
     for (const char* curly : {"\u2018", "\u2019", "\u201C", "\u201D", "\u201A", "\u201E", "\u2032"})
         EXPECT_EQ(text.find(curly), std::string::npos) << curly << "\n" << text;
+}
+
+namespace {
+
+// The "#RRGGBB" value of `property` in a CSS rule text, or "".
+std::string CssColour(const std::string& rule, const std::string& property)
+{
+    const size_t at = rule.find(" " + property + ": #");
+    return at == std::string::npos ? std::string() : rule.substr(at + property.size() + 3, 7);
+}
+
+double CssLuminance(const std::string& colour)
+{
+    double result = 0;
+    const double weights[] = {0.2126, 0.7152, 0.0722};
+    for (int i = 0; i < 3; ++i) {
+        const double c = std::stoi(colour.substr(1 + 2 * static_cast<size_t>(i), 2), nullptr, 16) / 255.0;
+        result += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return result;
+}
+
+double CssContrast(const std::string& a, const std::string& b)
+{
+    const double la = CssLuminance(a);
+    const double lb = CssLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+TEST(HtmlExporter, EveryRunStandsOutFromTheBackgroundItIsDrawnOn)
+{
+    // The scheme markers are white on a coloured bar: without their bar they vanish on a white
+    // page. Every span's text colour is read against the background it ends up on.
+    IdePage page;
+    TSrcExporterHTML html;
+    std::vector<std::string> lines = SamplePage();
+    lines.push_back("<?xml version=\"1.0\"?><p style=\"color: red\">x</p>");
+    const std::string& out = Exported(html, page.Multi, lines);
+    const TToolResult parsed = RunTool("/usr/bin/python3", {"-c", Html5libReader}, out);
+    ASSERT_EQ(parsed.ExitCode, 0) << parsed.Errors;
+    const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(parsed.Output)).object();
+    const std::string style = doc["style"].toString().toStdString();
+    const std::string body = style.substr(style.find("body {"), style.find('}', style.find("body {")) - style.find("body {"));
+    std::set<std::string> markers;
+    for (const QJsonValue span : doc["spans"].toArray()) {
+        const std::string cls = span.toArray()[0].toString().toStdString();
+        const std::string text = span.toArray()[1].toString().toStdString();
+        const size_t at = style.find("." + cls + " {");
+        ASSERT_NE(at, std::string::npos) << cls;
+        const std::string rule = style.substr(at, style.find('}', at) - at);
+        std::string foreground = CssColour(rule, "color");
+        std::string background = CssColour(rule, "background-color");
+        if (foreground.empty())
+            foreground = CssColour(body, "color");
+        if (background.empty())
+            background = CssColour(body, "background-color");
+        // why: the editor's own marker colours are pale (white on aqua is 1.25), but never
+        // the same as their background.
+        EXPECT_GE(CssContrast(foreground, background), 1.2)
+            << "'" << text << "' of " << cls << ": " << foreground << " on " << background;
+        if (cls.find("marker") != std::string::npos) {
+            markers.insert(WithoutBlanks(text));
+            if (foreground == "#FFFFFF") {
+                EXPECT_FALSE(CssColour(rule, "background-color").empty()) << "the marker's own bar: " << rule;
+            }
+        }
+    }
+    for (const char* marker : {"<?php", "?>", "<?xml", "<script>", "</script>", "<style>"})
+        EXPECT_TRUE(markers.count(marker)) << marker << " is drawn as a marker";
+    EXPECT_NE(style.find("-marker2 { background-color: #FF8080; color: #FFFFFF; font-weight: bold; }"),
+              std::string::npos)
+        << style;
+}
+
+TEST(Exporters, MarkersKeepTheirBarWithoutUseBackground)
+{
+    // Only what would vanish takes its own background; the other attributes keep the page's.
+    IdePage page;
+    TSrcExporterRTF rtf;
+    EXPECT_NE(Exported(rtf, page.Multi, {"<?php echo 1; ?>"}).find("\\cb"), std::string::npos);
+    EXPECT_EQ(Exported(rtf, page.Multi, {"<p>x</p>"}).find("\\cb"), std::string::npos);
+    TSrcExporterTeX tex;
+    const std::string& out = Exported(tex, page.Multi, {"<?php echo 1; ?>"});
+    int white = 0;
+    for (size_t at = out.find("\\newcommand{"); at != std::string::npos; at = out.find("\\newcommand{", at + 1)) {
+        const std::string command = out.substr(at, out.find('\n', at) - at);
+        if (command.find("\\textcolor[rgb]{1,1,1}") == std::string::npos)
+            continue;
+        ++white;
+        EXPECT_NE(command.find("\\colorbox[rgb]{"), std::string::npos) << command;
+    }
+    EXPECT_GE(white, 4) << "the markers are white";
+}
+
+TEST(TeXExporter, LongLinesBreakAtTheMarginAndLoseNoCharacter)
+{
+    // Lines without a blank, with blanks and tabs, in plain text and in attributes, at the
+    // page's own sizes and beyond them.
+    std::string word;
+    for (int i = 0; word.size() < 400; ++i)
+        word += "w" + std::to_string(i);
+    std::string spaced;
+    for (int i = 0; spaced.size() < 300; ++i)
+        spaced += "$v" + std::to_string(i) + " = " + std::to_string(i * 7) + "; ";
+    const std::vector<std::string> lines = {
+        "<?php",
+        "$s = '" + word + "';",
+        spaced,
+        "\t\t// " + word.substr(0, 250),
+        "echo 1;",
+        "?>",
+        "<p>" + word.substr(0, 300) + "</p>",
+    };
+    // Underlined comments and strings, and every token in a coloured box, break as well.
+    const struct {
+        int Size;
+        bool Decorated;
+    } cases[] = {{10, false}, {12, false}, {14, false}, {8, false}, {10, true}};
+    for (const auto [size, decorated] : cases) {
+        IdePage page;
+        TSrcExporterTeX tex;
+        TFont font;
+        font.SetName("Courier New");
+        font.SetSize(size);
+        tex.SetFont(&font);
+        if (decorated) {
+            page.Php.CommentAttri()->SetStyle({fsUnderline});
+            page.Php.StringAttri()->SetStyle({fsUnderline, fsItalic});
+            page.Php.StringAttri()->SetBackground(clYellow);
+            tex.SetUseBackground(true);
+        }
+        Exported(tex, page.Multi, lines);
+        TempDir dir;
+        tex.WriteToFile(dir.File("long.tex"));
+        const TToolResult latex =
+            RunTool("pdflatex", {"-interaction=nonstopmode", "-halt-on-error", "long.tex"}, {}, dir.Path(), 120000);
+        ASSERT_EQ(latex.ExitCode, 0) << latex.Output;
+        EXPECT_EQ(latex.Output.find("Overfull \\hbox"), std::string::npos) << size << " pt\n" << latex.Output;
+        const std::string pdf = PdfText(dir.File("long.pdf"));
+        EXPECT_LT(std::count(pdf.begin(), pdf.end(), '\n'), 60) << "lines break at the margin only\n" << pdf;
+        const std::string text = WithoutBlanks(PdfText(dir.File("long.pdf")));
+        for (const std::string& line : lines)
+            EXPECT_NE(text.find(WithoutBlanks(line)), std::string::npos) << size << " pt: " << line << "\n" << text;
+    }
 }

@@ -46,3 +46,17 @@ TEST(PHPCorpus, PHP4MembersAreListedWithTheirDefaults)
                                         "$ATOM_CONTENT_ELEMENTS =  array('content','summary','title','subtitle','rights')",
                                         "$ATOM_SIMPLE_ELEMENTS =  array('id','updated','published','draft')", "$debug =  false"}));
 }
+
+TEST(PHPCorpus, ClosuresOfWordPressAreNoMethods)
+{
+    // A closure taking its argument by reference is handed to array_walk inside a method.
+    const std::string path = "/usr/share/wordpress/wp-includes/class-wp-query.php";
+    if (ReadSourceLines(path).empty())
+        GTEST_SKIP() << path << " is not installed (Debian package wordpress)";
+    const TPHPPageRef page = ScanPHPPage(ReadSourceLines(path), nullptr);
+    const auto tokenized = TokenizedDeclarations(Script, {path});
+    ASSERT_EQ(tokenized.size(), 1u) << "php-cli must be installed";
+    EXPECT_EQ(ScannedDeclarations(*page), tokenized.at(path));
+    for (const std::string& declaration : ScannedDeclarations(*page))
+        EXPECT_NE(declaration.back(), ' ') << "a nameless declaration: " << declaration;
+}

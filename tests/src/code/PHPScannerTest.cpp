@@ -114,10 +114,6 @@ TEST(PHPScanner, FunctionDeclarations)
         {"<?php function &f($x) {}", "function &f($x)"},
         {"<?php function f(\n$a,\n$b) {}", "function f($a, $b)"},
         {"<?php function f ( ) {}", "function f(_)"},
-        {"<?php function ($x) {}", "function ($x)"},
-        {"<?php $c = function ($a) use ($b) { return $a; };", "function ($a)"},
-        {"<?php add_filter('x', static function( $c ) { return $c; });", "function ($c)"},
-        {"<?php $f = function() {};", "function ()"},
         {"<?php function f($a; function g() {}", "function g()"},
         {"<?php function f { function g() {}", "function g()"},
         {"<?php function f($a) { function g() {} }", "function f($a), function g()"},
@@ -126,6 +122,31 @@ TEST(PHPScanner, FunctionDeclarations)
         {"<?php function f($a = array()) {}", "function f($a=array())"},
         {"<?php function f($a = array('x' => 1, 'y' => 2), $b = [1, 2]) {}", "function f($a=array('x' => 1, 'y' => 2), $b=[1, 2])"},
         {"<?php function f(Logger $l = new NullLogger()) {}", "function f(Logger $l=new NullLogger())"},
+    });
+}
+
+TEST(PHPScanner, ClosuresAndArrowFunctionsDeclareNothing)
+{
+    Check({
+        {"<?php function ($x) {}", ""},
+        {"<?php function($x) {}", ""},
+        {"<?php function\n($x) {}", ""},
+        {"<?php $c = function ($a) use ($b) { return $a; };", ""},
+        {"<?php $f = function() {};", ""},
+        {"<?php $f = function &($x) { return $x; };", ""},
+        {"<?php $f = function & ($x) { return $x; };", ""},
+        {"<?php add_filter('x', static function( $c ) { return $c; });", ""},
+        {"<?php $f = fn($x) => $x * 2; $g = static fn &(array &$a) => $a;", ""},
+        // a closure passed by reference inside a method, as in WordPress's WP_Query
+        {"<?php class Q {\n function get_posts() {\n  array_walk($a,\n   function ( &$value ) use ( $wpdb, $p ) {\n"
+         "    $value = $wpdb->prepare($p, $value);\n   }\n  );\n }\n function after() {}\n}",
+         "class Q {function get_posts(), function after()}"},
+        {"<?php function outer() { $f = function ($x) { return $x; }; } function next_one($y) {}",
+         "function outer(), function next_one($y)"},
+        {"<?php class A { private $cb; function __construct() { $this->cb = static function () {}; } }",
+         "class A {function __construct()}"},
+        // named functions keep their declarations, also by reference
+        {"<?php function &f($x) {} function g() {}", "function &f($x), function g()"},
     });
 }
 

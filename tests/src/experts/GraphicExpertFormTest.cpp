@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <sys/stat.h>
 
@@ -77,6 +78,10 @@ TEST(GraphicExpert, TagAttributesInOrder)
         {"Escaped", {"a&b\"c.png", 1, 1, 0, 0, 0, "x\" onerror=\"alert(1)<b>", ""}, true,
          "<img src=\"a&amp;b&quot;c.png\" width=\"1\" height=\"1\" border=\"0\" "
          "alt=\"x&quot; onerror=&quot;alert(1)&lt;b&gt;\">"},
+        // a size of 0 was never read from a picture: the browser's own size stands
+        {"NoSize", {"a.gif", 0, 0, 0, 0, 0, "a", ""}, true, "<img src=\"a.gif\" border=\"0\" alt=\"a\">"},
+        {"WidthOnly", {"a.gif", 7, 0, 0, 0, 0, "a", ""}, true,
+         "<img src=\"a.gif\" width=\"7\" border=\"0\" alt=\"a\">"},
     };
     for (const TTagCase& c : cases)
         EXPECT_EQ(BuildImageTag(c.Values, c.Lower), c.Expected) << c.Name;
@@ -158,10 +163,17 @@ TEST_F(GraphicExpertDialog, ARefusedPictureSaysWhyAndClearsWhatThePreviousOneFil
     EXPECT_EQ(dialog.AltText->text().toStdString(), "");
     EXPECT_TRUE(dialog.Preview->pixmap().isNull());
     EXPECT_EQ(dialog.Picture.Graphic(), nullptr);
-    // OK still inserts the chosen picture, named from the document's folder
+    // OK still inserts the chosen picture, named from the document's folder, with no size it
+    // never read
     dialog.LowerCaseTags = [] { return true; };
-    dialog.DoInsertImage();
-    EXPECT_EQ(TextOf(*document), "<img src=\"../images/fax.tif\" width=\"0\" height=\"0\" border=\"0\" alt=\"\">");
+    dialog.show();
+    QPushButton* ok = nullptr;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == "&OK")
+            ok = button;
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(TextOf(*document), "<img src=\"../images/fax.tif\" border=\"0\" alt=\"\">");
     // a good picture afterwards takes the message away
     TGraphicExpertForm again(document, Form.get());
     again.FileNameEdit->SetText(refused);

@@ -237,7 +237,7 @@ TEST_F(PrintCommandsTest, ExportWritesTheEditorsTextInTheChosenFormat)
     });
     Form->acExport->trigger();
     const std::string html = ReadWholeFile(Work("page.html"));
-    EXPECT_NE(html.find("<title>Untitled</title>"), std::string::npos);
+    EXPECT_NE(html.find("<title>page.php</title>"), std::string::npos);
     std::string text;
     bool inTag = false;
     for (const char c : html.substr(html.find("<pre>"))) {
@@ -270,4 +270,40 @@ TEST_F(PrintCommandsTest, ExportWritesTheEditorsTextInTheChosenFormat)
     });
     Form->acExport->trigger();
     EXPECT_FALSE(FileExists(Work("page.tex")));
+}
+
+TEST_F(PrintCommandsTest, ExportWritesToThePathTypedIntoItsFileNameBox)
+{
+    Start();
+    const std::string document = WriteWork("a&b.php", "<?php echo 1; ?>\n");
+    Open(document);
+    Dir.Write("elsewhere/.keep", "");
+    const std::string target = Dir.File("elsewhere/typed.html");
+    OnDialog<TExportForm>([&](TExportForm& dialog) {
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        dialog.edFileName->setFocus();
+        QTest::keyClick(dialog.edFileName, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog.edFileName, QString::fromStdString(target));
+        EXPECT_EQ(dialog.edFileName->text().toStdString(), target);
+        QTest::mouseClick(dialog.ExportButton, Qt::LeftButton);
+        return dialog.result();
+    });
+    Form->acExport->trigger();
+    const std::string html = ReadWholeFile(target);
+    EXPECT_NE(html.find("echo"), std::string::npos) << "nothing exported to the typed path";
+    EXPECT_NE(html.find("<title>a&amp;b.php</title>"), std::string::npos) << html.substr(0, 400);
+    EXPECT_FALSE(FileExists(Work("a&b.html"))) << "nothing is written beside the document";
+
+    // a name without a folder lands beside the document, wherever the program was started
+    OnDialog<TExportForm>([&](TExportForm& dialog) {
+        dialog.show();
+        dialog.edFileName->setFocus();
+        QTest::keyClick(dialog.edFileName, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog.edFileName, "relative.html");
+        QTest::mouseClick(dialog.ExportButton, Qt::LeftButton);
+        return dialog.result();
+    });
+    Form->acExport->trigger();
+    EXPECT_TRUE(FileExists(Work("relative.html")));
 }

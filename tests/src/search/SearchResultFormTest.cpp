@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 
 namespace {
@@ -361,6 +362,39 @@ TEST_F(SearchResultFormTest, EscapeDuringASearchEndsItAndKeepsTheFilesFound)
     EXPECT_TRUE(Form.isVisible());
     QTest::keyClick(Form.ResultList, Qt::Key_Escape);
     EXPECT_FALSE(Form.isVisible());
+}
+
+TEST_F(SearchResultFormTest, HitsOfALongFileShowWhileItIsSearchedAndEscapeKeepsThem)
+{
+    constexpr size_t lines = 400000;
+    std::string text;
+    for (size_t i = 0; i < lines; ++i)
+        text += "  $needle = 1;\n";
+    Dir.Write("big.php", text);
+    AnswerFolder("needle");
+    size_t shownWhileBusy = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    QObject::connect(&watch, &QTimer::timeout, &Form, [&] {
+        const std::vector<PLazyNode> rows = Form.ResultList->Rows();
+        const TSearchResults* file = rows.empty() ? nullptr : Form.ResultList->FileOf(rows.front());
+        if ((!file || file->Hits.empty()) && std::chrono::steady_clock::now() < deadline)
+            return;
+        watch.stop();
+        if (file && Form.Busy()) {
+            shownWhileBusy = file->Hits.size();
+            QTest::keyClick(Form.ResultList, Qt::Key_Escape);
+        }
+    });
+    watch.start();
+    Form.StartSearch(false);
+    EXPECT_GT(shownWhileBusy, 0u) << "no hit was shown before the search ended";
+    ASSERT_EQ(Form.ResultList->Files().size(), 1u) << "Abort keeps the hits found";
+    const size_t kept = Form.ResultList->Files().front()->Hits.size();
+    EXPECT_GE(kept, shownWhileBusy);
+    EXPECT_LT(kept, lines);
+    EXPECT_FALSE(Form.Busy());
 }
 
 TEST_F(SearchResultFormTest, TogglingIsRefusedWhileASearchRuns)

@@ -81,6 +81,10 @@ protected:
 
     void Notification(TComponent* component, TOperation operation) override;
 
+    // Whether a token of `attribute` is written on the attribute's own background: always with
+    // UseBackground; without it, only where its foreground would not stand out on the page's.
+    bool WritesBackground(const TSrcHighlighterAttributes& attribute) const;
+
     std::string& Body() { return FBuffer; }
     // The replacement of each byte value; empty: written as it is.
     std::array<std::string, 256> Replacements;

@@ -61,7 +61,7 @@ std::string TSrcExporterHTML::AttributeStyleRule(const TSrcHighlighterAttributes
                                                  const std::string& uniqueName) const
 {
     std::string rule = "." + AttributeClassName(uniqueName) + " { ";
-    if (UseBackground() && attribute.Background() != clNone)
+    if (WritesBackground(attribute))
         rule += "background-color: " + HTMLColor(attribute.Background()) + "; ";
     if (attribute.Foreground() != clNone)
         rule += "color: " + HTMLColor(attribute.Foreground()) + "; ";

@@ -3,6 +3,10 @@
 #include "SrcEdit/Source/highlighters/SrcEditHighlighter.h"
 #include "SrcEdit/Source/text/SrcEditTextRoutines.h"
 
+#include "Platform/text/TextChars.h"
+
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 
 namespace {
@@ -79,7 +83,7 @@ std::string TSrcExporterTeX::AttributeCommand(const TSrcHighlighterAttributes& a
         open += "\\textcolor[rgb]{" + TeXColor(attribute.Foreground()) + "}{";
         ++depth;
     }
-    if (UseBackground() && attribute.Background() != clNone) {
+    if (WritesBackground(attribute)) {
         open += "\\colorbox[rgb]{" + TeXColor(attribute.Background()) + "}{";
         ++depth;
     }
@@ -89,6 +93,10 @@ std::string TSrcExporterTeX::AttributeCommand(const TSrcHighlighterAttributes& a
 
 void TSrcExporterTeX::StartExport()
 {
+    FLine.clear();
+    FBreakableLine.clear();
+    FColumns = 0;
+    FBrokeLines = false;
     FCommandNames.clear();
     ForEachHighlighterAttribute(Highlighter(), true,
                                 [this](TSrcCustomHighlighter*, TSrcHighlighterAttributes* attribute,
@@ -98,18 +106,69 @@ void TSrcExporterTeX::StartExport()
                                 });
 }
 
+int TSrcExporterTeX::LineCapacity() const
+{
+    // why: the times package sets the typewriter family in Courier, whose every character, as
+    // \SPC, is 0.6 em wide; the article class knows no size below 10 pt and takes 10 instead.
+    constexpr double pointsPerCm = 72.27 / 2.54;
+    const double textWidth = (21.0 - 2.0 * Margin) * pointsPerCm;
+    const double charWidth = 0.6 * std::max(10, Font().Size());
+    return std::max(1, static_cast<int>(textWidth / charWidth));
+}
+
 void TSrcExporterTeX::EmitToken(const std::string& text)
 {
     const auto found = FCommandNames.find(FAttribute);
-    if (found == FCommandNames.end())
-        Body() += text;
-    else
-        Body() += "\\" + found->second + "{" + text + "}";
+    const std::string open = found == FCommandNames.end() ? std::string() : "\\" + found->second + "{";
+    const std::string close = found == FCommandNames.end() ? "" : "}";
+    FLine += open + text + close;
+    // One unit per printed character: a control word with its blank, a control symbol, a
+    // $..$ group, the "{,}" comma, a UTF-8 character or a byte. Each goes in a command of its
+    // own, since a box (\colorbox) or an underline (ulem) breaks nowhere inside.
+    for (size_t i = 0; i < text.size();) {
+        size_t length = 1;
+        int columns = 1;
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            length = 2;
+            if (std::isalpha(static_cast<unsigned char>(text[i + 1]))) {
+                while (i + length < text.size() && std::isalpha(static_cast<unsigned char>(text[i + length])))
+                    ++length;
+                if (text.compare(i, length, "\\TAB") == 0)
+                    columns = TabWidth;
+                if (i + length < text.size() && text[i + length] == ' ')
+                    ++length;
+            }
+        } else if (text[i] == '$') {
+            const size_t end = text.find('$', i + 1);
+            length = end == std::string::npos ? text.size() - i : end + 1 - i;
+        } else if (text.compare(i, 3, "{,}") == 0) {
+            length = 3;
+        } else {
+            length = static_cast<size_t>(std::max(1, TextChars::CharLength(text, i)));
+        }
+        if (FColumns > 0)
+            FBreakableLine += "\\allowbreak ";
+        FBreakableLine += open;
+        FBreakableLine.append(text, i, length);
+        FBreakableLine += close;
+        FColumns += columns;
+        i += length;
+    }
 }
 
 void TSrcExporterTeX::EmitLineBreak()
 {
+    // why: a line wider than the page would run off its edge; a long one may break after any
+    // character instead, and short ones stay as they are.
+    const bool broken = FColumns > LineCapacity();
+    // why: ulem's underline, split into single characters, gives each a line of its own; the
+    // plain underline takes the breaks as they come.
+    Body() += broken ? "{\\let\\uln\\underline " + FBreakableLine + "}" : FLine;
+    FBrokeLines = FBrokeLines || broken;
     Body() += "\\\\\r\n";
+    FLine.clear();
+    FBreakableLine.clear();
+    FColumns = 0;
 }
 
 std::string TSrcExporterTeX::PreambleText()
@@ -131,6 +190,8 @@ std::string TSrcExporterTeX::PreambleText()
                    "\\usepackage{times}\r\n"
                    "\\usepackage{ulem}\r\n"
                    "\\usepackage[utf8]{inputenc}\r\n"
+                   // why: a marker's coloured box as wide as its text, as the editor shows it
+                   "\\setlength{\\fboxsep}{0pt}\r\n"
                    // why: a character the fonts lack shows as "?" instead of stopping the document.
                    "\\makeatletter\\def\\UTFviii@undefined@err#1{\\mbox{?}}\\makeatother\r\n"
                    "% Special Characters\r\n"
@@ -157,7 +218,12 @@ std::string TSrcExporterTeX::PreambleText()
                    "\\begin{document}" +
                    (PageStyleEmpty ? "\r\n\\pagestyle{empty}" : "") + "\r\n\r\n";
     }
-    return preamble + "\\begin{ttfamily}\r\n\\noindent\r\n";
+    preamble += "\\begin{ttfamily}\r\n\\noindent\r\n";
+    // why: a broken line ends where its last character fits instead of being stretched to the
+    // margin.
+    if (FBrokeLines)
+        preamble += "\\setlength{\\rightskip}{0pt plus 20em}\r\n";
+    return preamble;
 }
 
 std::string TSrcExporterTeX::TrailerText()

@@ -1,7 +1,8 @@
 #pragma once
 // TSrcExporterTeX: highlighted text as a LaTeX article in UTF-8. Every highlighter attribute
 // becomes a one-argument command defined in the preamble and every token that command applied
-// to the escaped text; characters that LaTeX treats specially become macros.
+// to the escaped text; characters that LaTeX treats specially become macros. A line wider than
+// the page breaks where it reaches the margin.
 
 #include "SrcEdit/Source/export/SrcEditExport.h"
 
@@ -38,7 +39,15 @@ protected:
 
 private:
     std::string AttributeCommand(const TSrcHighlighterAttributes& attribute, const std::string& uniqueName) const;
+    // How many characters of the font fit between the margins of an A4 page.
+    int LineCapacity() const;
 
     TSrcHighlighterAttributes* FAttribute = nullptr;
     std::map<const TSrcHighlighterAttributes*, std::string> FCommandNames;
+    // The current line as written, and with a break allowed after each character; its width in
+    // characters.
+    std::string FLine;
+    std::string FBreakableLine;
+    int FColumns = 0;
+    bool FBrokeLines = false;
 };

@@ -1,8 +1,8 @@
 <?php
 // PHP's own view of the declarations in PHP files, from token_get_all, for checking the IDE's
 // scanner. "list FILE..." prints, per file, a line with the file's name and then one line per
-// class-like or function declaration: kind, line and name (empty for an anonymous one), and
-// an empty line. "time LISTFILE" loads the files named in LISTFILE (one per line) and, for each
+// class-like or function declaration: kind, line and name (empty for an anonymous class;
+// closures are left out), and an empty line. "time LISTFILE" loads the files named in LISTFILE (one per line) and, for each
 // "run" read from standard input, tokenises them all and prints the nanoseconds it took.
 
 const DECLARING = [T_CLASS => 'class', T_INTERFACE => 'class', T_TRAIT => 'class', T_FUNCTION => 'function'];
@@ -42,7 +42,9 @@ function declarations(array $tokens): array
                     $name .= $text;
                 break;
             }
-            $found[] = [$kinds[$token[0]], $token[2], $name];
+            // A closure has no name: it is a value, not a declaration.
+            if ($token[0] !== T_FUNCTION || ($name !== '' && $name !== '&'))
+                $found[] = [$kinds[$token[0]], $token[2], $name];
         }
         $previous = $token;
     }
