@@ -25,41 +25,19 @@ std::string StartingScript(const std::string& command, const std::string& pids, 
            "', $pid);\necho 'started ', $pid;\n" + afterwards;
 }
 
-// The sleepers' argument, which no other program on the machine uses.
-const std::string Duration = "300." + std::to_string(::getpid());
-
 struct TEscape {
     const char* Name;
     std::string Command;
 };
 
 const std::vector<TEscape> Escapes = {
-    {"new session", "setsid sleep " + Duration + " > /dev/null 2>&1"},
+    {"new session", "setsid sleep " + SleeperDuration() + " > /dev/null 2>&1"},
     // The child keeps the interpreter's error output open.
-    {"new session holding the error output", "setsid sleep " + Duration + " > /dev/null"},
-    {"new process group", "perl -e \"setpgrp(0, 0); exec qw(sleep " + Duration + ")\" > /dev/null 2>&1"},
+    {"new session holding the error output", "setsid sleep " + SleeperDuration() + " > /dev/null"},
+    {"new process group", "perl -e \"setpgrp(0, 0); exec qw(sleep " + SleeperDuration() + ")\" > /dev/null 2>&1"},
     // The middle shell ends at once: the sleeper is an orphan in a session of its own.
-    {"orphan in a new session", "setsid sh -c \"sleep " + Duration + " > /dev/null 2>&1 &\" > /dev/null 2>&1"},
+    {"orphan in a new session", "setsid sh -c \"sleep " + SleeperDuration() + " > /dev/null 2>&1 &\" > /dev/null 2>&1"},
 };
-
-// The sleepers still running.
-std::vector<int> Sleepers()
-{
-    std::vector<int> pids;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream in(entry.path() / "cmdline");
-        std::string line;
-        std::getline(in, line, '\0');
-        std::string argument;
-        std::getline(in, argument, '\0');
-        if (line == "sleep" && argument == Duration && ProcessAlive(std::stoi(name)))
-            pids.push_back(std::stoi(name));
-    }
-    return pids;
-}
 
 } // namespace
 

@@ -64,26 +64,6 @@ bool Gone(const TRunPids& pids)
     return pids.Php > 0 && pids.Keeper > 0 && !ProcessAlive(pids.Php) && !ProcessAlive(pids.Keeper);
 }
 
-// The sleepers' argument, which no other program on the machine uses.
-const std::string Duration = "300." + std::to_string(::getpid());
-
-std::vector<int> Sleepers()
-{
-    std::vector<int> pids;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream in(entry.path() / "cmdline");
-        std::string program, argument;
-        std::getline(in, program, '\0');
-        std::getline(in, argument, '\0');
-        if (program == "sleep" && argument == Duration && ProcessAlive(std::stoi(name)))
-            pids.push_back(std::stoi(name));
-    }
-    return pids;
-}
-
 class HostileScriptTest : public ::testing::Test {
 protected:
     // The script with PIDS replaced by a file of its own.
@@ -237,7 +217,7 @@ TEST_F(HostileScriptTest, WhatAScriptStartedEndsWhenTheScriptKillsItsKeeper)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
     const std::string target =
-        Write("kill.php", "<?php exec('setsid -f sleep " + Duration + " > /dev/null 2>&1');\n" +
+        Write("kill.php", "<?php exec('setsid -f sleep " + SleeperDuration() + " > /dev/null 2>&1');\n" +
                               "file_put_contents('PIDS', getmypid() . ' ' . posix_getppid());\n"
                               "posix_kill(posix_getppid(), SIGKILL);\nusleep(300000);\necho 'after the kill';");
     Clock::duration took{};

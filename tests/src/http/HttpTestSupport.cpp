@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
@@ -176,4 +177,27 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return condition();
+}
+
+const std::string& SleeperDuration()
+{
+    static const std::string duration = "300." + std::to_string(::getpid());
+    return duration;
+}
+
+std::vector<int> Sleepers()
+{
+    std::vector<int> pids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path() / "cmdline");
+        std::string program, argument;
+        std::getline(in, program, '\0');
+        std::getline(in, argument, '\0');
+        if (program == "sleep" && argument == SleeperDuration() && ProcessAlive(std::stoi(name)))
+            pids.push_back(std::stoi(name));
+    }
+    return pids;
 }

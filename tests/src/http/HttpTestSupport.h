@@ -69,3 +69,8 @@ std::string PreformattedText(const std::string& page);
 int ReadPid(const std::string& file);
 // Asks `condition` every 20 ms until it holds or `limit` has passed; its last answer.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit);
+
+// The argument of the test's sleepers ("300.<pid>"), which no other program on the machine uses.
+const std::string& SleeperDuration();
+// The sleepers with that argument still running.
+std::vector<int> Sleepers();
