@@ -77,6 +77,12 @@ void MoveDefaultProjectSettings(TIniFileEx& projects, TIniFileEx& settings, cons
         Settings::HTTPServer::DocumentPath.Write(settings, userProject);
 }
 
+std::string UserFolderPath(const std::string& programFolder, const std::string& appDataFolder)
+{
+    return appDataFolder.empty() ? IncludeTrailingPathDelimiter(programFolder) + "data/"
+                                 : IncludeTrailingPathDelimiter(appDataFolder) + "Zentu Systems/Zentu/";
+}
+
 TFolderCheck SetUpFolders(const std::string& programFolder, const std::string& appDataFolder,
                           const std::string& dataHomeFolder)
 {
@@ -84,13 +90,9 @@ TFolderCheck SetUpFolders(const std::string& programFolder, const std::string& a
     DataFolder = program + "data/";
     TemplateFolder = program + "template/";
     ProjectFolder = program + "project/";
-    if (appDataFolder.empty()) {
-        UserFolder = DataFolder;
-    } else {
-        UserFolder = IncludeTrailingPathDelimiter(appDataFolder) + "Zentu Systems/Zentu/";
-        if (!ForceDirectories(UserFolder))
-            return TFolderCheck::fcUserFolderNotMade;
-    }
+    UserFolder = UserFolderPath(programFolder, appDataFolder);
+    if (!appDataFolder.empty() && !ForceDirectories(UserFolder))
+        return TFolderCheck::fcUserFolderNotMade;
     if (!DirectoryExists(DataFolder) || !DirectoryExists(TemplateFolder))
         return TFolderCheck::fcInstallationCorrupted;
     const std::string userProject = dataHomeFolder.empty()

@@ -25,6 +25,9 @@ enum class TFolderCheck {
 // The user's data folder ($XDG_DATA_HOME, else ~/.local/share); "" when there is none.
 std::string DataHomeFolderPath();
 
+// The per-user folder that SetUpFolders chooses, without making it.
+std::string UserFolderPath(const std::string& programFolder, const std::string& appDataFolder);
+
 // Sets the four folders from the program folder, the user's configuration folder ("" when the
 // system has none: the data folder then serves as the per-user folder) and the user's data
 // folder ("": the per-user folder holds the default project). Creates the per-user folder and

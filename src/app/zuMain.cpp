@@ -17,16 +17,19 @@ std::vector<std::string> ProgramArguments(int argc, char** argv)
     return arguments;
 }
 
-void ReceiveHandOverText(const std::string& text, const TProgramHooks& hooks)
-{
-    for (const std::string& line : SplitHandOverText(text))
-        if (!line.empty() && FileExists(line) && hooks.OpenFile)
-            hooks.OpenFile(line);
-    if (hooks.BringToFront)
-        hooks.BringToFront();
-}
-
 namespace {
+
+// Opens the names that are existing files, all at once and in order; the others are skipped
+// without a message.
+void OpenExistingFiles(const std::vector<std::string>& names, const TProgramHooks& hooks)
+{
+    std::vector<std::string> files;
+    for (const std::string& name : names)
+        if (!name.empty() && FileExists(name))
+            files.push_back(name);
+    if (!files.empty() && hooks.OpenFiles)
+        hooks.OpenFiles(files);
+}
 
 // What a second start says when the running instance does not take its arguments.
 std::string UnreachableInstanceMessage(const std::vector<std::string>& arguments, std::chrono::milliseconds patience)
@@ -43,18 +46,36 @@ std::string UnreachableInstanceMessage(const std::vector<std::string>& arguments
     return text;
 }
 
+// What a start says when it cannot make sure that no other instance uses its settings.
+std::string LockFailedMessage(const std::string& error)
+{
+    return "Zentu cannot make sure that no other Zentu uses its settings, so it does not start.\n\n" + error;
+}
+
 } // namespace
+
+void ReceiveHandOverText(const std::string& text, const TProgramHooks& hooks)
+{
+    OpenExistingFiles(SplitHandOverText(text), hooks);
+    if (hooks.BringToFront)
+        hooks.BringToFront();
+}
 
 int RunProgram(TApplication& app, const std::vector<std::string>& arguments, const TProgramHooks& hooks,
                const TProgramOptions& options)
 {
-    const std::string channel = options.ChannelPath.empty() ? InstanceChannelPath() : options.ChannelPath;
-    TSingleInstance instance(channel);
+    const std::string channel =
+        options.ChannelPath.empty() ? InstanceChannelPath(options.SettingsFolder) : options.ChannelPath;
+    TSingleInstance instance(channel, InstanceLockFileName(options.SettingsFolder));
     // why: the running instance has another current folder, so relative names would miss.
     const std::string text = BuildHandOverText(AbsoluteFileArguments(arguments, GetCurrentDir()));
     const TInstanceRole role = instance.Start(text, options.Patience);
     if (role == TInstanceRole::irHandedOver)
         return 0;
+    if (role == TInstanceRole::irLockFailed) {
+        app.MessageBox(LockFailedMessage(instance.LockError()), "Zentu", MB_OK | MB_ICONERROR);
+        return 1;
+    }
     if (role == TInstanceRole::irUnreachable) {
         // why: two instances would write the same settings files over each other.
         app.MessageBox(UnreachableInstanceMessage(arguments, options.Patience), "Zentu", MB_OK | MB_ICONERROR);
@@ -76,9 +97,7 @@ int RunProgram(TApplication& app, const std::vector<std::string>& arguments, con
         return 1;
     if (hooks.CreateModules)
         hooks.CreateModules();
-    for (const std::string& argument : arguments)
-        if (!argument.empty() && FileExists(argument) && hooks.OpenFile)
-            hooks.OpenFile(argument);
+    OpenExistingFiles(arguments, hooks);
     ready = true;
     for (const std::string& received : std::exchange(pending, {}))
         ReceiveHandOverText(received, hooks);

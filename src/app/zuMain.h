@@ -16,14 +16,17 @@ struct TProgramHooks {
     std::function<bool()> CreateMainWindow;
     // Creates the server, FTP and editor modules, in this order.
     std::function<void()> CreateModules;
-    // Opens an existing local file as a document (or activates the one that shows it).
-    std::function<void(const std::string& path)> OpenFile;
+    // Opens existing local files as documents in order (or activates the ones that show them).
+    std::function<void(const std::vector<std::string>& paths)> OpenFiles;
     // Restores the main window when minimised and brings it to the front.
     std::function<void()> BringToFront;
 };
 
 struct TProgramOptions {
-    std::string ChannelPath; // "" for InstanceChannelPath()
+    // The folder of the settings that one instance at a time may use; the instance lock lives
+    // in it.
+    std::string SettingsFolder;
+    std::string ChannelPath; // "" for InstanceChannelPath(SettingsFolder)
     // How long a second start keeps trying to hand its arguments to the running instance
     // before it says so and ends. Long: a busy instance (a long search, a slow disk) still gets
     // them, and the second start never runs beside it over the same settings files.
@@ -34,8 +37,9 @@ struct TProgramOptions {
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // Runs the program and returns its exit code. When another instance holds the instance lock but
-// does not take the arguments in time, this start tells the user (a message box) and ends with
-// exit code 1; a start whose predecessor ended, however it ended, becomes the first instance.
+// does not take the arguments in time, or the lock cannot be made or checked, this start tells
+// the user (a message box) and ends with exit code 1; a start whose predecessor ended, however
+// it ended, becomes the first instance.
 int RunProgram(TApplication& app, const std::vector<std::string>& arguments, const TProgramHooks& hooks,
                const TProgramOptions& options = {});
 

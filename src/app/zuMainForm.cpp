@@ -595,6 +595,12 @@ void TMainForm::SaveSettings()
         DeleteFile(RunCopyList[i]);
     if (!SettingsFile)
         return;
+    // why: the documents still open close only after this; they join the list as a close
+    // would put them, the last one first so the first window ends up in front.
+    const std::vector<TCodeEditorForm*> documents = Documents();
+    for (auto it = documents.rbegin(); it != documents.rend(); ++it)
+        if ((*it)->HasFile())
+            AddRecentFile((*it)->FileName());
     // why: each write alone would rewrite the whole file; at exit that is paid once.
     SettingsFile->WriteTogether([this] {
         Settings::Editor::WordWrap.Write(*SettingsFile, acWordWrap->Checked());

@@ -161,6 +161,9 @@ public:
     TCodeEditorForm* OpenFile(const std::string& path, bool asNew, int line);
     // Fills a menu with the recent files, first trimming the list to [General] MaxMRU.
     void BuildRecentMenu(QMenu& menu);
+    // Opens several local files in order; one that cannot be opened does not keep the others
+    // from opening, and all that could not are named in one message.
+    void OpenFiles(const std::vector<std::string>& paths);
     // Opens dropped files in drop order.
     void DropFiles(const std::vector<std::string>& paths);
     // Files changed by another program, checked when the application becomes active.
@@ -221,6 +224,8 @@ public:
     // else a "~znt~" run copy of the editor's text, beside the file or, for a new document, in
     // the document root. Each copy is listed once in RunCopyList. "" without a document.
     std::string ScriptFileForRun();
+    // The name ScriptFileForRun gives, without writing anything.
+    std::string RunFileName() const;
     // The URL at which a browser reaches the active document.
     std::string ScriptURL();
     // The URL at which a browser reaches `runFile`, the active document's run file.
@@ -524,6 +529,8 @@ private:
     QWidget* FTopPanel = nullptr;
     QToolBar* FToolBar = nullptr;
     QAction* FWindowCloseKey = nullptr;
+    // Escape while in full screen: enabled only then, so it takes the key from nobody else.
+    QAction* FLeaveFullScreenKey = nullptr;
     QRect FBoundsBeforeFullScreen;
     bool FMaximizedBeforeFullScreen = false;
     // The "project/" beside the program, the default project of earlier versions.

@@ -108,6 +108,16 @@ void TMainForm::CreateEditCommands()
     acChangeSyntax = AddAction("acChangeSyntax", "Syntax Highlighting...", scNone, &TMainForm::ChangeSyntaxExecute);
     acFullScreen = AddAction("acFullScreen", "Full &Screen", scNone, &TMainForm::FullScreenExecute);
     acFullScreen->SetChecked(false);
+    FLeaveFullScreenKey = new QAction(this);
+    FLeaveFullScreenKey->setObjectName(QStringLiteral("LeaveFullScreenKey"));
+    FLeaveFullScreenKey->setShortcut(QKeySequence(Qt::Key_Escape));
+    FLeaveFullScreenKey->setEnabled(false);
+    connect(FLeaveFullScreenKey, &QAction::triggered, this, [this] {
+        if (isFullScreen())
+            acFullScreen->Execute();
+    });
+    // why: on the client page, the key is left to a preview while one fills the window.
+    FClientPage->addAction(FLeaveFullScreenKey);
     // A name in the action list and the key map only: no handler, no entry, no button.
     acTransferLog = AddAction("acTransferLog", "FTP Logs", scNone, nullptr);
     acInsertColor = AddAction("acInsertColor", "&Color...", ShortCut('C', ctrlAlt), &TMainForm::InsertColorExecute);

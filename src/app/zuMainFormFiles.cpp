@@ -53,6 +53,14 @@ bool LoadRunning(const std::vector<TCodeEditorForm*>& documents)
     return std::any_of(documents.begin(), documents.end(), [](const TCodeEditorForm* d) { return d->Loading(); });
 }
 
+// Why a name cannot be opened as a document before anything is read; "" for a file.
+std::string NotADocument(const std::string& path)
+{
+    if (FileExists(path))
+        return {};
+    return Format(DirectoryExists(path) ? sDocumentIsFolder : sDocumentNotFound, {path});
+}
+
 bool IsFileNameChar(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '/' || c == ':' ||
@@ -78,8 +86,8 @@ TCodeEditorForm* TMainForm::OpenFile(const std::string& path, bool asNew, int li
         return nullptr;
     }
     TWaitCursor wait;
-    if (!FileExists(path)) {
-        ShowMessageBox(Format(sDocumentNotFound, {path}), MB_OK | MB_ICONWARNING);
+    if (const std::string refusal = NotADocument(path); !refusal.empty()) {
+        ShowMessageBox(refusal, MB_OK | MB_ICONWARNING);
         return nullptr;
     }
     const std::string fullPath = ExpandFileName(path);
@@ -185,10 +193,41 @@ void TMainForm::BuildRecentMenu(QMenu& menu)
     }
 }
 
+void TMainForm::OpenFiles(const std::vector<std::string>& paths)
+{
+    // why: a single file's failure reaches the handler boundary as any command's does.
+    if (paths.size() == 1) {
+        OpenFile(paths.front(), false, 0);
+        return;
+    }
+    if (LoadRunning(Documents())) {
+        QTimer::singleShot(LoadRetryMs, this, [this, paths] { OpenFiles(paths); });
+        return;
+    }
+    std::string refusals;
+    int refused = 0;
+    for (const std::string& path : paths) {
+        std::string refusal = NotADocument(path);
+        if (refusal.empty()) {
+            try {
+                OpenFile(path, false, 0);
+            } catch (const std::exception& e) {
+                refusal = e.what();
+                if (refusal.find(path) == std::string::npos)
+                    refusal = path + ": " + refusal;
+            }
+        }
+        if (refusal.empty())
+            continue;
+        refusals += (refused++ > 0 ? "\r\n" : "") + refusal;
+    }
+    if (refused > 0)
+        ShowMessageBox(refused == 1 ? refusals : Format(sDocumentsNotOpened, {refusals}), MB_OK | MB_ICONWARNING);
+}
+
 void TMainForm::DropFiles(const std::vector<std::string>& paths)
 {
-    for (const std::string& path : paths)
-        OpenFile(path, false, 0);
+    OpenFiles(paths);
 }
 
 void TMainForm::ApplicationActivate()
@@ -269,8 +308,7 @@ void TMainForm::OpenFileExecute()
     if (!OpenDialog.Execute(this))
         return;
     OpenDialog.InitialDir = ExtractFilePath(OpenDialog.FileName);
-    for (const std::string& file : std::vector<std::string>(OpenDialog.Files))
-        OpenFile(file, false, 0);
+    OpenFiles(std::vector<std::string>(OpenDialog.Files));
 }
 
 void TMainForm::ReloadExecute()

@@ -37,30 +37,34 @@ constexpr std::string_view FormContentType = "application/x-www-form-urlencoded"
 
 } // namespace
 
-std::string TMainForm::ScriptFileForRun()
+std::string TMainForm::RunFileName() const
 {
-    TCodeEditorForm* document = ActiveEditorForm();
+    const TCodeEditorForm* document = ActiveEditorForm();
     if (!document)
         return {};
     const std::string& fileName = document->FileName();
-    std::string copy;
-    if (document->HasFile()) {
-        if (!document->Editor()->ContentModified())
-            return fileName;
-        copy = RunCopyFileName(fileName);
-    } else {
-        const std::string root = CurrentProject ? CurrentProject->DocumentRoot() : ProjectFolder;
-        copy = RunCopyFileName(ExpandFileName(IncludeTrailingPathDelimiter(root) + ExtractFileName(fileName)));
-    }
+    if (document->HasFile())
+        return document->Editor()->ContentModified() ? RunCopyFileName(fileName) : fileName;
+    const std::string root = CurrentProject ? CurrentProject->DocumentRoot() : ProjectFolder;
+    return RunCopyFileName(ExpandFileName(IncludeTrailingPathDelimiter(root) + ExtractFileName(fileName)));
+}
+
+std::string TMainForm::ScriptFileForRun()
+{
+    const std::string runFile = RunFileName();
+    const TCodeEditorForm* document = ActiveEditorForm();
+    if (!document || (document->HasFile() && runFile == document->FileName()))
+        return runFile;
     // why: the copy's name is predictable; whatever is found there is replaced, never written
     // through. It holds the bytes a save would write, so the script runs as it will saved.
-    SaveOwnFile(copy, document->FileText(), document->HasFile() ? FilePermissions(fileName) : std::nullopt);
+    SaveOwnFile(runFile, document->FileText(),
+                document->HasFile() ? FilePermissions(document->FileName()) : std::nullopt);
     // why: exact comparison; two copies whose names differ only in letter case are two files.
     for (int i = 0; i < RunCopyList.Count(); ++i)
-        if (RunCopyList[i] == copy)
-            return copy;
-    RunCopyList.Add(copy);
-    return copy;
+        if (RunCopyList[i] == runFile)
+            return runFile;
+    RunCopyList.Add(runFile);
+    return runFile;
 }
 
 std::string TMainForm::ProjectLocalHost() const
@@ -135,10 +139,11 @@ void TMainForm::InternalPreviewExecute()
     TCodeEditorForm* document = ActiveEditorForm();
     if (!document)
         return;
-    // why: the run copy is written first; when that fails nothing has changed on screen.
-    const std::string runFile = ScriptFileForRun();
-    if (!CheckRunFileServed(runFile))
+    // why: a run the server cannot serve writes no run copy; the copy is written before
+    // anything changes on screen, so a failed write leaves the screen as it was.
+    if (!CheckRunFileServed(RunFileName()))
         return;
+    const std::string runFile = ScriptFileForRun();
     TBrowserRequest request;
     request.URL = ScriptURLFor(runFile);
     const std::string query = document->BuildQueryString();
@@ -171,10 +176,9 @@ void TMainForm::ExternalPreviewExecute()
     TCodeEditorForm* document = ActiveEditorForm();
     if (!document)
         return;
-    const std::string runFile = ScriptFileForRun();
-    if (!CheckRunFileServed(runFile))
+    if (!CheckRunFileServed(RunFileName()))
         return;
-    std::string url = ScriptURLFor(runFile);
+    std::string url = ScriptURLFor(ScriptFileForRun());
     // POST parameters cannot travel in a URL; the page opens without them.
     if (document->RequestMethod == RequestMethodGET)
         url += document->BuildQueryString();

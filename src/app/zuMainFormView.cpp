@@ -124,6 +124,7 @@ void TMainForm::FullScreenExecute()
             setGeometry(FBoundsBeforeFullScreen);
     }
     acFullScreen->SetChecked(on);
+    FLeaveFullScreenKey->setEnabled(on);
 }
 
 void TMainForm::WndTileHorzExecute()

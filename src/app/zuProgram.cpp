@@ -33,13 +33,17 @@ int RunZentu(TApplication& app, const std::vector<std::string>& arguments, const
     std::unique_ptr<TFTPModule> ftpModule;
     std::unique_ptr<TEditorModule> editorModule;
 
+    const std::string programFolder = options.ProgramFolder.empty() ? ProgramFolder() : options.ProgramFolder;
+    const std::string appData = options.AppDataFolder.empty() ? AppDataFolderPath() : options.AppDataFolder;
+    const std::string dataHome = options.DataHomeFolder.empty() ? DataHomeFolderPath() : options.DataHomeFolder;
+    TProgramOptions entry = options.Entry;
+    // why: one instance at a time per settings folder, wherever the instances' other folders are.
+    entry.SettingsFolder = UserFolderPath(programFolder, appData);
+
     TProgramHooks hooks;
     hooks.CreateMainWindow = [&] {
         mainForm = std::make_unique<TMainForm>();
         mainForm->DockingEnabled = options.Docking;
-        const std::string programFolder = options.ProgramFolder.empty() ? ProgramFolder() : options.ProgramFolder;
-        const std::string appData = options.AppDataFolder.empty() ? AppDataFolderPath() : options.AppDataFolder;
-        const std::string dataHome = options.DataHomeFolder.empty() ? DataHomeFolderPath() : options.DataHomeFolder;
         if (!mainForm->FormCreate(programFolder, appData, dataHome))
             return false;
         // why: without a window manager (a bare X server) maximising does nothing.
@@ -64,17 +68,17 @@ int RunZentu(TApplication& app, const std::vector<std::string>& arguments, const
         if (options.OnStarted)
             QTimer::singleShot(0, [&] { options.OnStarted(); });
     };
-    hooks.OpenFile = [&](const std::string& path) {
+    hooks.OpenFiles = [&](const std::vector<std::string>& paths) {
         // why: an unreadable file named on the command line must not end the program.
         try {
-            mainForm->OpenFile(path, false, 0);
+            mainForm->OpenFiles(paths);
         } catch (...) {
             HandleCurrentException();
         }
     };
     hooks.BringToFront = [&] { mainForm->BringToFront(); };
 
-    const int exitCode = RunProgram(app, arguments, hooks, options.Entry);
+    const int exitCode = RunProgram(app, arguments, hooks, entry);
     // After the loop: the server stops first, before anything its connection threads read
     // goes; then the documents, the editor module, the FTP module, the tool windows (the
     // current project is recorded) and the main window, which frees the settings files last.

@@ -18,6 +18,7 @@ struct TZentuOptions {
     // "" for the user's data folder ($XDG_DATA_HOME or ~/.local/share), home of the default
     // project.
     std::string DataHomeFolder;
+    // Its SettingsFolder is always the per-user folder the program uses.
     TProgramOptions Entry;
     // Off: the main window has no dock server and no tool windows.
     bool Docking = true;

@@ -2,9 +2,11 @@
 
 #include "app/zuSingleInstance.h"
 
+#include "Platform/core/Exceptions.h"
 #include "Platform/files/FileNames.h"
 #include "Platform/core/QtBridge.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -49,14 +51,23 @@ struct Exchange {
 
 } // namespace
 
-std::string InstanceChannelPath()
+std::string InstanceChannelPath(const std::string& settingsFolder)
 {
     std::string folder;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime && DirectoryExists(runtime))
         folder = runtime;
     else
         folder = StdStr(QDir::tempPath());
-    return IncludeTrailingPathDelimiter(folder) + "zentu-" + std::to_string(::getuid()) + "-" + std::string(InstanceGUID);
+    // why: a socket's name is short (108 bytes); a digest names the folder in a few of them.
+    const QByteArray settings = QDir::cleanPath(QDir(QStr(settingsFolder)).absolutePath()).toUtf8();
+    const std::string digest = QCryptographicHash::hash(settings, QCryptographicHash::Sha1).toHex().left(16).toStdString();
+    return IncludeTrailingPathDelimiter(folder) + "zentu-" + std::to_string(::getuid()) + "-" +
+           std::string(InstanceGUID) + "-" + digest;
+}
+
+std::string InstanceLockFileName(const std::string& settingsFolder)
+{
+    return IncludeTrailingPathDelimiter(settingsFolder) + "instance.lock";
 }
 
 std::string BuildHandOverText(const std::vector<std::string>& arguments)
@@ -109,21 +120,27 @@ TInstanceLock::~TInstanceLock()
 
 bool TInstanceLock::TryClaim()
 {
+    FError.clear();
     if (FHandle >= 0)
         return true;
+    const auto fail = [this](const std::string& why) {
+        FError = FFileName + ": " + why;
+        return false;
+    };
+    ForceDirectories(ExtractFilePath(FFileName));
     // O_CLOEXEC: a child process (an interpreter, a console run) must not keep the lock alive.
     const int fd = ::open(FFileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
-        return true;
+        return fail(SysErrorMessage(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_uid != ::getuid()) {
         ::close(fd);
-        return true;
+        return fail("the file belongs to another user");
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
-        return error != EWOULDBLOCK;
+        return error == EWOULDBLOCK ? false : fail(SysErrorMessage(error));
     }
     FHandle = fd;
     return true;
@@ -238,8 +255,8 @@ THandOverResult SendHandOver(const std::string& channelPath, const std::string& 
     return THandOverResult::hrDelivered;
 }
 
-TSingleInstance::TSingleInstance(std::string channelPath)
-    : FChannelPath(std::move(channelPath)), FLock(FChannelPath + ".lock")
+TSingleInstance::TSingleInstance(std::string channelPath, std::string lockFileName)
+    : FChannelPath(std::move(channelPath)), FLock(std::move(lockFileName))
 {
 }
 
@@ -254,6 +271,8 @@ TInstanceRole TSingleInstance::Start(const std::string& handOverText, std::chron
     for (;;) {
         if (FLock.TryClaim())
             return TInstanceRole::irFirst;
+        if (!FLock.Error().empty())
+            return TInstanceRole::irLockFailed;
         switch (SendHandOver(FChannelPath, handOverText, deadline)) {
         case THandOverResult::hrDelivered:
             return TInstanceRole::irHandedOver;

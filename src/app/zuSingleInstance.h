@@ -1,7 +1,8 @@
 #pragma once
-// One running instance per user. The first start holds a lock and listens on a local socket
-// named after the instance GUID; a second start hands its file arguments (made absolute,
-// each followed by CR LF) to it and ends.
+// One running instance per settings folder. The first start holds a lock file in that folder
+// and listens on a local socket named after the instance GUID and the folder; a second start
+// over the same folder hands its file arguments (made absolute, each followed by CR LF) to it
+// and ends.
 //
 // The exchange: the second start sends a 32-bit little-endian length and the text; the
 // first answers "R" when it has the whole text; the second commits with "C", and only then
@@ -22,8 +23,11 @@ class QLocalSocket;
 
 inline constexpr std::string_view InstanceGUID = "{7AA71302-529E-465A-AC87-FAB5885A3A86}";
 
-// "zentu-<uid>-{GUID}" in $XDG_RUNTIME_DIR, or in the temporary folder without one.
-std::string InstanceChannelPath();
+// "zentu-<uid>-{GUID}-<digest of the settings folder>" in $XDG_RUNTIME_DIR, or in the
+// temporary folder without one.
+std::string InstanceChannelPath(const std::string& settingsFolder);
+// The instance lock of the settings folder, inside it.
+std::string InstanceLockFileName(const std::string& settingsFolder);
 
 // Every argument followed by CR LF ("" for none).
 std::string BuildHandOverText(const std::vector<std::string>& arguments);
@@ -41,14 +45,17 @@ public:
     TInstanceLock(const TInstanceLock&) = delete;
     TInstanceLock& operator=(const TInstanceLock&) = delete;
 
-    // True when this process holds the lock now, and also when no lock can be made at all
-    // (then every start runs as a first instance); false while another process holds it.
+    // True when this process holds the lock now. False while another process holds it, and
+    // when the lock cannot be made or checked: then Error() says why.
     bool TryClaim();
     bool Held() const { return FHandle >= 0; }
+    // Why the last TryClaim could not make or check the lock; "" when it could.
+    const std::string& Error() const { return FError; }
     void Release();
 
 private:
     std::string FFileName;
+    std::string FError;
     int FHandle = -1;
 };
 
@@ -90,16 +97,19 @@ enum class TInstanceRole {
     irHandedOver,   // the running instance has the arguments: end now
     irUnreachable,  // another instance holds the lock but did not take the arguments in time:
                     // say so and end (never run beside it over the same settings)
+    irLockFailed,   // the lock cannot be made or checked: say so and end, for the same reason
 };
 
 // The start-up decision: the lock, or the hand-over retried every 100 ms for `patience`,
 // taking the lock when the running instance goes away meanwhile.
 class TSingleInstance {
 public:
-    explicit TSingleInstance(std::string channelPath);
+    TSingleInstance(std::string channelPath, std::string lockFileName);
     ~TSingleInstance();
 
     TInstanceRole Start(const std::string& handOverText, std::chrono::milliseconds patience);
+    // Why the lock could not be made or checked (irLockFailed).
+    const std::string& LockError() const { return FLock.Error(); }
     // For the first instance: listen for hand-overs; false when the socket cannot be made.
     bool Listen(std::function<void(const std::string& text)> onHandOver);
     // Stops listening and lets the next start become the first instance.

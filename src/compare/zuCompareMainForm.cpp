@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -78,6 +79,12 @@ void TCompareMainForm::CreateActions()
     acSaveFile2 = AddAction("acSaveFile2", "Save File&2", scNone, [this] { SaveFile(1); });
     acSaveReport = AddAction("acSaveReport", "Save &Report As...", scNone, [this] { SaveReport(); });
     acExit = AddAction("acExit", "E&xit", scNone, [this] { close(); });
+    // Escape cancels a comparison under way (its action's key) and otherwise leaves the window
+    // as Exit does; only one of the two listens at a time, or the key would reach neither.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, acExit, &QAction::trigger);
+    escape->setEnabled(!acCancelCompare->isEnabled());
+    connect(acCancelCompare, &QAction::enabledChanged, escape, [escape](bool enabled) { escape->setEnabled(!enabled); });
 
     const auto onPane = [this](void (TCodeEdit::*call)()) {
         return [this, call] {

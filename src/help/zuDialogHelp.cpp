@@ -28,8 +28,6 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include <typeindex>
-
 namespace {
 
 // The numbers of the help map's [Contexts] section.
@@ -51,7 +49,14 @@ enum : int {
     hcScriptParameters = 114,
 };
 
-#define ZU_DIALOG(type, context) TDialogHelpContext{&typeid(type), #type, context}
+template <class T>
+bool IsA(const QWidget* widget)
+{
+    return dynamic_cast<const T*>(widget) != nullptr;
+}
+
+// invariant: a derived dialog with its own entry is listed before its base, the first match wins.
+#define ZU_DIALOG(type, context) TDialogHelpContext{&IsA<type>, #type, context}
 
 } // namespace
 
@@ -88,12 +93,10 @@ const std::vector<TDialogHelpContext>& DialogHelpContexts()
 
 int DialogHelpContext(const QWidget* widget)
 {
-    for (; widget; widget = widget->parentWidget()) {
-        const std::type_index type(typeid(*widget));
+    for (; widget; widget = widget->parentWidget())
         for (const TDialogHelpContext& dialog : DialogHelpContexts())
-            if (type == std::type_index(*dialog.Type))
+            if (dialog.Holds(widget))
                 return dialog.Context;
-    }
     return 0;
 }
 

@@ -6,18 +6,19 @@
 #include <QObject>
 
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 class QWidget;
 
 struct TDialogHelpContext {
-    const std::type_info* Type;
+    // True for a widget of the class or of a class derived from it.
+    bool (*Holds)(const QWidget* widget);
     const char* ClassName;
     int Context;
 };
 
-// Every dialog with a help context.
+// Every dialog with a help context; a derived dialog without an entry of its own takes its
+// base's.
 const std::vector<TDialogHelpContext>& DialogHelpContexts();
 
 // The help context of the window or dialog that holds `widget` (the nearest one with a

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPrinterInfo>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -78,6 +79,8 @@ TPrintPreviewForm::TPrintPreviewForm(TSrcEditPrint& print, QWidget* parent) : QW
         if (OnClose)
             OnClose();
     };
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { actClose->Execute(); });
     PreviewPanel->OnPreviewPage = [this](TObject*, int page) { ShowPageNumber(page); };
     PreviewPanel->OnMouseDown = [this](TObject*, Qt::MouseButton button, QPoint) { PreviewMouseDown(button); };
 }

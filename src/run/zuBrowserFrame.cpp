@@ -17,6 +17,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -141,6 +142,10 @@ void TBrowserFrame::BuildTitleBar()
         else
             CloseButtonClick();
     });
+    // why: a shortcut, so the key reaches the panel also from inside the page, which takes
+    // every key it is given.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, CloseButton, &QPushButton::click);
 }
 
 void TBrowserFrame::BuildToolBar()

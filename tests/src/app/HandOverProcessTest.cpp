@@ -23,7 +23,8 @@ namespace {
 class Start {
 public:
     Start(const std::string& channel, const std::string& log, const std::string& folder,
-          const std::vector<std::string>& arguments, int patienceMs = 10000, int startDelayMs = 0)
+          const std::vector<std::string>& arguments, int patienceMs = 10000, int startDelayMs = 0,
+          const std::string& settingsFolder = "")
         : FLog(log)
     {
         QStringList args = {QString::fromStdString(channel), QString::fromStdString(log), QString::number(patienceMs)};
@@ -32,6 +33,8 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         if (startDelayMs > 0)
             environment.insert("ZENTU_PROBE_START_DELAY_MS", QString::number(startDelayMs));
+        if (!settingsFolder.empty())
+            environment.insert("ZENTU_PROBE_SETTINGS", QString::fromStdString(settingsFolder));
         FProcess.setProcessEnvironment(environment);
         FProcess.setWorkingDirectory(QString::fromStdString(folder));
         FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -94,7 +97,7 @@ struct HandOverProcess : ::testing::Test {
     // Waits until a first instance holds the lock.
     void WaitForLockHolder()
     {
-        TInstanceLock probe(Channel + ".lock");
+        TInstanceLock probe(InstanceLockFileName(Channel + "-settings/"));
         for (int i = 0; i < 500 && probe.TryClaim(); ++i) {
             probe.Release();
             std::this_thread::sleep_for(20ms);
@@ -168,7 +171,7 @@ TEST_F(HandOverProcess, AnInstanceKilledWithoutCleaningUpDoesNotBlockTheNext)
 // connections (the system queues them) that nobody reads.
 TEST_F(HandOverProcess, AnInstanceThatNeverAnswersIsReportedAndNoSecondInstanceRuns)
 {
-    TInstanceLock hung(Channel + ".lock");
+    TInstanceLock hung(InstanceLockFileName(Channel + "-settings/"));
     ASSERT_TRUE(hung.TryClaim());
     QLocalServer deaf;
     ASSERT_TRUE(deaf.listen(QString::fromStdString(Channel)));
@@ -201,4 +204,36 @@ TEST_F(HandOverProcess, ASecondStartThatGivesUpLeavesNothingForTheSlowInstance)
     EXPECT_EQ(third.ExitCode(), 0);
     ASSERT_TRUE(first.WaitFor("front"));
     EXPECT_EQ(first.Log(), (std::vector<std::string>{"ready", "open " + WorkFolder + "/b.php", "front"}));
+}
+
+// Starts over one settings folder: the lock is in that folder, so a start whose channel is
+// another (another runtime folder, say) still finds the running instance and never runs beside it.
+TEST_F(HandOverProcess, TwoStartsOverOneSettingsFolderNeverRunSideBySide)
+{
+    const std::string settings = Dir.File("settings/");
+    Start first(Channel, Dir.File("first.log"), FirstFolder, {}, 10000, 0, settings);
+    ASSERT_TRUE(first.WaitFor("ready"));
+    EXPECT_TRUE(FileExists(InstanceLockFileName(settings))) << "the lock lives in the settings folder";
+
+    Start second(Dir.File("other-channel"), Dir.File("second.log"), WorkFolder, {"a.php"}, 600, 0, settings);
+    EXPECT_EQ(second.ExitCode(), 1);
+    const std::vector<std::string> log = second.Log();
+    ASSERT_EQ(log.size(), 1u) << "no second main window";
+    EXPECT_EQ(log[0].rfind("message Zentu is already running", 0), 0u) << log[0];
+
+    // Another settings folder is another instance's.
+    Start other(Dir.File("third-channel"), Dir.File("third.log"), WorkFolder, {}, 600, 0, Dir.File("elsewhere/"));
+    EXPECT_TRUE(other.WaitFor("ready"));
+}
+
+TEST_F(HandOverProcess, AStartThatCannotTakeTheLockSaysSoAndDoesNotRun)
+{
+    // A file stands where the settings folder would be: no lock can be made there.
+    Dir.Write("blocked", "");
+    Start start(Channel, Dir.File("start.log"), WorkFolder, {"a.php"}, 600, 0, Dir.File("blocked/settings/"));
+    EXPECT_EQ(start.ExitCode(), 1);
+    const std::vector<std::string> log = start.Log();
+    ASSERT_EQ(log.size(), 1u) << "no main window, no documents: only the message";
+    EXPECT_EQ(log[0].rfind("message Zentu cannot make sure that no other Zentu uses its settings", 0), 0u) << log[0];
+    EXPECT_NE(log[0].find(Dir.File("blocked/settings/instance.lock")), std::string::npos) << log[0];
 }

@@ -36,7 +36,7 @@ std::future<TInstanceRole> SecondStart(const std::string& channel, const std::st
                                        std::chrono::milliseconds patience)
 {
     return std::async(std::launch::async, [=] {
-        TSingleInstance second(channel);
+        TSingleInstance second(channel, channel + ".lock");
         return second.Start(text, patience);
     });
 }
@@ -103,7 +103,10 @@ TEST(ReceiveHandOver, OpensExistingFilesInOrderThenComesToTheFront)
     const std::string a = dir.Write("a.php", "a"), b = dir.Write("b.php", "b");
     std::vector<std::string> calls;
     TProgramHooks hooks;
-    hooks.OpenFile = [&](const std::string& path) { calls.push_back("open " + path); };
+    hooks.OpenFiles = [&](const std::vector<std::string>& paths) {
+        for (const std::string& path : paths)
+            calls.push_back("open " + path);
+    };
     hooks.BringToFront = [&] { calls.push_back("front"); };
 
     ReceiveHandOverText(b + "\r\n" + dir.File("missing.php") + "\r\n\r\n" + dir.Path() + "\r\n" + a + "\r\n", hooks);
@@ -180,7 +183,7 @@ TEST(SingleInstance, AStaleSocketFileIsReplaced)
         ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         ::close(fd);
     }
-    TSingleInstance first(channel);
+    TSingleInstance first(channel, channel + ".lock");
     ASSERT_EQ(first.Start("", 1s), TInstanceRole::irFirst);
     std::vector<std::string> received;
     ASSERT_TRUE(first.Listen([&](const std::string& text) { received.push_back(text); }));
@@ -191,6 +194,34 @@ TEST(SingleInstance, AStaleSocketFileIsReplaced)
 
     // After the first instance lets go, the next start is the first again.
     first.Release();
-    TSingleInstance next(channel);
+    TSingleInstance next(channel, channel + ".lock");
     EXPECT_EQ(next.Start("", 1s), TInstanceRole::irFirst);
+}
+
+TEST(SingleInstance, TheChannelAndTheLockAreKeyedToTheSettingsFolder)
+{
+    TempDir dir;
+    const std::string a = dir.File("a"), b = dir.File("b");
+    EXPECT_EQ(InstanceChannelPath(a), InstanceChannelPath(a + "/"));
+    EXPECT_EQ(InstanceChannelPath(a), InstanceChannelPath(dir.File("b/../a")));
+    EXPECT_NE(InstanceChannelPath(a), InstanceChannelPath(b));
+    EXPECT_LT(InstanceChannelPath(dir.File(std::string(200, 'x'))).size(), 108u) << "fits a socket name";
+    EXPECT_EQ(InstanceLockFileName(a + "/"), a + "/instance.lock");
+
+    // A second start over the same folder, on any channel, is never a first instance.
+    TSingleInstance first(dir.File("one"), InstanceLockFileName(a));
+    ASSERT_EQ(first.Start("", 1s), TInstanceRole::irFirst);
+    TSingleInstance second(dir.File("two"), InstanceLockFileName(a));
+    EXPECT_EQ(second.Start("", 200ms), TInstanceRole::irUnreachable);
+    TSingleInstance elsewhere(dir.File("three"), InstanceLockFileName(b));
+    EXPECT_EQ(elsewhere.Start("", 1s), TInstanceRole::irFirst) << "the lock's folder is made";
+}
+
+TEST(SingleInstance, ALockThatCannotBeMadeIsNoFirstInstance)
+{
+    TempDir dir;
+    dir.Write("file", "");
+    TSingleInstance start(dir.File("channel"), InstanceLockFileName(dir.File("file/settings")));
+    EXPECT_EQ(start.Start("", 1s), TInstanceRole::irLockFailed);
+    EXPECT_NE(start.LockError().find(dir.File("file/settings/instance.lock")), std::string::npos) << start.LockError();
 }

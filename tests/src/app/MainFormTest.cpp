@@ -88,16 +88,24 @@ TEST_F(MainFormTest, ClosingAsksAboutEachUnsavedDocumentAndCancelStopsTheExit)
     EXPECT_EQ(ReadWholeFile(a), "1a");
 }
 
-TEST_F(MainFormTest, OnlyDocumentsClosedBeforeTheExitBecomeRecentFiles)
+TEST_F(MainFormTest, TheFilesOpenAtExitAreRecentFilesAtTheNextStart)
 {
+    Setting("RecentFiles", "0", "/earlier.php");
     Start();
-    Close(Open(WriteWork("closed.php", "")));
-    Open(WriteWork("still-open.php", ""));
-    EXPECT_TRUE(Form->close());
+    const std::string closed = WriteWork("closed.php", "");
+    Close(Open(closed));
+    const std::string a = WriteWork("a.php", ""), b = WriteWork("b.php", "");
+    Open(a);
+    Open(b);
+    ASSERT_TRUE(Form->close()) << "nothing unsaved keeps the window open";
     Stop();
-    TIniFileEx ini(UserFile("Zentupad.dat"));
-    EXPECT_EQ(ini.ReadString("RecentFiles", "0", ""), Work("closed.php"));
-    EXPECT_FALSE(ini.ValueExists("RecentFiles", "1"));
+
+    // As if each had closed, the last window first: the first one ends up in front.
+    Start();
+    std::vector<std::string> recent;
+    for (int i = 0; i < Form->RecentFileList.Count(); ++i)
+        recent.push_back(Form->RecentFileList[i]);
+    EXPECT_EQ(recent, (std::vector<std::string>{a, b, closed, "/earlier.php"}));
 }
 
 TEST_F(MainFormTest, RunCopiesAreDeletedAtExit)

@@ -116,8 +116,10 @@ TEST_F(ProgramProcess, ASecondStartOpensItsFileAsAnotherTabOfTheFirst)
     EXPECT_NE(projects.find("LocalPath=" + Dir.File("share/Zentu/project/") + "\r\n"), std::string::npos)
         << "the default project is the user's copy, outside the program's folder";
     EXPECT_EQ(ReadWholeFile(Dir.File("share/Zentu/project/index.php")), "<?php ?>");
+    // The files still open at the end are the recent files of the next start.
     EXPECT_EQ(ReadWholeFile(Dir.File("config/Zentu Systems/Zentu/Zentupad.dat")),
-              "[Editor]\r\nWordWrap=0\r\n\r\n[Application]\r\nLastPath=" + Dir.File("work") +
+              "[Editor]\r\nWordWrap=0\r\n\r\n[RecentFiles]\r\n0=" + Dir.File("work/a.php") + "\r\n1=" +
+                  Dir.File("work/b.php") + "\r\n\r\n[Application]\r\nLastPath=" + Dir.File("work") +
                   "\r\nProject=" + project + "\r\n")
         << "the file explorer's folder is kept too";
 }

@@ -14,8 +14,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <span>
+#include <sstream>
 
 namespace {
 
@@ -25,6 +28,31 @@ std::string Functions(int count)
     for (int i = 0; i < count; ++i)
         text += "function f" + std::to_string(i) + "($a) { return $a; }\n";
     return text;
+}
+
+// The processor time, in clock ticks, that this process's thread named `name` has used; -1
+// when no thread has that name.
+long ThreadCpuTicks(const std::string& name)
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string threadName;
+        std::getline(comm, threadName);
+        if (threadName != name)
+            continue;
+        std::ifstream statFile(task.path() / "stat");
+        std::string stat;
+        std::getline(statFile, stat);
+        // After the name in brackets: state, then ten fields, then user and system time.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        for (int i = 0; i < 11; ++i)
+            fields >> field;
+        long user = 0, system = 0;
+        fields >> user >> system;
+        return user + system;
+    }
+    return -1;
 }
 
 std::vector<std::string> Names(const TPHPPageRef& page)
@@ -346,8 +374,12 @@ TEST_F(CodeExplorerTest, TheProgramEndsPromptlyWhileAScanRuns)
 
     // Scans under way and queued: an end that waited for the running one would take about a
     // whole scan, one that worked through the queue several.
+    const long idleTicks = ThreadCpuTicks("PHP parser");
+    ASSERT_GE(idleTicks, 0) << "the parser thread is found";
     for (int i = 0; i < 3; ++i)
         Explorer->RequestParse(big, TCodeExplorerForm::prkParse);
+    // A scan has begun: the parser thread works, and no result has come back yet.
+    ASSERT_TRUE(WaitFor([&] { return ThreadCpuTicks("PHP parser") >= idleTicks + 2; }, 30000));
     ASSERT_EQ(Explorer->PendingRequests(), 3);
     QElapsedTimer end;
     end.start();

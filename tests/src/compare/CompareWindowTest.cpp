@@ -558,3 +558,14 @@ TEST_F(CompareWindowTest, AFileDroppedOnAPaneIsLoadedIntoThatSide)
     EXPECT_EQ(Texts(1), std::vector<std::string>{"dropped"});
     EXPECT_EQ(Window->Side(1).FileName, Dir.File("dropped.php"));
 }
+
+TEST_F(CompareWindowTest, EscapeClosesTheWindowAsExitDoes)
+{
+    OpenComparing("a\nb\n", "a\nc\n");
+    ASSERT_FALSE(Window->Comparing());
+    Caret(0, 0);
+    QTest::keyClick(Window->Pane(0), Qt::Key_Escape);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Window.isNull()) << "the window closed and freed itself";
+}

@@ -431,9 +431,11 @@ TEST(DiffEngine, SuccessiveVersionsOfThisRepositoryMatchDiffMinimal)
     if (log.ExitCode != 0 || log.Output.empty())
         GTEST_SKIP() << "no git history here";
     const std::vector<std::string> commits = SplitLines(log.Output);
+    if (commits.size() < 2)
+        GTEST_SKIP() << "the clone holds a single version of the sources (a shallow clone): no pair to compare";
     TempDir dir;
     int compared = 0;
-    for (size_t i = 1; i < commits.size(); ++i) {
+    for (size_t i = 1; i < commits.size() && compared < 60; ++i) {
         const TToolResult files = RunTool("git", {"-C", source, "diff", "--name-only", commits[i], commits[i - 1]});
         for (const std::string& file : SplitLines(files.Output)) {
             const TToolResult older = RunTool("git", {"-C", source, "show", commits[i] + ":" + file});
@@ -442,9 +444,10 @@ TEST(DiffEngine, SuccessiveVersionsOfThisRepositoryMatchDiffMinimal)
                 continue;
             ExpectShortestAgainstPeer(dir, SplitLines(older.Output), SplitLines(newer.Output), file + " at " + commits[i]);
             if (++compared >= 60)
-                return;
+                break;
         }
     }
+    EXPECT_GT(compared, 0) << commits.size() << " versions, but no file was compared";
 }
 
 TEST(DiffEngine, ProgressIsReportedAndCancelStopsALongComparison)

@@ -200,7 +200,7 @@ TEST_F(DocumentLineBreaks, WhatIsNoRegularFileIsRefusedAtOnceByEveryWayOfOpening
             }
             // A folder is no document at all.
             if (file.Kind == "folder") {
-                EXPECT_EQ(QuestionTexts(), std::vector<std::string>{"Document " + file.Path + " not found"});
+                EXPECT_EQ(QuestionTexts(), std::vector<std::string>{file.Path + " is a folder, not a document"});
             } else {
                 EXPECT_EQ(message, "Cannot open file \"" + file.Path + "\". " + file.Reason);
             }

@@ -101,12 +101,16 @@ TEST_F(EditorDrop, AFolderOrAMissingFileDroppedIsReportedAndOpensNothing)
     Start();
     Open(WriteWork("edited.php", "<?php echo 1;"));
     WriteWork("sub/inside.php", "");
-    for (const std::string& path : {Work("sub"), Work("gone.php")}) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {Work("sub"), Work("sub") + " is a folder, not a document"},
+        {Work("gone.php"), "Document " + Work("gone.php") + " not found"},
+    };
+    for (const auto& [path, message] : cases) {
         SCOPED_TRACE(path);
         Questions.clear();
         Answers = {IDOK};
         DropOnEditor(*FilesData({path}));
-        EXPECT_EQ(QuestionTexts(), std::vector<std::string>{"Document " + path + " not found"});
+        EXPECT_EQ(QuestionTexts(), std::vector<std::string>{message});
         EXPECT_EQ(TabTexts(), std::vector<std::string>{"edited.php"});
         EXPECT_EQ(Form->ActiveEditor()->GetAllText(), "<?php echo 1;");
     }

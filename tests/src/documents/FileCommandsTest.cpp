@@ -49,13 +49,17 @@ struct FileCommands : ShellTest {
 TEST_F(FileCommands, OpeningAMissingFileOrAFolderSaysSo)
 {
     Start();
-    for (const std::string& path : {Work("missing.php"), Work("")}) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {Work("missing.php"), "Document " + Work("missing.php") + " not found"},
+        {Work(""), Work("") + " is a folder, not a document"},
+    };
+    for (const auto& [path, message] : cases) {
         SCOPED_TRACE(path);
         Questions.clear();
         Answers = {IDOK};
         EXPECT_EQ(Form->OpenFile(path, false, 0), nullptr);
         ASSERT_EQ(Questions.size(), 1u);
-        EXPECT_EQ(Questions[0].Text, "Document " + path + " not found");
+        EXPECT_EQ(Questions[0].Text, message);
         EXPECT_EQ(Questions[0].Flags, unsigned(MB_OK | MB_ICONWARNING));
     }
     EXPECT_TRUE(Form->Documents().empty());
@@ -327,7 +331,7 @@ TEST_F(FileCommands, DroppedFilesOpenInDropOrder)
 
     Answers = {IDOK};
     Form->DropFiles({Work("")});
-    EXPECT_EQ(QuestionTexts(), std::vector<std::string>{"Document " + Work("") + " not found"});
+    EXPECT_EQ(QuestionTexts(), std::vector<std::string>{Work("") + " is a folder, not a document"});
 }
 
 TEST_F(FileCommands, AFileChangedOnDiskIsReloadedAsTheSettingSays)

@@ -127,13 +127,20 @@ TEST_F(CharmapForm, WithoutADocumentADoubleClickDoesNothing)
     ASSERT_TRUE(Form->Documents().empty());
 
     TCharmapForm form(ShippedEntities);
-    form.TargetEditor = [&] { return Form->ActiveEditor(); };
+    int asked = 0;
+    form.TargetEditor = [&] {
+        ++asked;
+        return Form->ActiveEditor();
+    };
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     const QPoint cell = form.EntityGrid->visualItemRect(form.EntityGrid->item(0, 2)).center();
+    // A double-click as the system delivers it: press and release, then the second press.
+    QTest::mouseClick(form.EntityGrid->viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseDClick(form.EntityGrid->viewport(), Qt::LeftButton, {}, cell);
     QApplication::processEvents();
 
+    EXPECT_EQ(asked, 1) << "the double-click reached the handler, which looked for a document";
     EXPECT_TRUE(Form->Documents().empty()) << "no document is made for the entity";
     EXPECT_TRUE(Questions.empty());
     EXPECT_EQ(ReadWholeFile(file), "ab") << "the closed document's file is left alone";

@@ -8,6 +8,7 @@
 
 #include "app/zuFolders.h"
 #include "experts/zuTagCaseForm.h"
+#include "search/zuReplaceForm.h"
 
 #include "Platform/core/Application.h"
 
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -29,11 +31,12 @@ namespace {
 const std::string SourceFolder = ZENTU_TEST_SOURCE_DIR "/../../src/";
 const std::string ShippedBook = SourceFolder + "data/help/";
 
-// The names of the classes in src/ that derive from QDialog.
-std::set<std::string> DialogClassesInSource()
+// The classes in src/ that derive from QDialog, directly or through other dialogs, each with
+// its base class.
+std::map<std::string, std::string> DialogClassesInSource()
 {
-    std::set<std::string> names;
-    const QRegularExpression declaration(QStringLiteral(R"(class\s+(T\w+)\s*(?:final\s*)?:\s*public\s+QDialog\b)"));
+    std::map<std::string, std::string> bases;
+    const QRegularExpression declaration(QStringLiteral(R"(class\s+(T\w+)\s*(?:final\s*)?:\s*public\s+(\w+)\b)"));
     QDirIterator it(QString::fromStdString(SourceFolder), {QStringLiteral("*.h")}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -41,10 +44,20 @@ std::set<std::string> DialogClassesInSource()
         std::stringstream text;
         text << file.rdbuf();
         auto matches = declaration.globalMatch(QString::fromStdString(text.str()));
-        while (matches.hasNext())
-            names.insert(matches.next().captured(1).toStdString());
+        while (matches.hasNext()) {
+            const QRegularExpressionMatch match = matches.next();
+            bases[match.captured(1).toStdString()] = match.captured(2).toStdString();
+        }
     }
-    return names;
+    std::map<std::string, std::string> dialogs;
+    for (const auto& [name, base] : bases) {
+        std::string ancestor = base;
+        for (int depth = 0; depth < 10 && ancestor != "QDialog" && bases.count(ancestor); ++depth)
+            ancestor = bases[ancestor];
+        if (ancestor == "QDialog")
+            dialogs[name] = base;
+    }
+    return dialogs;
 }
 
 class TPageLog : public THelpViewer {
@@ -95,10 +108,16 @@ TEST(DialogHelpContexts, EveryDialogHasAContextWhosePageTheBookHolds)
         ASSERT_TRUE(page.has_value()) << "context " << dialog.Context << " is not in the help map";
         EXPECT_TRUE(QFileInfo(page->toLocalFile()).isFile());
     }
-    const std::set<std::string> dialogs = DialogClassesInSource();
+    const std::map<std::string, std::string> dialogs = DialogClassesInSource();
     ASSERT_GE(dialogs.size(), 15u) << "the sources were not read";
-    for (const std::string& name : dialogs)
-        EXPECT_TRUE(withContext.count(name)) << name << " has no help context";
+    ASSERT_EQ(dialogs.count("TReplaceForm"), 1u) << "dialogs derived from other dialogs are found";
+    for (const auto& [name, base] : dialogs) {
+        // A derived dialog without an entry of its own has its base's context.
+        std::string covered = name;
+        while (!withContext.count(covered) && dialogs.count(covered))
+            covered = dialogs.at(covered);
+        EXPECT_TRUE(withContext.count(covered)) << name << " has no help context";
+    }
 }
 
 TEST(DialogHelpContexts, EveryPageOfTheHelpMapExistsAndIsListedInTheContents)
@@ -154,6 +173,15 @@ TEST_F(DialogHelp, F1InADialogShowsItsPageOfTheProgramsHelp)
     QTest::keyClick(edit, Qt::Key_F1);
     EXPECT_TRUE(Pages.empty());
     EXPECT_EQ(seen, 1);
+}
+
+TEST_F(DialogHelp, F1InADerivedDialogShowsThePageOfItsBase)
+{
+    TReplaceForm dialog(nullptr, "word");
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyClick(dialog.cmbReplaceText, Qt::Key_F1);
+    EXPECT_EQ(Pages, std::vector<std::string>{"dialog-find.html"});
 }
 
 TEST_F(DialogHelp, TheRouterIsTheApplicationsHelpWhileItExists)

@@ -8,6 +8,8 @@
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTest>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
@@ -222,4 +224,21 @@ TEST(HelpViewer, LocalPagesShowInTheHelpWindowWebPagesReachTheBrowserOnce)
     }
     QApplication::processEvents();
     EXPECT_EQ(opened.size(), 1u) << "nothing opens after the viewer is gone";
+}
+
+TEST(HelpViewer, EscapeClosesTheHelpWindow)
+{
+    TempDir dir;
+    const std::string index = dir.Write("index.html", "<html><body>help</body></html>");
+    TProgramHelpViewer viewer([](const QUrl&) {});
+    ASSERT_TRUE(viewer.ShowPage(QUrl::fromLocalFile(QString::fromStdString(index))));
+    QPointer<THelpWindow> window = viewer.Window();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->Browser->setFocus();
+    QTest::keyClick(window->Browser, Qt::Key_Escape);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull()) << "the window closed and freed itself";
 }

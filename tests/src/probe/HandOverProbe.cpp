@@ -3,6 +3,7 @@
 // Each hook appends a line to LOG: "ready" once the message loop runs, "open PATH", "front",
 // and "message TEXT" (line breaks as "|") for a message box.
 // ZENTU_PROBE_START_DELAY_MS keeps the main window's creation busy for that long.
+// ZENTU_PROBE_SETTINGS names the settings folder (default: CHANNEL-settings/).
 
 #include "app/zuMain.h"
 
@@ -38,7 +39,10 @@ int main(int argc, char** argv)
         QTimer::singleShot(0, [&] { log("ready"); });
         return true;
     };
-    hooks.OpenFile = [&](const std::string& path) { log("open " + path); };
+    hooks.OpenFiles = [&](const std::vector<std::string>& paths) {
+        for (const std::string& path : paths)
+            log("open " + path);
+    };
     hooks.BringToFront = [&] { log("front"); };
     app.MessageBoxHook = [&](const TMessageBoxRequest& request) {
         std::string text = request.Text;
@@ -49,6 +53,8 @@ int main(int argc, char** argv)
 
     TProgramOptions options;
     options.ChannelPath = argv[1];
+    const char* settings = std::getenv("ZENTU_PROBE_SETTINGS");
+    options.SettingsFolder = settings ? std::string(settings) : options.ChannelPath + "-settings/";
     options.Patience = std::chrono::milliseconds(std::atoi(argv[3]));
     std::vector<std::string> arguments = ProgramArguments(argc, argv);
     arguments.erase(arguments.begin(), arguments.begin() + 3);

@@ -231,17 +231,21 @@ TEST_F(RunShellTest, TheRunCopyHoldsTheBytesASaveWouldWrite)
     Form->BrowserCloseButtonClick();
 }
 
-TEST_F(RunShellTest, AModifiedDocumentOutsideTheRootIsNamedNotItsRunCopy)
+TEST_F(RunShellTest, AModifiedDocumentOutsideTheRootIsNamedNotItsRunCopyAndNoCopyIsWritten)
 {
     StartWithServer();
     const std::string outside = WriteWork("elsewhere.php", "<?php echo 1;");
     Open(outside);
     Type("// ");
-    Answers = {IDOK};
-    Form->acInternalPreview->trigger();
+    Answers = {IDOK, IDOK};
+    QTest::keyClick(Form->ActiveEditor(), Qt::Key_F9);
     ASSERT_EQ(Questions.size(), 1u);
     EXPECT_TRUE(Questions[0].Text.starts_with(outside + " lies outside the document root")) << Questions[0].Text;
     EXPECT_EQ(Questions[0].Text.find("~znt~"), std::string::npos);
+    Form->acExternalPreview->trigger();
+    EXPECT_EQ(Questions.size(), 2u);
+    EXPECT_FALSE(FileExists(Work("elsewhere~znt~.php"))) << "a refused run writes nothing";
+    EXPECT_EQ(Form->RunCopyList.Count(), 0);
 }
 
 TEST_F(RunShellTest, RunCopiesOfNewAndModifiedDocumentsAreDeletedAtExit)
@@ -404,6 +408,24 @@ TEST_F(RunShellTest, ThePanelTakesTheWholeWindowAndTheCloseButtonGivesItBack)
     // The shortcuts are awake again.
     QTest::keyClick(Form->ActiveEditor(), Qt::Key_F9);
     EXPECT_EQ(View->Requests.back().URL, URLOf("/sub/echo.php"));
+}
+
+TEST_F(RunShellTest, EscapeClosesThePanelAsItsCloseButtonDoes)
+{
+    StartWithServer();
+    Open(Dir.File("www/sub/echo.php"));
+    for (const bool fromThePage : {true, false}) {
+        SCOPED_TRACE(fromThePage ? "from the page" : "from the address box");
+        QTest::keyClick(Form->ActiveEditor(), Qt::Key_F9);
+        ASSERT_TRUE(Form->BrowserFrame->isVisible());
+        QWidget* focus = fromThePage ? Form->BrowserFrame->Browser().Widget() : Form->BrowserFrame->URLEdit;
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_FALSE(Form->PreviewMode());
+        EXPECT_FALSE(Form->BrowserFrame->isVisible());
+        EXPECT_TRUE(Form->MDIArea->isVisible());
+        EXPECT_EQ(View->Requests.back().URL, "about:blank");
+    }
 }
 
 TEST_F(RunShellTest, ClosingTheWindowDuringARunOnlyClosesThePanel)

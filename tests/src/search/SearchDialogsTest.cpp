@@ -186,7 +186,8 @@ TEST_F(SearchDialogsTest, TabGoesFromFieldToFieldSoTheReplacementTypedNextIsKept
     EXPECT_EQ(LastSearchText, "foo");
     EXPECT_EQ(LastReplaceText, "bar");
 
-    // Tab walks the fields, the options and the buttons; the expression buttons come last.
+    // Tab walks the fields, the options and the buttons; the search text's expression button
+    // comes after the buttons.
     TReplaceForm walk(&Ini, "", nullptr);
     walk.show();
     walk.activateWindow();
