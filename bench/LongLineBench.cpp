@@ -2,7 +2,9 @@
 // --huge) in a shown editor with the JavaScript highlighter and painting its first screen,
 // against the 5 s limit; typing a character at the end of a 5 MB line and painting it, against
 // typing in a short line of the same document (the long line must cost at most twice as much),
-// also with Backspace after each character and in the middle of the long line.
+// also with Backspace after each character and in the middle of the long line; and the caret's
+// blink on a bracket at the start of such a line with the document window's bracket marking,
+// against the same blink in a short line (it must cost no more).
 
 #include "SrcEdit/Source/highlighters/SrcEditHighlighterJScript.h"
 #include "SrcEdit/Source/view/SrcEdit.h"
@@ -135,6 +137,33 @@ void TypeCharacter(benchmark::State& state, TTypingPlace place, bool erase)
     edit->SetHighlighter(nullptr);
 }
 
+// One blink of the caret (the timer and the repaint of its rectangle) on the opening bracket of a
+// line of `bytes` bytes, with a paint hook that marks the bracket and its match as the document
+// window does.
+void BlinkOnBracket(benchmark::State& state, size_t bytes)
+{
+    TSrcJScriptSyn highlighter;
+    const std::unique_ptr<TRepaintingEdit> edit = ShownEditor(highlighter);
+    edit->SetAllText("z=[" + MinifiedLine(bytes) + "];\n");
+    edit->SetShowCaretUnfocused(true);
+    edit->SetCaretCoord(MakeBufferCoord(3, 1));
+    edit->OnPaintTransient = [&edit](TObject*, TCanvas&, TTransientType) {
+        const TBufferCoord caret = edit->GetCaretCoord();
+        std::string token;
+        TSrcHighlighterAttributes* attri = nullptr;
+        if (edit->GetTokenAtPos(caret, token, attri))
+            benchmark::DoNotOptimize(edit->MatchingBracketAt(caret));
+    };
+    QApplication::processEvents();
+    edit->RepaintDirty();
+    for (auto _ : state) {
+        edit->Perform(WM_TIMER, SrcEditCaretTimer, 0);
+        edit->RepaintDirty();
+    }
+    edit->OnPaintTransient = nullptr;
+    edit->SetHighlighter(nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -170,6 +199,10 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(t.Name, TypeCharacter, t.Place, t.Erase)
             ->Unit(benchmark::kMicrosecond)
             ->Iterations(200);
+    benchmark::RegisterBenchmark("Blink/short", BlinkOnBracket, size_t{40})->Unit(benchmark::kMicrosecond)->Iterations(200);
+    benchmark::RegisterBenchmark("Blink/5MB", BlinkOnBracket, SmallLine)->Unit(benchmark::kMicrosecond)->Iterations(200);
+    if (huge)
+        benchmark::RegisterBenchmark("Blink/200MB", BlinkOnBracket, HugeLine)->Unit(benchmark::kMicrosecond)->Iterations(50);
     benchmark::RegisterBenchmark("OpenLongLine/5MB", OpenLongLine, SmallLine)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
@@ -201,6 +234,11 @@ int main(int argc, char** argv)
     if (eraseShort > 0 && eraseMiddle > 0)
         std::printf("typing and erasing in the middle of a 5 MB line against a short line: %.2fx\n",
                     eraseMiddle / eraseShort);
+    const double blinkShort = reporter.Find("Blink/short");
+    for (const char* name : {"Blink/5MB", "Blink/200MB"})
+        if (const double blink = reporter.Find(name); blink > 0 && blinkShort > 0)
+            std::printf("a blink of the caret on a bracket, %s line against a short line: %.2fx (at most 2)\n",
+                        name + 6, blink / blinkShort);
     if (open5 > 0)
         std::printf("opening a 5 MB line and painting it: %.3f s (at most 5)\n", open5);
     if (open200 > 0)

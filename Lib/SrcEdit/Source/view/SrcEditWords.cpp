@@ -11,6 +11,13 @@
 
 namespace {
 
+// The part of a line that has tokens: all of it, or the head of a long line, as it is painted.
+// why: scanning past the head would cost the line's length at every paint of the caret.
+std::string_view TokenizedPart(std::string_view line)
+{
+    return line.size() > HighlightedLineLimit ? line.substr(0, TextChars::CharStart(line, HighlightedLineLimit)) : line;
+}
+
 // '0'..'9', 'A'..'Z', '_', 'a'..'z' and the letters of the upper half of the 8-bit set.
 TSrcCharSet DefaultIdentifierChars()
 {
@@ -220,7 +227,7 @@ bool TCustomSrcEdit::GetTokenInfoAtPos(TBufferCoord p, std::string& token, TSrcH
     kind = 0;
     if (!FHighlighter || p.LineNumber < 1 || p.LineNumber > LineCount())
         return false;
-    const std::string text = LineText(p.LineNumber);
+    const std::string_view text = TokenizedPart(FLines->LineView(p.LineNumber - 1));
     if (p.CharIndex < 1 || p.CharIndex > static_cast<int>(text.size()))
         return false;
     ScanRangesTo(p.LineNumber - 2);
@@ -258,7 +265,7 @@ TBufferCoord TCustomSrcEdit::MatchingBracketAt(TBufferCoord p) const
     static constexpr char brackets[] = "()[]{}<>";
     if (p.LineNumber < 1 || p.LineNumber > LineCount())
         return {0, 0};
-    const std::string startText = LineText(p.LineNumber);
+    const std::string_view startText = TokenizedPart(FLines->LineView(p.LineNumber - 1));
     if (p.CharIndex < 1 || p.CharIndex > static_cast<int>(startText.size()))
         return {0, 0};
     const char at = startText[static_cast<size_t>(p.CharIndex) - 1];
@@ -284,7 +291,7 @@ TBufferCoord TCustomSrcEdit::MatchingBracketAt(TBufferCoord p) const
     // invariant: brackets are ASCII, and ASCII bytes never occur inside a UTF-8 sequence.
     if (opening) {
         for (int line = p.LineNumber; line <= LineCount(); ++line) {
-            const std::string text = line == p.LineNumber ? startText : LineText(line);
+            const std::string_view text = line == p.LineNumber ? startText : TokenizedPart(FLines->LineView(line - 1));
             for (int i = line == p.LineNumber ? p.CharIndex : 0; i < static_cast<int>(text.size()); ++i) {
                 const char c = text[static_cast<size_t>(i)];
                 if ((c != at && c != counterpart) || !counts(i + 1, line))
@@ -296,7 +303,7 @@ TBufferCoord TCustomSrcEdit::MatchingBracketAt(TBufferCoord p) const
         }
     } else {
         for (int line = p.LineNumber; line >= 1; --line) {
-            const std::string text = line == p.LineNumber ? startText : LineText(line);
+            const std::string_view text = line == p.LineNumber ? startText : TokenizedPart(FLines->LineView(line - 1));
             for (int i = line == p.LineNumber ? p.CharIndex - 2 : static_cast<int>(text.size()) - 1; i >= 0; --i) {
                 const char c = text[static_cast<size_t>(i)];
                 if ((c != at && c != counterpart) || !counts(i + 1, line))
