@@ -6,6 +6,7 @@
 #include "code/zuCodeExplorerForm.h"
 #include "code/zuCodeInsight.h"
 #include "documents/zuEditorModule.h"
+#include "documents/zuLoadMemory.h"
 #include "documents/zuLoadProgress.h"
 #include "common/zuProgressStream.h"
 #include "common/zuFunctions.h"
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <sys/stat.h>
 
 namespace {
@@ -260,7 +262,14 @@ void TCodeEditorForm::LoadFromFile(const std::string& fileName)
     // why: the lines are read straight from the file; a copy of the whole file in memory first
     // would double the peak memory of a large file.
     TFileStream bytes(fileName, fmOpenRead | fmShareDenyNone);
-    LoadText(bytes);
+    // why: a text larger than the free memory would fail deep inside the load, or first take
+    // the machine's memory.
+    CheckRoomToLoad(fileName, bytes.Size(), AvailableMemory());
+    try {
+        LoadText(bytes);
+    } catch (const std::bad_alloc&) {
+        RaiseNoRoomToLoad(fileName, bytes.Size(), AvailableMemory());
+    }
     FILETIME time;
     if (ReadFileTime(fileName, time))
         FFileTime = time;
