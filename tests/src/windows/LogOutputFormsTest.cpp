@@ -1,6 +1,7 @@
-// The server logs window: the last 10240 bytes of the chosen log below its heading, the message
-// for a log it cannot find, a list emptied by closing, and a shown log that follows its file as
-// it grows, refused special files and bounded reads of huge or endless logs; and the output window's place rules and the line a double-clicked message names.
+// The server logs window: the last 10240 bytes of the chosen log below its heading, the message for
+// a log it cannot find, a list emptied by closing, and a shown log that follows its file as it
+// grows, refused special files and bounded reads of huge or endless logs; and the output window's
+// place rules and the line a double-clicked message names.
 
 #include "windows/zuLogForm.h"
 #include "windows/zuOutputForm.h"
