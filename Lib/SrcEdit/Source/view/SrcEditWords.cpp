@@ -8,6 +8,9 @@
 #include "Platform/text/TextChars.h"
 
 #include <algorithm>
+#include <climits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -278,14 +281,32 @@ TBufferCoord TCustomSrcEdit::MatchingBracketAt(TBufferCoord p) const
     TSrcHighlighterAttributes* const stringAttri = FHighlighter ? FHighlighter->RoleAttri(arString) : nullptr;
     TSrcHighlighterAttributes* const commentAttri = FHighlighter ? FHighlighter->RoleAttri(arComment) : nullptr;
     // A bracket inside a string or a comment does not count.
+    // why: each line's tokens are walked once, not once for every bracket in it.
+    int walkedLine = 0;
+    std::vector<std::pair<int, int>> quiet; // [first, end) character indexes of strings and comments
     auto counts = [&](int charIndex, int line) {
         if (!FHighlighter)
             return true;
-        std::string token;
-        TSrcHighlighterAttributes* attri = nullptr;
-        if (!GetTokenAtPos(MakeBufferCoord(charIndex, line), token, attri))
-            return true;
-        return attri == nullptr || (attri != stringAttri && attri != commentAttri);
+        if (line != walkedLine) {
+            walkedLine = line;
+            quiet.clear();
+            ScanRangesTo(line - 2);
+            if (line == 1)
+                FHighlighter->ClearRange();
+            else
+                FHighlighter->RestoreRange(static_cast<TSrcRange>(FLines->LineRange(line - 2)));
+            FHighlighter->StartLine(TokenizedPart(FLines->LineView(line - 1)), line - 1);
+            for (; !FHighlighter->AtLineEnd(); FHighlighter->AdvanceToken()) {
+                const TSrcHighlighterAttributes* attri = FHighlighter->TokenAttri();
+                if (attri && (attri == stringAttri || attri == commentAttri)) {
+                    const int first = FHighlighter->TokenStart() + 1;
+                    quiet.emplace_back(first, first + static_cast<int>(FHighlighter->TokenText().size()));
+                }
+            }
+        }
+        // invariant: tokens come in order, so the ranges are sorted and apart.
+        const auto after = std::upper_bound(quiet.begin(), quiet.end(), std::pair{charIndex, INT_MAX});
+        return after == quiet.begin() || charIndex >= std::prev(after)->second;
     };
     int level = 1;
     // invariant: brackets are ASCII, and ASCII bytes never occur inside a UTF-8 sequence.
