@@ -2,7 +2,9 @@
 // --huge) in a shown editor with the JavaScript highlighter and painting its first screen,
 // against the 5 s limit; typing a character at the end of a 5 MB line and painting it, against
 // typing in a short line of the same document (the long line must cost at most twice as much),
-// also with Backspace after each character and in the middle of the long line.
+// also with Backspace after each character and in the middle of the long line; and the caret's
+// blink in such a line, in plain text and on a bracket, with the document window's bracket
+// marking, against the same blink in a short line.
 
 #include "SrcEdit/Source/highlighters/SrcEditHighlighterJScript.h"
 #include "SrcEdit/Source/view/SrcEdit.h"
@@ -135,6 +137,33 @@ void TypeCharacter(benchmark::State& state, TTypingPlace place, bool erase)
     edit->SetHighlighter(nullptr);
 }
 
+// One blink of the caret (the timer and the repaint of its rectangle) at `column` of a line of
+// `bytes` bytes that starts with an opening bracket, with a paint hook that marks a bracket under
+// the caret and its match as the document window does.
+void BlinkOnLine(benchmark::State& state, size_t bytes, int column)
+{
+    TSrcJScriptSyn highlighter;
+    const std::unique_ptr<TRepaintingEdit> edit = ShownEditor(highlighter);
+    edit->SetAllText("z=[" + MinifiedLine(bytes) + "];\n");
+    edit->SetShowCaretUnfocused(true);
+    edit->SetCaretCoord(MakeBufferCoord(column, 1));
+    edit->OnPaintTransient = [&edit](TObject*, TCanvas&, TTransientType) {
+        const TBufferCoord caret = edit->GetCaretCoord();
+        std::string token;
+        TSrcHighlighterAttributes* attri = nullptr;
+        if (edit->GetTokenAtPos(caret, token, attri))
+            benchmark::DoNotOptimize(edit->MatchingBracketAt(caret));
+    };
+    QApplication::processEvents();
+    edit->RepaintDirty();
+    for (auto _ : state) {
+        edit->Perform(WM_TIMER, SrcEditCaretTimer, 0);
+        edit->RepaintDirty();
+    }
+    edit->OnPaintTransient = nullptr;
+    edit->SetHighlighter(nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -170,6 +199,13 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(t.Name, TypeCharacter, t.Place, t.Erase)
             ->Unit(benchmark::kMicrosecond)
             ->Iterations(200);
+    // Column 3 is the bracket, column 2 plain text.
+    benchmark::RegisterBenchmark("Blink/short", BlinkOnLine, size_t{40}, 2)->Unit(benchmark::kMicrosecond)->Iterations(200);
+    benchmark::RegisterBenchmark("Blink/5MB", BlinkOnLine, SmallLine, 2)->Unit(benchmark::kMicrosecond)->Iterations(200);
+    benchmark::RegisterBenchmark("BracketBlink/short", BlinkOnLine, size_t{40}, 3)->Unit(benchmark::kMicrosecond)->Iterations(20);
+    benchmark::RegisterBenchmark("BracketBlink/5MB", BlinkOnLine, SmallLine, 3)->Unit(benchmark::kMicrosecond)->Iterations(3);
+    if (huge)
+        benchmark::RegisterBenchmark("Blink/200MB", BlinkOnLine, HugeLine, 2)->Unit(benchmark::kMicrosecond)->Iterations(50);
     benchmark::RegisterBenchmark("OpenLongLine/5MB", OpenLongLine, SmallLine)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
@@ -201,6 +237,14 @@ int main(int argc, char** argv)
     if (eraseShort > 0 && eraseMiddle > 0)
         std::printf("typing and erasing in the middle of a 5 MB line against a short line: %.2fx\n",
                     eraseMiddle / eraseShort);
+    const double blinkShort = reporter.Find("Blink/short");
+    for (const char* name : {"Blink/5MB", "Blink/200MB"})
+        if (const double blink = reporter.Find(name); blink > 0 && blinkShort > 0)
+            std::printf("a blink of the caret in a %s line against a short line: %.2fx\n", name + 6,
+                        blink / blinkShort);
+    const double bracketShort = reporter.Find("BracketBlink/short");
+    if (const double bracket = reporter.Find("BracketBlink/5MB"); bracket > 0 && bracketShort > 0)
+        std::printf("a blink of the caret on a bracket in a 5MB line against a short line: %.2fx\n", bracket / bracketShort);
     if (open5 > 0)
         std::printf("opening a 5 MB line and painting it: %.3f s (at most 5)\n", open5);
     if (open200 > 0)

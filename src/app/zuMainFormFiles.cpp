@@ -9,6 +9,7 @@
 #include "app/zuConstants.h"
 #include "projects/zuCurrentProject.h"
 #include "documents/zuEditorModule.h"
+#include "documents/zuSaveRecovery.h"
 #include "app/zuFolders.h"
 #include "ftp/zuFTPModule.h"
 #include "app/zuScopeGuards.h"
@@ -107,6 +108,8 @@ TCodeEditorForm* TMainForm::OpenFile(const std::string& path, bool asNew, int li
         }
     }
 
+    // why: a save killed while it wrote into the file itself may have left a mix of texts.
+    OfferInterruptedSave(fullPath);
     TCodeEditorForm* document = CreateDocument(
         fullPath,
         [&](TCodeEditorForm& created) {

@@ -55,7 +55,12 @@ TSrcCustomHighlighter* HighlighterAtCaret(const TCustomSrcEdit& editor)
         multi->ClearRange();
     else
         multi->RestoreRange(static_cast<TSrcRange>(lines.LineRange(line - 1)));
-    multi->StartLine(lines.Get(line), line);
+    // why: a long line is highlighted in its head only; scanning it whole would cost its length
+    // at every key.
+    std::string_view text = lines.LineView(line);
+    if (text.size() > HighlightedLineLimit)
+        text = text.substr(0, TextChars::CharStart(text, HighlightedLineLimit));
+    multi->StartLine(text, line);
     const int before = caret.CharIndex - 2;
     while (!multi->AtLineEnd() && multi->TokenStart() + static_cast<int>(multi->TokenText().size()) <= before)
         multi->AdvanceToken();

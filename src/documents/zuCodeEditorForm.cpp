@@ -6,6 +6,7 @@
 #include "code/zuCodeExplorerForm.h"
 #include "code/zuCodeInsight.h"
 #include "documents/zuEditorModule.h"
+#include "documents/zuLoadMemory.h"
 #include "documents/zuLoadProgress.h"
 #include "common/zuProgressStream.h"
 #include "common/zuFunctions.h"
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <sys/stat.h>
 
 namespace {
@@ -261,7 +263,14 @@ void TCodeEditorForm::LoadFromFile(const std::string& fileName)
     // why: the lines are read straight from the file; a copy of the whole file in memory first
     // would double the peak memory of a large file.
     TFileStream bytes(fileName, fmOpenRead | fmShareDenyNone);
-    LoadText(bytes);
+    // why: a text larger than the free memory would fail deep inside the load, or first take
+    // the machine's memory.
+    CheckRoomToLoad(fileName, bytes.Size(), AvailableMemory());
+    try {
+        LoadText(bytes);
+    } catch (const std::bad_alloc&) {
+        RaiseNoRoomToLoad(fileName, bytes.Size(), AvailableMemory());
+    }
     FILETIME time;
     if (ReadFileTime(fileName, time))
         FFileTime = time;
@@ -448,8 +457,14 @@ void TCodeEditorForm::EditorStatusChange(TSrcStatusChanges changes)
     if (all || changes.Contains(scCaretX) || changes.Contains(scCaretY)) {
         MainForm->SetStatusPanel(0, Format("%6d:%3d", {FEditor->CaretLine(), FEditor->CaretChar()}));
         // The parameter hint shows, follows or hides with the caret.
-        if (EditorModule)
-            EditorModule->CodeInsight->ParameterProposal->OpenFor(FEditor);
+        if (EditorModule) {
+            // why: code insight reads the caret's line; past the highlighted head of a long line it
+            // has no tokens to go by, and every caret move would cost the line's whole length.
+            if (FEditor->Lines().LineView(FEditor->CaretLine() - 1).size() <= HighlightedLineLimit)
+                EditorModule->CodeInsight->ParameterProposal->OpenFor(FEditor);
+            else
+                EditorModule->CodeInsight->ParameterProposal->CancelCompletion();
+        }
     }
     if (all || changes.Contains(scInsertMode))
         MainForm->SetStatusPanel(1, FEditor->InsertMode() ? "Insert" : "Overwrite");
@@ -718,8 +733,9 @@ void TCodeEditorForm::EditorPaintTransient(TCanvas& canvas, TTransientType type)
     if (!MatchBrackets || FEditor->HasSelection() || !highlighter || !EditorModule)
         return;
     const TBufferCoord caret = FEditor->GetCaretCoord();
-    const std::string lineText = FEditor->Lines().Get(caret.LineNumber - 1);
-    if (caret.CharIndex > static_cast<int>(lineText.size()) + 1)
+    // why: drawn at every blink of the caret; a copy of a long line would cost its whole length.
+    const size_t lineLength = FEditor->Lines().LineView(caret.LineNumber - 1).size();
+    if (static_cast<size_t>(std::max(caret.CharIndex, 1)) > lineLength + 1)
         return;
     std::string token;
     TSrcHighlighterAttributes* attri = nullptr;

@@ -4,6 +4,7 @@
 
 #include "settings/zuIniText.h"
 
+#include "Platform/files/SaveLeftovers.h"
 #include "Platform/text/Strings.h"
 #include "Platform/text/TextUtils.h"
 
@@ -149,6 +150,8 @@ TIniFileEx* KeymapFile = nullptr;
 void OpenSettingsFiles(const std::string& userFolder)
 {
     CloseSettingsFiles();
+    // why: an exit killed while it wrote the settings leaves its temporary files here.
+    RemoveStaleSaveTempsIn(userFolder);
     TIniFileEx** globals[4] = {&SettingsFile, &ProjectsFile, &FTPAccountsFile, &KeymapFile};
     const std::string_view names[4] = {SettingsFileName, ProjectsFileName, FTPAccountsFileName, KeymapFileName};
     for (int i = 0; i < 4; ++i) {

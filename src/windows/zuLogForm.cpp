@@ -9,10 +9,11 @@
 #include "Platform/controls/AlignLayout.h"
 #include "Platform/controls/ExtCtrls.h"
 #include "Platform/core/Application.h"
+#include "Platform/core/Exceptions.h"
 #include "Platform/files/FileNames.h"
+#include "Platform/files/Streams.h"
 #include "Platform/text/Format.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QToolBar>
 
@@ -37,6 +38,15 @@ std::vector<std::string> SplitLines(const std::string& bytes, std::string& rest)
     }
     rest = line;
     return lines;
+}
+
+// At most `limit` bytes of the file from `from` on.
+std::string ReadPart(TFileStream& file, std::int64_t from, std::int64_t limit)
+{
+    std::string bytes(static_cast<size_t>(limit), '\0');
+    file.SetPosition(from);
+    bytes.resize(static_cast<size_t>(std::max<std::int64_t>(file.Read(bytes.data(), limit), 0)));
+    return bytes;
 }
 
 } // namespace
@@ -105,20 +115,25 @@ void TLogForm::ShowLog(const std::string& path, const std::string& name, const s
     items.BeginUpdate();
     try {
         items.Clear();
-        QFile file(QString::fromStdString(path));
-        if (path.empty() || !FileExists(path) || !file.open(QIODevice::ReadOnly)) {
+        if (path.empty() || !FileExists(path)) {
             items.Add(Format(sUnableToFind, {name}));
         } else {
-            // The first line shown may start in the middle of a line of the log.
-            const qint64 size = file.size();
-            const qint64 start = std::max<qint64>(0, size - TailBytes);
-            file.seek(start);
-            const QByteArray bytes = file.readAll();
-            FOffset = start + bytes.size();
-            for (const std::string& line : SplitLines(std::string(bytes.constData(), bytes.size()), FPending))
-                items.Add(line);
-            if (!FPending.empty())
-                items.Add(FPending);
+            std::string bytes;
+            std::int64_t end = 0;
+            try {
+                // why: only a regular file is opened; a named pipe or a device never ends.
+                TFileStream file(path, fmOpenRead | fmShareDenyNone);
+                // The first line shown may start in the middle of a line of the log.
+                const std::int64_t start = std::max<std::int64_t>(0, file.Size() - TailBytes);
+                bytes = ReadPart(file, start, TailBytes);
+                end = start + static_cast<std::int64_t>(bytes.size());
+            } catch (const EStreamError& e) {
+                items.Add(e.Message());
+                items.EndUpdate();
+                return;
+            }
+            FOffset = end;
+            AddLines(SplitLines(bytes, FPending), FPending);
             items.Insert(0, heading);
             FPath = path;
             FWatcher = std::make_unique<QFileSystemWatcher>(QStringList{QString::fromStdString(path)});
@@ -141,35 +156,72 @@ void TLogForm::ReadMore()
 {
     if (FPath.empty())
         return;
-    QFile file(QString::fromStdString(FPath));
-    if (!file.open(QIODevice::ReadOnly))
+    std::string bytes;
+    try {
+        TFileStream file(FPath, fmOpenRead | fmShareDenyNone);
+        const std::int64_t size = file.Size();
+        // A log written anew (rotated or emptied) is followed from its start.
+        if (size < FOffset) {
+            FOffset = 0;
+            FPending.clear();
+        }
+        // why: a log that grew by more than one read shows only its newest part; what lies
+        // between is skipped, so a line cut there starts the new part.
+        if (size - FOffset > MaxReadBytes) {
+            FOffset = size - MaxReadBytes;
+            FPending.clear();
+        }
+        bytes = ReadPart(file, FOffset, MaxReadBytes);
+    } catch (const EStreamError&) {
+        // gone, or no longer a regular file: the window keeps what it shows
         return;
-    // A log written anew (rotated or emptied) is followed from its start.
-    if (file.size() < FOffset) {
-        FOffset = 0;
-        FPending.clear();
     }
-    file.seek(FOffset);
-    const QByteArray bytes = file.readAll();
-    if (bytes.isEmpty())
+    if (bytes.empty())
         return;
-    FOffset += bytes.size();
+    FOffset += static_cast<std::int64_t>(bytes.size());
     TStrings& items = LogListBox->Items();
     const bool partialShown = !FPending.empty();
     std::string rest;
-    std::vector<std::string> lines = SplitLines(FPending + std::string(bytes.constData(), bytes.size()), rest);
+    const std::vector<std::string> lines = SplitLines(FPending + bytes, rest);
+    // why: a log line without an end is held only up to one read's worth.
+    if (rest.size() > static_cast<size_t>(MaxReadBytes))
+        rest.erase(0, rest.size() - static_cast<size_t>(MaxReadBytes));
     items.BeginUpdate();
-    if (partialShown && items.Count() > 0)
+    if (partialShown && items.Count() > 1)
         items.Delete(items.Count() - 1);
-    for (const std::string& line : lines)
-        items.Add(line);
-    if (!rest.empty())
-        items.Add(rest);
+    AddLines(lines, rest);
     items.EndUpdate();
     FPending = rest;
     // why: a log that is replaced by a new file leaves the watch; the new one is watched again.
     if (FWatcher && !FWatcher->files().contains(QString::fromStdString(FPath)))
         FWatcher->addPath(QString::fromStdString(FPath));
+}
+
+void TLogForm::AddLines(const std::vector<std::string>& lines, const std::string& rest)
+{
+    TStrings& items = LogListBox->Items();
+    // invariant: the heading, when shown, is the first item and stays.
+    const int heading = FPath.empty() ? 0 : 1;
+    const int shown = items.Count() - heading;
+    const int added = static_cast<int>(lines.size()) + (rest.empty() ? 0 : 1);
+    const int excess = std::max(shown + added - MaxShownLines, 0);
+    const int dropped = std::min(excess, shown);
+    if (dropped > 0) {
+        // why: the kept lines are gathered and put back at once; deleting the oldest one by
+        // one would move the whole list for each.
+        std::vector<std::string> kept;
+        for (int i = 0; i < heading; ++i)
+            kept.push_back(items[i]);
+        for (int i = heading + dropped; i < items.Count(); ++i)
+            kept.push_back(items[i]);
+        items.Clear();
+        for (const std::string& line : kept)
+            items.Add(line);
+    }
+    for (auto i = static_cast<size_t>(excess - dropped); i < lines.size(); ++i)
+        items.Add(lines[i]);
+    if (!rest.empty())
+        items.Add(rest);
 }
 
 void TLogForm::StopFollowing()

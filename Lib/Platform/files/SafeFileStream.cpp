@@ -2,9 +2,8 @@
 
 #include "Platform/core/Exceptions.h"
 #include "Platform/files/FileNames.h"
+#include "Platform/files/SaveLeftovers.h"
 #include "Platform/text/Format.h"
-
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,10 +11,10 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-constexpr int MaxLinkDepth = 40;
 constexpr mode_t SetIdBits = S_ISUID | S_ISGID;
 
 [[noreturn]] void RaiseCreateError(const std::string& fileName, const std::string& reason)
@@ -61,25 +60,6 @@ private:
     std::string FName;
 };
 
-// why: saving through a symbolic link must replace the file it leads to, not the link; a
-// link that leads nowhere yet gets its file made where it points.
-std::string ResolveLinks(const std::string& fileName)
-{
-    std::string path = fileName;
-    for (int depth = 0; depth < MaxLinkDepth; ++depth) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return path;
-        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
-        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-        if (n < 0 || static_cast<size_t>(n) >= target.size())
-            RaiseCreateError(fileName, SysErrorMessage(n < 0 ? errno : ENAMETOOLONG));
-        target.resize(static_cast<size_t>(n));
-        path = target.starts_with(PathDelim) ? target : ExtractFilePath(path) + target;
-    }
-    RaiseCreateError(fileName, SysErrorMessage(ELOOP));
-}
-
 // The process's file-creation mask, read without changing it (umask() would, for a moment,
 // for every thread).
 mode_t CurrentUmask()
@@ -90,24 +70,6 @@ mode_t CurrentUmask()
         if (line.starts_with("Umask:"))
             return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
     return 022;
-}
-
-// A new file beside `target` made exclusively (never an existing name, never through a
-// link), readable and writable by its owner only; -1 with errno set on failure.
-int MakeTempBeside(const std::string& target, std::string& tempName)
-{
-    const std::string folder = ExtractFilePath(target);
-    // why: the name must stay within the file system's limit of 255 bytes.
-    const std::string base = ExtractFileName(target).substr(0, 200);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string suffix = Format("%.8x", {static_cast<std::uint32_t>(QRandomGenerator::system()->generate())});
-        tempName = folder + "." + base + "." + suffix;
-        const int fd = ::open(tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
 }
 
 bool WritableByUs(const std::string& fileName)
@@ -167,8 +129,87 @@ bool ReserveBeyondEnd(int fd, off_t size, off_t extra)
     return false;
 }
 
-// Puts `bytes` into the file itself, so that it keeps its identity, links and owner.
-void WriteInPlace(const std::string& target, const std::string& shownName, std::string_view bytes)
+// Copies the first `size` bytes of `from` to the start of `to`; false with errno set.
+bool CopyBytes(int from, int to, off_t size)
+{
+    off_t done = 0;
+    // why: the kernel copies within a file system without bringing the bytes through here.
+    while (done < size) {
+        loff_t in = done;
+        loff_t out = done;
+        const ssize_t n = ::copy_file_range(from, &in, to, &out, static_cast<size_t>(size - done), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && done == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+            break;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += n;
+    }
+    std::vector<char> buffer;
+    while (done < size) {
+        buffer.resize(std::min<size_t>(static_cast<size_t>(size - done), size_t{1} << 20));
+        const ssize_t n = ::pread(from, buffer.data(), buffer.size(), done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        if (!WriteAllAt(to, std::string_view(buffer.data(), static_cast<size_t>(n)), done))
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+void SyncFolderOf(const std::string& fileName)
+{
+    const std::string folder = ExtractFilePath(fileName);
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Puts the first `size` bytes of `source` into the file `fd` of `oldSize` bytes, the room being
+// reserved first and the file cut to length last; false with errno set.
+bool OverwriteFrom(int fd, off_t oldSize, int source, off_t size)
+{
+    return (size <= oldSize || ReserveBeyondEnd(fd, oldSize, size - oldSize)) && CopyBytes(source, fd, size) &&
+           ::ftruncate(fd, size) == 0;
+}
+
+// Puts a copy of the first `size` bytes of `fd` in the interrupted-save copy of `target`, on
+// disk before this returns; its handle, which the caller closes.
+int KeepOldBytes(int fd, off_t size, const std::string& target, const std::string& shownName)
+{
+    std::string tempName;
+    const int copy = MakeSaveTemp(target, tempName);
+    if (copy < 0)
+        RaiseWriteFailure(shownName, errno);
+    TTempGuard removeTemp(tempName);
+    if (!CopyBytes(fd, copy, size) || (::fsync(copy) != 0 && errno != EINVAL) ||
+        std::rename(tempName.c_str(), InterruptedSaveCopyName(target).c_str()) != 0) {
+        const int error = errno;
+        ::close(copy);
+        RaiseWriteFailure(shownName, error);
+    }
+    removeTemp.Release();
+    SyncFolderOf(target);
+    return copy;
+}
+
+// Puts `bytes` into the file itself, so that it keeps its identity, links and owner. With
+// `keepCopy`, the old bytes stay in a copy beside it until the new ones are on disk: a save killed
+// on its way leaves the file restorable. Without it (the folder takes no new file) they are held
+// in memory, to put back when a write fails.
+void WriteInPlace(const std::string& target, const std::string& shownName, std::string_view bytes, bool keepCopy)
 {
     int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     const bool readable = fd >= 0;
@@ -182,20 +223,27 @@ void WriteInPlace(const std::string& target, const std::string& shownName, std::
         RaiseWriteFailure(shownName, errno);
     const off_t oldSize = st.st_size;
     const auto newSize = static_cast<off_t>(bytes.size());
-    // why: kept to put back if a write fails after the reservation (an I/O error).
+    const int copy = keepCopy && readable ? KeepOldBytes(fd, oldSize, target, shownName) : -1;
+    const THandleGuard copyGuard(copy);
     std::string old;
-    const bool restorable = readable && ReadAllAt(fd, old, oldSize);
+    const bool restorable = copy >= 0 || (readable && ReadAllAt(fd, old, oldSize));
     if (newSize > oldSize && !ReserveBeyondEnd(fd, oldSize, newSize - oldSize))
         RaiseWriteFailure(shownName, errno);
     if (!WriteAllAt(fd, bytes, 0) || ::ftruncate(fd, newSize) != 0) {
         const int error = errno;
-        if (restorable && WriteAllAt(fd, old, 0) && ::ftruncate(fd, oldSize) != 0) {
-            // nothing more can be done; the error below is what the caller learns
-        }
+        const bool putBack = restorable && (copy >= 0 ? OverwriteFrom(fd, newSize, copy, oldSize)
+                                                      : WriteAllAt(fd, old, 0) && ::ftruncate(fd, oldSize) == 0);
+        if (putBack && copy >= 0 && ::fsync(fd) == 0)
+            (void)::unlink(InterruptedSaveCopyName(target).c_str());
         RaiseWriteFailure(shownName, error);
     }
+    // why: a copy stays while the new bytes may not be on disk yet; the next open offers it.
     if (::fsync(fd) != 0 && errno != EINVAL)
         RaiseWriteFailure(shownName, errno);
+    if (copy >= 0) {
+        (void)::unlink(InterruptedSaveCopyName(target).c_str());
+        SyncFolderOf(target);
+    }
 }
 
 // Gives the new file the owner and group of the file it replaces; true when both are kept.
@@ -213,16 +261,6 @@ bool KeepOwner(int fd, const struct stat& original)
     return false;
 }
 
-void SyncFolderOf(const std::string& fileName)
-{
-    const std::string folder = ExtractFilePath(fileName);
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // Flushes the temporary file, gives it `mode` and renames it to `target`.
 void RenameIntoPlace(TFileStream& temp, const std::string& target, const std::string& shownName, mode_t mode)
 {
@@ -235,7 +273,7 @@ void RenameIntoPlace(TFileStream& temp, const std::string& target, const std::st
 
 } // namespace
 
-TSafeFileStream::TSafeFileStream(const std::string& fileName) : FFileName(fileName), FTarget(ResolveLinks(fileName))
+TSafeFileStream::TSafeFileStream(const std::string& fileName) : FFileName(fileName), FTarget(SaveTarget(fileName))
 {
     struct stat st {};
     const bool exists = ::stat(FTarget.c_str(), &st) == 0;
@@ -243,8 +281,9 @@ TSafeFileStream::TSafeFileStream(const std::string& fileName) : FFileName(fileNa
         RaiseCreateError(fileName, SysErrorMessage(EISDIR));
     if (exists && !S_ISREG(st.st_mode))
         RaiseCreateError(fileName, "Not a regular file");
+    RemoveStaleSaveTemps(FTarget);
     std::string tempName;
-    const int fd = MakeTempBeside(FTarget, tempName);
+    const int fd = MakeSaveTemp(FTarget, tempName);
     if (fd >= 0) {
         FTempName = tempName;
         FTemp = std::make_unique<TFileStream>(tempName, fd);
@@ -320,7 +359,7 @@ void TSafeFileStream::Commit()
     if (FCommitted)
         return;
     if (FHeld) {
-        WriteInPlace(FTarget, FFileName, FHeld->View());
+        WriteInPlace(FTarget, FFileName, FHeld->View(), false);
         FHeld.reset();
         FCommitted = true;
         return;
@@ -352,7 +391,7 @@ bool TSafeFileStream::CommitTemp(TFileStream& temp)
         if (::ftruncate(temp.Handle(), 0) != 0) {
             // its room is given back when it is removed
         }
-        WriteInPlace(FTarget, FFileName, bytes);
+        WriteInPlace(FTarget, FFileName, bytes, true);
         return false;
     }
     mode_t mode = st.st_mode & 07777;
@@ -371,8 +410,9 @@ void SaveFileAtomically(const std::string& fileName, std::string_view bytes)
 
 void SaveOwnFile(const std::string& fileName, std::string_view bytes, std::optional<mode_t> mode)
 {
+    RemoveStaleSaveTemps(fileName);
     std::string tempName;
-    const int fd = MakeTempBeside(fileName, tempName);
+    const int fd = MakeSaveTemp(fileName, tempName);
     if (fd < 0)
         RaiseCreateError(fileName, SysErrorMessage(errno));
     TTempGuard removeTemp(tempName);
@@ -389,4 +429,27 @@ std::optional<mode_t> FilePermissions(const std::string& fileName)
     if (::stat(fileName.c_str(), &st) != 0)
         return std::nullopt;
     return st.st_mode & 0777;
+}
+
+void RestoreInterruptedSave(const std::string& fileName)
+{
+    const std::string target = SaveTarget(fileName);
+    const std::string copyName = InterruptedSaveCopyName(target);
+    const int copy = ::open(copyName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (copy < 0)
+        RaiseWriteFailure(fileName, errno);
+    const THandleGuard copyGuard(copy);
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        RaiseWriteFailure(fileName, errno);
+    const THandleGuard guard(fd);
+    struct stat copied {};
+    struct stat st {};
+    if (::fstat(copy, &copied) != 0 || ::fstat(fd, &st) != 0 || !S_ISREG(copied.st_mode) || !S_ISREG(st.st_mode))
+        RaiseWriteFailure(fileName, errno != 0 ? errno : EINVAL);
+    // invariant: the copy goes only once its bytes are the file's, on disk.
+    if (!OverwriteFrom(fd, st.st_size, copy, copied.st_size) || (::fsync(fd) != 0 && errno != EINVAL))
+        RaiseWriteFailure(fileName, errno);
+    (void)::unlink(copyName.c_str());
+    SyncFolderOf(target);
 }

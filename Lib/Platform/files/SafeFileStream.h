@@ -5,12 +5,15 @@
 // replaced. Without Commit the target is untouched and the temporary file is removed.
 //
 // The target is written in place instead when renaming would change what it is: it has
-// several hard links, or its owner or group cannot be given to the new file. So it is when
-// the folder refuses new files (no write permission) but the file itself may be written; the
-// bytes are then held in memory until Commit. In place, the room for the new bytes is
-// reserved before the first byte is overwritten, and the file is cut to length last; a write
-// that fails still puts the old bytes back. Any other failure to make the temporary file (no
-// room, no free inodes, a read-only file system) fails with the target untouched.
+// several hard links, or its owner or group cannot be given to the new file. The old bytes are
+// then first copied beside it and synced (see SaveLeftovers.h), and the copy is removed once the
+// new bytes are on disk: a save killed on its way leaves a file that its next open can restore.
+// So it is too when the folder refuses new files (no write permission) but the file itself may be
+// written; the bytes are then held in memory until Commit, and no copy can be made. In place, the
+// room for the new bytes is reserved before the first byte is overwritten, and the file is cut to
+// length last; a write that fails still puts the old bytes back. Any other failure to make the
+// temporary file or the copy (no room, no free inodes, a read-only file system) fails with the
+// target untouched. Leftover temporary files of earlier saves beside the target are removed.
 //
 // A set-user-ID or set-group-ID bit survives only on a file whose owner and group are kept.
 
@@ -70,3 +73,8 @@ void SaveOwnFile(const std::string& fileName, std::string_view bytes, std::optio
 // The permission bits of an existing file without its set-ID bits, for a copy of it; none when
 // there is no such file.
 std::optional<mode_t> FilePermissions(const std::string& fileName);
+
+// Puts back the old bytes that an interrupted in-place save of `fileName` kept (HasInterruptedSave)
+// into the file itself, which keeps its links and owner, and removes the copy once they are on
+// disk. Raises EWriteError "Cannot write file \"%s\". %s".
+void RestoreInterruptedSave(const std::string& fileName);

@@ -264,6 +264,39 @@ TEST_F(EditorCaret, BracketsInStringsAndCommentsDoNotMatch)
     EXPECT_EQ(Caret(), MakeBufferCoord(1, 1));
 }
 
+namespace {
+
+// Counts the lines it is asked to walk.
+class TCountingSyn : public TTestSyn {
+public:
+    void StartLine(std::string_view lineText, int lineNumber) override
+    {
+        ++Starts;
+        TTestSyn::StartLine(lineText, lineNumber);
+    }
+    int Starts = 0;
+};
+
+} // namespace
+
+TEST_F(EditorCaret, BracketMatchingWalksEachLineOnceHoweverManyBracketsItHolds)
+{
+    TCountingSyn highlighter;
+    Edit->SetHighlighter(&highlighter);
+    std::string quoted;
+    for (int i = 0; i < 100; ++i)
+        quoted += "\"((\" ";
+    SetText("f(" + quoted + "\r\n/* )) */ " + quoted + "\r\n)");
+    Edit->ScanRangesTo(2);
+    highlighter.Starts = 0;
+    EXPECT_EQ(Edit->MatchingBracketAt(MakeBufferCoord(2, 1)), MakeBufferCoord(1, 3));
+    EXPECT_LE(highlighter.Starts, 3) << "a walk of the line for every bracket in it";
+    highlighter.Starts = 0;
+    EXPECT_EQ(Edit->MatchingBracketAt(MakeBufferCoord(1, 3)), MakeBufferCoord(2, 1));
+    EXPECT_LE(highlighter.Starts, 3);
+    Edit->SetHighlighter(nullptr);
+}
+
 TEST_F(EditorCaret, WordWrapMapsRowsAndKeepsTheCaretOnWholeRows)
 {
     Edit->SetWordWrap(true);

@@ -74,6 +74,25 @@ TEST_F(EditorPaint, TextAndLineNumbersAppearInTheirCells)
     EXPECT_TRUE(Ink(image, Rect(right - Edit->CharWidth(), 0, right, lh), clSilver));
 }
 
+TEST_F(EditorPaint, EveryRowHoldsTheLowestPixelsOfItsGlyphsAtEverySize)
+{
+    SetText("x$_SERVER\r\nx$_GET\r\nMMMMMMMM");
+    for (int size = 12; size <= 20; ++size) {
+        SCOPED_TRACE(std::to_string(size) + " pt");
+        TFont font;
+        font.Assign(Edit->Font());
+        font.SetName("DejaVu Sans Mono");
+        font.SetSize(size);
+        Edit->SetFont(font);
+        const QFontMetrics metrics(font.ToQFont());
+        EXPECT_GE(Edit->LineHeight(), metrics.ascent() + metrics.boundingRect(QLatin1Char('_')).bottom() + 1);
+        // The next row is painted after this one: an underscore below the row would be gone.
+        const QImage image = Render();
+        EXPECT_TRUE(Ink(image, Cell(3, 1), clWhite)) << "the underscore of $_SERVER";
+        EXPECT_TRUE(Ink(image, Cell(3, 2), clWhite)) << "the underscore of $_GET";
+    }
+}
+
 TEST_F(EditorPaint, TheSelectionIsPaintedInItsColoursInEachMode)
 {
     SetText("ab cd\r\nx\r\nabcdef");

@@ -175,7 +175,9 @@ TEST(TextDrawer, CellSizeComesFromTheLetterM)
     const TheTextDrawer drawer({}, &font);
     const QFontMetrics metrics(font.ToQFont());
     EXPECT_EQ(drawer.CharWidth(), metrics.horizontalAdvance(QLatin1Char('M')));
-    EXPECT_EQ(drawer.CharHeight(), metrics.height());
+    // The cell is at least the font's height, and as tall as its lowest glyph needs.
+    EXPECT_GE(drawer.CharHeight(), metrics.height());
+    EXPECT_GE(drawer.CharHeight(), metrics.ascent() + metrics.boundingRect(QLatin1Char('_')).bottom() + 1);
     EXPECT_GT(drawer.CharWidth(), 0);
     EXPECT_EQ(drawer.FontStock().DBCharAdvance(), NoDBCharAdvance);
 

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -186,4 +189,31 @@ TEST(SettingsFiles, FourFilesInTheUserFolderFromOpenToClose)
     CloseSettingsFiles();
     EXPECT_EQ(SettingsFile, nullptr);
     EXPECT_EQ(KeymapFile, nullptr);
+}
+
+TEST(SettingsFiles, OpeningRemovesTheTemporaryFilesOfKilledSavesAndNothingElse)
+{
+    TempDir dir;
+    const std::string folder = dir.Path() + "/";
+    const auto leftover = [&dir](const std::string& name, bool old) {
+        const std::string path = dir.Write(name, "[General]\n");
+        ::chmod(path.c_str(), 0600);
+        const std::time_t when = old ? ::time(nullptr) - 3600 : ::time(nullptr);
+        const timespec times[2] = {{when, 0}, {when, 0}};
+        ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+    };
+    // Left by exits killed while they wrote the settings, in an earlier run of the program.
+    leftover(".Zentupad.dat.0a1b2c3d", true);
+    leftover(".keymap.dat.ffff0000", true);
+    leftover(".dock-layout.ini.12345678", true);
+    // Not ours to remove: the user's notes, and a save that may be under way in another process.
+    leftover("notes.txt", true);
+    leftover(".projects.dat.87654321", false);
+    OpenSettingsFiles(folder);
+    EXPECT_FALSE(FileExists(folder + ".Zentupad.dat.0a1b2c3d"));
+    EXPECT_FALSE(FileExists(folder + ".keymap.dat.ffff0000"));
+    EXPECT_FALSE(FileExists(folder + ".dock-layout.ini.12345678"));
+    EXPECT_TRUE(FileExists(folder + "notes.txt"));
+    EXPECT_TRUE(FileExists(folder + ".projects.dat.87654321"));
+    CloseSettingsFiles();
 }

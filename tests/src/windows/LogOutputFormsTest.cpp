@@ -1,6 +1,7 @@
-// The server logs window: the last 10240 bytes of the chosen log below its heading, the message
-// for a log it cannot find, a list emptied by closing, and a shown log that follows its file as
-// it grows; and the output window's place rules and the line a double-clicked message names.
+// The server logs window: the last 10240 bytes of the chosen log below its heading, the message for
+// a log it cannot find, a list emptied by closing, and a shown log that follows its file as it
+// grows, refused special files and bounded reads of huge or endless logs; and the output window's
+// place rules and the line a double-clicked message names.
 
 #include "windows/zuLogForm.h"
 #include "windows/zuOutputForm.h"
@@ -11,13 +12,19 @@
 #include "ExLib/run/docking/vsnet/ExDockVSNetStyle.h"
 #include "ExLib/run/lists/ExTextListBox.h"
 
+#include "support/MutationFuzzer.h"
 #include "support/TempDir.h"
+#include "support/UnusualFiles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -116,6 +123,124 @@ TEST(LogForm, ClosingEmptiesTheListAndAShownLogFollowsItsFile)
     EXPECT_TRUE(w.Rows().empty());
     EXPECT_FALSE(w.form->isVisible());
     EXPECT_TRUE(w.form->ShownFile().empty()) << "a closed window follows no file";
+}
+
+TEST(LogForm, SpecialFilesAreRefusedAtOnceWithTheirReason)
+{
+    LogWindow w;
+    const TSpecialFiles special(w.dir);
+    std::vector<TSpecialFile> files = special.Files;
+    files.push_back({"endless device", "/dev/zero", "Is a device"});
+    for (const TSpecialFile& file : files) {
+        SCOPED_TRACE(file.Kind);
+        w.settings->WriteString("HTTPServer", "ErrorLog", file.Path);
+        TPipeWatchdog watchdog(special.Pipes());
+        QElapsedTimer clock;
+        clock.start();
+        w.form->ErrorLogClick();
+        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_FALSE(watchdog.Fired()) << "the window waited on the file";
+        const std::vector<std::string> rows = w.Rows();
+        ASSERT_EQ(rows.size(), 1u);
+        if (file.Kind == "folder")
+            EXPECT_EQ(rows[0], "Unable to find error log! Please check environment options");
+        else
+            EXPECT_EQ(rows[0], "Cannot open file \"" + file.Path + "\". " + file.Reason);
+        EXPECT_TRUE(w.form->ShownFile().empty()) << "a refused file is not followed";
+    }
+}
+
+TEST(LogForm, AHugeLogAndOneThatGrowsByMuchAreReadOnlyInPart)
+{
+    LogWindow w;
+    // A sparse log of 3 GB: only its last 10240 bytes are read.
+    const std::string path = w.dir.Write("access.log", "");
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, (3LL << 30) - 6), 0);
+        ASSERT_EQ(::pwrite(fd, "\nlast\n", 6, (3LL << 30) - 6), 6);
+        ::close(fd);
+    }
+    w.settings->WriteString("HTTPServer", "AccessLog", path);
+    w.form->AccessLogClick();
+    std::vector<std::string> rows = w.Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "LAST PART OF ACCESS LOG");
+    EXPECT_EQ(rows[1], std::string(TLogForm::TailBytes - 6, '\0'));
+    EXPECT_EQ(rows[2], "last");
+
+    // The log grows by 200 MB at once: one look reads only its newest MaxReadBytes.
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const off_t end = (3LL << 30) + (200LL << 20);
+        ASSERT_EQ(::ftruncate(fd, end), 0);
+        ASSERT_EQ(::pwrite(fd, "\nnewest\n", 8, end), 8);
+        ::close(fd);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (w.Rows().back() != "newest" && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    rows = w.Rows();
+    EXPECT_EQ(rows.back(), "newest");
+    EXPECT_EQ(rows[0], "LAST PART OF ACCESS LOG");
+    size_t held = 0;
+    for (const std::string& row : rows)
+        held += row.size();
+    EXPECT_LE(held, static_cast<size_t>(TLogForm::TailBytes + TLogForm::MaxReadBytes) + 64) << "the heading and the newest part";
+}
+
+TEST(LogForm, AFollowedLogKeepsOnlyItsNewestLinesBelowTheHeading)
+{
+    LogWindow w;
+    const std::string path = w.dir.Write("error.log", "first\n");
+    w.settings->WriteString("HTTPServer", "ErrorLog", path);
+    w.form->ErrorLogClick();
+    std::string more;
+    const int added = TLogForm::MaxShownLines + 500;
+    for (int i = 0; i < added; ++i)
+        more += "e" + std::to_string(i) + "\n";
+    w.Append(path, more);
+    const std::string last = "e" + std::to_string(added - 1);
+    QElapsedTimer clock;
+    clock.start();
+    while (w.Rows().back() != last && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const std::vector<std::string> rows = w.Rows();
+    ASSERT_EQ(rows.size(), static_cast<size_t>(TLogForm::MaxShownLines) + 1);
+    EXPECT_EQ(rows[0], "LAST PART OF ERROR LOG");
+    EXPECT_EQ(rows[1], "e500");
+    EXPECT_EQ(rows.back(), last);
+}
+
+TEST(LogForm, AnyBytesOfALogShowAsAtMostItsLastTenKilobytes)
+{
+    LogWindow w;
+    const std::string path = w.dir.File("error.log");
+    w.settings->WriteString("HTTPServer", "ErrorLog", path);
+    fuzz::TFuzzOptions options;
+    options.Cases = 300;
+    options.MaxInputSize = 64 << 10;
+    options.Dictionary = {"\r\n", "\r", "\n", std::string(1, '\0'), "[error] ", "\xC3\xBC"};
+    const std::vector<std::string> seeds = {
+        "[Sat Dec 12 10:00:00 2026] [error] PHP Warning: x in /srv/a.php on line 3\n",
+        "127.0.0.1 - - [12/Dec/2026:10:00:00 +0000] \"GET / HTTP/1.1\" 200 12\r\nlast without end",
+    };
+    fuzz::FuzzReader("server log", seeds, [&](const std::string& bytes) {
+        {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        }
+        w.form->ErrorLogClick();
+        const std::vector<std::string> rows = w.Rows();
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0], "LAST PART OF ERROR LOG");
+        size_t shown = 0;
+        for (size_t i = 1; i < rows.size(); ++i)
+            shown += rows[i].size();
+        EXPECT_LE(shown, static_cast<size_t>(TLogForm::TailBytes));
+    }, options);
 }
 
 TEST(OutputForm, TheOutputWindowDocksAnywhereButAtTheTop)

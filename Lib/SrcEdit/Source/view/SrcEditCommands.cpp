@@ -365,7 +365,8 @@ void TCustomSrcEdit::MoveCaretToLineStart(bool selecting)
 
 void TCustomSrcEdit::MoveCaretToLineEnd(bool selecting)
 {
-    const std::string text = LineText(FCaret.LineNumber);
+    // why: no copy; End on a line of megabytes costs what the caret passes, not the whole line.
+    const std::string_view text = FLines->LineView(FCaret.LineNumber - 1);
     const int length = static_cast<int>(text.size());
     int target = length + 1;
     bool enhanced = false;

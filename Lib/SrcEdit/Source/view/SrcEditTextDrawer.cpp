@@ -8,7 +8,9 @@
 #include "Platform/text/TextChars.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -22,6 +24,19 @@ bool ReportsDoubleByteSupport(const TFont& font)
 {
     const QString family = QStr(ResolveFontFamily(font.Name()));
     return QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese);
+}
+
+// Rows below the baseline that a row must hold: the font's descent rounded up, or more where a
+// glyph reaches lower. why: the rounded descent can end a row above a glyph's lowest pixels
+// (DejaVu Sans Mono's underscore at 14 pt), and the next row paints over them.
+int InkDescent(const QFont& font, const QFontMetrics& metrics)
+{
+    int descent = std::max(metrics.descent(), static_cast<int>(std::ceil(QFontMetricsF(font).descent())));
+    for (char32_t ch = 0x21; ch <= 0xFF; ++ch)
+        if (ch < 0x7F || ch > 0xA0)
+            if (metrics.inFontUcs4(ch))
+                descent = std::max(descent, metrics.boundingRect(QChar(ch)).bottom() + 1);
+    return descent;
 }
 
 int CharsIn(std::string_view text, bool& hasWide)
@@ -214,7 +229,7 @@ void TheFontStock::MeasureFont(const QFont& font, TFontData& data) const
         c = 0;
     }
     data.CharAdvance = a + b + c;
-    data.CharHeight = std::abs(metrics.height());
+    data.CharHeight = metrics.ascent() + InkDescent(font, metrics);
     data.DBCharAdvance = NoDBCharAdvance;
     constexpr TFontCharset SHIFTJIS_CHARSET = 128;
     int a1 = 0, b1 = 0, c1 = 0, a2 = 0, b2 = 0, c2 = 0;

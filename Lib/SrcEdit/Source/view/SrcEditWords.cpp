@@ -8,8 +8,18 @@
 #include "Platform/text/TextChars.h"
 
 #include <algorithm>
+#include <climits>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// The part of a line that has tokens: all of it, or the head of a long line, as it is painted.
+// why: scanning past the head would cost the line's length at every paint of the caret.
+std::string_view TokenizedPart(std::string_view line)
+{
+    return line.size() > HighlightedLineLimit ? line.substr(0, TextChars::CharStart(line, HighlightedLineLimit)) : line;
+}
 
 // '0'..'9', 'A'..'Z', '_', 'a'..'z' and the letters of the upper half of the 8-bit set.
 TSrcCharSet DefaultIdentifierChars()
@@ -220,7 +230,7 @@ bool TCustomSrcEdit::GetTokenInfoAtPos(TBufferCoord p, std::string& token, TSrcH
     kind = 0;
     if (!FHighlighter || p.LineNumber < 1 || p.LineNumber > LineCount())
         return false;
-    const std::string text = LineText(p.LineNumber);
+    const std::string_view text = TokenizedPart(FLines->LineView(p.LineNumber - 1));
     if (p.CharIndex < 1 || p.CharIndex > static_cast<int>(text.size()))
         return false;
     ScanRangesTo(p.LineNumber - 2);
@@ -258,7 +268,7 @@ TBufferCoord TCustomSrcEdit::MatchingBracketAt(TBufferCoord p) const
     static constexpr char brackets[] = "()[]{}<>";
     if (p.LineNumber < 1 || p.LineNumber > LineCount())
         return {0, 0};
-    const std::string startText = LineText(p.LineNumber);
+    const std::string_view startText = TokenizedPart(FLines->LineView(p.LineNumber - 1));
     if (p.CharIndex < 1 || p.CharIndex > static_cast<int>(startText.size()))
         return {0, 0};
     const char at = startText[static_cast<size_t>(p.CharIndex) - 1];
@@ -271,20 +281,38 @@ TBufferCoord TCustomSrcEdit::MatchingBracketAt(TBufferCoord p) const
     TSrcHighlighterAttributes* const stringAttri = FHighlighter ? FHighlighter->RoleAttri(arString) : nullptr;
     TSrcHighlighterAttributes* const commentAttri = FHighlighter ? FHighlighter->RoleAttri(arComment) : nullptr;
     // A bracket inside a string or a comment does not count.
+    // why: each line's tokens are walked once, not once for every bracket in it.
+    int walkedLine = 0;
+    std::vector<std::pair<int, int>> quiet; // [first, end) character indexes of strings and comments
     auto counts = [&](int charIndex, int line) {
         if (!FHighlighter)
             return true;
-        std::string token;
-        TSrcHighlighterAttributes* attri = nullptr;
-        if (!GetTokenAtPos(MakeBufferCoord(charIndex, line), token, attri))
-            return true;
-        return attri == nullptr || (attri != stringAttri && attri != commentAttri);
+        if (line != walkedLine) {
+            walkedLine = line;
+            quiet.clear();
+            ScanRangesTo(line - 2);
+            if (line == 1)
+                FHighlighter->ClearRange();
+            else
+                FHighlighter->RestoreRange(static_cast<TSrcRange>(FLines->LineRange(line - 2)));
+            FHighlighter->StartLine(TokenizedPart(FLines->LineView(line - 1)), line - 1);
+            for (; !FHighlighter->AtLineEnd(); FHighlighter->AdvanceToken()) {
+                const TSrcHighlighterAttributes* attri = FHighlighter->TokenAttri();
+                if (attri && (attri == stringAttri || attri == commentAttri)) {
+                    const int first = FHighlighter->TokenStart() + 1;
+                    quiet.emplace_back(first, first + static_cast<int>(FHighlighter->TokenText().size()));
+                }
+            }
+        }
+        // invariant: tokens come in order, so the ranges are sorted and apart.
+        const auto after = std::upper_bound(quiet.begin(), quiet.end(), std::pair{charIndex, INT_MAX});
+        return after == quiet.begin() || charIndex >= std::prev(after)->second;
     };
     int level = 1;
     // invariant: brackets are ASCII, and ASCII bytes never occur inside a UTF-8 sequence.
     if (opening) {
         for (int line = p.LineNumber; line <= LineCount(); ++line) {
-            const std::string text = line == p.LineNumber ? startText : LineText(line);
+            const std::string_view text = line == p.LineNumber ? startText : TokenizedPart(FLines->LineView(line - 1));
             for (int i = line == p.LineNumber ? p.CharIndex : 0; i < static_cast<int>(text.size()); ++i) {
                 const char c = text[static_cast<size_t>(i)];
                 if ((c != at && c != counterpart) || !counts(i + 1, line))
@@ -296,7 +324,7 @@ TBufferCoord TCustomSrcEdit::MatchingBracketAt(TBufferCoord p) const
         }
     } else {
         for (int line = p.LineNumber; line >= 1; --line) {
-            const std::string text = line == p.LineNumber ? startText : LineText(line);
+            const std::string_view text = line == p.LineNumber ? startText : TokenizedPart(FLines->LineView(line - 1));
             for (int i = line == p.LineNumber ? p.CharIndex - 2 : static_cast<int>(text.size()) - 1; i >= 0; --i) {
                 const char c = text[static_cast<size_t>(i)];
                 if ((c != at && c != counterpart) || !counts(i + 1, line))

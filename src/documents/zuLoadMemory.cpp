@@ -1,0 +1,143 @@
+#include "documents/zuLoadMemory.h"
+
+#include "Platform/core/Exceptions.h"
+#include "Platform/text/Format.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <limits>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// why: the files read are a few lines long; a longer one is not the system's.
+constexpr std::streamsize MaxSystemFile = 64 << 10;
+
+std::string ReadSystemFile(const std::string& name)
+{
+    std::ifstream file(name, std::ios::binary);
+    std::string text(static_cast<size_t>(MaxSystemFile), '\0');
+    file.read(text.data(), MaxSystemFile);
+    text.resize(static_cast<size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+    return text;
+}
+
+// A decimal number at the start of `text` after blanks; -1 when there is none or it overflows.
+std::int64_t LeadingNumber(std::string_view text)
+{
+    const size_t start = text.find_first_not_of(" \t");
+    if (start == std::string_view::npos)
+        return -1;
+    std::int64_t value = -1;
+    const auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), value);
+    return error == std::errc() && end != text.data() + start ? value : -1;
+}
+
+std::int64_t Min(std::int64_t known, std::int64_t other)
+{
+    if (other < 0)
+        return known;
+    return known < 0 ? other : std::min(known, other);
+}
+
+// The path of this process's control group (version 2), "" when there is none.
+std::string OwnCgroup()
+{
+    const std::string groups = ReadSystemFile("/proc/self/cgroup");
+    size_t at = 0;
+    while (at < groups.size()) {
+        const size_t end = std::min(groups.find('\n', at), groups.size());
+        const std::string_view line(groups.data() + at, end - at);
+        if (line.starts_with("0::/"))
+            return std::string(line.substr(3));
+        at = end + 1;
+    }
+    return {};
+}
+
+// The room under the address-space limit, -1 when there is none.
+std::int64_t AddressSpaceRoom()
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return -1;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const std::int64_t pages = LeadingNumber(ReadSystemFile("/proc/self/statm"));
+    const std::int64_t used = page > 0 && pages > 0 ? pages * page : 0;
+    const auto cap = static_cast<std::int64_t>(std::min<rlim_t>(limit.rlim_cur, std::numeric_limits<std::int64_t>::max()));
+    return std::max<std::int64_t>(cap - used, 0);
+}
+
+std::string SizeText(std::int64_t bytes)
+{
+    constexpr std::int64_t KB = 1024;
+    if (bytes >= KB * KB * KB)
+        return Format("%.1f GB", {static_cast<double>(bytes) / static_cast<double>(KB * KB * KB)});
+    if (bytes >= KB * KB)
+        return Format("%.1f MB", {static_cast<double>(bytes) / static_cast<double>(KB * KB)});
+    if (bytes >= KB)
+        return Format("%.1f KB", {static_cast<double>(bytes) / static_cast<double>(KB)});
+    return Format("%d bytes", {static_cast<long long>(bytes)});
+}
+
+} // namespace
+
+std::int64_t MemoryToLoad(std::int64_t size)
+{
+    // why: the text is held once, and each line takes a record of 18 bytes; a line per 36 bytes
+    // (source code has shorter ones on average) adds half the size again.
+    const std::int64_t text = std::max<std::int64_t>(size, 0);
+    return text > std::numeric_limits<std::int64_t>::max() / 2 ? std::numeric_limits<std::int64_t>::max()
+                                                                  : text + text / 2;
+}
+
+std::int64_t MemAvailableOf(std::string_view meminfo)
+{
+    size_t at = 0;
+    while (at < meminfo.size()) {
+        const size_t end = std::min(meminfo.find('\n', at), meminfo.size());
+        const std::string_view line = meminfo.substr(at, end - at);
+        if (line.starts_with("MemAvailable:")) {
+            const std::int64_t kilobytes = LeadingNumber(line.substr(13));
+            if (kilobytes < 0 || kilobytes > std::numeric_limits<std::int64_t>::max() / 1024)
+                return -1;
+            return kilobytes * 1024;
+        }
+        at = end + 1;
+    }
+    return -1;
+}
+
+std::int64_t CgroupRoomOf(std::string_view memoryMax, std::string_view memoryCurrent)
+{
+    const std::int64_t max = LeadingNumber(memoryMax);
+    if (max < 0)
+        return -1;
+    return std::max<std::int64_t>(max - std::max<std::int64_t>(LeadingNumber(memoryCurrent), 0), 0);
+}
+
+std::int64_t AvailableMemory()
+{
+    std::int64_t available = MemAvailableOf(ReadSystemFile("/proc/meminfo"));
+    available = Min(available, AddressSpaceRoom());
+    if (const std::string group = OwnCgroup(); !group.empty() && group.find("..") == std::string::npos) {
+        const std::string folder = "/sys/fs/cgroup" + (group == "/" ? std::string() : group) + "/";
+        available = Min(available, CgroupRoomOf(ReadSystemFile(folder + "memory.max"), ReadSystemFile(folder + "memory.current")));
+    }
+    return available;
+}
+
+void CheckRoomToLoad(const std::string& fileName, std::int64_t size, std::int64_t available)
+{
+    if (available >= 0 && MemoryToLoad(size) > available)
+        RaiseNoRoomToLoad(fileName, size, available);
+}
+
+void RaiseNoRoomToLoad(const std::string& fileName, std::int64_t size, std::int64_t available)
+{
+    const std::string needs = Format("Its text of %s needs about %s of memory", {SizeText(size), SizeText(MemoryToLoad(size))});
+    const std::string has = available >= 0 ? Format(", and only %s is free.", {SizeText(available)}) : std::string(", more than is free.");
+    throw EFOpenError(Format("Cannot open file \"%s\". %s%s", {fileName, needs, has}));
+}

@@ -1,0 +1,127 @@
+// A file larger than the memory the program may take: refused before its load with a message
+// that names it and the sizes; what the system's memory files say, also when they are damaged.
+
+#include "documents/zuLoadMemory.h"
+
+#include "src/run/ShellTestSupport.h"
+#include "support/MutationFuzzer.h"
+
+#include <QElapsedTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+struct LoadMemory : ShellTest {
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        Start();
+    }
+};
+
+std::string SparseFile(const std::string& name, std::int64_t size)
+{
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::ftruncate(fd, size - 6), 0);
+    EXPECT_EQ(::pwrite(fd, "<?php\n", 6, size - 6), 6);
+    ::close(fd);
+    return name;
+}
+
+void ExpectOnlyOurWords(const std::string& message)
+{
+    for (const char* library : {"std::", "bad_alloc", "length_error"})
+        EXPECT_EQ(message.find(library), std::string::npos) << message;
+}
+
+} // namespace
+
+TEST(LoadRoom, ATextNeedingMoreThanTheFreeMemoryIsRefusedWithTheFileAndTheSizes)
+{
+    constexpr std::int64_t GB = std::int64_t{1} << 30;
+    constexpr std::int64_t MB = std::int64_t{1} << 20;
+    struct Case {
+        std::int64_t Size;
+        std::int64_t Available;
+        std::string Message; // "" when the load may go on
+    };
+    const std::vector<Case> cases = {
+        {40 * GB, 8 * GB, "Cannot open file \"/srv/big.log\". Its text of 40.0 GB needs about 60.0 GB of memory, and only 8.0 GB is free."},
+        {12 * GB, 12 * GB, "Cannot open file \"/srv/big.log\". Its text of 12.0 GB needs about 18.0 GB of memory, and only 12.0 GB is free."},
+        {200 * MB, 299 * MB, "Cannot open file \"/srv/big.log\". Its text of 200.0 MB needs about 300.0 MB of memory, and only 299.0 MB is free."},
+        {200 * MB, 300 * MB, ""},
+        {0, 0, ""},
+        {40 * GB, -1, ""}, // nothing known: the load goes on and may still fail cleanly
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Size) + " bytes, " + std::to_string(c.Available) + " free");
+        std::string message;
+        try {
+            CheckRoomToLoad("/srv/big.log", c.Size, c.Available);
+        } catch (const EFOpenError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.Message);
+    }
+    try {
+        RaiseNoRoomToLoad("/srv/big.log", 3 * GB);
+    } catch (const EFOpenError& e) {
+        EXPECT_STREQ(e.what(), "Cannot open file \"/srv/big.log\". Its text of 3.0 GB needs about 4.5 GB of memory, more than is free.");
+    }
+}
+
+TEST(LoadRoom, TheSystemsMemoryFilesAreReadAndDamagedOnesTellNothing)
+{
+    struct Case {
+        const char* Meminfo;
+        std::int64_t Available;
+    };
+    const std::vector<Case> meminfo = {
+        {"MemTotal:       24000000 kB\nMemFree:        10000000 kB\nMemAvailable:   20000000 kB\n", 20000000LL * 1024},
+        {"MemAvailable: 1 kB", 1024},
+        {"MemTotal: 5 kB\n", -1},
+        {"MemAvailable: lots kB\n", -1},
+        {"MemAvailable: 99999999999999999999 kB\n", -1},
+        {"MemAvailable: 9223372036854775807 kB\n", -1},
+        {"", -1},
+    };
+    for (const Case& c : meminfo)
+        EXPECT_EQ(MemAvailableOf(c.Meminfo), c.Available) << c.Meminfo;
+    EXPECT_EQ(CgroupRoomOf("max\n", "1000\n"), -1);
+    EXPECT_EQ(CgroupRoomOf("4096\n", "1000\n"), 3096);
+    EXPECT_EQ(CgroupRoomOf("4096\n", "9000\n"), 0);
+    EXPECT_EQ(CgroupRoomOf("4096\n", ""), 4096);
+    EXPECT_GT(AvailableMemory(), 0) << "this system tells its available memory";
+
+    fuzz::TFuzzOptions options;
+    options.Dictionary = {"MemAvailable:", " kB", "\n", "max", "-", "9223372036854775807"};
+    fuzz::FuzzReader("meminfo", {meminfo[0].Meminfo}, [](const std::string& text) { (void)MemAvailableOf(text); }, options);
+    fuzz::FuzzReader("cgroup memory", {"4096\n\n1000\n", "max\n\n0\n"}, [](const std::string& text) {
+        const size_t split = text.find("\n\n");
+        (void)CgroupRoomOf(text.substr(0, split), split == std::string::npos ? std::string() : text.substr(split + 2));
+    }, options);
+}
+
+TEST_F(LoadMemory, AFileLargerThanTheMemoryIsRefusedAtOnceByName)
+{
+    const std::int64_t available = AvailableMemory();
+    ASSERT_GT(available, 0);
+    // Sparse: larger than the memory and swap together, it takes no room on the disk.
+    const std::string path = SparseFile(Work("huge.log"), 2 * available + (std::int64_t{4} << 30));
+    QElapsedTimer clock;
+    clock.start();
+    std::string message;
+    try {
+        Form->OpenFile(path, false, 0);
+    } catch (const std::exception& e) {
+        message = e.what();
+    }
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(message.starts_with("Cannot open file \"" + path + "\". Its ")) << message;
+    EXPECT_NE(message.find(" GB needs about "), std::string::npos) << message;
+    ExpectOnlyOurWords(message);
+    EXPECT_TRUE(Form->Documents().empty());
+}
