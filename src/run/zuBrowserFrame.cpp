@@ -17,7 +17,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QShortcut>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -106,6 +105,19 @@ void TBrowserFrame::MakeControls()
     }
 }
 
+// why: not a shortcut, which would take Escape from the page before it: a page that closes
+// its own dialog or menu on Escape keeps the key, and only the Escape it leaves unhandled (the
+// engine hands those to the view's parents) closes the panel.
+void TBrowserFrame::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        CloseButton->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void TBrowserFrame::showEvent(QShowEvent* event)
 {
     MakeControls();
@@ -142,10 +154,6 @@ void TBrowserFrame::BuildTitleBar()
         else
             CloseButtonClick();
     });
-    // why: a shortcut, so the key reaches the panel also from inside the page, which takes
-    // every key it is given.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, CloseButton, &QPushButton::click);
 }
 
 void TBrowserFrame::BuildToolBar()

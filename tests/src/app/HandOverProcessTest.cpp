@@ -189,8 +189,9 @@ TEST_F(HandOverProcess, AnInstanceThatNeverAnswersIsReportedAndNoSecondInstanceR
 
 TEST_F(HandOverProcess, ASecondStartThatGivesUpLeavesNothingForTheSlowInstance)
 {
-    // The first instance is busy making its main window for longer than the second start waits.
-    Start first(Channel, Dir.File("first.log"), FirstFolder, {}, 10000, 3000);
+    // The first instance is busy making its main window for longer than the second start takes
+    // to start and wait, also on a machine busy with other tests.
+    Start first(Channel, Dir.File("first.log"), FirstFolder, {}, 10000, 8000);
     WaitForLockHolder();
     Start second(Channel, Dir.File("second.log"), WorkFolder, {"a.php"}, 500);
     EXPECT_EQ(second.ExitCode(), 1);

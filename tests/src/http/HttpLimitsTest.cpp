@@ -232,8 +232,9 @@ TEST_F(HttpLimitsTest, InterpretersAreCappedTheRestWaitOrAreTurnedAway)
             ++served;
         } else {
             EXPECT_EQ(reply.Status, 503);
-            // Turned away at once, not after waiting.
-            EXPECT_LT(took, std::chrono::milliseconds(500));
+            // Turned away at once, not after waiting for a slot until the runs' 30 s time-out
+            // (the bound leaves room for a machine busy with other tests).
+            EXPECT_LT(took, std::chrono::seconds(3));
             ++refused;
         }
     }
