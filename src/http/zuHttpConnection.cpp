@@ -219,21 +219,31 @@ bool THTTPConnection::DiscardBody()
     FBodyLeft -= static_cast<std::int64_t>(buffered);
     char chunk[65536];
     while (FBodyLeft > 0) {
-        if (FClosed.load() || TClock::now() >= FBodyDeadline)
+        const ssize_t n = ReceiveBodyChunk(chunk, std::min(sizeof chunk, static_cast<size_t>(FBodyLeft)));
+        if (n == 0)
             return false;
+        FBodyLeft -= n;
+    }
+    return true;
+}
+
+ssize_t THTTPConnection::ReceiveBodyChunk(char* chunk, size_t limit)
+{
+    for (;;) {
+        if (FClosed.load() || TClock::now() >= FBodyDeadline)
+            return 0;
         pollfd p{FFd, POLLIN, 0};
         const int ready = ::poll(&p, 1, PollWait(FBodyDeadline));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
-            return false;
-        const ssize_t n = ::recv(FFd, chunk, std::min(sizeof chunk, static_cast<size_t>(FBodyLeft)), 0);
+            return 0;
+        const ssize_t n = ::recv(FFd, chunk, limit, 0);
         if (n > 0)
-            FBodyLeft -= n;
-        else if (n == 0 || !WouldBlock())
-            return false;
+            return n;
+        if (n == 0 || !WouldBlock())
+            return 0;
     }
-    return true;
 }
 
 namespace {
@@ -282,18 +292,8 @@ bool THTTPConnection::ReceiveBody()
     std::int64_t missing = FBodyLeft - static_cast<std::int64_t>(FBuffer.size());
     char chunk[65536];
     while (missing > 0) {
-        if (FClosed.load() || TClock::now() >= FBodyDeadline)
-            return false;
-        pollfd p{FFd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, PollWait(FBodyDeadline));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            return false;
-        const ssize_t n = ::recv(FFd, chunk, static_cast<size_t>(std::min<std::int64_t>(missing, sizeof chunk)), 0);
-        if (n < 0 && WouldBlock())
-            continue;
-        if (n <= 0)
+        const ssize_t n = ReceiveBodyChunk(chunk, static_cast<size_t>(std::min<std::int64_t>(missing, sizeof chunk)));
+        if (n == 0)
             return false;
         missing -= n;
         if (FSpoolFd < 0 && FBuffer.size() + static_cast<size_t>(n) <= MaxBodyHeldInMemory) {

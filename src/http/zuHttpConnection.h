@@ -12,6 +12,7 @@
 #include <netinet/in.h>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 class THTTPConnection {
 public:
@@ -91,6 +92,9 @@ private:
     // stream, at the deadline or close.
     bool ReadMore(TClock::time_point deadline);
     bool BeginBody();
+    // Waits for body bytes until the body's deadline and takes at most `limit` of them: their
+    // count, or 0 when the rest will not come (closed, gone, or the deadline passed).
+    ssize_t ReceiveBodyChunk(char* chunk, size_t limit);
     // Where the head ends in FBuffer (npos while incomplete) and the length of its blank line.
     size_t HeadEnd(size_t& separator);
 
