@@ -12,6 +12,7 @@
 
 #include "Platform/core/Application.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDirIterator>
 #include <QFileInfo>
