@@ -82,7 +82,126 @@ bool IsExecutableFile(const std::string& path)
     return !path.empty() && IsRegularFile(path) && ::access(path.c_str(), X_OK) == 0;
 }
 
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// why: the browser and the request may escape an address differently ("%20" or " ",
+// "%7E" or "~"); decoded, both name the same page.
+std::string PercentDecoded(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int high = text[i] == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+        if (low >= 0) {
+            out += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The Content-Type the answer went out with: the server's, else the script's own line.
+std::string SentContentType(const TNetHTTPResponseInfo& response)
+{
+    if (!response.ContentType.empty())
+        return response.ContentType;
+    for (const std::string& line : response.CustomHeaders) {
+        const size_t colon = line.find(':');
+        if (colon != std::string::npos && SameText(Trim(line.substr(0, colon)), "Content-Type"))
+            return Trim(line.substr(colon + 1));
+    }
+    return {};
+}
+
 } // namespace
+
+bool IsRecordedPageType(std::string_view contentType)
+{
+    const std::string type = LowerCase(Trim(contentType.substr(0, contentType.find(';'))));
+    return type == "text/html" || type == "application/xhtml+xml" || type == "text/plain" || type == "text/xml" ||
+           type == "application/xml";
+}
+
+std::string SentPageKey(std::string_view host, std::string_view target)
+{
+    if (host.empty())
+        return {};
+    return LowerCase(host) + PercentDecoded(target.substr(0, target.find('#')));
+}
+
+std::string SentPageKeyOfURL(std::string_view url)
+{
+    constexpr std::string_view scheme = "http://";
+    if (url.size() < scheme.size() || !SameText(url.substr(0, scheme.size()), scheme))
+        return {};
+    url.remove_prefix(scheme.size());
+    url = url.substr(0, url.find('#'));
+    const size_t end = url.find_first_of("/?");
+    std::string_view authority = url.substr(0, end);
+    if (const size_t at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
+    std::string target(end == std::string_view::npos ? std::string_view() : url.substr(end));
+    if (target.empty() || target.front() == '?')
+        target.insert(0, "/");
+    return SentPageKey(authority, target);
+}
+
+std::uint64_t TSentPages::Begin(const std::string& key, const std::string& contentType, bool recorded)
+{
+    const std::lock_guard lock(FLock);
+    std::erase_if(FEntries, [&key](const TEntry& entry) { return entry.Key == key; });
+    if (!recorded)
+        return 0;
+    if (FEntries.size() >= MaxPages)
+        FEntries.pop_front();
+    TEntry& entry = FEntries.emplace_back();
+    entry.Key = key;
+    entry.Answer = ++FLastAnswer;
+    entry.Page.ContentType = contentType;
+    return entry.Answer;
+}
+
+void TSentPages::Append(std::uint64_t answer, std::string_view bytes)
+{
+    const std::lock_guard lock(FLock);
+    const auto entry = std::find_if(FEntries.begin(), FEntries.end(),
+                                    [answer](const TEntry& each) { return each.Answer == answer; });
+    if (entry == FEntries.end())
+        return;
+    TSentPage& page = entry->Page;
+    page.SentSize += bytes.size();
+    if (page.Body.size() < MaxPageSize)
+        page.Body.append(bytes.substr(0, MaxPageSize - page.Body.size()));
+}
+
+std::optional<TSentPage> TSentPages::Find(const std::string& key) const
+{
+    if (key.empty())
+        return std::nullopt;
+    const std::lock_guard lock(FLock);
+    for (const TEntry& entry : FEntries)
+        if (entry.Key == key)
+            return entry.Page;
+    return std::nullopt;
+}
+
+void TSentPages::Clear()
+{
+    const std::lock_guard lock(FLock);
+    FEntries.clear();
+}
 
 bool ResolvesToLoopback(const std::string& hostName)
 {
@@ -198,6 +317,8 @@ void THTTPModule::DataModuleDestroy()
 
 void THTTPModule::RestartServer(bool start)
 {
+    // why: after a restart the port may belong to another server; its pages are not ours.
+    FSentPages->Clear();
     if (HTTPServer.Active()) {
         // why: only the interpreters this server started are ended, each with its whole process
         // tree, so a script's own children go too and nobody else's processes are touched.
@@ -256,6 +377,28 @@ void THTTPModule::SetDocumentRootSource(std::function<std::string()> source)
     FDocumentRoot = std::move(shared);
 }
 
+std::optional<TSentPage> THTTPModule::SentPage(const std::string& url) const
+{
+    return FSentPages->Find(SentPageKeyOfURL(url));
+}
+
+void THTTPModule::RecordBody(const TNetHTTPRequestInfo& request, TNetHTTPResponseInfo& response) const
+{
+    std::string key = SentPageKey(request.Host(), request.URI);
+    if (key.empty())
+        return;
+    response.OnBodySent = [pages = FSentPages, key = std::move(key), answer = std::uint64_t{0},
+                           started = false](const TNetHTTPResponseInfo& sent, std::string_view bytes) mutable {
+        if (!started) {
+            started = true;
+            const std::string type = SentContentType(sent);
+            answer = pages->Begin(key, type, IsRecordedPageType(type));
+        }
+        if (answer != 0 && !bytes.empty())
+            pages->Append(answer, bytes);
+    };
+}
+
 void THTTPModule::RefuseRequest(THTTPConnectionThread& thread, TNetHTTPResponseInfo& response,
                                 const TServerValues& values)
 {
@@ -276,6 +419,7 @@ void THTTPModule::HTTPServerCommandGet(THTTPConnectionThread& thread, TNetHTTPRe
                                        TNetHTTPResponseInfo& response)
 {
     response.CacheControl = std::string(CacheControlValue);
+    RecordBody(request, response);
     std::shared_ptr<const TServerValues> values;
     std::shared_ptr<const std::function<std::string()>> rootSource;
     {

@@ -18,9 +18,12 @@
 #include "app/zuConstants.h"
 #include "http/zuHttpServer.h"
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +52,54 @@ bool HostHeaderAllowed(std::string_view host, std::string_view projectHost,
                        const std::function<bool(const std::string&)>& resolvesToLoopback);
 // True when the name resolves, and only to loopback addresses.
 bool ResolvesToLoopback(const std::string& hostName);
+
+// A page's body as the server sent it.
+struct TSentPage {
+    // The answer's Content-Type ("" when it had none).
+    std::string ContentType;
+    // The body's first bytes, at most TSentPages::MaxPageSize of them.
+    std::string Body;
+    // The bytes the body had in all.
+    std::uint64_t SentSize = 0;
+    bool Cut() const { return SentSize > Body.size(); }
+};
+
+// The bodies of the last pages the server sent, the last answer for each address, so the
+// browser panel can show a page's source as it was sent without asking for it again (which
+// would run its script again). Only documents are kept (IsRecordedPageType); each is cut at
+// MaxPageSize and the oldest go beyond MaxPages. Connection threads write, the GUI thread reads.
+class TSentPages {
+public:
+    static constexpr size_t MaxPages = 8;
+    static constexpr size_t MaxPageSize = size_t(4) << 20;
+
+    // An answer for `key` starts: with `recorded` its body replaces the one kept for the key
+    // and the answer's number (never 0) is returned; else the key's record goes and 0 is.
+    std::uint64_t Begin(const std::string& key, const std::string& contentType, bool recorded);
+    // More of answer `answer`'s body; nothing once a later answer for its key began.
+    void Append(std::uint64_t answer, std::string_view bytes);
+    std::optional<TSentPage> Find(const std::string& key) const;
+    void Clear();
+
+private:
+    struct TEntry {
+        std::string Key;
+        std::uint64_t Answer = 0;
+        TSentPage Page;
+    };
+    mutable std::mutex FLock;
+    std::deque<TEntry> FEntries; // oldest first
+    std::uint64_t FLastAnswer = 0;
+};
+
+// Whether answers of this type are kept: the documents a page shows (HTML, XHTML, plain text,
+// XML), not style sheets, scripts or pictures.
+bool IsRecordedPageType(std::string_view contentType);
+// The key of a request by its Host header and request target: host in lower case, target
+// percent-decoded without its fragment; "" without a host.
+std::string SentPageKey(std::string_view host, std::string_view target);
+// The key of the requests for an address ("http://host:port/target"); "" for any other.
+std::string SentPageKeyOfURL(std::string_view url);
 
 class THTTPModule {
 public:
@@ -100,6 +151,10 @@ public:
     // server starts.
     std::function<bool(const std::string& hostName)> HostResolvesToLoopback = ResolvesToLoopback;
 
+    // The body this server last sent for the page at `url`; none when it sent none that it
+    // keeps, or the server stopped since. GUI thread.
+    std::optional<TSentPage> SentPage(const std::string& url) const;
+
     // OnCommandGet: one request, on a connection thread.
     void HTTPServerCommandGet(THTTPConnectionThread& thread, TNetHTTPRequestInfo& request,
                               TNetHTTPResponseInfo& response);
@@ -108,11 +163,15 @@ private:
     std::shared_ptr<const TServerValues> Snapshot() const;
     void RefuseRequest(THTTPConnectionThread& thread, TNetHTTPResponseInfo& response, const TServerValues& values);
     void AnswerNotFound(THTTPConnectionThread& thread, TNetHTTPResponseInfo& response, const TServerValues& values);
+    // Has the body of the answer recorded as it goes out.
+    void RecordBody(const TNetHTTPRequestInfo& request, TNetHTTPResponseInfo& response) const;
 
     TCurrentProject* FProject = nullptr;
     mutable std::mutex FValuesLock;
     std::shared_ptr<const TServerValues> FValues;
     std::shared_ptr<const std::function<std::string()>> FDocumentRoot;
+    // why: shared with the answers' recorders, which may outlive a handler call.
+    const std::shared_ptr<TSentPages> FSentPages = std::make_shared<TSentPages>();
 };
 
 // The program's one module, set by whoever creates it (null before and after).

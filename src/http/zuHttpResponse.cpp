@@ -77,15 +77,22 @@ void TNetHTTPResponseInfo::WriteHeader(std::string_view bodyStart)
         return;
     FHeaderWritten = true;
     std::string text = HeaderText();
-    if (!NoBody)
+    if (!NoBody) {
+        if (OnBodySent)
+            OnBodySent(*this, bodyStart);
         text += bodyStart;
+    }
     if (FWriter)
         FWriter(text);
 }
 
 bool TNetHTTPResponseInfo::WriteBody(std::string_view bytes)
 {
-    return NoBody || !FWriter || FWriter(bytes);
+    if (NoBody)
+        return true;
+    if (OnBodySent && !bytes.empty())
+        OnBodySent(*this, bytes);
+    return !FWriter || FWriter(bytes);
 }
 
 void TNetHTTPResponseInfo::WriteContent()

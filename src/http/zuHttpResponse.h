@@ -33,6 +33,10 @@ public:
     std::vector<std::string> CustomHeaders;
     // An answer to HEAD: the header goes out, no body byte does.
     bool NoBody = false;
+    // Sees the body as it goes out, each part before it is sent: first when the header goes
+    // (with the body's first bytes, perhaps none), then each later part. Never called for an
+    // answer without a body.
+    std::function<void(const TNetHTTPResponseInfo& answer, std::string_view bytes)> OnBodySent;
 
     // The header block that WriteHeader sends. A body text without a set length gets its
     // length.

@@ -3,12 +3,14 @@
 #include "run/zuBrowserFrame.h"
 
 #include "documents/zuEditorModule.h"
+#include "http/zuHTTPModule.h"
 #include "run/zuWebBrowserView.h"
 
 #include "SrcEdit/Source/view/SrcEdit.h"
 #include "SrcEdit/Source/highlighters/SrcEditHighlighterMulti.h"
 
 #include "Platform/core/QtBridge.h"
+#include "Platform/files/Streams.h"
 #include "Platform/text/TextUtils.h"
 
 #include <QActionGroup>
@@ -26,16 +28,45 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStringDecoder>
 #include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cctype>
+#include <optional>
+
 namespace {
 
 constexpr int ViewportSizes[4][2] = {{1280, 1024}, {1024, 768}, {800, 600}, {640, 480}};
 constexpr int RulerHeight = 18;
+// How far into a page a browser looks for a meta element that names its charset.
+constexpr size_t MetaCharsetRange = 1024;
+
+// The charset a Content-Type value or the start of a page names ("charset=NAME", quoted or
+// not); "" when none.
+std::string CharsetOf(std::string_view text)
+{
+    const std::string lower = LowerCase(text);
+    const size_t found = lower.find("charset");
+    if (found == std::string::npos)
+        return {};
+    size_t at = found + 7;
+    while (at < lower.size() && (lower[at] == ' ' || lower[at] == '\t'))
+        ++at;
+    if (at >= lower.size() || lower[at] != '=')
+        return {};
+    ++at;
+    while (at < lower.size() && (lower[at] == ' ' || lower[at] == '\t' || lower[at] == '"' || lower[at] == '\''))
+        ++at;
+    const size_t start = at;
+    while (at < lower.size() && (std::isalnum(static_cast<unsigned char>(lower[at])) || lower[at] == '-' ||
+                                 lower[at] == '_' || lower[at] == '.' || lower[at] == ':'))
+        ++at;
+    return lower.substr(start, at - start);
+}
 
 // A pixel ruler along the upper edge of the page: a mark every 10 pixels, a longer one every
 // 50 and a number every 100.
@@ -68,6 +99,30 @@ protected:
 };
 
 } // namespace
+
+std::string SentPageSourceText(const TSentPage& page)
+{
+    const QByteArray body = QByteArray::fromRawData(page.Body.data(), static_cast<qsizetype>(page.Body.size()));
+    std::string charset = CharsetOf(page.ContentType);
+    if (charset.empty())
+        charset = CharsetOf(std::string_view(page.Body).substr(0, MetaCharsetRange));
+    QString text;
+    bool decoded = false;
+    if (!charset.empty()) {
+        QStringDecoder decoder(charset.c_str());
+        if (decoder.isValid()) {
+            text = decoder.decode(body);
+            decoded = !decoder.hasError();
+        }
+    }
+    if (!decoded)
+        text = QString::fromUtf8(body); // invalid bytes become U+FFFD
+    std::string source = StdStr(text);
+    if (page.Cut())
+        source += "\n\n[Only the first " + std::to_string(page.Body.size()) + " of the " +
+                  std::to_string(page.SentSize) + " bytes the page sent are shown.]";
+    return source;
+}
 
 int ViewportHeight(int itemHeight, int scrollBoxHeight, int scrollBarHeight)
 {
@@ -357,6 +412,7 @@ void TBrowserFrame::TabBarTabSelected(int index)
 
 void TBrowserFrame::BrowserBeforeNavigate2(const std::string& url)
 {
+    FPageURL = url;
     if (!SameText(url, StdStr(URLEdit->text())))
         URLEdit->setText(QStr(url));
 }
@@ -382,17 +438,28 @@ void TBrowserFrame::BrowserDocumentComplete(bool)
 {
     if (!FBrowser)
         return;
+    // why: the engine holds the page as it rebuilt it (tags closed, script output in place);
+    // the bytes the script sent are only in the server's record, and asking again would run
+    // the script again.
+    if (const std::optional<TSentPage> sent = HTTPModule ? HTTPModule->SentPage(FPageURL) : std::nullopt) {
+        ShowSource(SentPageSourceText(*sent));
+        return;
+    }
     FBrowser->RequestHtml([frame = QPointer<TBrowserFrame>(this)](const std::string& html) {
-        if (!frame)
-            return;
-        TSrcEdit& editor = *frame->Editor;
-        if (EditorModule && editor.Highlighter() != EditorModule->PHP_HTML_XML_CSS_JS)
-            editor.SetHighlighter(EditorModule->PHP_HTML_XML_CSS_JS);
-        editor.ResetContents();
-        editor.SetAllText(html);
-        editor.SetContentModified(false);
-        editor.ClearUndoHistory();
+        if (frame)
+            frame->ShowSource(html);
     });
+}
+
+void TBrowserFrame::ShowSource(const std::string& text)
+{
+    if (EditorModule && Editor->Highlighter() != EditorModule->PHP_HTML_XML_CSS_JS)
+        Editor->SetHighlighter(EditorModule->PHP_HTML_XML_CSS_JS);
+    Editor->ResetContents();
+    TStringStream stream(text);
+    Editor->Lines().LoadFromStream(stream);
+    Editor->SetContentModified(false);
+    Editor->ClearUndoHistory();
 }
 
 // ---- viewport sizes

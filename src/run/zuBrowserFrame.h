@@ -25,6 +25,7 @@ class QStackedWidget;
 class QTabBar;
 class QToolBar;
 class TSrcEdit;
+struct TSentPage;
 
 class TBrowserFrame : public QWidget {
 public:
@@ -110,11 +111,21 @@ private:
     // The height left to the browser below the ruler in the scroll box.
     int ScrollBoxClientHeight() const;
 
+    // Shows `text` on the Source page, its bytes and line breaks as they are.
+    void ShowSource(const std::string& text);
+
     std::unique_ptr<TBrowserView> FBrowser;
+    // The address of the page the main frame loads or shows.
+    std::string FPageURL;
     QWidget* FCanvas = nullptr;
     int FBrowserTag = 0;
     int FBrowserWidth = 0;
 };
+
+// The text the Source page shows for a page the internal server sent: its bytes decoded as
+// the charset its Content-Type or a meta element names, else as UTF-8 (a byte that is not
+// UTF-8 becomes U+FFFD); line breaks as sent; a cut body ends with a note saying so.
+std::string SentPageSourceText(const TSentPage& page);
 
 // The browser height for a fixed viewport size: the item's height, or less when the scroll
 // box (less the height of a horizontal scroll bar) is lower.
