@@ -387,7 +387,7 @@ TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGr
         if (clientIndex >= 0 && fds[clientIndex].revents && !ending) {
             const short events = fds[clientIndex].revents;
             clientFinished = true;
-            if ((events & (POLLHUP | POLLERR | POLLNVAL)) || (request.ClientFinished && !request.ClientFinished())) {
+            if ((events & (POLLHUP | POLLERR | POLLNVAL)) || (request.ClientStillThere && !request.ClientStillThere())) {
                 result.ClientGone = true;
                 endGroup(Clock::now());
             }

@@ -92,8 +92,8 @@ struct TCGIProcessRequest {
     // none.
     int ClientFd = -1;
     // Asked once when the peer has finished sending (shut its side down, or closed it
-    // altogether); false when that turns out to mean it has gone (ClientGone).
-    std::function<bool()> ClientFinished;
+    // altogether): true when it still waits for the answer, false when it has gone (ClientGone).
+    std::function<bool()> ClientStillThere;
     std::chrono::milliseconds TimeOut{30000};
     // The most bytes kept of the standard output and of the standard error each.
     size_t MaxOutput = MaxCGIOutputSize;

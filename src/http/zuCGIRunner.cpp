@@ -477,7 +477,7 @@ std::int64_t TNetCGIRunner::RunCGI(const std::string& executable, THTTPConnectio
     TBodyInput body(connection);
     run.InputSource = &body;
     run.ClientFd = connection.Fd();
-    run.ClientFinished = [&connection] { return !connection.PeerGone(); };
+    run.ClientStillThere = [&connection] { return !connection.PeerGone(); };
     run.TimeOut = timeOut;
     TCGIProcessResult result = RunCGIProcess(run, FGroups);
     if (result.PipeFailed) {
