@@ -2,6 +2,7 @@
 
 #include "Platform/core/Exceptions.h"
 #include "Platform/files/FileNames.h"
+#include "Platform/files/HandleGuard.h"
 #include "Platform/files/SaveLeftovers.h"
 #include "Platform/text/Format.h"
 
@@ -26,22 +27,6 @@ constexpr mode_t SetIdBits = S_ISUID | S_ISGID;
 {
     throw EWriteError(Format("Cannot write file \"%s\". %s", {fileName, SysErrorMessage(error)}));
 }
-
-// Closes a file handle when it goes out of scope.
-class THandleGuard {
-public:
-    explicit THandleGuard(int handle) : FHandle(handle) {}
-    ~THandleGuard()
-    {
-        if (FHandle >= 0)
-            ::close(FHandle);
-    }
-    THandleGuard(const THandleGuard&) = delete;
-    THandleGuard& operator=(const THandleGuard&) = delete;
-
-private:
-    int FHandle;
-};
 
 // Removes a temporary file unless it was renamed into place.
 class TTempGuard {

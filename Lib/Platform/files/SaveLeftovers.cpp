@@ -2,6 +2,7 @@
 
 #include "Platform/core/Exceptions.h"
 #include "Platform/files/FileNames.h"
+#include "Platform/files/HandleGuard.h"
 #include "Platform/text/Format.h"
 
 #include <QRandomGenerator>
@@ -85,27 +86,11 @@ struct TDirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-class THandle {
-public:
-    explicit THandle(int handle) : FHandle(handle) {}
-    ~THandle()
-    {
-        if (FHandle >= 0)
-            ::close(FHandle);
-    }
-    THandle(const THandle&) = delete;
-    THandle& operator=(const THandle&) = delete;
-    int Get() const { return FHandle; }
-
-private:
-    int FHandle;
-};
-
 // Removes the entry `name` of the open folder when it is a leftover temporary file: a regular
 // file of ours, for us alone, older than `started`, that nobody holds locked.
 void RemoveIfStale(int folder, const char* name, std::time_t started)
 {
-    const THandle file(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const THandleGuard file(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st {};
     if (file.Get() < 0 || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
         (st.st_mode & 077) != 0 || st.st_mtime + 1 >= started)

@@ -92,13 +92,7 @@ struct FileBytesOverFtpTest : ShellTest, ::testing::WithParamInterface<TServerKi
     // Opens a remote file as Open From FTP does, through the module's download.
     TCodeEditorForm* OpenRemote(const std::string& remotePath)
     {
-        TMemoryStream bytes;
-        Module->DownloadToStream(Account, remotePath, bytes);
-        const std::string copy = Module->LocalCopies().SaveCopy(remotePath, bytes.View());
-        TCodeEditorForm* document = Form->OpenRemoteFile(copy, remotePath, Account);
-        Module->LocalCopies().Release(copy);
-        QApplication::processEvents();
-        return document;
+        return OpenRemoteDocument(*Module, *Form, Account, remotePath);
     }
 
     // The one edit of every case, typed into the active document: a word at the start of line 2.

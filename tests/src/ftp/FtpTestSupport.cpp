@@ -4,6 +4,12 @@
 
 #include "support/ConsumerTools.h"
 
+#include "app/zuMainForm.h"
+#include "ftp/zuFTPModule.h"
+
+#include "Platform/files/Streams.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QTcpServer>
 #include <QTimer>
@@ -127,4 +133,16 @@ std::string BinaryBytes(size_t size)
     for (size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<char>(i < 512 ? i % 256 : random() % 256);
     return bytes;
+}
+
+TCodeEditorForm* OpenRemoteDocument(TFTPModule& module, TMainForm& form, const TGUID& account,
+                                    const std::string& remotePath)
+{
+    TMemoryStream bytes;
+    module.DownloadToStream(account, remotePath, bytes);
+    const std::string copy = module.LocalCopies().SaveCopy(remotePath, bytes.View());
+    TCodeEditorForm* document = form.OpenRemoteFile(copy, remotePath, account);
+    module.LocalCopies().Release(copy);
+    QApplication::processEvents();
+    return document;
 }

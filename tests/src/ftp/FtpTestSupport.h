@@ -3,6 +3,7 @@
 // ends: Debian's pyftpdlib over a temporary home ("user" / "secret"), and a fake proxy for
 // each proxy login style that records what the client sends.
 
+#include "common/zuGuid.h"
 #include "ftp/client/zuNetFTP.h"
 
 #include "support/TempDir.h"
@@ -13,6 +14,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+class TCodeEditorForm;
+class TFTPModule;
+class TMainForm;
 
 class TFtpPeer {
 public:
@@ -61,3 +66,8 @@ void WhenSent(TNetFTP& client, const std::string& prefix, std::function<void()> 
 
 // Bytes 0..255 over and over, then some random ones: `size` bytes in all.
 std::string BinaryBytes(size_t size);
+
+// Opens a remote file as Open From FTP does: downloaded through `module` into a local copy that
+// `form` opens as a document of `account`.
+TCodeEditorForm* OpenRemoteDocument(TFTPModule& module, TMainForm& form, const TGUID& account,
+                                    const std::string& remotePath);

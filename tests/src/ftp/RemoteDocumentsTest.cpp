@@ -79,13 +79,21 @@ struct RemoteDocumentsTest : ShellTest {
     // Downloads a remote file into a local copy and opens it, as Open From FTP does.
     TCodeEditorForm* OpenRemote(const std::string& remotePath)
     {
-        TMemoryStream bytes;
-        Module->DownloadToStream(Account, remotePath, bytes);
-        const std::string copy = Module->LocalCopies().SaveCopy(remotePath, bytes.View());
-        TCodeEditorForm* document = Form->OpenRemoteFile(copy, remotePath, Account);
-        Module->LocalCopies().Release(copy);
-        QApplication::processEvents();
-        return document;
+        return OpenRemoteDocument(*Module, *Form, Account, remotePath);
+    }
+
+    // Opens a project on the test's account at "/" and connects its explorer's remote view;
+    // nullptr when the main window has no project explorer.
+    TProjectExplorerForm* ConnectAProjectsRemoteView()
+    {
+        const TGUID project = CreateGUID();
+        WriteProjectString(*ProjectsFile, project, ProjectKeys::FTPAccount, GUIDToString(Account));
+        WriteProjectString(*ProjectsFile, project, ProjectKeys::RemotePath, "/");
+        Form->CurrentProject->OpenProject(project);
+        TProjectExplorerForm* explorer = Form->ProjectExplorerForm();
+        if (explorer)
+            explorer->FTPConnectExecute();
+        return explorer;
     }
 
     // The editor's text, its lines joined by CR LF.
@@ -377,13 +385,8 @@ TEST_F(RemoteDocumentsTest, ClosingTheProgramDuringAnExplorerTransferCancelsItTh
 TEST_F(RemoteDocumentsTest, ClosingTheProgramDuringAProjectExplorerTransferCancelsItThenCloses)
 {
     Server.WriteHome("big.php", std::string(32 * 1024 * 1024, 'x'));
-    const TGUID project = CreateGUID();
-    WriteProjectString(*ProjectsFile, project, ProjectKeys::FTPAccount, GUIDToString(Account));
-    WriteProjectString(*ProjectsFile, project, ProjectKeys::RemotePath, "/");
-    Form->CurrentProject->OpenProject(project);
-    TProjectExplorerForm* explorer = Form->ProjectExplorerForm();
+    TProjectExplorerForm* explorer = ConnectAProjectsRemoteView();
     ASSERT_NE(explorer, nullptr);
-    explorer->FTPConnectExecute();
     TFTPExplorerForm* remote = explorer->RemoteView;
     ASSERT_TRUE(remote->Connected());
     EXPECT_TRUE(remote->Timer1.isActive()) << "the keep-alive runs";
@@ -444,13 +447,8 @@ TEST_F(RemoteDocumentsTest, RemoteViewShowsEveryColumnWhole)
 {
     Server.WriteHome("a-file-with-a-rather-long-name.php", std::string(1234567, 'x'));
     Server.WriteHome("sub/x.php", "x");
-    const TGUID project = CreateGUID();
-    WriteProjectString(*ProjectsFile, project, ProjectKeys::FTPAccount, GUIDToString(Account));
-    WriteProjectString(*ProjectsFile, project, ProjectKeys::RemotePath, "/");
-    Form->CurrentProject->OpenProject(project);
-    TProjectExplorerForm* explorer = Form->ProjectExplorerForm();
+    TProjectExplorerForm* explorer = ConnectAProjectsRemoteView();
     ASSERT_NE(explorer, nullptr);
-    explorer->FTPConnectExecute();
     ASSERT_TRUE(explorer->RemoteView->Connected());
     QApplication::processEvents();
     ExpectColumnsShowTheirTexts(*explorer->RemoteView->RemoteView);

@@ -1,0 +1,20 @@
+#pragma once
+// THandleGuard: closes a file handle when it goes out of scope.
+
+#include <unistd.h>
+
+class THandleGuard {
+public:
+    explicit THandleGuard(int handle) : FHandle(handle) {}
+    ~THandleGuard()
+    {
+        if (FHandle >= 0)
+            ::close(FHandle);
+    }
+    THandleGuard(const THandleGuard&) = delete;
+    THandleGuard& operator=(const THandleGuard&) = delete;
+    int Get() const { return FHandle; }
+
+private:
+    int FHandle;
+};
