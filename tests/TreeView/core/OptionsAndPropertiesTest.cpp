@@ -88,6 +88,21 @@ TEST(TreeProperties, ARemovedCustomCheckListFallsBackToTheLightImages)
     EXPECT_EQ(tree.CheckImages()->Count(), 25);
 }
 
+TEST(TreeProperties, ARemovedCustomCheckListChangesNothingElse)
+{
+    TTestTree tree;
+    tree.TreeOptions().SetMiscOptions(tree.TreeOptions().MiscOptions() - toAcceptOLEDrop);
+    ASSERT_FALSE(tree.viewport()->acceptDrops());
+    const TLTDragImage* dragImage = &tree.DragImage();
+    auto* list = new TCustomImageList(nullptr);
+    tree.SetCustomCheckImages(list);
+    tree.SetCheckImageKind(TCheckImageKind::ckCustom);
+    delete list;
+    EXPECT_EQ(&tree.DragImage(), dragImage) << "the drag image stays";
+    EXPECT_FALSE(tree.viewport()->acceptDrops()) << "drops stay refused without toAcceptOLEDrop";
+    EXPECT_FALSE(tree.acceptDrops());
+}
+
 TEST(TreeProperties, ARemovedImageListIsForgotten)
 {
     TTestTree tree;

@@ -458,7 +458,8 @@ void TBaseLazyTree::RelocateNode(PLazyNode source, PLazyNode target, TLTNodeAtta
             targetTree->InvalidateClient();
         }
     }
-    NotifyStructureChange(source, TChangeReason::crNodeMoved);
+    // why: a node moved to another tree was freed here; the notification must not name it.
+    NotifyStructureChange(allowed && targetTree != this && !childrenOnly ? nullptr : source, TChangeReason::crNodeMoved);
 }
 
 // ---- expanding and collapsing

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 #include <map>
 
@@ -51,6 +52,37 @@ TBaseLazyTree::TBaseLazyTree(TComponent* AOwner, QWidget* parent) : TQtScrollCon
         SetUpHiddenRoot(0);
     FWindowExists = true;
     ApplyScrollBarPolicies();
+    ApplyThemeState();
+    // Dragging a scroll bar's thumb tracks the offset; the bars are measured again only when the
+    // thumb is let go.
+    connect(verticalScrollBar(), &QAbstractSlider::sliderPressed, this,
+            [this] { ShiftTreeStates(tsThumbTracking, {}); });
+    connect(verticalScrollBar(), &QAbstractSlider::sliderReleased, this, [this] {
+        ShiftTreeStates({}, tsThumbTracking);
+        RefreshScrollBars(true);
+    });
+    connect(horizontalScrollBar(), &QAbstractSlider::sliderPressed, this,
+            [this] { ShiftTreeStates(tsThumbTracking, {}); });
+    connect(horizontalScrollBar(), &QAbstractSlider::sliderReleased, this, [this] {
+        ShiftTreeStates({}, tsThumbTracking);
+        RefreshHorizontalScrollBar(false);
+    });
+}
+
+void TBaseLazyTree::ApplyThemeState()
+{
+    // why: the options are made on first use (a subclass's class counts), so before that the
+    // defaults decide; Qt's classic "windows" style is the one that draws unthemed controls.
+    const TLTPaintOptions options = FOptions ? FOptions->PaintOptions() : DefaultPaintOptions;
+    const bool themed = options.Contains(toThemeAware) && style()->name().compare("windows", Qt::CaseInsensitive) != 0;
+    if (themed == FStates.Contains(tsUseThemes))
+        return;
+    if (themed)
+        ShiftTreeStates(tsUseThemes, {});
+    else
+        ShiftTreeStates({}, tsUseThemes);
+    update();
+    InvalidateClient();
 }
 
 TBaseLazyTree::~TBaseLazyTree()
@@ -538,12 +570,6 @@ void TBaseLazyTree::Notification(TComponent* component, TOperation operation)
             FCustomCheckImagesLink = 0;
             FCheckImageKind = TCheckImageKind::ckLightCheck;
             FCheckImages = ::CheckImagesForKind(TCheckImageKind::ckLightCheck);
-    FDragImage = std::make_unique<TLTDragImage>();
-    FDragImage->FadeEdges = true;
-    FDragImage->AlphaLevel = 200;
-    // why: the options are made on first use, so that a subclass's options class counts.
-    setAcceptDrops(DefaultMiscOptions.Contains(toAcceptOLEDrop));
-    viewport()->setAcceptDrops(DefaultMiscOptions.Contains(toAcceptOLEDrop));
             if (!IsDestroying())
                 InvalidateClient();
         }

@@ -64,9 +64,15 @@ bool TBaseLazyTree::ApplyScrollOffset(TPoint offset, TScrollUpdateOptions option
             FSyncingScrollBars = true;
             if (dx != 0 && !FStates.Contains(tsSizing))
                 horizontalScrollBar()->setValue(-FOffsetX);
-            if (dy != 0 && !FStates.Contains(tsSizing) && !FStates.Contains(tsThumbTracking))
-                verticalScrollBar()->setValue(-FOffsetY);
             FSyncingScrollBars = false;
+            if (dy != 0 && !FStates.Contains(tsSizing) && !FStates.Contains(tsThumbTracking)) {
+                const bool repaintBars = options.Contains(suoRepaintScrollbars);
+                RefreshVerticalScrollBar(repaintBars);
+                // why: without columns the width to scroll is that of the rows now shown; a long
+                // row scrolled into view must become reachable sideways.
+                if ((!FHeader || FHeader->Columns().Count() == 0) && !MouseSelecting())
+                    RefreshHorizontalScrollBar(repaintBars);
+            }
         }
     }
     PositionEditor();
