@@ -138,3 +138,18 @@ TEST(TreeStates, EmptyingTheTopLevelReportsNoNode)
         EXPECT_EQ(std::count(reported.begin(), reported.end(), tree.HiddenRoot()), 0) << c.Name;
     }
 }
+
+TEST(TreeStates, RemovingASelectedNodeReportsTheSynchronousMode)
+{
+    TTestTree tree;
+    tree.SetRootNodeCount(3);
+    tree.SetNodeSelected(tree.Root(1), true);
+    std::vector<std::pair<bool, bool>> synch; // (entered, left)
+    tree.OnStateChange = [&](TBaseLazyTree*, TLazyTreeStates enter, TLazyTreeStates leave) {
+        if (enter.Contains(tsSynchMode) || leave.Contains(tsSynchMode))
+            synch.emplace_back(enter.Contains(tsSynchMode), leave.Contains(tsSynchMode));
+    };
+    tree.RemoveNode(tree.Root(1));
+    EXPECT_EQ(synch, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}}));
+    EXPECT_FALSE(tree.TreeStates().Contains(tsSynchMode));
+}

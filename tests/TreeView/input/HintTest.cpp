@@ -85,11 +85,27 @@ TEST(Hint, ARightClickEndsTheHint)
 {
     THintTree tree;
     const QPoint over = tree.LabelPoint(tree.Root(1));
+    QTest::mouseMove(tree.viewport(), tree.LabelPoint(tree.Root(0)));
     QTest::mouseMove(tree.viewport(), over);
     ASSERT_TRUE(tree.HintShown());
     QTest::mouseClick(tree.viewport(), Qt::RightButton, Qt::NoModifier, over);
     EXPECT_FALSE(tree.HintShown());
     EXPECT_FALSE(tree.TreeStates().Contains(tsHint));
+}
+
+TEST(Hint, OpeningAnEditorEndsTheHint)
+{
+    THintTree tree;
+    tree.TreeOptions().SetMiscOptions(tree.TreeOptions().MiscOptions() + toEditable);
+    tree.AssignFocusedNode(tree.Root(2));
+    QTest::mouseMove(tree.viewport(), tree.LabelPoint(tree.Root(0)));
+    QTest::mouseMove(tree.viewport(), tree.LabelPoint(tree.Root(1)));
+    ASSERT_TRUE(tree.HintShown()) << "the hint of another node than the edited one";
+    QTest::keyClick(&tree, Qt::Key_F2);
+    ASSERT_TRUE(tree.EditorActive());
+    EXPECT_EQ(tree.EditColumn(), tree.FocusedColumn());
+    EXPECT_FALSE(tree.HintShown());
+    tree.CancelNodeEdit();
 }
 
 TEST(Hint, NodeHintsGoBelowTheRowAndFollowOnGetHint)

@@ -202,6 +202,8 @@ public:
     // Names of the clipboard formats the tree offers (sorted, no duplicates).
     const std::vector<std::string>& ClipboardFormats() const { return FClipboardFormats; }
     void SetClipboardFormats(const std::vector<std::string>& names);
+    // Adds a format name the registry knows for this tree's class; its place, or -1 when refused.
+    int AddClipboardFormat(const std::string& name);
     TLTNodeAttachMode DefaultPasteMode() const { return FDefaultPasteMode; }
     void SetDefaultPasteMode(TLTNodeAttachMode value) { FDefaultPasteMode = value; }
     int DragHeight() const { return FDragHeight; }
@@ -339,6 +341,8 @@ public:
     PLazyNode FocusNode() const { return FFocusNode; }
     void AssignFocusedNode(PLazyNode node);
     TColumnIndex FocusedColumn() const { return FFocusedColumn; }
+    // The column the running or scheduled edit is for.
+    TColumnIndex EditColumn() const { return FEditColumn; }
     void AssignFocusedColumn(TColumnIndex column);
     PLazyNode HotNode() const { return FHotNode; }
     PLazyNode DropTargetNode() const { return FDropTargetNode; }
@@ -396,7 +400,7 @@ public:
     void SortAllNodes(TColumnIndex column, TSortDirection direction, bool doInit = true);
 
     // ---- streams
-    void ReadTreeFile(const std::string& fileName);
+    virtual void ReadTreeFile(const std::string& fileName);
 
     // ---- scrolling
     int OffsetX() const { return FOffsetX; }
@@ -797,11 +801,16 @@ public:
     virtual void FireGetHeaderCursor(TCursor& cursor);
     // Recomputes the area the header takes above the client area.
     virtual void ComputeHeaderArea();
+    // How far the border reaches into the window on each side, as negative offsets.
+    virtual TPoint BorderInsets() const;
+    // The panning window's events: it paints its picture; the rest is its default handling.
+    virtual bool PanWindowMessage(QWidget* window, QEvent* event);
     void KillHeaderTimer() { KillTreeTimer(3); }
     void StartHeaderTimer() { SetTimer(3, 50); }
     void StopAutoScrollAndEditTimers();
     bool IsLoadingOrReading() const { return Loading(); }
-    void NotifyFormDesigner() {}
+    // why: there is no form designer at run time; a subclass living in one tells it here.
+    virtual void NotifyFormDesigner() {}
 
 protected:
     // ---- selection

@@ -214,16 +214,16 @@ void TBaseLazyTree::RemoveNode(PLazyNode node, bool reindex)
         UnselectNodeQuiet(node);
     } else {
         const bool synch = FStates.Contains(tsSynchMode);
-        FStates.Include(tsSynchMode);
+        ShiftTreeStates(tsSynchMode, {});
         try {
             UnselectNode(node);
         } catch (...) {
             if (!synch)
-                FStates.Exclude(tsSynchMode);
+                ShiftTreeStates({}, tsSynchMode);
             throw;
         }
         if (!synch)
-            FStates.Exclude(tsSynchMode);
+            ShiftTreeStates({}, tsSynchMode);
         RepaintToBottom(parent);
     }
     if (FStates.Contains(tsHint))

@@ -17,6 +17,7 @@
 #include "Platform/graphics/ImgList.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
@@ -26,6 +27,7 @@ TBaseLazyTree::TBaseLazyTree(TComponent* AOwner, QWidget* parent) : TQtScrollCon
 {
     if (!TreeGlobalsReady())
         InitializeTreeGlobals();
+    ShiftTreeStates(tsWindowCreating, {});
     SetInitialColor(clWindow);
     SetControlStyle(ControlStyle() + TControlStyle{csCaptureMouse, csOpaque, csReplicatable, csDisplayDragImage,
                                                    csReflector} -
@@ -53,6 +55,7 @@ TBaseLazyTree::TBaseLazyTree(TComponent* AOwner, QWidget* parent) : TQtScrollCon
     FWindowExists = true;
     ApplyScrollBarPolicies();
     ApplyThemeState();
+    ShiftTreeStates({}, tsWindowCreating);
     // Dragging a scroll bar's thumb tracks the offset; the bars are measured again only when the
     // thumb is let go.
     connect(verticalScrollBar(), &QAbstractSlider::sliderPressed, this,
@@ -142,6 +145,7 @@ TLTHeader& TBaseLazyTree::Header() const
 {
     if (!FHeader) {
         FHeader = const_cast<TBaseLazyTree*>(this)->HeaderClassToUse();
+        FHeader->InstallColumns();
         const_cast<TBaseLazyTree*>(this)->ComputeHeaderArea();
     }
     return *FHeader;
@@ -263,11 +267,21 @@ void TBaseLazyTree::SetButtonStyle(TLTButtonStyle value)
 void TBaseLazyTree::SetClipboardFormats(const std::vector<std::string>& names)
 {
     FClipboardFormats.clear();
-    for (const std::string& name : names) {
-        const auto at = std::lower_bound(FClipboardFormats.begin(), FClipboardFormats.end(), name);
-        if (at == FClipboardFormats.end() || *at != name)
-            FClipboardFormats.insert(at, name);
-    }
+    for (const std::string& name : names)
+        AddClipboardFormat(name);
+}
+
+int TBaseLazyTree::AddClipboardFormat(const std::string& name)
+{
+    // Only a format this tree's class can render may be named.
+    const auto found = RegisteredTreeFormats().FindByDescription(name);
+    if (!found || !TreeClass()->InheritsFrom(found->TreeClass))
+        return -1;
+    const auto at = std::lower_bound(FClipboardFormats.begin(), FClipboardFormats.end(), name);
+    if (at != FClipboardFormats.end() && *at == name)
+        return static_cast<int>(at - FClipboardFormats.begin());
+    const auto inserted = FClipboardFormats.insert(at, name);
+    return static_cast<int>(inserted - FClipboardFormats.begin());
 }
 
 void TBaseLazyTree::SetDefaultNodeHeight(std::uint32_t value)
@@ -501,6 +515,11 @@ void TBaseLazyTree::CopySettingsFrom(const TPersistent& source)
     FAutoScrollDelay = tree->FAutoScrollDelay;
     FAutoScrollInterval = tree->FAutoScrollInterval;
     SetBackground(tree->FBackground);
+    // The reading direction: the source's own one, or its parent's when it has none.
+    if (tree->testAttribute(Qt::WA_SetLayoutDirection))
+        setLayoutDirection(tree->layoutDirection());
+    else
+        unsetLayoutDirection();
     SetBorderStyle(tree->FBorderStyle);
     FChangeDelay = tree->FChangeDelay;
     SetCheckImageKind(tree->FCheckImageKind);
@@ -521,9 +540,17 @@ void TBaseLazyTree::CopySettingsFrom(const TPersistent& source)
     SetNodeAlignment(tree->FNodeAlignment);
     SetNodeDataSize(tree->FNodeDataSize);
     TreeOptions().Assign(tree->TreeOptions());
+    // A source that takes its parent's font makes this tree take its own parent's.
+    if (!tree->testAttribute(Qt::WA_SetFont))
+        setFont(QFont());
+    SetPopupMenu(tree->PopupMenu());
     SetRootNodeCount(tree->RootNodeCount());
     FScrollBarOptions->Assign(*tree->FScrollBarOptions);
+    SetShowHint(tree->ShowHint());
     SetStateImages(tree->FStateImages);
+    // The tab stop is the Tab part of the focus policy.
+    setFocusPolicy(tree->focusPolicy() & Qt::TabFocus ? Qt::FocusPolicy(focusPolicy() | Qt::TabFocus)
+                                                      : Qt::FocusPolicy(focusPolicy() & ~Qt::TabFocus));
     SetVisible(tree->Visible());
     SetSelectionCurveRadius(tree->FSelectionCurveRadius);
     FSelectionBlendFactor = tree->FSelectionBlendFactor;

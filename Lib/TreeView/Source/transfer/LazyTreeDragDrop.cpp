@@ -117,6 +117,9 @@ void TBaseLazyTree::FlushClipboard()
 
 // ---- the source side
 
+// why: no RepaintUnderDragImage: Qt shows a drag's picture in a window of its own above every
+// tree, so a tree never has to recapture or redraw the area under it.
+
 void TBaseLazyTree::BuildDragImage(TPoint hotSpot, QDrag* drag)
 {
     if (!DragImageWanted())
