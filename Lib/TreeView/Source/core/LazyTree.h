@@ -920,6 +920,8 @@ protected:
     virtual void RunAnimation(int steps, int duration, const TLTAnimationCallback& callback);
     // One step of the expand (positive `stepSize` down) or collapse animation over `area`.
     bool ToggleAnimationStep(int step, int stepSize, const TRect& area, bool expanding);
+    // Slides the rows below `node` by `height` pixels (down when expanding) over AnimationDuration.
+    void AnimateToggle(PLazyNode node, int height, bool expanding);
 
     // ---- the remaining structural helpers
     void ClearNodeReferences();

@@ -476,6 +476,8 @@ void TBaseLazyTree::FlipExpanded(PLazyNode node)
         if (node->Has(nsOpen)) {
             if (FireCollapsing(node)) {
                 changed = true;
+                if (FUpdateDepth == 0 && HasOption(toAnimatedToggle) && !FStates.Contains(tsCollapsing))
+                    AnimateToggle(node, static_cast<int>(node->SubtreeHeight) - node->RowHeight, false);
                 StopWorkerBeforeChange();
                 const bool reachable = ReachableRow(node);
                 const std::uint32_t rows = VisibleDescendantCount(node);
@@ -502,6 +504,9 @@ void TBaseLazyTree::FlipExpanded(PLazyNode node)
                 for (PLazyNode child = node->ChildHead; child; child = child->NextLink)
                     if (child->Has(nsShown))
                         heightDelta += child->SubtreeHeight;
+                if (FUpdateDepth == 0 && HasOption(toAnimatedToggle) && !FStates.Contains(tsExpanding) &&
+                    !FStates.Contains(tsPainting) && NextVisibleAfter(node))
+                    AnimateToggle(node, static_cast<int>(heightDelta), true);
                 node->StateBits.Include(nsOpen);
                 BumpSubtreeHeights(node, heightDelta, true);
                 if (ReachableRow(node))
@@ -516,6 +521,29 @@ void TBaseLazyTree::FlipExpanded(PLazyNode node)
         throw;
     }
     node->StateBits.Exclude(nsToggling);
+}
+
+void TBaseLazyTree::AnimateToggle(PLazyNode node, int height, bool expanding)
+{
+    if (!WindowExists() || !ReachableRow(node))
+        return;
+    const int rowTop = AbsoluteTopOf(node) + FOffsetY;
+    const int childrenTop = rowTop + node->RowHeight;
+    const int clientHeight = ClientHeight();
+    // Only a row in the client area slides what lies below it.
+    if (rowTop < 0 || rowTop >= clientHeight)
+        return;
+    CancelHint();
+    viewport()->repaint();
+    if (childrenTop < 0 || childrenTop >= clientHeight)
+        return;
+    const int steps = std::min(height, clientHeight - childrenTop + 1);
+    if (steps <= 0)
+        return;
+    const TRect area{0, childrenTop, ClientWidth(), clientHeight};
+    RunAnimation(steps, static_cast<int>(FAnimationDuration), [this, area, expanding](int step, int stepSize) {
+        return ToggleAnimationStep(step, stepSize, area, expanding);
+    });
 }
 
 void TBaseLazyTree::FinishScrollAfterExpand(PLazyNode node, PLazyNode oldTop, bool expanded)
