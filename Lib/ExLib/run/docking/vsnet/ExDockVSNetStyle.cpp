@@ -273,8 +273,13 @@ void TExDockVSNetStyle::StartHideTimer()
 
 void TExDockVSNetStyle::StopHideTimer()
 {
-    if (FHideTimer)
+    // why: the timer may be stopped from its own tick, so it is deleted later; stopped and cut
+    // off now, it cannot tick into a style that is gone by then.
+    if (FHideTimer) {
+        FHideTimer->stop();
+        FHideTimer->disconnect();
         FHideTimer.release()->deleteLater();
+    }
 }
 
 void TExDockVSNetStyle::HideTimerTick()
