@@ -291,3 +291,21 @@ TEST(Mouse, ARightToLeftTreeHitsItsLabelsOnTheRight)
     columns.setLayoutDirection(Qt::LeftToRight);
     EXPECT_EQ(column->BiDiMode(), TBiDiMode::bdLeftToRight);
 }
+
+TEST(Mouse, ARightToLeftRubberBandSelectsTheLabelsItCrossesOnTheRight)
+{
+    TInputTree tree(4);
+    SetMultiSelect(tree);
+    tree.setLayoutDirection(Qt::RightToLeft);
+    tree.Activate();
+    const TRect label0 = tree.NodeDisplayRect(tree.Root(0), NoColumn, true);
+    const TRect label2 = tree.NodeDisplayRect(tree.Root(2), NoColumn, true);
+    // From the empty indentation right of the first label to inside the third label.
+    const QPoint from(label0.Right + 6, (label0.Top + label0.Bottom) / 2);
+    const QPoint to(label2.Right - 8, (label2.Top + label2.Bottom) / 2);
+    QTest::mousePress(tree.viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    ASSERT_TRUE(tree.MouseSelecting());
+    QTest::mouseMove(tree.viewport(), to);
+    QTest::mouseRelease(tree.viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(tree.Selected(), (TNodes{tree.Root(0), tree.Root(1), tree.Root(2)}));
+}
