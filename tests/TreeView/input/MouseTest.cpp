@@ -4,6 +4,8 @@
 #include "support/WaitFor.h"
 #include "TreeView/input/InputTestSupport.h"
 
+#include "TreeView/Source/header/LTHeader.h"
+
 #include "Platform/docking/DockCore.h"
 
 #include <QMenu>
@@ -263,4 +265,47 @@ TEST(Mouse, AControlLibraryDragPressReleasedInPlaceIsAClick)
     EXPECT_EQ(tree.GetNodeCheckMark(tree.Root(3)), csCheckedNormal);
     Click(tree, tree.LabelPoint(tree.Root(0)));
     EXPECT_EQ(tree.Selected(), TNodes{tree.Root(0)}) << "the pending clearance happens at the release";
+}
+
+// A right-to-left tree lays its rows out from the right; clicks hit what is painted there, and
+// the columns that follow the tree take its new direction.
+TEST(Mouse, ARightToLeftTreeHitsItsLabelsOnTheRight)
+{
+    TInputTree tree(3);
+    tree.Activate();
+    tree.setLayoutDirection(Qt::RightToLeft);
+    const TRect label = tree.NodeDisplayRect(tree.Root(1), NoColumn, true);
+    EXPECT_GT(label.Left, tree.ClientWidth() / 2) << "the label stands at the right";
+    TLTHitRecord hit;
+    tree.HitTestAt(label.Left + 3, (label.Top + label.Bottom) / 2, true, hit);
+    EXPECT_EQ(hit.HitNode, tree.Root(1));
+    EXPECT_TRUE(hit.HitParts.Contains(htOnLabel));
+    Click(tree, QPoint(label.Left + 3, (label.Top + label.Bottom) / 2));
+    EXPECT_EQ(tree.FocusNode(), tree.Root(1));
+
+    TInputTree columns(1);
+    TLazyTreeColumn* column = columns.Header().Columns().AddColumn();
+    ASSERT_TRUE(column->Options().Contains(coParentBidiMode));
+    columns.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(column->BiDiMode(), TBiDiMode::bdRightToLeft);
+    columns.setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(column->BiDiMode(), TBiDiMode::bdLeftToRight);
+}
+
+TEST(Mouse, ARightToLeftRubberBandSelectsTheLabelsItCrossesOnTheRight)
+{
+    TInputTree tree(4);
+    SetMultiSelect(tree);
+    tree.setLayoutDirection(Qt::RightToLeft);
+    tree.Activate();
+    const TRect label0 = tree.NodeDisplayRect(tree.Root(0), NoColumn, true);
+    const TRect label2 = tree.NodeDisplayRect(tree.Root(2), NoColumn, true);
+    // From the empty indentation right of the first label to inside the third label.
+    const QPoint from(label0.Right + 6, (label0.Top + label0.Bottom) / 2);
+    const QPoint to(label2.Right - 8, (label2.Top + label2.Bottom) / 2);
+    QTest::mousePress(tree.viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    ASSERT_TRUE(tree.MouseSelecting());
+    QTest::mouseMove(tree.viewport(), to);
+    QTest::mouseRelease(tree.viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(tree.Selected(), (TNodes{tree.Root(0), tree.Root(1), tree.Root(2)}));
 }

@@ -699,6 +699,11 @@ protected:
     // Enters tsUseThemes when the style draws themed controls and toThemeAware is set, else
     // leaves it; a change repaints.
     void ApplyThemeState();
+    // The tree's reading direction as a class-library mode.
+    TBiDiMode OwnBiDiMode() const;
+    // A new reading direction: the columns that follow the tree take it, the window is laid out
+    // and painted again.
+    virtual void ApplyBiDiMode();
     bool IsDestroying() const { return ComponentState().Contains(csDestroying); }
     void MsgValidationState(TMessage& message);
     void MsgTimer(TMessage& message);

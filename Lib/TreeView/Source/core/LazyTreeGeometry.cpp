@@ -201,7 +201,8 @@ void TBaseLazyTree::HitTestAt(int x, int y, bool relative, TLTHitRecord& hit)
         PrepareNode(hit.HitNode);
     int cellWidth;
     TAlignment alignment = FAlignment;
-    TBiDiMode bidi = TBiDiMode::bdLeftToRight;
+    // Without columns the tree's own reading direction decides, as it does for painting.
+    TBiDiMode bidi = OwnBiDiMode();
     if (useColumns) {
         int left = 0;
         int right = 0;
@@ -300,7 +301,9 @@ void TBaseLazyTree::HitTestPartsRightToLeft(TLTHitRecord& hit, int x, int cellRi
 {
     // The same parts, measured from the cell's right edge.
     TLTHitRecord mirrored = hit;
-    HitTestPartsLeftToRight(mirrored, cellRight - 1 - x, cellRight, Mirrored(alignment));
+    // why: right-to-left text places its alignment mirrored (as the rectangles and painting do);
+    // measured from the right edge, that is the alignment itself.
+    HitTestPartsLeftToRight(mirrored, cellRight - 1 - x, cellRight, alignment);
     TLTHitParts parts = mirrored.HitParts;
     if (parts.Contains(htRowLeft) != parts.Contains(htRowRight)) {
         const bool left = parts.Contains(htRowLeft);
@@ -331,7 +334,7 @@ TRect TBaseLazyTree::NodeDisplayRect(PLazyNode node, TColumnIndex column, bool t
     }
     const int y = AbsoluteTopOf(node);
     TRect r{0, y, std::max(ClientWidth(), FRangeX), y + GetRowHeight(node)};
-    TBiDiMode bidi = TBiDiMode::bdLeftToRight;
+    TBiDiMode bidi = OwnBiDiMode();
     TAlignment alignment = FAlignment;
     if (column == NoColumn || !useColumns) {
         OffsetRect(r, FOffsetX, FOffsetY);
@@ -460,4 +463,9 @@ int TBaseLazyTree::WidestCellInColumn(TColumnIndex column)
         node = next;
     }
     return HasOption(toShowVertGridLines) ? widest + 1 : widest;
+}
+
+TBiDiMode TBaseLazyTree::OwnBiDiMode() const
+{
+    return layoutDirection() == Qt::RightToLeft ? TBiDiMode::bdRightToLeft : TBiDiMode::bdLeftToRight;
 }

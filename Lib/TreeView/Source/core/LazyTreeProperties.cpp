@@ -88,6 +88,19 @@ void TBaseLazyTree::ApplyThemeState()
     InvalidateClient();
 }
 
+void TBaseLazyTree::ApplyBiDiMode()
+{
+    if (FHeader) {
+        FHeader->ParentBiDiModeChanged();
+        FHeader->RepaintHeader();
+    }
+    if (!WindowExists())
+        return;
+    ComputeHeaderArea();
+    RefreshScrollBars(true);
+    InvalidateClient();
+}
+
 TBaseLazyTree::~TBaseLazyTree()
 {
     FlushClipboard();

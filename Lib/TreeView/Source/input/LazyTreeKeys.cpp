@@ -45,6 +45,8 @@ bool TBaseLazyTree::event(QEvent* e)
     // The window is made (polished) once the subclass stands, and the style may change later.
     if (e->type() == QEvent::Polish || e->type() == QEvent::StyleChange)
         ApplyThemeState();
+    if (e->type() == QEvent::LayoutDirectionChange)
+        ApplyBiDiMode();
     return TQtScrollControl<QAbstractScrollArea>::event(e);
 }
 

@@ -497,10 +497,12 @@ bool TBaseLazyTree::ApplyBandSelection(int, int)
     TAlignment alignment = FAlignment;
     int columnLeft = 0;
     int columnRight = std::max(ClientWidth(), FRangeX);
+    bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     if (const TLazyTreeColumn* c = useColumns ? FHeader->Columns().ColumnAt(column) : nullptr) {
         alignment = c->Alignment();
         columnLeft = c->AbsoluteLeft();
         columnRight = columnLeft + c->Width();
+        rightToLeft = c->BiDiMode() != TBiDiMode::bdLeftToRight;
     }
     const int top = std::min(current.Top, previous.Top);
     const int bottom = std::max(current.Bottom, previous.Bottom);
@@ -544,6 +546,12 @@ bool TBaseLazyTree::ApplyBandSelection(int, int)
                 right = std::min(right, left + width);
                 break;
             }
+        }
+        // Right-to-left rows grow from the column's right edge: the same area, mirrored.
+        if (rightToLeft) {
+            const int mirroredLeft = columnLeft + columnRight - right;
+            right = columnLeft + columnRight - left;
+            left = mirroredLeft;
         }
         const TRect area{left, y, right, y + height};
         const bool inNew = Intersects(area, current);

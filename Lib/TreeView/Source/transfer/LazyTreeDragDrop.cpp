@@ -229,11 +229,15 @@ void TBaseLazyTree::OleDragDone()
     ShiftTreeStates({}, TLazyTreeStates{tsUserDragObject, tsVCLDragging, tsVCLDragPending, tsEditPending});
     // The drag loop took the button's release; sending it here ends the press the drag began
     // with (pending clearances and toggles, pressed states).
-    const UINT release = FStates.Contains(tsRightButtonDown)    ? WM_RBUTTONUP
-                         : FStates.Contains(tsMiddleButtonDown) ? WM_MBUTTONUP
-                                                                : WM_LBUTTONUP;
+    // why: a right or middle button's release would open the context menu or start panning at
+    // the drop position; for them the press states end quietly instead.
+    if (FStates.Contains(tsRightButtonDown) || FStates.Contains(tsMiddleButtonDown)) {
+        ShiftTreeStates({}, TLazyTreeStates{tsRightButtonDown, tsMiddleButtonDown, tsLeftButtonDown,
+                                            tsToggleFocusedSelection, tsClearPending, tsOLEDragPending});
+        return;
+    }
     const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
-    Perform(release, 0, MakeLParam(at.x(), at.y()));
+    Perform(WM_LBUTTONUP, 0, MakeLParam(at.x(), at.y()));
 }
 
 // ---- the target side
