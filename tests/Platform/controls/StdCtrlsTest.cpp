@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -218,4 +219,32 @@ TEST(GraphicControl, TakesNoFocusAndLetsTheParentShowThrough)
     EXPECT_EQ(graphic.focusPolicy(), Qt::NoFocus);
     const QImage image = parent.grab().toImage();
     EXPECT_EQ(image.pixelColor(5, 5), QColor(0, 0, 255));
+}
+
+TEST(ListBox, AHorizontalExtentWiderThanTheRowsLaysTheShownListOutOnce)
+{
+    // The extent says a row is wider than the list, while the rows Qt measures are narrow: the
+    // horizontal scroll bar that the extent shows must not be taken away again by the layout it
+    // starts, over and over.
+    struct TExtentListBox : TCustomListBox {
+        using TCustomListBox::TCustomListBox;
+        void SetExtent(int width) { Perform(LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(width)); }
+    };
+    for (const int rows : {1, 40}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        TExtentListBox list(nullptr);
+        list.setUniformItemSizes(true);
+        list.resize(240, 160);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        for (int i = 0; i < rows; ++i)
+            list.Items().Add("row " + std::to_string(i));
+        for (const int extent : {5000, 241, 239, 5000, 0, 5000}) {
+            list.SetExtent(extent);
+            QApplication::processEvents();
+            list.resize(list.width() + 1, list.height());
+            QApplication::processEvents();
+        }
+        EXPECT_GT(list.horizontalScrollBar()->maximum(), 0) << "the widest row can be scrolled to";
+    }
 }
