@@ -29,6 +29,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -258,6 +259,21 @@ void StaticPaired(benchmark::State& state)
               [&] { return Fetch(port, zentu, received); });
 }
 
+// The same turns while this process holds and has touched as much memory as the program does
+// with a large document open (a 50 MB PHP file takes about 400 MB): a run's start must not
+// cost more for it. Registered last, since the memory stays.
+void PhpPairedLargeProcess(benchmark::State& state)
+{
+    static const std::vector<char> held = [] {
+        std::vector<char> block(size_t(400) << 20);
+        for (size_t i = 0; i < block.size(); i += 4096)
+            block[i] = static_cast<char>(i >> 12);
+        return block;
+    }();
+    benchmark::DoNotOptimize(held.data());
+    PhpPaired(state);
+}
+
 // The same start through the CGI runner's process run, without HTTP around it.
 void PhpRunCGIProcess(benchmark::State& state)
 {
@@ -283,6 +299,7 @@ BENCHMARK(PhpPaired)->UseRealTime()->MinTime(2 * MinTime)->Threads(1)->Threads(4
 BENCHMARK(PhpRunCGIProcess)->UseRealTime()->MinTime(MinTime)->Threads(1)->Threads(4);
 BENCHMARK(PhpZentu)->UseRealTime()->MinTime(MinTime)->Threads(1)->Threads(4);
 BENCHMARK(PhpPhpBuiltIn)->UseRealTime()->MinTime(MinTime)->Threads(1)->Threads(4);
+BENCHMARK(PhpPairedLargeProcess)->UseRealTime()->MinTime(2 * MinTime)->Threads(1)->Threads(4);
 
 // Console output plus the ratios the server is held to.
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -320,6 +337,10 @@ public:
                         "(goal <= 1.10)\n",
                         Rate("PhpPaired", threads, "zentu_us"), Rate("PhpPaired", threads, "direct_us"),
                         Rate("PhpPaired", threads, "ratio"));
+            std::printf("  hello.php taken in turns, 400 MB held: zentu %.0f us, php-cgi direct %.0f us, zentu / "
+                        "direct %.3f (goal <= 1.10)\n",
+                        Rate("PhpPairedLargeProcess", threads, "zentu_us"),
+                        Rate("PhpPairedLargeProcess", threads, "direct_us"), Rate("PhpPairedLargeProcess", threads, "ratio"));
         }
     }
 

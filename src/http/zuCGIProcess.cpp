@@ -3,6 +3,7 @@
 #include "http/zuCGIProcess.h"
 
 #include "http/zuCGIStrays.h"
+#include "http/zuHttpConnection.h"
 
 #include "Platform/core/Exceptions.h"
 
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <optional>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
@@ -87,6 +87,46 @@ bool ReadChunk(int fd, std::string& into)
             continue;
         return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
+}
+
+// Reads one chunk of the standard output; what goes beyond the part held in memory is written
+// to the spool file (made at the first need). False at the end of the stream.
+bool ReadOutputChunk(int fd, const TCGIProcessRequest& request, TCGIProcessResult& result, bool& spoolRefused)
+{
+    const size_t before = result.Output.size();
+    if (!ReadChunk(fd, result.Output))
+        return false;
+    result.OutputSize += result.Output.size() - before;
+    if (result.Output.size() <= request.MaxOutputInMemory || spoolRefused)
+        return true;
+    if (!result.OutputSpool.Valid())
+        result.OutputSpool = TFileHandle(OpenSpoolFile(request.SpoolFolder));
+    const size_t kept = request.MaxOutputInMemory;
+    const off_t spooledBefore = result.OutputSpool.Valid() ? ::lseek(result.OutputSpool.Fd(), 0, SEEK_CUR) : 0;
+    size_t at = kept;
+    while (result.OutputSpool.Valid() && at < result.Output.size()) {
+        const ssize_t n = ::write(result.OutputSpool.Fd(), result.Output.data() + at, result.Output.size() - at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        at += static_cast<size_t>(n);
+    }
+    if (at < result.Output.size()) {
+        // why: a spool that cannot take the output (a full folder) leaves it in memory, as
+        // before; the output limit still bounds it.
+        spoolRefused = true;
+        if (result.OutputSpool.Valid() && spooledBefore > 0) {
+            std::string spooled(static_cast<size_t>(spooledBefore), '\0');
+            const ssize_t n = ::pread(result.OutputSpool.Fd(), spooled.data(), spooled.size(), 0);
+            spooled.resize(static_cast<size_t>(std::max<ssize_t>(n, 0)));
+            result.Output.insert(kept, spooled);
+        }
+        result.OutputSpool.Close();
+        return true;
+    }
+    result.Output.resize(kept);
+    return true;
 }
 
 // Blocks SIGPIPE on the calling thread while it lives, so that writing to a child that has
@@ -272,13 +312,6 @@ TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGr
     output.Write.Close();
     errors.Write.Close();
     groups.Register(pid);
-    // why: what the keeper leaves when it is killed is told from what else the program holds
-    // by starting no earlier than the keeper.
-    const std::optional<TProcessStat> keeperStat = ReadProcessStat(pid);
-    const auto endStrays = [&keeperStat] {
-        if (keeperStat)
-            EndAdoptedStrays(keeperStat->StartTime, Clock::now() + ForceBound);
-    };
 
     TFileHandle process(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     ::fcntl(output.Read.Fd(), F_SETFL, ::fcntl(output.Read.Fd(), F_GETFL) | O_NONBLOCK);
@@ -293,24 +326,17 @@ TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGr
     auto endAfterOutput = Clock::time_point::max();
     bool exited = false;
     bool killed = false;
-    // The keeper may have handed processes of the run to this program.
-    bool leftStrays = false;
     bool clientFinished = false;
+    bool spoolRefused = false;
     const auto endGroup = [&](Clock::time_point now) {
         if (giveUp == Clock::time_point::max()) {
             EndProcessTree(pid);
             giveUp = now + EndGrace;
         }
     };
-    const auto noteExit = [&] {
-        exited = true;
-        // why: a keeper killed before it was asked to end (by its script) handed what it held
-        // to this program; one that ends as asked has ended its tree itself.
-        if (killed && giveUp == Clock::time_point::max()) {
-            leftStrays = true;
-            endStrays();
-        }
-    };
+    // why: the keeper the script can reach (its parent) runs below an outer one, which ends
+    // whatever the script left when it killed its own; nothing of the run reaches this program.
+    const auto noteExit = [&] { exited = true; };
     for (;;) {
         const auto now = Clock::now();
         // invariant: the keeper is not collected yet, so its pid is still ours to signal.
@@ -323,7 +349,7 @@ TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGr
             result.ClientGone = ending = true;
             endGroup(now);
         }
-        if (result.Output.size() > request.MaxOutput || result.ErrorOutput.size() > request.MaxOutput) {
+        if (result.OutputSize > request.MaxOutput || result.ErrorOutput.size() > request.MaxOutput) {
             if (!ending) {
                 result.OutputTooLarge = true;
                 endGroup(now);
@@ -371,7 +397,7 @@ TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGr
         // invariant: the keeper's end is seen before the end of the output that it may cause.
         if (processIndex >= 0 && fds[processIndex].revents && HasExited(pid, killed))
             noteExit();
-        if (outIndex >= 0 && fds[outIndex].revents && !ReadChunk(output.Read.Fd(), result.Output)) {
+        if (outIndex >= 0 && fds[outIndex].revents && !ReadOutputChunk(output.Read.Fd(), request, result, spoolRefused)) {
             output.Read.Close();
             // why: the answer is all there once the output has ended; a script that goes on
             // without it (or stopped its keeper) must not hold the answer until the time-out.
@@ -413,10 +439,7 @@ TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGr
         KillTreeBelow(pid, until);
         ::kill(pid, SIGKILL);
         ended = AwaitExit(pid, process, until, killed);
-        leftStrays = true;
     }
-    if (leftStrays)
-        endStrays();
     if (!ended) {
         ReapInBackground(pid);
         result.Killed = true;
@@ -425,6 +448,8 @@ TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGr
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (result.OutputSpool.Valid() && ::lseek(result.OutputSpool.Fd(), 0, SEEK_SET) != 0)
+        result.OutputSpool.Close();
     if (WIFEXITED(status))
         result.ExitCode = WEXITSTATUS(status);
     result.Killed = WIFSIGNALED(status);

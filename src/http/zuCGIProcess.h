@@ -73,12 +73,17 @@ struct TCGIProcessResult {
     // it had started: what it wrote before is its whole output, whatever its end.
     bool OutputEnded = false;
     int ExitCode = -1;
+    // The start of the standard output; what came after its first MaxOutputInMemory bytes is
+    // in OutputSpool (from its start), when that is open.
     std::string Output;
+    TFileHandle OutputSpool;
+    // The bytes of the standard output in all.
+    std::uint64_t OutputSize = 0;
     std::string ErrorOutput;
 };
 
-// why: the whole output is held in memory; a script that never stops writing must not take
-// the program's memory with it.
+// why: a script that never stops writing must not take the program's memory (or its temporary
+// folder) with it.
 inline constexpr size_t MaxCGIOutputSize = 64u << 20;
 
 struct TCGIProcessRequest {
@@ -97,6 +102,10 @@ struct TCGIProcessRequest {
     std::chrono::milliseconds TimeOut{30000};
     // The most bytes kept of the standard output and of the standard error each.
     size_t MaxOutput = MaxCGIOutputSize;
+    // The most of the standard output held in memory; the rest waits in an unnamed file of
+    // `SpoolFolder` ("" : TMPDIR, else /tmp), or in memory when no such file can be made.
+    size_t MaxOutputInMemory = size_t(1) << 20;
+    std::string SpoolFolder;
 };
 
 // Runs the process to its end, the end of its standard output, its time-out, its output limit,
@@ -104,6 +113,6 @@ struct TCGIProcessRequest {
 // reading early only ends the input. Whichever way the run ends, its whole process tree is
 // ended with it before this returns, within a bounded time whatever the script does to its
 // keeper: whatever the script started goes too, also in a process group or session of its
-// own, and also after it killed or stopped the keeper (what the keeper left is found among the
-// orphans this program adopts, see AdoptOrphanedDescendants).
+// own, and also after it killed or stopped the keeper (the keeper it sees runs below an outer
+// one, which takes and ends what it leaves; this program adopts nothing).
 TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGroups& groups);

@@ -64,20 +64,24 @@ private:
     TCGIRunSlots& FSlots;
 };
 
-// Holds room for a request body while it lives.
+// Holds room for a request body while it lives, growing as the body's bytes arrive.
 class TCGIBodyRoom {
 public:
-    TCGIBodyRoom(TCGIRunSlots& owner, std::int64_t bytes) : FSlots(owner), FBytes(owner.ReserveBody(bytes) ? bytes : -1) {}
-    ~TCGIBodyRoom()
-    {
-        if (FBytes >= 0)
-            FSlots.ReleaseBody(FBytes);
-    }
+    explicit TCGIBodyRoom(TCGIRunSlots& owner) : FSlots(owner) {}
+    ~TCGIBodyRoom() { FSlots.ReleaseBody(FBytes); }
     TCGIBodyRoom(const TCGIBodyRoom&) = delete;
     TCGIBodyRoom& operator=(const TCGIBodyRoom&) = delete;
-    bool Granted() const { return FBytes >= 0; }
+    // Room for `bytes` more; false when the bodies held leave too little.
+    bool Add(std::int64_t bytes)
+    {
+        if (!FSlots.ReserveBody(bytes))
+            return false;
+        FBytes += bytes;
+        return true;
+    }
+    std::int64_t Bytes() const { return FBytes; }
 
 private:
     TCGIRunSlots& FSlots;
-    std::int64_t FBytes;
+    std::int64_t FBytes = 0;
 };

@@ -29,20 +29,21 @@ std::string StripHTTPPrefix(std::string_view name)
 
 std::string FindRequestHeader(std::string_view name, const TNetHTTPRequestInfo& request)
 {
+    // why: a header sent as "Cache_Control" must not pose as Cache-Control; a name with "_"
+    // is looked up in its dash spelling only.
+    if (name.find('_') != std::string_view::npos)
+        return FindRequestHeaderAlt(name, request);
     std::string value = request.Header(name);
     return value.empty() ? FindRequestHeaderAlt(name, request) : value;
 }
 
 std::string FindRequestHeaderAlt(std::string_view name, const TNetHTTPRequestInfo& request)
 {
-    std::string stripped = StripHTTPPrefix(name);
-    std::string value = request.Header(stripped);
-    if (!value.empty())
-        return value;
-    for (char& c : stripped)
+    std::string dashed = StripHTTPPrefix(name);
+    for (char& c : dashed)
         if (c == '_')
             c = '-';
-    return request.Header(stripped);
+    return request.Header(dashed);
 }
 
 std::string ReadParentEnvVar(const std::string& name)
@@ -172,6 +173,32 @@ bool HasHeaderLine(const std::vector<std::string>& lines, std::string_view name)
     return false;
 }
 
+// "Name: value" with a name of token characters (blanks may follow it) and a value without
+// control characters (tabs aside).
+bool IsWellFormedHeaderLine(std::string_view line)
+{
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos)
+        return false;
+    // why: blanks before the colon are taken as the script's spacing, as CGI servers take them.
+    std::string_view name = line.substr(0, colon);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+        name.remove_suffix(1);
+    if (name.empty())
+        return false;
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 32 || u >= 127 || std::string_view("()<>@,;:\\\"/[]?={}").find(c) != std::string_view::npos)
+            return false;
+    }
+    for (const char c : line.substr(colon + 1)) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 32 && c != '\t') || u == 127)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string CGIExecutableFor(const std::string& interpreter)
@@ -216,7 +243,6 @@ std::vector<std::string> BuildCGIEnvironment(const TNetHTTPRequestInfo& request,
     if (context.PHPSupport) {
         add("PHPRC", context.PHPIniPath);
         add("REDIRECT_STATUS", "200");
-        add("HTTP_REDIRECT_STATUS", "200");
         // why: beside REDIRECT_URL, php-cgi takes PATH_TRANSLATED for the script and drops
         // PATH_INFO, as for a redirect to the interpreter; a run with a path info has none.
         if (context.PathInfo.empty())
@@ -251,54 +277,50 @@ std::vector<std::string> BuildCGIEnvironment(const TNetHTTPRequestInfo& request,
     // why: today's php-cgi runs the file SCRIPT_FILENAME names; the interpreter's own path
     // there would make it parse itself.
     add("SCRIPT_FILENAME", context.ScriptPath);
-    static constexpr std::string_view lookedUp[][2] = {
-        {"HTTP_DATE", "DATE"},
-        {"HTTP_CACHE_CONTROL", "CACHE_CONTROL"},
-        {"HTTP_ACCEPT", "ACCEPT"},
-        {"HTTP_FROM", "FROM"},
-        {"HTTP_HOST", "HOST"},
-        {"HTTP_IF_MODIFIED_SINCE", "IF-MODIFIED-SINCE"},
-        {"HTTP_REFERER", "REFERER"},
-        {"HTTP_CONTENT_ENCODING", "CONTENT-ENCODING"},
-        {"HTTP_CONTENT_VERSION", "CONTENT-VERSION"},
-        {"HTTP_DERIVED_FROM", "DERIVED-FROM"},
-        {"HTTP_EXPIRES", "EXPIRES"},
-        {"HTTP_TITLE", "TITLE"},
-        {"HTTP_CONNECTION", "CONNECTION"},
-        {"HTTP_AUTHORIZATION", "AUTHORIZATION"},
-        {"HTTP_ACCEPT_LANGUAGE", "ACCEPT-LANGUAGE"},
-        {"HTTP_ACCEPT_ENCODING", "ACCEPT-ENCODING"},
-    };
-    for (const auto& [variable, header] : lookedUp)
-        add(variable, FindRequestHeader(header, request));
-    add("HTTP_USER_AGENT", request.Header("User-Agent"));
-    add("HTTP_COOKIE", request.Header("cookie"));
-    add("SERVER_ADDR", context.LocalIP);
-    add("DOCUMENT_ROOT", context.DocumentRoot);
-    add("SERVER_ADMIN", context.ServerAdmin);
-
-    // Every other request header, as HTTP_*; repeated ones joined as HTTP allows.
-    std::vector<std::string> names;
-    for (const std::string& entry : env)
-        names.push_back(entry.substr(0, entry.find('=')));
-    const size_t fixed = env.size();
+    // Every request header the client sent, as HTTP_*, repeated ones joined as HTTP allows;
+    // those of the hand-over's table in their places, the rest after it. A header that was not
+    // sent is not there: isset() tells the script what the client sent.
+    std::vector<std::pair<std::string, std::string>> sent;
     for (const auto& [header, value] : request.RawHeaders) {
         const std::string variable = VariableOfHeader(header);
         if (variable.empty())
             continue;
-        const auto same = std::find(names.begin(), names.end(), variable);
-        if (same == names.end()) {
-            names.push_back(variable);
-            add(variable, value);
-        } else if (same >= names.begin() + static_cast<std::ptrdiff_t>(fixed)) {
-            env[static_cast<size_t>(same - names.begin())] += ", " + value;
-        }
+        const auto same = std::find_if(sent.begin(), sent.end(), [&variable](const auto& each) { return each.first == variable; });
+        if (same == sent.end())
+            sent.emplace_back(variable, value);
+        else
+            // why: cookies are separated by ";" (a "," would run into the value before it).
+            same->second += (variable == "HTTP_COOKIE" ? "; " : ", ") + value;
     }
+    const auto addSent = [&](std::string_view variable) {
+        const auto found = std::find_if(sent.begin(), sent.end(), [variable](const auto& each) { return each.first == variable; });
+        if (found != sent.end() && !found->first.empty()) {
+            add(variable, found->second);
+            found->first.clear();
+        }
+    };
+    // The header of each variable is its name after "HTTP_" with "-" for "_".
+    static constexpr std::string_view tableHeaders[] = {
+        "HTTP_DATE", "HTTP_CACHE_CONTROL", "HTTP_ACCEPT", "HTTP_FROM", "HTTP_HOST", "HTTP_IF_MODIFIED_SINCE",
+        "HTTP_REFERER", "HTTP_CONTENT_ENCODING", "HTTP_CONTENT_VERSION", "HTTP_DERIVED_FROM", "HTTP_EXPIRES",
+        "HTTP_TITLE", "HTTP_CONNECTION", "HTTP_AUTHORIZATION", "HTTP_ACCEPT_LANGUAGE", "HTTP_ACCEPT_ENCODING",
+        "HTTP_USER_AGENT", "HTTP_COOKIE",
+    };
+    for (const std::string_view variable : tableHeaders)
+        addSent(variable);
+    add("SERVER_ADDR", context.LocalIP);
+    add("DOCUMENT_ROOT", context.DocumentRoot);
+    add("SERVER_ADMIN", context.ServerAdmin);
+    for (const auto& [variable, value] : sent)
+        // invariant: the type and length of a body are passed once, in their places above.
+        if (!variable.empty() && variable != "HTTP_CONTENT_TYPE" && variable != "HTTP_CONTENT_LENGTH")
+            add(variable, value);
     return env;
 }
 
-void AnswerInterpreterFailure(const std::string& text, TNetHTTPResponseInfo& response)
+void AnswerInterpreterFailure(const std::string& text, TNetHTTPResponseInfo& response, std::uint64_t wholeSize)
 {
+    const std::uint64_t whole = std::max<std::uint64_t>(wholeSize, text.size());
     response.SetResponseNo(500);
     response.ContentType = "text/html; charset=utf-8";
     response.RawHeaders.clear();
@@ -312,13 +334,14 @@ void AnswerInterpreterFailure(const std::string& text, TNetHTTPResponseInfo& res
                        // why: interpreter messages name long paths; wrapped, they stay readable.
                        "<pre style=\"white-space: pre-wrap\">" +
                        HTMLEscaped(std::string_view(text).substr(0, shown)) + "</pre>";
-    if (shown < text.size())
-        page += "<p>" + std::to_string(text.size() - shown) + " more bytes not shown.</p>";
+    if (shown < whole)
+        page += "<p>" + std::to_string(whole - shown) + " more bytes not shown.</p>";
     response.ContentText = page + "</body></html>";
     response.ContentLength = static_cast<std::int64_t>(response.ContentText.size());
 }
 
-void SendCGIOutput(std::string output, const std::string& errorText, bool failed, TNetHTTPResponseInfo& response)
+void SendCGIOutput(std::string output, const std::string& errorText, bool failed, TNetHTTPResponseInfo& response,
+                   std::uint64_t wholeSize)
 {
     // A script that removed every header line starts its output with the blank line.
     const bool noLines = output.compare(0, 2, "\r\n") == 0;
@@ -329,10 +352,17 @@ void SendCGIOutput(std::string output, const std::string& errorText, bool failed
         AnswerInterpreterFailure(!output.empty()      ? output
                                  : !errorText.empty() ? errorText
                                                       : std::string("The PHP interpreter ended without any output."),
-                                 response);
+                                 response, output.empty() ? 0 : wholeSize);
         return;
     }
-    const std::vector<std::string> lines = HeaderLines(std::string_view(output).substr(0, end));
+    std::vector<std::string> lines = HeaderLines(std::string_view(output).substr(0, end));
+    // why: a line that is no "Name: value" would reach the client as a broken header; the
+    // answer is the script's failure, as other servers answer it.
+    for (const std::string& line : lines)
+        if (!IsWellFormedHeaderLine(line)) {
+            AnswerInterpreterFailure("The script sent a malformed header line: " + line, response);
+            return;
+        }
     const std::string status = HeaderValue(lines, "status").substr(0, 3);
     int code = 0;
     const bool numeric = status.size() == 3 && TryStrToInt(status, code) && code >= 100 && code <= 599;
@@ -353,6 +383,10 @@ void SendCGIOutput(std::string output, const std::string& errorText, bool failed
     // invariant: one Cache-Control goes out; the script's own, when it wrote one, is it.
     if (HasHeaderLine(lines, "cache-control"))
         response.CacheControl.clear();
+    // why: "Status" tells this server the status; it is no header of the answer.
+    std::erase_if(lines, [](const std::string& line) {
+        return SameText(Trim(std::string_view(line).substr(0, line.find(':'))), "Status");
+    });
     response.RawHeaders = lines;
     response.CustomHeaders = response.RawHeaders;
     response.ContentLength = -1;
@@ -443,16 +477,16 @@ std::int64_t TNetCGIRunner::RunCGI(const std::string& executable, THTTPConnectio
     using Clock = std::chrono::steady_clock;
     const auto timeOut = std::chrono::milliseconds(std::max(0, TimeOut()));
     // why: a client that sends a head and holds back its body must not hold an interpreter
-    // slot; a body that does not come in time gets no answer. The bodies held meanwhile are
-    // bounded together.
-    const TCGIBodyRoom bodyRoom(FSlots, connection.BodyLeft());
-    if (!bodyRoom.Granted()) {
-        Answer(503, StatusPageText(503), response);
+    // slot. The bodies held meanwhile are bounded together by the bytes that came.
+    TCGIBodyRoom bodyRoom(FSlots);
+    if (!connection.ReceiveBody([&bodyRoom](std::int64_t bytes) { return bodyRoom.Add(bytes); })) {
+        const THTTPConnection::TBodyFailure failure = connection.BodyFailure();
+        if (THTTPConnection::StatusOfBodyFailure(failure) == 0) {
+            connection.Close();
+            return -1;
+        }
+        Answer(THTTPConnection::StatusOfBodyFailure(failure), THTTPConnection::PageOfBodyFailure(failure), response);
         return response.ContentLength;
-    }
-    if (!connection.ReceiveBody()) {
-        connection.Close();
-        return -1;
     }
     switch (FSlots.Acquire(Clock::now() + timeOut, [&connection] { return connection.PeerGone(); })) {
     case TCGIRunSlots::TTurn::Granted:
@@ -473,12 +507,19 @@ std::int64_t TNetCGIRunner::RunCGI(const std::string& executable, THTTPConnectio
     TCGIProcessRequest run;
     run.Executable = executable;
     run.Environment = BuildCGIEnvironment(request, context);
+    // why: with cgi.fix_pathinfo=0 (a common hardened php.ini) php-cgi runs the file that
+    // PATH_TRANSLATED names, which nobody checked; whatever the ini says, only the checked
+    // SCRIPT_FILENAME may run.
+    if (PHPSupport)
+        run.Arguments = {"-d", "cgi.fix_pathinfo=1"};
     // why: the interpreter reads the body alone; the query reaches it as QUERY_STRING.
     TBodyInput body(connection);
     run.InputSource = &body;
     run.ClientFd = connection.Fd();
     run.ClientStillThere = [&connection] { return !connection.PeerGone(); };
     run.TimeOut = timeOut;
+    if (const TNetHTTPServer* server = Server())
+        run.SpoolFolder = server->SpoolFolder;
     TCGIProcessResult result = RunCGIProcess(run, FGroups);
     if (result.PipeFailed) {
         Answer(500, ErrorMsg, response);
@@ -492,7 +533,9 @@ std::int64_t TNetCGIRunner::RunCGI(const std::string& executable, THTTPConnectio
              result.OutputTooLarge)
         Answer(500, TimeOutMsg, response);
     else
-        SendCGIOutput(std::move(result.Output), result.ErrorOutput, result.ExitCode != 0, response);
+        SendCGIOutput(std::move(result.Output), result.ErrorOutput, result.ExitCode != 0, response, result.OutputSize);
+    // The script's own answer (its header has gone out) goes on with what waited in the spool.
+    const bool scriptAnswer = response.HeaderHasBeenWritten() && !result.ClientGone;
     if (AfterExecute)
         AfterExecute(this);
     // why: the slot bounds the memory that answers take, so it is kept until the answer has
@@ -500,5 +543,12 @@ std::int64_t TNetCGIRunner::RunCGI(const std::string& executable, THTTPConnectio
     connection.SetWriteDeadline(Clock::now() + timeOut);
     response.WriteContent();
     response.ContentText = std::string();
+    if (scriptAnswer && result.OutputSpool.Valid()) {
+        char chunk[65536];
+        ssize_t n;
+        while ((n = ::read(result.OutputSpool.Fd(), chunk, sizeof chunk)) > 0 &&
+               response.WriteBody(std::string_view(chunk, static_cast<size_t>(n)))) {
+        }
+    }
     return result.ClientGone ? -1 : response.ContentLength;
 }

@@ -69,7 +69,10 @@ std::vector<std::string> BuildCGIEnvironment(const TNetHTTPRequestInfo& request,
 // after its header lines shows that output (`errorText` when it is empty), and a script that
 // `failed` (ended with an error code) with a 500 of its own shows `errorText` when there is
 // one, as a parse or fatal error leaves it.
-void SendCGIOutput(std::string output, const std::string& errorText, bool failed, TNetHTTPResponseInfo& response);
+// `wholeSize` is the size of the whole output when `output` is only its start (the rest waits
+// in a file); 0 when `output` is all of it.
+void SendCGIOutput(std::string output, const std::string& errorText, bool failed, TNetHTTPResponseInfo& response,
+                   std::uint64_t wholeSize = 0);
 
 // The most of a failed run's text that its error page shows: escaped (at most six bytes for
 // one), the page stays far below MaxCGIOutputSize.
@@ -77,7 +80,7 @@ inline constexpr size_t MaxShownFailureText = 1u << 20;
 
 // The error page of a failed run: `text` escaped as HTML in a page of its own, status 500;
 // of a longer text only the first MaxShownFailureText bytes, and how many were left out.
-void AnswerInterpreterFailure(const std::string& text, TNetHTTPResponseInfo& response);
+void AnswerInterpreterFailure(const std::string& text, TNetHTTPResponseInfo& response, std::uint64_t wholeSize = 0);
 
 class TNetCGIRunner : public TObject {
 public:

@@ -9,15 +9,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-bool AdoptOrphanedDescendants()
-{
-    return ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0;
-}
 
 namespace {
 
@@ -174,33 +167,6 @@ void KillTreeBelow(pid_t keeper, Clock::time_point deadline)
             pending.insert(pending.end(), below.begin(), below.end());
         }
         if (!living)
-            return;
-        Pause();
-    } while (Clock::now() < deadline);
-}
-
-void EndAdoptedStrays(unsigned long long keeperStart, Clock::time_point deadline)
-{
-    const pid_t self = ::getpid();
-    const pid_t ownGroup = ::getpgrp();
-    do {
-        bool found = false;
-        for (const pid_t child : ChildrenOf(self, false)) {
-            const auto stat = ReadProcessStat(child);
-            // why: what the program started itself stays in its process group; a run's
-            // interpreter and everything below it never are.
-            if (!stat || stat->Parent != self || stat->Group == ownGroup || stat->StartTime < keeperStart)
-                continue;
-            found = true;
-            if (stat->State != 'Z') {
-                ::kill(child, SIGKILL);
-                continue;
-            }
-            int status = 0;
-            while (::waitpid(child, &status, WNOHANG) < 0 && errno == EINTR) {
-            }
-        }
-        if (!found)
             return;
         Pause();
     } while (Clock::now() < deadline);

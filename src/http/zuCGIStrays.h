@@ -1,19 +1,12 @@
 #pragma once
 // What a CGI run can leave behind when its keeper does not end it: the processes below a
-// keeper that can no longer act (stopped), and the ones handed to this program when a keeper
-// was killed before it ended its tree. The program adopts such orphans as a child subreaper;
-// these functions find them through /proc and end them.
+// keeper that can no longer act (stopped), found through /proc and ended.
 
 #include <chrono>
 #include <optional>
 #include <string_view>
 #include <sys/types.h>
 #include <vector>
-
-// Makes this process the reaper of the orphans its descendants leave behind (instead of the
-// system's first process), so that what a script started can still be found and ended after
-// its keeper was killed. False where the system refuses.
-bool AdoptOrphanedDescendants();
 
 // The fields of a /proc/<pid>/stat line that tell where a process belongs.
 struct TProcessStat {
@@ -35,10 +28,3 @@ std::vector<pid_t> ParseChildList(std::string_view text);
 // be stopped): a killed process's children pass to the keeper, so rounds go on until no living
 // process is left below it or `deadline` has passed. The dead stay the keeper's to collect.
 void KillTreeBelow(pid_t keeper, std::chrono::steady_clock::time_point deadline);
-
-// Ends and collects the orphans this program adopted from a run whose keeper started at
-// `keeperStart` (clock ticks since the system started) and was killed: the children of this
-// process that it did not start itself as far as can be told (started at or after the keeper,
-// outside the program's process group, adopted by its first thread), and, as they go, their
-// own children in turn. Gives up at `deadline`.
-void EndAdoptedStrays(unsigned long long keeperStart, std::chrono::steady_clock::time_point deadline);

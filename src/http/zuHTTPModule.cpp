@@ -31,6 +31,15 @@ namespace {
 
 constexpr std::string_view CacheControlValue = "no-store, no-cache, must-revalidate";
 
+// The type a file goes out with: text in UTF-8 says so, as PHP's own server says it.
+std::string SentTypeOfFile(const std::string& path)
+{
+    std::string type = MimeTypeOfFile(path);
+    if (StartsText("text/", type) && type.find(';') == std::string::npos)
+        type += "; charset=UTF-8";
+    return type;
+}
+
 bool IsRegularFile(const std::string& path)
 {
     struct stat info {};
@@ -403,7 +412,7 @@ void THTTPModule::RefuseRequest(THTTPConnectionThread& thread, TNetHTTPResponseI
                                 const TServerValues& values)
 {
     response.SetResponseNo(403);
-    response.ContentType = "text/html";
+    response.ContentType = "text/html; charset=UTF-8";
     HTTPServer.ServeFile(thread, response, values.DataFolder + "AccessDenied.html");
 }
 
@@ -411,7 +420,7 @@ void THTTPModule::AnswerNotFound(THTTPConnectionThread& thread, TNetHTTPResponse
                                  const TServerValues& values)
 {
     response.SetResponseNo(404);
-    response.ContentType = "text/html";
+    response.ContentType = "text/html; charset=UTF-8";
     HTTPServer.ServeFile(thread, response, values.DataFolder + "NotFound.html");
 }
 
@@ -434,8 +443,18 @@ void THTTPModule::HTTPServerCommandGet(THTTPConnectionThread& thread, TNetHTTPRe
     }
     const std::string root = IncludeTrailingPathDelimiter(rootSource ? (*rootSource)() : std::string());
 
+    // invariant: no dot segment is left to reach PATH_INFO, and nothing that climbs above the
+    // root is answered.
+    std::string document;
+    if (!RemoveDotSegments(request.Document, document)) {
+        RefuseRequest(thread, response, *values);
+        return;
+    }
+    request.Document = std::move(document);
     std::string path;
-    if (!MapDocumentToPath(root, request.Document, path)) {
+    // why: containment is decided before existence, so that the answer never tells whether a
+    // file outside the root exists.
+    if (!MapDocumentToPath(root, request.Document, path) || !NearestExistingInsideRoot(root, path)) {
         RefuseRequest(thread, response, *values);
         return;
     }
@@ -488,7 +507,7 @@ void THTTPModule::HTTPServerCommandGet(THTTPConnectionThread& thread, TNetHTTPRe
         if (!readable)
             throw EFOpenError(Format("Cannot open file \"%s\". %s", {path, SysErrorMessage(error)}));
         response.SetResponseNo(200);
-        response.ContentType = MimeTypeOfFile(resolved);
+        response.ContentType = SentTypeOfFile(resolved);
         response.ContentLength = info.st_size;
         return;
     }
@@ -501,7 +520,7 @@ void THTTPModule::HTTPServerCommandGet(THTTPConnectionThread& thread, TNetHTTPRe
         }
         response.SetResponseNo(200);
         // why: browsers refuse style sheets and scripts sent under a wrong type.
-        response.ContentType = MimeTypeOfFile(resolved);
+        response.ContentType = SentTypeOfFile(resolved);
         HTTPServer.ServeFile(thread, response, resolved);
         return;
     }

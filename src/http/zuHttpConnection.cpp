@@ -2,6 +2,8 @@
 
 #include "http/zuHttpConnection.h"
 
+#include "http/zuHttpResponse.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -159,7 +161,8 @@ bool THTTPConnection::BeginBody()
     FBodyStarted = true;
     // why: a request may wait long for its turn; the time its body may take starts when the
     // server asks for it.
-    FBodyDeadline = TClock::now() + std::chrono::milliseconds(FTimeOutMs);
+    FBodyStart = TClock::now();
+    FBodyDeadline = FBodyStart + std::chrono::milliseconds(FTimeOutMs);
     return !FExpectContinue || FBuffer.size() >= static_cast<size_t>(FBodyLeft) ||
            Write("HTTP/1.1 100 Continue\r\n\r\n");
 }
@@ -203,7 +206,8 @@ bool THTTPConnection::ReadBody(std::string& into, size_t limit)
 
 bool THTTPConnection::DiscardBody()
 {
-    if (FBodyLeft <= 0)
+    // why: a body given up on already is not waited for again; its answer goes out now.
+    if (FBodyLeft <= 0 || FBodyFailure != TBodyFailure::None)
         return true;
     // why: a client waiting for "100 Continue" has not sent its body; it gets the answer
     // instead and the connection closes after it.
@@ -227,32 +231,110 @@ bool THTTPConnection::DiscardBody()
     return true;
 }
 
+int THTTPConnection::StatusOfBodyFailure(TBodyFailure failure)
+{
+    switch (failure) {
+    case TBodyFailure::TimedOut:
+    case TBodyFailure::TooSlow:
+        return 408;
+    case TBodyFailure::Incomplete:
+        return 400;
+    case TBodyFailure::NoRoom:
+    case TBodyFailure::SpoolFailed:
+        return 503;
+    case TBodyFailure::SpoolFull:
+        return 507;
+    case TBodyFailure::None:
+    case TBodyFailure::Gone:
+        break;
+    }
+    return 0;
+}
+
+std::string THTTPConnection::PageOfBodyFailure(TBodyFailure failure)
+{
+    const int status = StatusOfBodyFailure(failure);
+    switch (failure) {
+    case TBodyFailure::TimedOut: return StatusPageText(status, "The request body did not arrive in time.");
+    case TBodyFailure::TooSlow: return StatusPageText(status, "The request body arrived too slowly.");
+    case TBodyFailure::Incomplete: return StatusPageText(status, "The request ended before its body was complete.");
+    case TBodyFailure::NoRoom:
+        return StatusPageText(status, "The server holds too many request bodies at once; try again in a moment.");
+    case TBodyFailure::SpoolFull:
+        return StatusPageText(status, "The temporary folder is full: the request body could not be stored.");
+    case TBodyFailure::SpoolFailed:
+        return StatusPageText(status, "The request body could not be stored in the temporary folder.");
+    case TBodyFailure::None:
+    case TBodyFailure::Gone:
+        break;
+    }
+    return {};
+}
+
 ssize_t THTTPConnection::ReceiveBodyChunk(char* chunk, size_t limit)
 {
     for (;;) {
-        if (FClosed.load() || TClock::now() >= FBodyDeadline)
+        if (FClosed.load()) {
+            FBodyFailure = TBodyFailure::Gone;
             return 0;
+        }
+        // why: each MinBodyRate bytes buy a second more after the grace, so a body that
+        // trickles in cannot hold its connection (and its room) for the whole time-out.
+        const auto slowAt = FBodyStart + std::chrono::milliseconds(BodyRateGraceMs) +
+                            std::chrono::milliseconds(FBodyArrived * 1000 / MinBodyRate);
+        const auto now = TClock::now();
+        if (now >= FBodyDeadline || now >= slowAt) {
+            FBodyFailure = now >= FBodyDeadline ? TBodyFailure::TimedOut : TBodyFailure::TooSlow;
+            return 0;
+        }
         pollfd p{FFd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, PollWait(FBodyDeadline));
+        const int ready = ::poll(&p, 1, PollWait(std::min(FBodyDeadline, slowAt)));
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready <= 0)
+        if (ready < 0) {
+            FBodyFailure = TBodyFailure::Gone;
             return 0;
+        }
+        if (ready == 0)
+            continue;
         const ssize_t n = ::recv(FFd, chunk, limit, 0);
-        if (n > 0)
+        if (n > 0) {
+            FBodyArrived += n;
             return n;
-        if (n == 0 || !WouldBlock())
-            return 0;
+        }
+        if (n < 0 && WouldBlock())
+            continue;
+        // why: a client that ends its side before its body is complete sent a malformed request;
+        // one that reset the connection takes no answer.
+        FBodyFailure = n == 0 && !FClosed.load() ? TBodyFailure::Incomplete : TBodyFailure::Gone;
+        return 0;
     }
 }
 
 namespace {
 
-// An unnamed file in the temporary folder, gone with its descriptor; -1 when none can be made.
-int OpenSpoolFile()
+bool WriteWhole(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            errno = ENOSPC;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+int OpenSpoolFile(const std::string& spoolFolder)
 {
     const char* folder = std::getenv("TMPDIR");
-    const std::string path = folder && *folder == '/' ? folder : "/tmp";
+    const std::string path = !spoolFolder.empty() ? spoolFolder : folder && *folder == '/' ? folder : "/tmp";
     const int fd = ::open(path.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
         return fd;
@@ -264,46 +346,45 @@ int OpenSpoolFile()
     return named;
 }
 
-bool WriteWhole(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-} // namespace
-
-bool THTTPConnection::ReceiveBody()
+bool THTTPConnection::ReceiveBody(const std::function<bool(std::int64_t bytes)>& reserve)
 {
     if (FBodyReceived || FBodyLeft <= 0)
         return true;
-    if (!BeginBody())
+    if (!BeginBody()) {
+        FBodyFailure = TBodyFailure::Gone;
         return false;
+    }
     // invariant: without keep-alive nothing after the body is ever read.
     if (FBuffer.size() > static_cast<size_t>(FBodyLeft))
         FBuffer.resize(static_cast<size_t>(FBodyLeft));
+    if (reserve && !reserve(static_cast<std::int64_t>(FBuffer.size()))) {
+        FBodyFailure = TBodyFailure::NoRoom;
+        return false;
+    }
     std::int64_t missing = FBodyLeft - static_cast<std::int64_t>(FBuffer.size());
     char chunk[65536];
+    const auto spoolFailed = [this] {
+        FBodyFailure = errno == ENOSPC || errno == EDQUOT ? TBodyFailure::SpoolFull : TBodyFailure::SpoolFailed;
+        return false;
+    };
     while (missing > 0) {
         const ssize_t n = ReceiveBodyChunk(chunk, static_cast<size_t>(std::min<std::int64_t>(missing, sizeof chunk)));
         if (n == 0)
             return false;
+        // why: room is taken by the bytes that came, not by the length a client announced.
+        if (reserve && !reserve(n)) {
+            FBodyFailure = TBodyFailure::NoRoom;
+            return false;
+        }
         missing -= n;
         if (FSpoolFd < 0 && FBuffer.size() + static_cast<size_t>(n) <= MaxBodyHeldInMemory) {
             FBuffer.append(chunk, static_cast<size_t>(n));
             continue;
         }
-        if (FSpoolFd < 0 && (FSpoolFd = OpenSpoolFile()) < 0)
-            return false;
+        if (FSpoolFd < 0 && (FSpoolFd = OpenSpoolFile(FSpoolFolder)) < 0)
+            return spoolFailed();
         if (!WriteWhole(FSpoolFd, chunk, static_cast<size_t>(n)))
-            return false;
+            return spoolFailed();
     }
     if (FSpoolFd >= 0 && ::lseek(FSpoolFd, 0, SEEK_SET) != 0)
         return false;

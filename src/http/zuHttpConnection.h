@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <netinet/in.h>
 #include <string>
@@ -58,10 +59,30 @@ public:
     bool DiscardBody();
     // Takes the whole body off the connection, waiting at most until the body's time-out, so
     // that ReadBody then hands it on without waiting for the client: the first
-    // MaxBodyHeldInMemory bytes in memory, the rest in an unnamed temporary file. False when
-    // it did not arrive in time, the peer went away or the file could not be written.
-    bool ReceiveBody();
+    // MaxBodyHeldInMemory bytes in memory, the rest in an unnamed temporary file. `reserve`
+    // (when set) is asked for room for each piece as it arrives. False when it did not arrive
+    // in time, the peer went away, `reserve` refused or the file could not be written
+    // (BodyFailure tells which).
+    bool ReceiveBody(const std::function<bool(std::int64_t bytes)>& reserve = {});
     static constexpr size_t MaxBodyHeldInMemory = 64 * 1024;
+
+    // Why the last body read failed.
+    enum class TBodyFailure { None, TimedOut, TooSlow, Incomplete, Gone, NoRoom, SpoolFull, SpoolFailed };
+    TBodyFailure BodyFailure() const { return FBodyFailure; }
+    // The status a failed body is answered with: 408 for one that did not come in time or
+    // came too slowly, 400 for one the client ended early, 503 when there was no room for it,
+    // 507 when the temporary folder is full; 0 (no answer) when the client has gone.
+    static int StatusOfBodyFailure(TBodyFailure failure);
+    // The page of such an answer, which says why.
+    static std::string PageOfBodyFailure(TBodyFailure failure);
+
+    // A body whose bytes, after this many milliseconds, arrive slower than MinBodyRate on
+    // average is cut (as a client that holds a request open by trickling it).
+    static constexpr int BodyRateGraceMs = 10000;
+    static constexpr std::int64_t MinBodyRate = 500; // bytes a second
+    // The folder the bodies' temporary files go to ("" : TMPDIR, else /tmp); before the first
+    // request.
+    void SetSpoolFolder(std::string folder) { FSpoolFolder = std::move(folder); }
 
     // Sends every byte; false once the peer has gone, the connection was closed, the peer took
     // nothing for the time-out, or the write deadline passed.
@@ -108,6 +129,10 @@ private:
     size_t FSearchFrom = 0;
     TClock::time_point FHeadDeadline;
     TClock::time_point FBodyDeadline{};
+    TClock::time_point FBodyStart{};
+    std::int64_t FBodyArrived = 0;
+    TBodyFailure FBodyFailure = TBodyFailure::None;
+    std::string FSpoolFolder;
     TClock::time_point FWriteDeadline = TClock::time_point::max();
     std::int64_t FBodyLeft = 0;
     bool FBodyStarted = false;
@@ -122,3 +147,7 @@ private:
     std::string FPeerIP;
     int FPeerPort = 0;
 };
+
+// An unnamed file in `folder` ("" : TMPDIR, else /tmp) for bytes that wait, gone with its
+// descriptor; -1 (errno set) when none can be made.
+int OpenSpoolFile(const std::string& folder);

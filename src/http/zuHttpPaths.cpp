@@ -75,6 +75,65 @@ bool MapDocumentToPath(const std::string& root, std::string_view document, std::
     return true;
 }
 
+bool RemoveDotSegments(std::string_view document, std::string& out)
+{
+    out.clear();
+    std::string result;
+    size_t start = 0;
+    // invariant: `result` holds whole segments, each led by its "/".
+    while (start < document.size()) {
+        size_t end = document.find('/', start + 1);
+        if (end == std::string_view::npos)
+            end = document.size();
+        std::string_view segment = document.substr(start, end - start);
+        const bool led = !segment.empty() && segment.front() == '/';
+        if (led)
+            segment.remove_prefix(1);
+        const bool last = end == document.size();
+        if (segment == "." || segment == "..") {
+            if (segment == "..") {
+                const size_t cut = result.rfind('/');
+                if (cut == std::string::npos)
+                    return false;
+                result.erase(cut);
+            }
+            // why: "/a/." and "/a/b/.." name the folder, so the trailing "/" stays.
+            if (last)
+                result += '/';
+        } else {
+            if (led)
+                result += '/';
+            result += segment;
+        }
+        start = end;
+    }
+    out = std::move(result);
+    return true;
+}
+
+bool NearestExistingInsideRoot(const std::string& root, const std::string& path)
+{
+    const std::string realRoot = RealPath(root);
+    if (realRoot.empty())
+        return false;
+    std::string probe = path;
+    for (;;) {
+        const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(probe.c_str(), nullptr), &std::free);
+        if (resolved) {
+            const std::string realPath(resolved.get());
+            return realPath == realRoot || realRoot == "/" ||
+                   (realPath.size() > realRoot.size() && realPath.compare(0, realRoot.size(), realRoot) == 0 &&
+                    realPath[realRoot.size()] == '/');
+        }
+        if (errno != ENOENT && errno != ENOTDIR)
+            return false;
+        const size_t slash = probe.find_last_of('/');
+        if (slash == std::string::npos || probe == "/")
+            return false;
+        probe.erase(slash == 0 ? 1 : slash);
+    }
+}
+
 bool ResolveInsideRoot(const std::string& root, const std::string& path, std::string& resolved)
 {
     resolved.clear();

@@ -12,6 +12,16 @@
 // the document holds a zero byte or climbs above the root; `path` is then left empty.
 bool MapDocumentToPath(const std::string& root, std::string_view document, std::string& path);
 
+// The request path with its "." and ".." segments removed (only "/" separates), as a server
+// does before it splits a path into script and PATH_INFO: "/a/./b/../c" gives "/a/c". False
+// when a ".." would climb above the root; `out` is then left empty.
+bool RemoveDotSegments(std::string_view document, std::string& out);
+
+// Whether `path` may be answered at all: its nearest existing ancestor (the path itself when it
+// exists) lies inside `root` once links are resolved. Decided before whether the path exists,
+// so that a missing and an existing file behind a link out of the root answer alike.
+bool NearestExistingInsideRoot(const std::string& root, const std::string& path);
+
 // True when the existing `path` lies inside `root` once symbolic links are resolved in both
 // (the root itself counts as inside); `resolved` is then the path with every link resolved.
 // False for anything that cannot be resolved.

@@ -56,6 +56,29 @@ bool ParseContentLength(std::string_view text, std::int64_t& value)
     return true;
 }
 
+// False for a Host value whose port is not a number from 0 to 65535 ("[v6]:port" and
+// "name:port"); a value without a port, or one that is not "name:port" at all, is left to the
+// host check.
+bool HostPortValid(std::string_view host)
+{
+    const size_t close = host.rfind(']');
+    const size_t colon = host.rfind(':');
+    if (colon == std::string_view::npos || (close != std::string_view::npos && colon < close))
+        return true;
+    if (close == std::string_view::npos && host.find(':') != colon)
+        return true;
+    const std::string_view port = host.substr(colon + 1);
+    if (port.empty() || port.size() > 5)
+        return port.empty() || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+    int value = 0;
+    for (const char c : port) {
+        if (c < '0' || c > '9')
+            return true;
+        value = value * 10 + (c - '0');
+    }
+    return value <= 65535;
+}
+
 } // namespace
 
 std::string TNetHTTPRequestInfo::Header(std::string_view name) const
@@ -96,7 +119,8 @@ TRequestParseResult ParseRequestHead(std::string_view head, TNetHTTPRequestInfo&
     const std::string_view method = requestLine.substr(0, firstBlank);
     const std::string_view target = TrimBlanks(requestLine.substr(firstBlank + 1, lastBlank - firstBlank - 1));
     const std::string_view version = requestLine.substr(lastBlank + 1);
-    if (method.empty() || target.empty() || target.find(' ') != std::string_view::npos) {
+    if (method.empty() || target.empty() || target.find(' ') != std::string_view::npos ||
+        requestLine.find_first_of(std::string_view("\0\r", 2)) != std::string_view::npos) {
         result.Status = 400;
         return result;
     }
@@ -139,6 +163,12 @@ TRequestParseResult ParseRequestHead(std::string_view head, TNetHTTPRequestInfo&
         const std::string_view line = lines[i];
         if (line.empty())
             continue;
+        // why: a zero byte would cut the value short where it becomes a C string (the script's
+        // environment), and a lone CR is a line end to some readers and not to others.
+        if (line.find_first_of(std::string_view("\0\r", 2)) != std::string_view::npos) {
+            result.Status = 400;
+            return result;
+        }
         if (line.front() == ' ' || line.front() == '\t') {
             // why: folded continuation lines are obsolete and a known smuggling vector.
             result.Status = 400;
@@ -158,6 +188,14 @@ TRequestParseResult ParseRequestHead(std::string_view head, TNetHTTPRequestInfo&
         request.RawHeaders.emplace_back(std::string(name), std::string(TrimBlanks(line.substr(colon + 1))));
     }
 
+    // why: a request names one host; with two, whoever reads the other one sees another
+    // request. HTTP/1.1 requires one.
+    const auto hosts = std::count_if(request.RawHeaders.begin(), request.RawHeaders.end(),
+                                     [](const auto& header) { return SameText(header.first, "Host"); });
+    if (hosts > 1 || (hosts == 0 && request.Version == "HTTP/1.1") || !HostPortValid(request.Header("Host"))) {
+        result.Status = 400;
+        return result;
+    }
     // why: with several Transfer-Encoding headers, whoever reads only one of them sees
     // another body than we do; that is how requests are smuggled past a proxy.
     const auto encodings = std::count_if(request.RawHeaders.begin(), request.RawHeaders.end(),

@@ -46,7 +46,8 @@ inline constexpr std::int64_t MaxRequestBodySize = 64 * 1024 * 1024;
 
 // Parses the request line and header lines (`head` ends before the blank line). Fills the
 // command, document, query, target, version and headers; answers 400 for a malformed request
-// (also for more than one Transfer-Encoding header), 505 for a protocol other than HTTP/1.x,
+// (also for more than one Transfer-Encoding header, a zero byte or a lone CR in a line, a
+// second Host header, none in an HTTP/1.1 request, or a Host port above 65535), 505 for a protocol other than HTTP/1.x,
 // 411 for a body sent in chunks and 413 for a body above MaxRequestBodySize. Every method
 // reaches the handler, which decides what it answers to. The body itself stays with the connection, which streams it.
 TRequestParseResult ParseRequestHead(std::string_view head, TNetHTTPRequestInfo& request);

@@ -2,6 +2,8 @@
 
 #include "http/zuHttpResponse.h"
 
+#include <cstdio>
+#include <ctime>
 #include <utility>
 
 std::string_view ReasonText(int code)
@@ -39,8 +41,23 @@ std::string_view ReasonText(int code)
     case 503: return "Service Unavailable";
     case 504: return "Gateway Timeout";
     case 505: return "HTTP Version Not Supported";
+    case 507: return "Insufficient Storage";
     default: return "Unknown";
     }
+}
+
+std::string HttpDate(std::chrono::system_clock::time_point when)
+{
+    static constexpr const char* Days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+    std::tm utc{};
+    ::gmtime_r(&seconds, &utc);
+    char text[40];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", Days[utc.tm_wday % 7], utc.tm_mday,
+                  Months[utc.tm_mon % 12], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return text;
 }
 
 TNetHTTPResponseInfo::TNetHTTPResponseInfo(TWriter writer) : FWriter(std::move(writer)) {}
@@ -65,6 +82,9 @@ std::string TNetHTTPResponseInfo::HeaderText()
         text += "Cache-control: " + CacheControl + "\r\n";
     if (!ServerSoftware.empty())
         text += "Server: " + ServerSoftware + "\r\n";
+    // why: HTTP asks an origin server with a clock to date its answers; caches and clients
+    // reckon ages from it.
+    text += "Date: " + HttpDate(std::chrono::system_clock::now()) + "\r\n";
     for (const std::string& line : CustomHeaders)
         text += line + "\r\n";
     text += "\r\n";
@@ -108,6 +128,12 @@ void TNetHTTPResponseInfo::WriteContent()
 std::string StatusPageText(int code)
 {
     return "<html><body><h1>" + std::to_string(code) + " " + std::string(ReasonText(code)) + "</h1></body></html>";
+}
+
+std::string StatusPageText(int code, std::string_view explanation)
+{
+    return "<html><body><h1>" + std::to_string(code) + " " + std::string(ReasonText(code)) + "</h1><p>" +
+           HTMLEscaped(explanation) + "</p></body></html>";
 }
 
 std::string HTMLEscaped(std::string_view text)

@@ -2,6 +2,7 @@
 // TNetHTTPResponseInfo: the answer that the internal HTTP server's handler fills, and how it
 // goes on the wire: status line, standard header lines, the script's own header lines, body.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -58,9 +59,13 @@ private:
     bool FContentWritten = false;
 };
 
+// A moment as HTTP dates it: "Sun, 06 Nov 1994 08:49:37 GMT".
+std::string HttpDate(std::chrono::system_clock::time_point when);
 // The standard reason text of a status code ("Unknown" for codes without one).
 std::string_view ReasonText(int code);
 // The small page the server answers with when it refuses a request itself: code and reason.
 std::string StatusPageText(int code);
+// The same with a sentence that says why.
+std::string StatusPageText(int code, std::string_view explanation);
 // `text` with the characters that HTML gives a meaning (& < > " ') written as references.
 std::string HTMLEscaped(std::string_view text);

@@ -285,6 +285,7 @@ void TNetHTTPServer::RefuseBusy(THTTPConnection& connection)
 void TNetHTTPServer::Admit(int fd, const sockaddr_in& peer, std::vector<std::unique_ptr<THTTPConnectionThread>>& complete)
 {
     auto thread = std::make_unique<THTTPConnectionThread>(fd, ReadTimeOut(), FLocalAddress, peer);
+    thread->Connection().SetSpoolFolder(SpoolFolder);
     if (ConnectionCount() >= FConnectionCap.load()) {
         if (FReading.empty()) {
             RefuseBusy(thread->Connection());
@@ -362,18 +363,28 @@ void TNetHTTPServer::HandleRequest(THTTPConnectionThread& thread)
         return;
     // A refused request's body is never read; the connection closes after the answer.
     bool bodyDone = parsed.Status != 0;
-    TNetHTTPResponseInfo response([&connection, &bodyDone](std::string_view bytes) {
+    bool bodyRefused = false;
+    TNetHTTPResponseInfo response([this, &connection, &bodyDone, &bodyRefused](std::string_view bytes) {
         // why: a client that is still sending its body reads nothing until it is done; taking
         // the rest of the body first keeps both sides from waiting on each other. A body that
-        // does not arrive in time gets no answer.
+        // does not arrive in time (or comes too slowly) is answered so instead.
         if (!bodyDone) {
             bodyDone = true;
             if (!connection.DiscardBody()) {
-                connection.Close();
-                return false;
+                const THTTPConnection::TBodyFailure failure = connection.BodyFailure();
+                if (THTTPConnection::StatusOfBodyFailure(failure) == 0) {
+                    connection.Close();
+                    return false;
+                }
+                TNetHTTPResponseInfo refusal([&connection](std::string_view text) { return connection.Write(text); });
+                refusal.ServerSoftware = ServerSoftware;
+                refusal.SetResponseNo(THTTPConnection::StatusOfBodyFailure(failure));
+                refusal.ContentText = THTTPConnection::PageOfBodyFailure(failure);
+                refusal.WriteContent();
+                bodyRefused = true;
             }
         }
-        return connection.Write(bytes);
+        return !bodyRefused && connection.Write(bytes);
     });
     // why: an answer to HEAD never carries a body, whatever the handler produced.
     response.NoBody = parsed.Status == 0 && request.Command == "HEAD";

@@ -72,6 +72,9 @@ public:
     void SetActive(bool value);
 
     std::string ServerSoftware = "Zentu HTTP Server";
+    // Where request bodies past what is held in memory wait for their run ("" : TMPDIR, else
+    // /tmp). Set before the server starts.
+    std::string SpoolFolder;
 
     // Milliseconds a client has to send its whole request head (and, once asked for, its
     // body), and the longest a write may wait for the client to take bytes; then its

@@ -225,3 +225,28 @@ TEST(ProcessTree, TheProgramsEndEndsItsRuns)
             ::kill(sleeper, SIGKILL);
     }
 }
+
+TEST(ProcessTree, AContainedRunIsKeptByTheSmallKeeperProgram)
+{
+    const pid_t keeper = SpawnContained("sleep 5");
+    char target[4096] = {};
+    const ssize_t n = ::readlink(("/proc/" + std::to_string(keeper) + "/exe").c_str(), target, sizeof target - 1);
+    const std::string exe(target, static_cast<size_t>(std::max<ssize_t>(n, 0)));
+    EndProcessTree(keeper);
+    WaitStatus(keeper);
+    // why: a copy of this process would cost the more the larger this process is.
+    EXPECT_EQ(exe.substr(exe.rfind('/') + 1), "zentu-keeper");
+}
+
+TEST(ProcessTree, WhatTheProgramStartedEndsWhenTheProgramKillsItsKeeper)
+{
+    TempDir dir;
+    const std::string file = dir.Path() + "/pids";
+    // The program starts a child in a session of its own, then kills the keeper it sees.
+    const pid_t keeper = SpawnContained("setsid sleep 300 & echo $! > " + file + "; sleep 0.2; kill -9 $PPID; sleep 300");
+    const int status = WaitStatus(keeper);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    const std::vector<pid_t> pids = ReadPids(file, 1);
+    ASSERT_EQ(pids.size(), 1u);
+    EXPECT_TRUE(WaitFor([&] { return !ProcessAlive(pids[0]); }, std::chrono::milliseconds(3000)));
+}

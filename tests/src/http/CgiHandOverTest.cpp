@@ -100,7 +100,9 @@ TEST(CGIHandOver, RequestHeadersBecomeVariables)
         // Headers of the table keep their one place.
         {get, "HTTP_REFERER", "http://127.0.0.1/"},
         {get, "HTTP_HOST", "127.0.0.1:7905"},
-        {get, "HTTP_REDIRECT_STATUS", "200"},
+        // The server's own REDIRECT_STATUS is no header; a client's Redirect-Status is one.
+        {get, "HTTP_REDIRECT_STATUS", "404"},
+        {get, "REDIRECT_STATUS", "200"},
         // A client's "Proxy" header would pose as the script's proxy setting (httpoxy).
         {get, "HTTP_PROXY", "(absent)"},
         // Names that could pose as another header's variable are not passed.
@@ -110,10 +112,10 @@ TEST(CGIHandOver, RequestHeadersBecomeVariables)
         {get, "CONTENT_TYPE", "(absent)"},
         {get, "CONTENT_LENGTH", "(absent)"},
         {get, "HTTP_CONTENT_LENGTH", "(absent)"},
-        {"DELETE /a HTTP/1.1\r\nContent-Length: 0", "CONTENT_LENGTH", "0"},
-        {"DELETE /a HTTP/1.1\r\nContent-Length: 0", "CONTENT_TYPE", "(absent)"},
-        {"PUT /a HTTP/1.1\r\nContent-Type: text/plain", "CONTENT_TYPE", "text/plain"},
-        {"PUT /a HTTP/1.1\r\nContent-Type: text/plain", "HTTP_CONTENT_TYPE", "text/plain"},
+        {"DELETE /a HTTP/1.1\r\nHost: h\r\nContent-Length: 0", "CONTENT_LENGTH", "0"},
+        {"DELETE /a HTTP/1.1\r\nHost: h\r\nContent-Length: 0", "CONTENT_TYPE", "(absent)"},
+        {"PUT /a HTTP/1.1\r\nHost: h\r\nContent-Type: text/plain", "CONTENT_TYPE", "text/plain"},
+        {"PUT /a HTTP/1.1\r\nHost: h\r\nContent-Type: text/plain", "HTTP_CONTENT_TYPE", "text/plain"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + " of " + c.head.substr(0, c.head.find('\r')));
@@ -127,18 +129,18 @@ TEST(CGIHandOver, TargetServerNameAndPathInfo)
         std::string head, pathInfo, name, value;
     };
     const std::vector<Case> cases = {
-        {"GET /index.php?a=1&b=%20x HTTP/1.1", "", "REQUEST_URI", "/index.php?a=1&b=%20x"},
-        {"GET /a%20b.php HTTP/1.1", "", "REQUEST_URI", "/a%20b.php"},
-        {"GET http://127.0.0.1:7905/index.php?q HTTP/1.1", "", "REQUEST_URI", "/index.php?q"},
-        {"GET /index.php#top HTTP/1.1", "", "REQUEST_URI", "/index.php"},
+        {"GET /index.php?a=1&b=%20x HTTP/1.1\r\nHost: h", "", "REQUEST_URI", "/index.php?a=1&b=%20x"},
+        {"GET /a%20b.php HTTP/1.1\r\nHost: h", "", "REQUEST_URI", "/a%20b.php"},
+        {"GET http://127.0.0.1:7905/index.php?q HTTP/1.1\r\nHost: h", "", "REQUEST_URI", "/index.php?q"},
+        {"GET /index.php#top HTTP/1.1\r\nHost: h", "", "REQUEST_URI", "/index.php"},
         {"GET /index.php HTTP/1.1\r\nHost: localhost:7905", "", "SERVER_NAME", "localhost"},
         {"GET /index.php HTTP/1.1\r\nHost: example.test", "", "SERVER_NAME", "example.test"},
         {"GET /index.php HTTP/1.1\r\nHost: [::1]:7905", "", "SERVER_NAME", "[::1]"},
         {"GET /index.php HTTP/1.0", "", "SERVER_NAME", "127.0.0.1"},
-        {"GET /index.php HTTP/1.1", "", "PATH_TRANSLATED", "/srv/www/index.php"},
-        {"GET /index.php/2026/post/ HTTP/1.1", "/2026/post/", "PATH_INFO", "/2026/post/"},
-        {"GET /index.php/2026/post/ HTTP/1.1", "/2026/post/", "PATH_TRANSLATED", "/srv/www/2026/post/"},
-        {"GET /index.php/2026/post/ HTTP/1.1", "/2026/post/", "SCRIPT_FILENAME", "/srv/www/index.php"},
+        {"GET /index.php HTTP/1.1\r\nHost: h", "", "PATH_TRANSLATED", "/srv/www/index.php"},
+        {"GET /index.php/2026/post/ HTTP/1.1\r\nHost: h", "/2026/post/", "PATH_INFO", "/2026/post/"},
+        {"GET /index.php/2026/post/ HTTP/1.1\r\nHost: h", "/2026/post/", "PATH_TRANSLATED", "/srv/www/2026/post/"},
+        {"GET /index.php/2026/post/ HTTP/1.1\r\nHost: h", "/2026/post/", "SCRIPT_FILENAME", "/srv/www/index.php"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + " of " + c.head);

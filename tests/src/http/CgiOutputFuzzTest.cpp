@@ -76,8 +76,13 @@ void ParseOutput(const std::string& output)
             EXPECT_EQ(answerLines(name), std::max<std::ptrdiff_t>(scriptLines(name), 1)) << name << wire.substr(0, 2000);
 
         const size_t headEnd = output.compare(0, 2, "\r\n") == 0 ? 0 : output.find("\r\n\r\n");
-        const bool errorPage =
-            headEnd == std::string::npos || (failed && !errorText.empty() && response.ResponseNo() == 500);
+        // A header line that is no "Name: value" makes the answer the script's failure.
+        const bool malformed =
+            response.ResponseNo() == 500 &&
+            reply.Body.find("<pre style=\"white-space: pre-wrap\">The script sent a malformed header line: ") !=
+                std::string::npos;
+        const bool errorPage = headEnd == std::string::npos ||
+                               (failed && !errorText.empty() && response.ResponseNo() == 500) || malformed;
         if (errorPage) {
             EXPECT_EQ(reply.Body.compare(0, 34, "<html><head><title>500 Internal Se"), 0) << reply.Body.substr(0, 200);
         } else {

@@ -91,20 +91,26 @@ TEST(CGIEnvironment, AllVariablesInTheirOrder)
 {
     const TNetHTTPRequestInfo request = MakeRequest("GET /a.php?x=1&y=2 HTTP/1.1\r\nHost: 127.0.0.1:7905");
     const std::vector<std::string> expected = {
-        "SERVER_SOFTWARE", "URL", "PHPRC", "REDIRECT_STATUS", "HTTP_REDIRECT_STATUS", "REDIRECT_URL", "SERVER_NAME",
-        "SERVER_PROTOCOL", "SERVER_PORT", "GATEWAY_INTERFACE", "REQUEST_METHOD", "SCRIPT_NAME", "QUERY_STRING",
-        "REMOTE_ADDR", "REMOTE_HOST", "SystemRoot", "COMSPEC", "WINDIR", "PATH", "PATH_INFO", "REQUEST_URI",
-        "PATH_TRANSLATED", "SCRIPT_FILENAME", "HTTP_DATE", "HTTP_CACHE_CONTROL", "HTTP_ACCEPT", "HTTP_FROM",
-        "HTTP_HOST", "HTTP_IF_MODIFIED_SINCE", "HTTP_REFERER", "HTTP_CONTENT_ENCODING", "HTTP_CONTENT_VERSION",
-        "HTTP_DERIVED_FROM", "HTTP_EXPIRES", "HTTP_TITLE", "HTTP_CONNECTION", "HTTP_AUTHORIZATION",
-        "HTTP_ACCEPT_LANGUAGE", "HTTP_ACCEPT_ENCODING", "HTTP_USER_AGENT", "HTTP_COOKIE", "SERVER_ADDR",
-        "DOCUMENT_ROOT", "SERVER_ADMIN"};
+        "SERVER_SOFTWARE", "URL", "PHPRC", "REDIRECT_STATUS", "REDIRECT_URL", "SERVER_NAME", "SERVER_PROTOCOL",
+        "SERVER_PORT", "GATEWAY_INTERFACE", "REQUEST_METHOD", "SCRIPT_NAME", "QUERY_STRING", "REMOTE_ADDR",
+        "REMOTE_HOST", "SystemRoot", "COMSPEC", "WINDIR", "PATH", "PATH_INFO", "REQUEST_URI", "PATH_TRANSLATED",
+        "SCRIPT_FILENAME", "HTTP_HOST", "SERVER_ADDR", "DOCUMENT_ROOT", "SERVER_ADMIN"};
     EXPECT_EQ(Names(BuildCGIEnvironment(request, MakeContext())), expected);
+
+    // Headers of the table that were sent come in its order, whatever order they were sent in;
+    // the others after the table.
+    const TNetHTTPRequestInfo full = MakeRequest("GET /a.php HTTP/1.1\r\nX-Own: 1\r\nCookie: c=1\r\nReferer: r\r\n"
+                                                 "Accept: a\r\nHost: h\r\nUser-Agent: u\r\nDate: d");
+    const std::vector<std::string> fullNames = Names(BuildCGIEnvironment(full, MakeContext()));
+    const std::vector<std::string> headerNames(fullNames.end() - 10, fullNames.end());
+    EXPECT_EQ(headerNames, (std::vector<std::string>{"HTTP_DATE", "HTTP_ACCEPT", "HTTP_HOST", "HTTP_REFERER",
+                                                     "HTTP_USER_AGENT", "HTTP_COOKIE", "SERVER_ADDR", "DOCUMENT_ROOT",
+                                                     "SERVER_ADMIN", "HTTP_X_OWN"}));
 
     // A body's type and length come in their places of the table, and only with a body.
     std::vector<std::string> withBody = expected;
     withBody.insert(withBody.begin() + 1, {"HTTP_CONTENT_TYPE", "CONTENT_TYPE"});
-    withBody.insert(withBody.begin() + 8, {"CONTENT_LENGTH", "HTTP_CONTENT_LENGTH"});
+    withBody.insert(withBody.begin() + 7, {"CONTENT_LENGTH", "HTTP_CONTENT_LENGTH"});
     const TNetHTTPRequestInfo post =
         MakeRequest("POST /a.php HTTP/1.1\r\nHost: 127.0.0.1:7905\r\nContent-Type: text/plain\r\nContent-Length: 1");
     EXPECT_EQ(Names(BuildCGIEnvironment(post, MakeContext())), withBody);
@@ -113,7 +119,7 @@ TEST(CGIEnvironment, AllVariablesInTheirOrder)
     bare.HasServer = false;
     bare.PHPSupport = false;
     const std::vector<std::string> names = Names(BuildCGIEnvironment(request, bare));
-    EXPECT_EQ(names.size(), 39u);
+    EXPECT_EQ(names.size(), 22u);
     for (const char* absent : {"SERVER_SOFTWARE", "PHPRC", "REDIRECT_STATUS", "HTTP_REDIRECT_STATUS", "REDIRECT_URL"})
         EXPECT_EQ(std::count(names.begin(), names.end(), absent), 0) << absent;
 }
@@ -134,7 +140,11 @@ TEST(CGIEnvironment, ValuesFromTheRequest)
         {get, "SERVER_PROTOCOL", "HTTP/1.0"},
         {get, "SERVER_NAME", "127.0.0.1"},
         {get, "HTTP_HOST", "127.0.0.1:7905"},
-        {get, "HTTP_REFERER", ""},
+        // A header the client did not send is not there at all.
+        {get, "HTTP_REFERER", "(absent)"},
+        {get, "HTTP_AUTHORIZATION", "(absent)"},
+        {get, "HTTP_REDIRECT_STATUS", "(absent)"},
+        {get, "HTTP_COOKIE", "(absent)"},
         {get, "CONTENT_LENGTH", "(absent)"},
         {get, "CONTENT_TYPE", "(absent)"},
         {get, "GATEWAY_INTERFACE", "CGI/1.1"},
@@ -161,8 +171,8 @@ TEST(CGIEnvironment, ValuesFromTheRequest)
         {post, "HTTP_USER_AGENT", "Test/1.0"},
         {post, "HTTP_IF_MODIFIED_SINCE", "Sat, 1 Jan 2000"},
         {post, "SCRIPT_NAME", "/dir/a.php"},
-        {"GET /cgi/run.EXE/more HTTP/1.1", "URL", "/cgi/run.EXE"},
-        {"GET /cgi/run.EXE/more HTTP/1.1", "SCRIPT_NAME", "/cgi/run.EXE"},
+        {"GET /cgi/run.EXE/more HTTP/1.1\r\nHost: h", "URL", "/cgi/run.EXE"},
+        {"GET /cgi/run.EXE/more HTTP/1.1\r\nHost: h", "SCRIPT_NAME", "/cgi/run.EXE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + " of " + c.head.substr(0, c.head.find('\r')));
@@ -177,13 +187,16 @@ TEST(CGIEnvironment, ValuesFromTheRequest)
 TEST(CGIEnvironment, HeaderLookups)
 {
     const TNetHTTPRequestInfo request =
-        MakeRequest("GET / HTTP/1.1\r\nCache-Control: max-age=0\r\nACCEPT: text/html\r\nX_Under: u");
+        MakeRequest("GET / HTTP/1.1\r\nHost: h\r\nCache-Control: max-age=0\r\nACCEPT: text/html\r\nX_Under: u");
     EXPECT_EQ(StripHTTPPrefix("HTTP_ACCEPT"), "ACCEPT");
     EXPECT_EQ(StripHTTPPrefix("ACCEPT_HTTP_"), "ACCEPT_HTTP_");
     EXPECT_EQ(FindRequestHeader("accept", request), "text/html");
     EXPECT_EQ(FindRequestHeader("HTTP_ACCEPT", request), "text/html");
     EXPECT_EQ(FindRequestHeader("CACHE_CONTROL", request), "max-age=0");
-    EXPECT_EQ(FindRequestHeader("X_Under", request), "u");
+    // A name with "_" is looked up in its dash spelling only: "X_Under" poses as nothing.
+    EXPECT_EQ(FindRequestHeader("X_Under", request), "");
+    EXPECT_EQ(FindRequestHeader("X_UNDER", MakeRequest("GET / HTTP/1.1\r\nHost: h\r\nX-Under: dash")), "dash");
+    EXPECT_EQ(FindRequestHeader("CACHE_CONTROL", MakeRequest("GET / HTTP/1.1\r\nHost: h\r\nCache_Control: poser")), "");
     EXPECT_EQ(FindRequestHeaderAlt("HTTP_CACHE_CONTROL", request), "max-age=0");
     EXPECT_EQ(FindRequestHeader("REFERER", request), "");
 }
@@ -201,20 +214,18 @@ TEST(CGIOutput, HeaderBlockBecomesStatusTypeAndHeaderLines)
     const std::vector<Case> cases = {
         {"Content-type: text/html\r\n\r\nhello", 200, "Content-type: text/html", {"Content-type: text/html"}, "hello"},
         {"Status: 404 Not Found\r\nContent-type: text/plain\r\n\r\nx", 404, "Content-type: text/plain",
-         {"Status: 404 Not Found", "Content-type: text/plain"}, "x"},
-        {"Status: 301 Moved\r\nLocation: /b.php\r\n\r\n", 301, "Content-Type: text/html",
-         {"Status: 301 Moved", "Location: /b.php"}, ""},
+         {"Content-type: text/plain"}, "x"},
+        {"Status: 301 Moved\r\nLocation: /b.php\r\n\r\n", 301, "Content-Type: text/html", {"Location: /b.php"}, ""},
         {"Content-Type:text/html\r\n\r\nb", 200, "Content-Type:text/html", {"Content-Type:text/html"}, "b"},
         {"content-type : image/png\r\n\r\nb", 200, "content-type : image/png", {"content-type : image/png"}, "b"},
-        {"Status: abc\r\n\r\nb", 200, "Content-Type: text/html", {"Status: abc"}, "b"},
-        {"Status: 999\r\n\r\nb", 200, "Content-Type: text/html", {"Status: 999"}, "b"},
+        {"Status: abc\r\n\r\nb", 200, "Content-Type: text/html", {}, "b"},
+        {"Status: 999\r\n\r\nb", 200, "Content-Type: text/html", {}, "b"},
         {"Location: \r\n\r\nb", 200, "Content-Type: text/html", {"Location: "}, "b"},
         {"X-A: 1\nX-B: 2\r\n\r\nbody\r\n\r\nmore", 200, "Content-Type: text/html", {"X-A: 1", "X-B: 2"},
          "body\r\n\r\nmore"},
         {"\r\nno header lines", 200, "Content-Type: text/html", {}, "no header lines"},
         // A script's own 500 without a failed run stays the script's answer.
-        {"Status: 500 Oops\r\nContent-type: text/html\r\n\r\ncustom", 500, "Content-type: text/html",
-         {"Status: 500 Oops"}, "custom"},
+        {"Status: 500 Oops\r\nContent-type: text/html\r\n\r\ncustom", 500, "Content-type: text/html", {}, "custom"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
@@ -235,6 +246,8 @@ TEST(CGIOutput, HeaderBlockBecomesStatusTypeAndHeaderLines)
         EXPECT_EQ(typeLines, std::vector<std::string>{c.contentTypeLine}) << head;
         for (const std::string& line : c.scriptLines)
             EXPECT_NE(head.find("\r\n" + line + "\r\n"), std::string::npos) << line;
+        // The Status line tells this server the status; it is no header of the answer.
+        EXPECT_EQ(LowerCase(head).find("\r\nstatus:"), std::string::npos) << head;
         EXPECT_EQ(wire.substr(wire.find("\r\n\r\n") + 4), c.body);
     }
 }
@@ -260,7 +273,7 @@ TEST(CGIOutput, AFailedRunShowsWhyInAnErrorPage)
         {"fatal error after some output", php500 + "<p>partial", "PHP Fatal error:  Uncaught Error\n", true,
          "PHP Fatal error:  Uncaught Error\n"},
         {"failed without a message", php500, "", true, ""},
-        {"failed with a status of its own", "Status: 404 Not Found\r\n\r\nnot here", "PHP Warning: x\n", true, ""},
+        {"failed with a status of its own", "Status: 404 Not Found\r\nX-Own: 1\r\n\r\nnot here", "PHP Warning: x\n", true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -593,4 +606,52 @@ TEST(CGIProcess, WhatTheScriptStartedEndsWithTheRun)
         ASSERT_GT(child, 0) << result.Output;
         EXPECT_TRUE(WaitFor([&] { return !ProcessAlive(child); }, std::chrono::seconds(3)));
     }
+}
+
+TEST(CGIProcess, LargeOutputWaitsInAFileNotInMemory)
+{
+    TempDir dir;
+    TCGIProcessGroups groups;
+    TCGIProcessRequest request;
+    request.Environment = {"PATH=/usr/bin:/bin"};
+    request.TimeOut = std::chrono::seconds(20);
+    request.Executable = MakeScript(dir, "big.sh", "yes 0123456789abcde | head -c 20000000\n");
+    const auto readAll = [](TCGIProcessResult& result) {
+        std::string whole = result.Output;
+        char chunk[65536];
+        ssize_t n;
+        while (result.OutputSpool.Valid() && (n = ::read(result.OutputSpool.Fd(), chunk, sizeof chunk)) > 0)
+            whole.append(chunk, static_cast<size_t>(n));
+        return whole;
+    };
+    std::string expected;
+    while (expected.size() < 20000000)
+        expected += "0123456789abcde\n";
+    expected.resize(20000000);
+
+    TCGIProcessResult result = RunCGIProcess(request, groups);
+    EXPECT_EQ(result.OutputSize, 20000000u);
+    EXPECT_EQ(result.Output.size(), request.MaxOutputInMemory);
+    EXPECT_TRUE(result.OutputSpool.Valid());
+    EXPECT_TRUE(readAll(result) == expected);
+
+    // Without a folder for the file, the output stays in memory as a whole.
+    request.SpoolFolder = dir.Path() + "/no-such-folder";
+    TCGIProcessResult kept = RunCGIProcess(request, groups);
+    EXPECT_FALSE(kept.OutputSpool.Valid());
+    EXPECT_EQ(kept.Output.size(), 20000000u);
+    EXPECT_TRUE(readAll(kept) == expected);
+}
+
+TEST(CGIRunner, ALargeAnswerGoesOutWholeFromItsFile)
+{
+    TServerTestEnvironment env;
+    env.WriteDoc("big.php", "<?php for ($i = 0; $i < 400000; ++$i) printf(\"%09d\\n\", $i);");
+    const THttpReply reply = HttpGet(env.Port(), "/big.php");
+    EXPECT_EQ(reply.Status, 200);
+    ASSERT_EQ(reply.Body.size(), 4000000u);
+    EXPECT_EQ(reply.Body.substr(0, 10), "000000000\n");
+    EXPECT_EQ(reply.Body.substr(reply.Body.size() - 10), "000399999\n");
+    // Across the end of the part held in memory.
+    EXPECT_EQ(reply.Body.substr(1048570, 10), "000104857\n");
 }

@@ -7,11 +7,14 @@
 #include "src/http/HttpTestSupport.h"
 
 #include "ExLib/run/process/ExSpawn.h"
+#include "run/zuProgramLauncher.h"
 
 #include "Platform/text/TextUtils.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -283,4 +286,99 @@ TEST(HostileScript, AStoppedKeeperEndsWhenTheProgramIsKilled)
     EXPECT_TRUE(WaitFor([&] { return Gone(pids); }, std::chrono::seconds(5)))
         << "left after the program's end: " << pids.Php << " " << pids.Keeper;
     Unwedge(pids);
+}
+
+// ---- what a run started, told from what the program started
+
+namespace {
+
+// The processes whose command line is "sleep `argument`".
+std::vector<int> SleepersWith(const std::string& argument)
+{
+    std::vector<int> pids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path() / "cmdline");
+        std::string program, first;
+        std::getline(in, program, '\0');
+        std::getline(in, first, '\0');
+        if (program == "sleep" && first == argument && ProcessAlive(std::stoi(name)))
+            pids.push_back(std::stoi(name));
+    }
+    return pids;
+}
+
+// The children of this process that have ended and wait to be collected.
+int ZombieChildren()
+{
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream in(task.path() / "children");
+        int pid = 0;
+        while (in >> pid)
+            count += ProcessStateOf(pid) == 'Z' ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(HostileScriptTest, AChildThatJoinsTheProgramsGroupEndsWhenTheScriptKillsItsKeeper)
+{
+    const std::string groupFile = Env.Dir.File("group");
+    const std::string joiner =
+        Env.Dir.Write("join.pl", "setpgrp(0, " + std::to_string(::getpgrp()) + ") or exit 1;\n" +
+                                     "open(my $f, '>', '" + groupFile + "'); print $f getpgrp(0); close $f;\n" +
+                                     "exec('sleep', '" + SleeperDuration() + "');\n");
+    const std::string target =
+        Write("join.php", WritePids + "exec('/usr/bin/perl " + joiner + " > /dev/null 2>&1 &');\n" +
+                              "for ($i = 0; $i < 500 && !file_exists('" + groupFile + "'); ++$i) usleep(10000);\n" +
+                              "posix_kill(posix_getppid(), SIGKILL);\nusleep(300000);\necho 'after the kill';");
+    Clock::duration took{};
+    const THttpReply reply = GetWithin(target, std::chrono::seconds(20), took);
+    EXPECT_NE(reply.Status, 0);
+    EXPECT_EQ(ReadPid(groupFile), ::getpgrp()) << "the script's child joined the program's process group";
+    EXPECT_TRUE(WaitFor([] { return Sleepers().empty(); }, std::chrono::seconds(3)))
+        << "left: " << Sleepers().size() << " sleepers";
+    EXPECT_EQ(Env.Module->CGIRunner.RunningCount(), 0u);
+    for (const int pid : Sleepers())
+        ::kill(pid, SIGKILL);
+}
+
+TEST_F(HostileScriptTest, BrowserOpenersStartedDuringARunWhoseScriptKillsItsKeeperLiveOn)
+{
+    const std::string go = Env.Dir.File("go");
+    const std::string target =
+        Write("kill.php", WritePids + "for ($i = 0; $i < 1000 && !file_exists('" + go + "'); ++$i) usleep(10000);\n" +
+                              "posix_kill(posix_getppid(), SIGKILL);\nusleep(300000);\necho 'after the kill';");
+    auto reply = std::async(std::launch::async, [this, target] { return HttpGet(Env.Port(), target); });
+    ASSERT_TRUE(WaitFor([this] { return ReadRunPids(PidFile).Keeper > 0; }, std::chrono::seconds(20)));
+
+    // Openers like xdg-open: each starts a browser that detaches, then ends by itself a little
+    // later, while the run's keeper is killed.
+    const std::string browser = "301." + std::to_string(::getpid());
+    constexpr int Launches = 30;
+    TProgramLauncher launcher;
+    std::vector<std::uint32_t> codes;
+    launcher.OnTerminate = [&codes](pid_t, std::uint32_t code) { codes.push_back(code); };
+    for (int i = 0; i < Launches; ++i)
+        launcher.Launch({"/bin/sh", "-c", "setsid -f sleep " + browser + " > /dev/null 2>&1; sleep 1; exit 0"}, "");
+    std::ofstream(go) << "go";
+    reply.wait();
+    EXPECT_NE(reply.get().Status, 0);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return codes.size() == Launches;
+        },
+        std::chrono::seconds(20)));
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0u), Launches) << "an opener was ended from outside";
+    EXPECT_EQ(SleepersWith(browser).size(), static_cast<size_t>(Launches)) << "a detached browser was ended";
+    EXPECT_EQ(ZombieChildren(), 0);
+    for (const int pid : SleepersWith(browser))
+        ::kill(pid, SIGKILL);
+    EXPECT_TRUE(WaitFor([&] { return SleepersWith(browser).empty(); }, std::chrono::seconds(3)));
+    EXPECT_EQ(ZombieChildren(), 0) << "the detached browsers are nobody's here to collect";
 }

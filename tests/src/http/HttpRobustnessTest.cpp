@@ -109,11 +109,11 @@ TEST_F(HttpRobustnessTest, RequestsNotCompleteWithinTheTimeOutAreCutOff)
     };
     const std::vector<Case> cases = {
         {"nothing sent", "", false},
-        {"request line, then silence", "GET /ok.txt HTTP/1.1\r\n", false},
+        {"request line, then silence", "GET /ok.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n", false},
         {"head without its blank line", "GET /ok.txt HTTP/1.1\r\nHost: 127.0.0.1", false},
-        {"body shorter than Content-Length", "POST /ok.txt HTTP/1.1\r\nContent-Length: 100\r\n\r\nabc", false},
-        {"header trickled byte by byte", "GET /ok.txt HTTP/1.1\r\nX-Slow: ", true},
-        {"body trickled byte by byte", "POST /ok.txt HTTP/1.1\r\nContent-Length: 100000\r\n\r\n", true},
+        {"body shorter than Content-Length", "POST /ok.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\nabc", false},
+        {"header trickled byte by byte", "GET /ok.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ", true},
+        {"body trickled byte by byte", "POST /ok.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n\r\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,8 +152,8 @@ TEST_F(HttpRobustnessTest, StoppingNeverWaitsForStalledClients)
 {
     // A time-out far beyond the test, so only stopping can end these connections.
     Env.Module->HTTPServer.SetReadTimeOut(60000);
-    const std::vector<std::string> stalls = {"", "GET /ok.txt HTTP/1.1\r\n",
-                                             "POST /ok.txt HTTP/1.1\r\nContent-Length: 10\r\n\r\nab"};
+    const std::vector<std::string> stalls = {"", "GET /ok.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n",
+                                             "POST /ok.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 10\r\n\r\nab"};
     std::vector<std::unique_ptr<TRawClient>> clients;
     // Many idle connections neither crash the server nor keep it from answering others.
     for (int i = 0; i < 200; ++i) {
@@ -178,7 +178,7 @@ TEST_F(HttpRobustnessTest, OversizedAndMalformedRequestsAreRefused)
         std::string raw;
         int status;
     };
-    std::string manyHeaders = "GET /ok.txt HTTP/1.1\r\n";
+    std::string manyHeaders = "GET /ok.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     while (manyHeaders.size() < 200 * 1024)
         manyHeaders += "X: y\r\n";
     std::string climbs;
@@ -186,37 +186,37 @@ TEST_F(HttpRobustnessTest, OversizedAndMalformedRequestsAreRefused)
         climbs += "/..";
     const std::vector<Case> cases = {
         {"endless request line", "GET /" + std::string(200 * 1024, 'a'), 431},
-        {"endless header line", "GET /ok.txt HTTP/1.1\r\nX: " + std::string(200 * 1024, 'a'), 431},
+        {"endless header line", "GET /ok.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nX: " + std::string(200 * 1024, 'a'), 431},
         {"too many headers", manyHeaders + "\r\n", 431},
-        {"10 GB body announced", "POST /ok.txt HTTP/1.1\r\nContent-Length: 10737418240\r\n\r\n", 413},
+        {"10 GB body announced", "POST /ok.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 10737418240\r\n\r\n", 413},
         {"absurd Content-Length",
          "POST /ok.txt HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n", 400},
-        {"negative Content-Length", "POST /ok.txt HTTP/1.1\r\nContent-Length: -1\r\n\r\n", 400},
-        {"garbage Content-Length", "POST /ok.txt HTTP/1.1\r\nContent-Length: 12abc\r\n\r\n", 400},
-        {"signed Content-Length", "POST /ok.txt HTTP/1.1\r\nContent-Length: +2\r\n\r\nab", 400},
+        {"negative Content-Length", "POST /ok.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: -1\r\n\r\n", 400},
+        {"garbage Content-Length", "POST /ok.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 12abc\r\n\r\n", 400},
+        {"signed Content-Length", "POST /ok.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: +2\r\n\r\nab", 400},
         {"Content-Length and chunked",
-         "POST /ok.txt HTTP/1.1\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 411},
+         "POST /ok.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 411},
         {"two Transfer-Encoding headers",
-         "POST /ok.txt HTTP/1.1\r\nTransfer-Encoding: identity\r\nTransfer-Encoding: chunked\r\n"
+         "POST /ok.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: identity\r\nTransfer-Encoding: chunked\r\n"
          "Content-Length: 3\r\n\r\nabc",
          400},
         {"the same Transfer-Encoding twice",
-         "POST /ok.txt HTTP/1.1\r\nTransfer-Encoding: identity\r\ntransfer-encoding: identity\r\n"
+         "POST /ok.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: identity\r\ntransfer-encoding: identity\r\n"
          "Content-Length: 3\r\n\r\nabc",
          400},
         {"one Transfer-Encoding: identity",
-         "POST /ok.txt HTTP/1.1\r\nTransfer-Encoding: identity\r\nContent-Length: 3\r\n\r\nabc", 200},
+         "POST /ok.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: identity\r\nContent-Length: 3\r\n\r\nabc", 200},
         {"request line without version", "GET /ok.txt\r\n\r\n", 400},
         // A head that never ends gets no answer; the connection closes at the time-out.
         {"HTTP/0.9 request", "GET /ok.txt\r\n", 0},
-        {"lowercase method", "get /ok.txt HTTP/1.1\r\n\r\n", 501},
-        {"unknown method", "BREW /ok.txt HTTP/1.1\r\n\r\n", 501},
+        {"lowercase method", "get /ok.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 501},
+        {"unknown method", "BREW /ok.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 501},
         {"lowercase protocol", "GET /ok.txt http/1.1\r\n\r\n", 400},
-        {"raw zero byte in the path", std::string("GET /ok.txt\0.html HTTP/1.1\r\n\r\n", 30), 403},
-        {"very long path", "GET /" + std::string(60 * 1024, 'a') + " HTTP/1.1\r\n\r\n", 403},
-        {"very long path of dot segments", "GET " + climbs + "/etc/passwd HTTP/1.1\r\n\r\n", 403},
-        {"absolute file system path", "GET /etc/passwd HTTP/1.1\r\n\r\n", 404},
-        {"folder without trailing slash", "GET /sub HTTP/1.1\r\n\r\n", 200},
+        {"raw zero byte in the path", std::string("GET /ok.txt\0.html HTTP/1.1\r\n\r\n", 30), 400},
+        {"very long path", "GET /" + std::string(60 * 1024, 'a') + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 403},
+        {"very long path of dot segments", "GET " + climbs + "/etc/passwd HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 403},
+        {"absolute file system path", "GET /etc/passwd HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 404},
+        {"folder without trailing slash", "GET /sub HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

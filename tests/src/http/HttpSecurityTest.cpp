@@ -90,7 +90,7 @@ TEST_F(HttpSecurityTest, HeadAndPostAreRefusedTheSameWay)
     for (const std::string method : {"HEAD", "POST"}) {
         SCOPED_TRACE(method);
         const THttpReply reply =
-            SendRaw(Env.Port(), method + " /%2e%2e/secret.txt HTTP/1.1\r\nContent-Length: 0\r\n\r\n");
+            SendRaw(Env.Port(), method + " /%2e%2e/secret.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n");
         EXPECT_EQ(reply.Status, 403);
         EXPECT_EQ(reply.Header("Content-Length").find(std::to_string(Secret.size())), std::string::npos);
         EXPECT_EQ(reply.Raw.find("TOP SECRET"), std::string::npos);

@@ -163,7 +163,7 @@ TEST_F(HttpServerTest, HeadRunsTheScriptAndAnswersOtherFilesWithTypeAndSize)
 
     const THttpReply css = HttpHead(Env.Port(), "/style.css");
     EXPECT_EQ(css.Status, 200);
-    EXPECT_EQ(css.Header("Content-Type"), "text/css");
+    EXPECT_EQ(css.Header("Content-Type"), "text/css; charset=UTF-8");
     EXPECT_EQ(css.Header("Content-Length"), "21");
     EXPECT_TRUE(css.Body.empty());
 
@@ -247,9 +247,10 @@ TEST_F(HttpServerTest, StaticFilesGoOutUnchangedWithTheirMimeType)
     };
     const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
     const std::vector<Case> cases = {
-        {"style.css", "p { margin: 0 }", "text/css"},
-        {"page.html", "<p>x</p>", "text/html"},
-        {"notes.txt", "just text", "text/plain"},
+        // Text says it is UTF-8, as PHP's own server says it.
+        {"style.css", "p { margin: 0 }", "text/css; charset=UTF-8"},
+        {"page.html", "<p>x</p>", "text/html; charset=UTF-8"},
+        {"notes.txt", "just text", "text/plain; charset=UTF-8"},
         {"pic.png", png, "image/png"},
         {"data.json", "{\"a\":1}", "application/json"},
     };
@@ -264,7 +265,7 @@ TEST_F(HttpServerTest, StaticFilesGoOutUnchangedWithTheirMimeType)
     }
     Env.WriteDoc("app.js", "var a = 1;");
     const std::string jsType = HttpGet(Env.Port(), "/app.js").Header("Content-Type");
-    EXPECT_TRUE(jsType == "application/javascript" || jsType == "text/javascript") << jsType;
+    EXPECT_TRUE(jsType == "application/javascript" || jsType == "text/javascript; charset=UTF-8") << jsType;
 }
 
 TEST_F(HttpServerTest, OnlyFilesThatMatchAMaskOfTheFilterRun)
@@ -520,16 +521,16 @@ TEST_F(HttpServerTest, RequestsTheServerCannotTakeAreRefusedByIt)
     const std::vector<Case> cases = {
         {"GARBAGE\r\n\r\n", 400},
         {"PUT /a.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 501},
-        {"DELETE /a.txt HTTP/1.1\r\n\r\n", 501},
+        {"DELETE /a.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 501},
         {"GET /a.txt HTTP/2.0\r\n\r\n", 505},
-        {"GET a.txt HTTP/1.1\r\n\r\n", 400},
-        {"POST /a.txt HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 411},
-        {"POST /a.txt HTTP/1.1\r\nContent-Length: -5\r\n\r\n", 400},
-        {"POST /a.txt HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", 400},
-        {"GET /a.txt HTTP/1.1\r\nBad Header\r\n\r\n", 400},
-        {"GET /a.txt HTTP/1.1\r\n\r\n", 200},
+        {"GET a.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 400},
+        {"POST /a.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 411},
+        {"POST /a.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: -5\r\n\r\n", 400},
+        {"POST /a.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", 400},
+        {"GET /a.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nBad Header\r\n\r\n", 400},
+        {"GET /a.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 200},
         {"GET /a.txt HTTP/1.0\r\n\r\n", 200},
-        {"GET http://127.0.0.1/a.txt HTTP/1.1\r\n\r\n", 200},
+        {"GET http://127.0.0.1/a.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 200},
     };
     Env.WriteDoc("a.txt", "text");
     for (const Case& c : cases) {

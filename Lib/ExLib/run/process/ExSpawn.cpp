@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/resource.h>
@@ -115,6 +116,75 @@ std::vector<char*> PointersTo(std::vector<std::string>& strings)
     return pointers;
 }
 
+namespace {
+
+// The keeper program: beside this program's executable, else where the build put it; "" when
+// there is none (a contained run is then kept by a fork of this process).
+std::string KeeperExecutable()
+{
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        std::string beside(self, static_cast<size_t>(n));
+        beside.erase(beside.rfind('/') + 1);
+        beside += "zentu-keeper";
+        if (IsExecutableFile(beside))
+            return beside;
+    }
+#ifdef ZENTU_KEEPER_BUILD_PATH
+    if (IsExecutableFile(ZENTU_KEEPER_BUILD_PATH))
+        return ZENTU_KEEPER_BUILD_PATH;
+#endif
+    return {};
+}
+
+// Starts the keeper program for a contained run without copying this process: the program
+// and its arguments follow the keeper's own, the run's environment is the keeper's.
+pid_t SpawnKeeper(const std::string& keeper, const TSpawnRequest& request, const std::string& file,
+                  const std::vector<std::string>& args, char* const* envp, int report)
+{
+    std::vector<std::string> keeperArgs = {keeper, std::to_string(::getpid())};
+    std::string flags = request.NewProcessGroup ? "g" : "";
+    if (request.NewSession)
+        flags += 's';
+    keeperArgs.push_back(flags.empty() ? "-" : flags);
+    keeperArgs.push_back(request.Niceness ? std::to_string(*request.Niceness) : std::string("-"));
+    keeperArgs.push_back(request.Directory);
+    keeperArgs.push_back(file);
+    keeperArgs.insert(keeperArgs.end(), args.begin(), args.end());
+    std::vector<char*> keeperArgv = PointersTo(keeperArgs);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    // invariant: the standard descriptors go first, so that the report's place (3) is taken
+    // last whatever numbers the others had.
+    const int standard[] = {request.StdIn, request.StdOut, request.StdErr};
+    for (int target = 0; target < 3; ++target)
+        if (standard[target] >= 0)
+            posix_spawn_file_actions_adddup2(&actions, standard[target], target);
+    posix_spawn_file_actions_adddup2(&actions, report, 3);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD})
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int error = ::posix_spawn(&pid, keeper.c_str(), &actions, &attributes, keeperArgv.data(), envp);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        RaiseLastOSError(error);
+    return pid;
+}
+
+} // namespace
+
 pid_t SpawnProcess(const TSpawnRequest& request)
 {
     int error = 0;
@@ -133,15 +203,21 @@ pid_t SpawnProcess(const TSpawnRequest& request)
     }
     TPipe report = CreatePipe();
     const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        RaiseLastOSError();
-    if (pid == 0) {
-        report.Read.Close();
-        char* const* environment = request.Environment ? envp.data() : environ;
-        if (request.ContainTree)
-            RunKeeper(request, file.c_str(), argv.data(), environment, report.Write.Fd(), parent);
-        RunChild(request, file.c_str(), argv.data(), environment, report.Write.Fd(), false);
+    const std::string keeper = request.ContainTree ? KeeperExecutable() : std::string();
+    pid_t pid = 0;
+    if (!keeper.empty()) {
+        pid = SpawnKeeper(keeper, request, file, args, request.Environment ? envp.data() : environ, report.Write.Fd());
+    } else {
+        pid = ::fork();
+        if (pid < 0)
+            RaiseLastOSError();
+        if (pid == 0) {
+            report.Read.Close();
+            char* const* environment = request.Environment ? envp.data() : environ;
+            if (request.ContainTree)
+                RunKeeper(request, file.c_str(), argv.data(), environment, report.Write.Fd(), parent, false, true);
+            RunChild(request, file.c_str(), argv.data(), environment, report.Write.Fd(), false);
+        }
     }
     report.Write.Close();
     int childError = 0;

@@ -271,11 +271,12 @@ struct TKeeperState {
 } // namespace
 
 void RunKeeper(const TSpawnRequest& r, const char* file, char* const* argv, char* const* envp, int report,
-               pid_t parent)
+               pid_t parent, bool stdioInPlace, bool nested)
 {
     // The program's standard descriptors go in place now; the keeper gives them up once the
     // program has them, so that only the program and what it starts keep them open.
-    PlaceStandardDescriptors(r, report);
+    if (!stdioInPlace)
+        PlaceStandardDescriptors(r, report);
     // why: the keeper never execs, so close-on-exec does not help: whatever descriptors of the
     // program's it kept (another run's pipes among them) would stay open as long as it runs.
     constexpr int ReportFd = 3;
@@ -315,6 +316,10 @@ void RunKeeper(const TSpawnRequest& r, const char* file, char* const* argv, char
         ::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
         if (::getppid() != state.Self)
             ::_exit(127);
+        // why: a program that kills its keeper hands what it started to the keeper's parent;
+        // an outer keeper there takes it and ends it, and the run's starter adopts nothing.
+        if (nested)
+            RunKeeper(r, file, argv, envp, report, state.Self, true, false);
         RunChild(r, file, argv, envp, report, true);
     }
     ::close(report);

@@ -14,6 +14,9 @@
 // so that everything the program starts stays its descendant whatever it does to its process
 // group or session. When the program ends, when the keeper is asked to (SIGTERM, SIGHUP,
 // SIGINT) or when `parent` (the whole process) ends, it kills and collects every process below
-// it, then ends with the program's own status.
+// it, then ends with the program's own status. With `stdioInPlace` the standard descriptors
+// are already where they go. With `nested` the program is started below a second keeper of
+// the same kind, so that a program that kills its own keeper leaves what it started to this
+// one (which then ends it), never to whoever started the run.
 [[noreturn]] void RunKeeper(const TSpawnRequest& request, const char* file, char* const* argv, char* const* envp,
-                            int report, pid_t parent);
+                            int report, pid_t parent, bool stdioInPlace, bool nested);
