@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -212,6 +213,7 @@ TEST_F(DialogHelp, HelpFromAModalDialogOpensAboveItInsideTheScreenAndTakesClicks
     QPointer<THelpWindow> help;
     bool blockedClick = true;
     bool stillOpen = false;
+    bool ownedByDialog = false;
     {
         TGotoForm dialog(nullptr);
         QTimer::singleShot(0, [&] {
@@ -222,6 +224,9 @@ TEST_F(DialogHelp, HelpFromAModalDialogOpensAboveItInsideTheScreenAndTakesClicks
                 dialog.reject();
                 return;
             }
+            // It stands on the dialog: the window manager keeps it above, the dialog lets it work.
+            ownedByDialog = help->Owner() == &dialog && help->windowHandle() &&
+                            help->windowHandle()->transientParent() == dialog.windowHandle();
             // A real click on the help window's "Contents" reaches it while the dialog is open.
             help->Browser->setSource(QUrl(QStringLiteral("about:blank")));
             QPushButton* contents = nullptr;
@@ -238,6 +243,7 @@ TEST_F(DialogHelp, HelpFromAModalDialogOpensAboveItInsideTheScreenAndTakesClicks
         stillOpen = help && help->isVisible();
     }
     ASSERT_NE(help, nullptr) << "F1 showed no help window";
+    EXPECT_TRUE(ownedByDialog) << "the help window is not the open dialog's";
     EXPECT_FALSE(blockedClick) << "the open dialog kept the click from the help window";
     EXPECT_TRUE(stillOpen) << "closing the dialog closed its help";
     ASSERT_FALSE(help.isNull());
