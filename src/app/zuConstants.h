@@ -8,6 +8,10 @@ inline constexpr std::string_view sTextNotFound = "\"%s\" not found";
 inline constexpr std::string_view sConnectionClosedReconnect = "Connection closed.\r\nDo you want to reconnect ?";
 inline constexpr std::string_view sFileModifiedReload =
     "%s has been modified by another application.\r\nDo you want to reload this file ?";
+// why: the plain question above makes a reload over unsaved edits look harmless.
+inline constexpr std::string_view sFileModifiedReloadUnsaved =
+    "%s has been modified by another application.\r\nIts document has unsaved changes, which a reload "
+    "replaces (Undo brings them back).\r\nDo you want to reload this file ?";
 inline constexpr std::string_view sReloadLoseChanges = "Reload File and Lose Changes ?";
 inline constexpr std::string_view sTemplateExistsOverwrite =
     "A template with this name already exists.\r\nDo you wish to overwrite it?";

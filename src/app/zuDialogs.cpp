@@ -4,10 +4,12 @@
 
 #include "Platform/files/FileNames.h"
 #include "Platform/core/QtBridge.h"
+#include "Platform/text/TextUtils.h"
 
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QStringList>
 #include <QTreeView>
 
@@ -47,6 +49,26 @@ QString QtFileFilter(std::string_view filter)
     return entries.join(QStringLiteral(";;"));
 }
 
+std::vector<std::string> TypedFileNames(std::string_view text)
+{
+    std::vector<std::string> names;
+    if (text.find('"') == std::string_view::npos) {
+        const std::string name = Trim(std::string(text));
+        if (!name.empty())
+            names.push_back(name);
+        return names;
+    }
+    for (size_t open = text.find('"'); open != std::string_view::npos;) {
+        const size_t close = text.find('"', open + 1);
+        if (close == std::string_view::npos)
+            break;
+        if (close > open + 1)
+            names.emplace_back(text.substr(open + 1, close - open - 1));
+        open = text.find('"', close + 1);
+    }
+    return names;
+}
+
 bool TFileDialog::Execute(QWidget* parent)
 {
     Files.clear();
@@ -83,8 +105,19 @@ bool TFileDialog::Execute(QWidget* parent)
             view->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    for (const QString& file : dialog.selectedFiles())
-        Files.push_back(StdStr(file));
+    // why: the dialog keeps only the typed names that its type filter shows; the others were
+    // dropped without a word. Every typed name is given back, for the caller to open or refuse.
+    const auto* typed = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const std::vector<std::string> names =
+        FKind == TKind::dkOpen && typed ? TypedFileNames(StdStr(typed->text())) : std::vector<std::string>();
+    const std::string folder = IncludeTrailingPathDelimiter(StdStr(dialog.directory().absolutePath()));
+    for (const std::string& name : names)
+        Files.push_back(name.front() == '/' ? name : folder + name);
+    if (!Files.empty() && !MultiSelect)
+        Files.resize(1);
+    if (Files.empty())
+        for (const QString& file : dialog.selectedFiles())
+            Files.push_back(StdStr(file));
     if (Files.empty())
         return false;
     FileName = Files.front();

@@ -39,6 +39,10 @@ private:
     TKind FKind;
 };
 
+// The names typed into a file dialog's name box: each one in double quotes, or the whole text
+// (trimmed) when it has none.
+std::vector<std::string> TypedFileNames(std::string_view text);
+
 // "PHP Formats|*.php;*.inc|All Formats|*.*" as Qt writes filters:
 // "PHP Formats (*.php *.inc);;All Formats (*)".
 QString QtFileFilter(std::string_view filter);

@@ -19,13 +19,13 @@ std::vector<std::string> ProgramArguments(int argc, char** argv)
 
 namespace {
 
-// Opens the names that are existing files, all at once and in order; the others are skipped
-// without a message.
-void OpenExistingFiles(const std::vector<std::string>& names, const TProgramHooks& hooks)
+// Opens the names given, all at once and in order. why: a missing file or a folder is no
+// longer skipped without a word; the opening names each one it refuses and why.
+void OpenNamedFiles(const std::vector<std::string>& names, const TProgramHooks& hooks)
 {
     std::vector<std::string> files;
     for (const std::string& name : names)
-        if (!name.empty() && FileExists(name))
+        if (!name.empty())
             files.push_back(name);
     if (!files.empty() && hooks.OpenFiles)
         hooks.OpenFiles(files);
@@ -56,7 +56,7 @@ std::string LockFailedMessage(const std::string& error)
 
 void ReceiveHandOverText(const std::string& text, const TProgramHooks& hooks)
 {
-    OpenExistingFiles(SplitHandOverText(text), hooks);
+    OpenNamedFiles(SplitHandOverText(text), hooks);
     if (hooks.BringToFront)
         hooks.BringToFront();
 }
@@ -97,7 +97,7 @@ int RunProgram(TApplication& app, const std::vector<std::string>& arguments, con
         return 1;
     if (hooks.CreateModules)
         hooks.CreateModules();
-    OpenExistingFiles(arguments, hooks);
+    OpenNamedFiles(arguments, hooks);
     ready = true;
     for (const std::string& received : std::exchange(pending, {}))
         ReceiveHandOverText(received, hooks);

@@ -16,7 +16,8 @@ struct TProgramHooks {
     std::function<bool()> CreateMainWindow;
     // Creates the server, FTP and editor modules, in this order.
     std::function<void()> CreateModules;
-    // Opens existing local files as documents in order (or activates the ones that show them).
+    // Opens local files as documents in order (or activates the ones that show them); names
+    // that are no file are refused with one message that says why for each.
     std::function<void(const std::vector<std::string>& paths)> OpenFiles;
     // Restores the main window when minimised and brings it to the front.
     std::function<void()> BringToFront;
@@ -43,6 +44,6 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 int RunProgram(TApplication& app, const std::vector<std::string>& arguments, const TProgramHooks& hooks,
                const TProgramOptions& options = {});
 
-// The first instance's side of a hand-over: opens each line that names an existing file, in
-// order, skipping the others; then brings the main window to the front (also for no lines).
+// The first instance's side of a hand-over: opens each non-empty line, in order (the opening
+// refuses what is no file, saying so); then brings the main window to the front (also for no lines).
 void ReceiveHandOverText(const std::string& text, const TProgramHooks& hooks);

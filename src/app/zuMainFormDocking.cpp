@@ -232,29 +232,6 @@ void TMainForm::SaveDockLayout()
     SaveDockLayoutToIniFile(UserFolder + "docking.dat");
 }
 
-void TMainForm::SyntaxCheckExecute()
-{
-    if (!ActiveEditorForm())
-        return;
-    TOutputForm* output = OutputForm();
-    // The environment options will be offered here; until then the message names what is missing.
-    const std::string interpreter = ConsoleInterpreterFor(PHPEnvironment.PHPExecutable);
-    if (interpreter.empty() || !FileExists(interpreter)) {
-        ShowMessageBox(Format(sUnableToFind, {interpreter.empty() ? std::string("php") : interpreter}),
-                       MB_OK | MB_ICONERROR);
-        return;
-    }
-    const TWaitCursor hourglass;
-    if (output)
-        output->OutputEdit->Items().Clear();
-    const std::string runFile = ScriptFileForRun();
-    ProcessWrapper->Arguments = {interpreter, "-l", runFile};
-    ProcessWrapper->AssignLineList(output ? &output->OutputEdit->Items() : nullptr);
-    if (output)
-        ShowDockableForm(output);
-    ProcessWrapper->StartCommand();
-}
-
 void TMainForm::ShowOutputLine(const std::string& fileName, int line)
 {
     TCodeEditorForm* target = nullptr;

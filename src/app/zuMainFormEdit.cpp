@@ -271,8 +271,11 @@ void TMainForm::GotoExecute()
     TCodeEditorForm* document = ActiveEditorForm();
     if (!document)
         return;
-    TGotoForm dialog(document, this);
-    ShowModal(dialog);
+    // Owned by the main window until it deletes itself, after it has handed over the keys
+    // typed just after it closed.
+    auto* dialog = new TGotoForm(document, this);
+    ShowModal(*dialog);
+    dialog->HandOverLateKeys(document->Editor());
 }
 
 // ---- bookmarks

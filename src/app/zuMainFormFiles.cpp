@@ -99,7 +99,7 @@ TCodeEditorForm* TMainForm::OpenFile(const std::string& path, bool asNew, int li
                 continue;
             if (document->Editor()->ContentModified() &&
                 ShowMessageBox(std::string(sReloadLoseChanges), MB_YESNO | MB_ICONQUESTION) == IDYES) {
-                document->LoadFromFile(document->FileName());
+                document->ReloadFromFile();
                 return document;
             }
             document->ShowLine(MakeBufferCoord(0, line));
@@ -250,15 +250,21 @@ void TMainForm::ApplicationActivate()
         // why: raw UTC times; local times would all differ after a daylight-saving switch.
         if (SameFileTime(now, document->FileTime()))
             continue;
+        // why: unsaved edits are at stake in a modified document; the question says so, and
+        // Enter keeps them.
+        const bool modified = document->Editor()->ContentModified();
         const bool reload =
-            mode == 1 || (mode == 0 && ShowMessageBox(Format(sFileModifiedReload, {document->FileName()}),
-                                                      MB_YESNO | MB_ICONINFORMATION) == IDYES);
+            mode == 1 ||
+            (mode == 0 &&
+             ShowMessageBox(Format(modified ? sFileModifiedReloadUnsaved : sFileModifiedReload, {document->FileName()}),
+                            modified ? unsigned(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
+                                     : unsigned(MB_YESNO | MB_ICONINFORMATION)) == IDYES);
         document->SetFileTime(now);
         if (!reload)
             continue;
         // A file that cannot be read is reported; the other documents are still checked.
         try {
-            document->LoadFromFile(document->FileName());
+            document->ReloadFromFile();
         } catch (const std::exception& e) {
             if (TApplication* app = Application())
                 app->ShowException(e);
@@ -324,7 +330,7 @@ void TMainForm::ReloadExecute()
     if (document->IsRemote())
         document->DownloadDocument();
     else
-        document->LoadFromFile(document->FileName());
+        document->ReloadFromFile();
 }
 
 void TMainForm::SaveExecute()

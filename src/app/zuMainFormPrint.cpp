@@ -62,6 +62,10 @@ void TMainForm::PrintExecute()
         return;
     CodePrint->TakeEditorSettings(*document->Editor());
     CodePrint->Title = StdStr(document->windowTitle());
+    // why: the preview lays the pages out with the editor's font in the header and footer; a
+    // print laid out with another font there put other lines on each page than it showed.
+    CodePrint->Header().SetDefaultFont(document->Editor()->Font());
+    CodePrint->Footer().SetDefaultFont(document->Editor()->Font());
     QPrinter& printer = *CodePrint->Printer();
     const int pages = CodePrint->CountPages();
     QPrintDialog dialog(&printer, this);
@@ -93,7 +97,11 @@ void TMainForm::PrintPreviewExecute()
     CodePrint->Header().SetDefaultFont(editor.Font());
     CodePrint->Footer().SetDefaultFont(editor.Font());
     PrintPreviewForm = new TPrintPreviewForm(*CodePrint, FClientStack);
-    PrintPreviewForm->OnPrint = [this] { PrintExecute(); };
+    // The pages shown, as shown: all of them, titled as in the preview.
+    PrintPreviewForm->OnPrint = [this] {
+        CodePrint->Copies = 1;
+        CodePrint->PrintAllPages();
+    };
     PrintPreviewForm->OnPageSetup = [this] { PageSetupExecute(); };
     PrintPreviewForm->OnClose = [this] { ClosePrintPreview(); };
     FClientStack->addWidget(PrintPreviewForm);

@@ -16,24 +16,45 @@
 #include "run/zuScriptParametersForm.h"
 #include "settings/zuSettings.h"
 #include "app/zuTypes.h"
+#include "run/zuConsoleCommand.h"
+#include "app/zuScopeGuards.h"
+#include "windows/zuOutputForm.h"
 
 #include "SrcEdit/Source/view/SrcEdit.h"
 
 #include "ExLib/run/process/ExProcessRunner.h"
 
+#include "ExLib/run/docking/control/ExDockGlobals.h"
+#include "ExLib/run/lists/ExTextListBox.h"
+
 #include "Platform/core/Application.h"
+#include "Platform/core/Exceptions.h"
 #include "Platform/files/FileNames.h"
 #include "Platform/text/Format.h"
 #include "Platform/core/QtBridge.h"
 #include "Platform/files/SafeFileStream.h"
+#include "Platform/text/TextUtils.h"
 
+#include <QDir>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QStandardPaths>
 #include <QUrl>
 
 namespace {
 
 constexpr std::string_view FormContentType = "application/x-www-form-urlencoded";
+
+// The PHP interpreter of the console run and the syntax check; without one the Environment
+// Options dialog, where it is chosen, opens instead and "" comes back.
+std::string InterpreterOrOptions(TMainForm& form)
+{
+    const std::string interpreter = ConsoleInterpreterFor(PHPEnvironment.PHPExecutable);
+    if (!interpreter.empty() && FileExists(interpreter))
+        return interpreter;
+    form.EnvironmentOptionsExecute();
+    return {};
+}
 
 } // namespace
 
@@ -214,13 +235,9 @@ void TMainForm::RunConsoleExecute()
 {
     if (!ActiveEditorForm())
         return;
-    // The environment options will be offered here; until then the message names what is missing.
-    const std::string interpreter = ConsoleInterpreterFor(PHPEnvironment.PHPExecutable);
-    if (interpreter.empty() || !FileExists(interpreter)) {
-        ShowMessageBox(Format(sUnableToFind, {interpreter.empty() ? std::string("php") : interpreter}),
-                       MB_OK | MB_ICONERROR);
+    const std::string interpreter = InterpreterOrOptions(*this);
+    if (interpreter.empty())
         return;
-    }
     const std::string terminal = StdStr(QStandardPaths::findExecutable(QStr(ConsoleTerminalProgram)));
     if (terminal.empty()) {
         ShowMessageBox(Format(sUnableToFind, {ConsoleTerminalProgram}), MB_OK | MB_ICONERROR);
@@ -230,6 +247,45 @@ void TMainForm::RunConsoleExecute()
     ProcessManager->SetCurrentDirectory(ExtractFilePath(runFile));
     ProcessManager->SetArguments(ConsoleRunArguments(terminal, interpreter, runFile));
     ProcessManager->Launch();
+}
+
+void TMainForm::SyntaxCheckExecute()
+{
+    TCodeEditorForm* document = ActiveEditorForm();
+    if (!document)
+        return;
+    TOutputForm* output = OutputForm();
+    const std::string interpreter = InterpreterOrOptions(*this);
+    if (interpreter.empty())
+        return;
+    const TWaitCursor hourglass;
+    std::string checked = document->FileName();
+    // why: a copy of unsaved text written into the project stayed there until exit, and Find
+    // in Files found it; it goes to a folder of its own that only this user can read, under
+    // the document's own name, and goes as soon as the check ends. The messages name the
+    // document, not the copy.
+    if (document->IsRemote() || !document->HasFile() || document->Editor()->ContentModified()) {
+        auto folder = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zentu-check-XXXXXX"));
+        if (!folder->isValid())
+            throw EFCreateError(Format("Cannot create a temporary folder in %s. %s",
+                                       {StdStr(QDir::tempPath()), StdStr(folder->errorString())}));
+        const std::string copy = IncludeTrailingPathDelimiter(StdStr(folder->path())) + ExtractFileName(checked);
+        SaveOwnFile(copy, document->FileText());
+        ProcessWrapper->LineFilter = [copy, shown = checked](const std::string& line) {
+            return StringReplace(line, copy, shown, TReplaceFlags{rfReplaceAll});
+        };
+        ProcessWrapper->RunHolds = std::move(folder);
+        checked = copy;
+    } else {
+        ProcessWrapper->LineFilter = nullptr;
+    }
+    if (output)
+        output->OutputEdit->Items().Clear();
+    ProcessWrapper->Arguments = {interpreter, "-l", checked};
+    ProcessWrapper->AssignLineList(output ? &output->OutputEdit->Items() : nullptr);
+    if (output)
+        ShowDockableForm(output);
+    ProcessWrapper->StartCommand();
 }
 
 void TMainForm::ScriptParametersExecute()

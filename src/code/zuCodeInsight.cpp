@@ -510,8 +510,8 @@ bool TCodeInsight::ChooseColor(TColor& color)
     return true;
 }
 
-void TCodeInsight::CompletionProposalCodeCompletion(TObject*, std::string& value, TShiftState, int index,
-                                                    char32_t endToken)
+void TCodeInsight::CompletionProposalCodeCompletion(TObject*, std::string& value, TShiftState, int,
+                                                    char32_t)
 {
     if (const size_t at = value.find("[color]"); at != std::string::npos) {
         TColor color = clBlack;
@@ -519,15 +519,6 @@ void TCodeInsight::CompletionProposalCodeCompletion(TObject*, std::string& value
         if (ChooseColor(color))
             value.replace(at, 7, ColorToHtml(color));
     }
-    // A PHP function chosen without typing "(" comes with its parentheses, unless they follow.
-    if (!FAttached || endToken != 0 || index < 0 || index >= Data.PHPFunctionCount() ||
-        CurrentLanguage() != lnPHP)
-        return;
-    const TBufferCoord end = FAttached->HasSelection() ? FAttached->GetSelectionEnd() : FAttached->GetCaretCoord();
-    const std::string line = FAttached->Lines().Get(end.LineNumber - 1);
-    const size_t next = static_cast<size_t>(end.CharIndex - 1);
-    if (next >= line.size() || line[next] != '(')
-        value += "()";
 }
 
 void TCodeInsight::CompletionProposalAfterCodeCompletion(TObject*, const std::string& value, TShiftState, int,

@@ -32,6 +32,16 @@ TTextLines ReadTextLines(const std::string& fileName)
     return SplitTextLines(ReadFileBytes(fileName));
 }
 
+std::string FirstLineBreak(std::string_view text)
+{
+    const size_t at = text.find_first_of("\r\n");
+    if (at == std::string_view::npos)
+        return {};
+    if (text[at] == '\n')
+        return "\n";
+    return at + 1 < text.size() && text[at + 1] == '\n' ? "\r\n" : "\r";
+}
+
 std::string JoinTextLines(const TTextLines& lines, std::string_view lineBreak)
 {
     size_t size = 0;

@@ -14,6 +14,8 @@ TTextLines SplitTextLines(std::string_view text);
 // The lines of a regular file read to its end; EFOpenError (also for a folder, pipe, socket or
 // device) or EReadError, naming the file, when it cannot be read.
 TTextLines ReadTextLines(const std::string& fileName);
+// The first line break of the text: "\r\n", "\r" or "\n"; "" when it has none.
+std::string FirstLineBreak(std::string_view text);
 // Each line followed by `lineBreak`.
 std::string JoinTextLines(const TTextLines& lines, std::string_view lineBreak);
 

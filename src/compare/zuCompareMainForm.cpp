@@ -4,9 +4,11 @@
 #include "compare/zuCompareMainForm.h"
 
 #include "compare/CodeEditor.h"
+#include "compare/CompareText.h"
 #include "compare/DiffUnit.h"
 #include "compare/zuCompareSelectForm.h"
 #include "compare/zuCompareWidgets.h"
+#include "common/zuFontChoice.h"
 
 #include "app/zuActionImages.h"
 #include "settings/zuSettings.h"
@@ -24,6 +26,8 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QFontDialog>
+
+#include <optional>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -442,11 +446,14 @@ void TCompareMainForm::LoadFile(int side, const std::string& fileName)
     // why: the running comparison reads the lines of both sides.
     if (FComparing || fileName.empty() || !FileExists(fileName))
         return;
-    TTextLines lines = ReadTextLines(fileName);
+    // why: read to the end, whatever size the file reports (procfs files report none).
+    const std::string bytes = ReadFileBytes(fileName);
+    TTextLines lines = SplitTextLines(bytes);
     FComparisonShown = false;
     FOverview->hide();
     TSide& s = FSides[side];
     s.Lines = std::move(lines);
+    s.LineBreak = FirstLineBreak(bytes);
     s.Shown.clear();
     s.LaidOut = false;
     {
@@ -621,9 +628,10 @@ void TCompareMainForm::ChooseFont()
     if (FontDialogHook) {
         ok = FontDialogHook(font);
     } else {
-        const QFont picked = QFontDialog::getFont(&ok, font.ToQFont(), this, QString(), QFontDialog::MonospacedFonts);
+        const std::optional<QFont> picked = ChooseFontDialog(this, font.ToQFont(), QString(), QFontDialog::MonospacedFonts);
+        ok = picked.has_value();
         if (ok)
-            AssignQFont(font, picked);
+            AssignQFont(font, *picked);
     }
     if (!ok)
         return;

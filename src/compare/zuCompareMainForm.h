@@ -55,6 +55,9 @@ public:
     // showed.
     struct TSide {
         TTextLines Lines;
+        // The break that ends the lines of the file as loaded ("" when it has none): a save
+        // writes the file with it.
+        std::string LineBreak;
         std::string FileName;
         TDateTime FileTime = 0;
         TCodeEdit* Pane = nullptr;

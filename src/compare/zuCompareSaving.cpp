@@ -77,7 +77,9 @@ void TCompareMainForm::SaveFile(int side)
         for (int row = 0; row < rows.Count(); ++row)
             lines.push_back(rows.LineText(row));
     }
-    SaveFileAtomically(fileName, JoinTextLines(lines, LineBreak()));
+    // why: a file comes back with the line breaks it had; only a file that had none takes the
+    // setting's.
+    SaveFileAtomically(fileName, JoinTextLines(lines, s.LineBreak.empty() ? LineBreak() : s.LineBreak));
     LoadFile(side, fileName);
 }
 

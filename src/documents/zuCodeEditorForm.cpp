@@ -16,6 +16,8 @@
 #include "settings/zuSettings.h"
 
 #include "SrcEdit/Source/highlighters/SrcEditHighlighter.h"
+#include "SrcEdit/Source/text/SrcEditUndo.h"
+#include "SrcEdit/Source/view/SrcEdit.h"
 
 #include "Platform/controls/ActnList.h"
 #include "Platform/core/Application.h"
@@ -274,6 +276,42 @@ void TCodeEditorForm::LoadFromFile(const std::string& fileName)
     FILETIME time;
     if (ReadFileTime(fileName, time))
         FFileTime = time;
+}
+
+namespace {
+
+// Where the text ends: after the last character of the last line.
+TBufferCoord LinesEnd(const TSrcEditStringList& lines)
+{
+    const int count = lines.Count();
+    if (count == 0)
+        return MakeBufferCoord(1, 1);
+    return MakeBufferCoord(static_cast<int>(lines.LineView(count - 1).size()) + 1, count);
+}
+
+} // namespace
+
+void TCodeEditorForm::ReloadFromFile()
+{
+    // why: a reload replaces text the user may still want (edits not saved yet); the text
+    // and the history before it are kept so that Undo brings them back.
+    const std::string before = FEditor->GetAllText();
+    const TBufferCoord beforeEnd = LinesEnd(FEditor->Lines());
+    TSrcEditUndoList history;
+    history.Assign(FEditor->UndoList());
+    LoadFromFile(FFileName);
+    TSrcEditUndoList& undo = FEditor->UndoList();
+    undo.Assign(history);
+    // invariant: the load read every line straight from the file (each keeps its own break);
+    // the undo list only learns what the step replaced: all of the old text by all of the new.
+    FEditor->BeginUndoBlock();
+    undo.RecordChange(TSrcUndoReason::urDeleteAll, MakeBufferCoord(1, 1), beforeEnd, before,
+                      TSrcSelectionMode::smNormal);
+    undo.RecordChange(TSrcUndoReason::urInsert, MakeBufferCoord(1, 1), LinesEnd(FEditor->Lines()), {},
+                      TSrcSelectionMode::smNormal);
+    FEditor->EndUndoBlock();
+    FEditor->SetContentModified(false);
+    FEditor->SetCaretCoord(MakeBufferCoord(1, 1));
 }
 
 void TCodeEditorForm::LoadText(TStream& bytes)
@@ -696,10 +734,10 @@ void TCodeEditorForm::EditorKeyDown(WORD& key, TShiftState shift)
     }
 }
 
-void TCodeEditorForm::EditorMouseDown(TMouseButton button)
+void TCodeEditorForm::EditorMouseDown(TMouseButton)
 {
-    if (button == TMouseButton::mbLeft)
-        ClearMarkedLine();
+    // Any button: a right click for the context menu ends the mark as a left click does.
+    ClearMarkedLine();
 }
 
 void TCodeEditorForm::ClearMarkedLine()

@@ -84,6 +84,10 @@ public:
     // asks the code explorer for one scan of the new text. A large text shows the progress
     // window while it loads; Cancel there raises EAbort and leaves the text as it was.
     void LoadFromFile(const std::string& fileName);
+    // Loads the document's file again as LoadFromFile does, but as one step that Undo takes
+    // back: the text it replaces, unsaved edits included, and the undo history before it stay.
+    // The document counts as unmodified afterwards. Raises as LoadFromFile.
+    void ReloadFromFile();
     // True while a load shows its progress; other events may run meanwhile.
     bool Loading() const { return FLoad != nullptr; }
     // Ends a load that shows its progress as its Cancel does; false when none runs.

@@ -7,17 +7,25 @@
 
 #include "Platform/text/TextUtils.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
 namespace {
 
 constexpr int MaxColumnPart = 255;
+
+// How long a closed dialog still takes keys for the document: longer than a window manager
+// takes to give the focus back.
+constexpr int LateKeysMs = 1500;
 
 int ApplyPart(const std::string& part, int current)
 {
@@ -72,4 +80,30 @@ void TGotoForm::GotoClick()
     if (FDocument && FDocument->Editor())
         FDocument->ShowLine(GotoTarget(PositionEdit->text().toStdString(), FDocument->Editor()->GetCaretCoord()));
     accept();
+}
+
+void TGotoForm::HandOverLateKeys(QWidget* target)
+{
+    // why: keys typed right after Enter reach this window until the window manager has given
+    // the focus back to the main window; dropped with the dialog, or typed into its hidden
+    // box, they were lost to the document.
+    FLateKeysTarget = target;
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(this);
+    QTimer::singleShot(LateKeysMs, this, &QObject::deleteLater);
+}
+
+bool TGotoForm::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == windowHandle() && !isVisible() && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
+        if (FLateKeysTarget) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            QKeyEvent copy(type, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                           static_cast<quint16>(key->count()));
+            QCoreApplication::sendEvent(FLateKeysTarget, &copy);
+        }
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 #include "SrcEdit/Source/text/SrcEditTypes.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <string_view>
 
@@ -25,7 +26,14 @@ public:
 
     // "&Go To": moves the document's caret and closes the dialog.
     void GotoClick();
+    // After the dialog closed: keys that still arrive at its window go to `target`, in the order
+    // they come, and the dialog deletes itself a little later.
+    void HandOverLateKeys(QWidget* target);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TCodeEditorForm* FDocument;
+    QPointer<QWidget> FLateKeysTarget;
 };

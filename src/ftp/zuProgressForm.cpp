@@ -48,8 +48,11 @@ TProgressForm::TProgressForm(QWidget* centreOn)
     CancelButton->setGeometry(BorderWidth + (ClientWidth - 80) / 2, BorderWidth + 54, 80, 25);
     connect(CancelButton, &QPushButton::clicked, this, [this] { Cancel(); });
 
-    const QRect area = centreOn ? centreOn->frameGeometry()
-                                : (screen() ? screen()->availableGeometry() : QRect(0, 0, width(), height()));
+    // why: a docked owner's frame geometry is relative to its parent; the window centres on
+    // where the owner stands on the screen.
+    const QRect area = !centreOn             ? (screen() ? screen()->availableGeometry() : QRect(0, 0, width(), height()))
+                       : centreOn->isWindow() ? centreOn->frameGeometry()
+                                              : QRect(centreOn->mapToGlobal(QPoint(0, 0)), centreOn->size());
     move(area.center() - rect().center());
     ProgressForm = this;
 }

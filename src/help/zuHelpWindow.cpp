@@ -1,13 +1,18 @@
 #include "help/zuHelpWindow.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 {
@@ -67,6 +72,62 @@ bool THelpWindow::ShowPage(const QUrl& page)
     return true;
 }
 
+void THelpWindow::SetOwner(QWidget* owner)
+{
+    if (owner == FOwner)
+        return;
+    if (FOwner)
+        FOwner->removeEventFilter(this);
+    const bool shown = isVisible();
+    const QRect place = geometry();
+    // why: a window whose parent is the modal dialog is the one window that dialog does not
+    // block, and the window manager keeps it above that dialog.
+    setParent(owner, Qt::Window);
+    FOwner = owner;
+    if (owner)
+        owner->installEventFilter(this);
+    if (shown) {
+        setGeometry(place);
+        show();
+    }
+}
+
+void THelpWindow::ShowAbove(QWidget* owner)
+{
+    if (owner == this || (owner && owner->window() == this))
+        owner = FOwner;
+    const bool placed = isVisible();
+    SetOwner(owner);
+    if (!placed) {
+        // why: a window larger than the screen, or placed past its edge, reaches where no
+        // click gets to; it opens inside the screen of the window it helps with.
+        const QScreen* screen = owner ? owner->screen() : this->screen();
+        if (!screen)
+            screen = QApplication::primaryScreen();
+        if (screen) {
+            constexpr int FrameRoom = 48; // the window manager's title bar and borders
+            const QRect area = screen->availableGeometry().adjusted(0, 0, 0, -FrameRoom);
+            QRect wanted(QPoint(), size().boundedTo(area.size()));
+            wanted.moveCenter(owner ? owner->frameGeometry().center() : area.center());
+            wanted.moveLeft(std::clamp(wanted.left(), area.left(), area.right() + 1 - wanted.width()));
+            wanted.moveTop(std::clamp(wanted.top(), area.top(), area.bottom() + 1 - wanted.height()));
+            setGeometry(wanted);
+        }
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+bool THelpWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The dialog closes: the help stays, as a window of its own. why: at once, as a dialog on
+    // the stack goes right after it is hidden, and takes the windows it parents with it.
+    if (watched == FOwner && event->type() == QEvent::Hide && !event->spontaneous())
+        SetOwner(nullptr);
+    return QWidget::eventFilter(watched, event);
+}
+
 TProgramHelpViewer::TProgramHelpViewer(std::function<void(const QUrl&)> openInBrowser)
     : FOpenInBrowser(std::move(openInBrowser))
 {
@@ -101,9 +162,10 @@ bool TProgramHelpViewer::ShowPage(const QUrl& page)
     }
     if (!FWindow->ShowPage(page))
         return false;
-    FWindow->show();
-    FWindow->raise();
-    FWindow->activateWindow();
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    FWindow->ShowAbove(owner);
     return true;
 }
 

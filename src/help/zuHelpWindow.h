@@ -21,9 +21,20 @@ public:
     bool ShowPage(const QUrl& page);
     // Web links followed from a page.
     std::function<void(const QUrl& page)> OnExternalLink;
+    // Shows the window on top of `owner` (the modal dialog open now, or the active window; null
+    // for none), inside the owner's screen: above a modal dialog it stays usable while the
+    // dialog is open, and it stays open, on its own, when that dialog closes.
+    void ShowAbove(QWidget* owner);
+    QWidget* Owner() const { return FOwner; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void SetOwner(QWidget* owner);
+
     QUrl FHome;
+    QPointer<QWidget> FOwner;
 };
 
 class TProgramHelpViewer : public THelpViewer {

@@ -6,6 +6,7 @@
 #include "http/zuHttpPaths.h"
 #include "http/zuHttpRequest.h"
 #include "http/zuHttpResponse.h"
+#include "run/zuPHPErrorLog.h"
 #include "settings/zuSettings.h"
 
 #include "Platform/files/FileNames.h"
@@ -269,7 +270,7 @@ THTTPModule::THTTPModule()
     CGIRunner.OnErrorOutput = [this](const std::string& scriptPath, const std::string& text) {
         if (OnErrorOutput)
             OnErrorOutput(scriptPath, text);
-        else
+        else if (const std::string log = Snapshot()->ErrorLog; log.empty() || !AppendPHPErrors(log, text))
             qWarning("PHP (%s): %s", scriptPath.c_str(), text.c_str());
     };
     HTTPServer.SetDefaultPort(Settings::HTTPServer::Port.Default);
@@ -298,7 +299,9 @@ void THTTPModule::DataModuleCreate(const TIniFileEx& settings, TCurrentProject& 
         values.IndexFiles = Settings::HTTPServer::IndexFiles.Read(settings);
         values.PHPExecutable = CGIExecutableFor(interpreter);
         values.DataFolder = IncludeTrailingPathDelimiter(dataFolder);
+        values.ErrorLog = PHPErrorLogFile(settings);
     });
+    MakeDefaultPHPErrorLog(settings);
     SetDocumentRootSource([&project] { return project.DocumentRoot(); });
     project.OnRestartServer = [this](bool start) {
         const std::string host = ProjectHostSource ? ProjectHostSource() : std::string();

@@ -42,6 +42,9 @@ struct TServerValues {
     // The host named by the current project's local URL ("" for none): requests may name it
     // in their Host header when it resolves to the loopback address.
     std::string ProjectHost;
+    // The log the interpreter's standard error goes to when OnErrorOutput is unset ("": the
+    // program's log).
+    std::string ErrorLog;
 };
 
 // Whether a request's Host header lets it reach the server. A web page that a DNS name
@@ -140,8 +143,8 @@ public:
     void SetDocumentRootSource(std::function<std::string()> source);
 
     // The interpreter's standard error of each run, with the script's path; called on a
-    // connection thread, so it must be set before the server starts. Unset: written to the
-    // program's log.
+    // connection thread, so it must be set before the server starts. Unset: appended to the
+    // ErrorLog of the server values, or without one written to the program's log.
     std::function<void(const std::string& scriptPath, const std::string& text)> OnErrorOutput;
 
     // The host of the current project's local URL; asked each time a project opens (before the

@@ -9,6 +9,7 @@
 
 #include "app/zuMainForm.h"
 #include "app/zuScopeGuards.h"
+#include "common/zuFontChoice.h"
 #include "code/zuCodeInsight.h"
 #include "documents/zuCodeEditorForm.h"
 #include "documents/zuEditorModule.h"
@@ -34,6 +35,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFontDialog>
+
+#include <optional>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -400,11 +403,9 @@ void TApplicationOptionsForm::ChooseFont()
     if (FontDialogHook) {
         chosen = FontDialogHook(font);
     } else {
-        bool ok = false;
-        const QFont qfont = QFontDialog::getFont(&ok, EditorFont.ToQFont(), this, QStringLiteral("Font"),
-                                                 QFontDialog::MonospacedFonts | QFontDialog::ScalableFonts);
-        if (ok) {
-            AssignQFont(font, qfont);
+        if (const std::optional<QFont> qfont = ChooseFontDialog(
+                this, EditorFont.ToQFont(), QStringLiteral("Font"), QFontDialog::MonospacedFonts | QFontDialog::ScalableFonts)) {
+            AssignQFont(font, *qfont);
             chosen = true;
         }
     }

@@ -8,6 +8,7 @@
 #include "app/zuTypes.h"
 #include "documents/zuEditorModule.h"
 #include "http/zuHTTPModule.h"
+#include "run/zuPHPErrorLog.h"
 #include "settings/zuSettings.h"
 
 #include "SrcEdit/Source/highlighters/SrcEditHighlighterPhp.h"
@@ -181,6 +182,7 @@ void TEnvironmentOptionsForm::Apply()
         HTTPModule->UpdateServerValues([&](TServerValues& values) {
             values.PHPExecutable = CGIExecutableFor(interpreter);
             values.IndexFiles = indexFiles;
+            values.ErrorLog = PHPErrorLogFor(StdStr(edErrorLog->text()), *SettingsFile);
         });
         if (port != HTTPModule->BoundPort()) {
             const bool wasRunning = HTTPModule->Active();

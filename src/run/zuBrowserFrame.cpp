@@ -6,6 +6,7 @@
 #include "http/zuHTTPModule.h"
 #include "run/zuWebBrowserView.h"
 
+#include "SrcEdit/Source/commands/SrcEditKeyCmds.h"
 #include "SrcEdit/Source/view/SrcEdit.h"
 #include "SrcEdit/Source/highlighters/SrcEditHighlighterMulti.h"
 
@@ -291,6 +292,12 @@ void TBrowserFrame::BuildPages()
     font.Assign(Editor->Font());
     font.SetName("Courier New");
     Editor->SetFont(font);
+    // Context help on Ctrl+F1: F1 is the program's own help.
+    TSrcEditKeyStrokes& keys = Editor->Keystrokes();
+    for (int index = keys.FindSingleKey(VK_F1, {}); index >= 0; index = keys.FindSingleKey(VK_F1, {}))
+        keys.Delete(index);
+    if (keys.FindSingleKey(VK_F1, TShiftState{ssCtrl}) < 0)
+        keys.AddBinding(ecContextHelp, VK_F1, TShiftState{ssCtrl});
     PageControl->addWidget(Editor);
 }
 

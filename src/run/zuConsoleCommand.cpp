@@ -23,6 +23,8 @@ struct TDosCommand::TRun {
     std::thread Worker;
     // GUI side: the last row of the output list is the beginning of a line.
     bool PartialShown = false;
+    std::function<std::string(const std::string&)> Filter;
+    std::shared_ptr<void> Holds;
 };
 
 // ---- the clock
@@ -113,6 +115,9 @@ void TDosCommand::StartCommand()
     run->MaxTimeAfterBeginning = MaxTimeAfterBeginning;
     run->MaxTimeAfterLastOutput = MaxTimeAfterLastOutput;
     run->Timer = FTimer.get();
+    run->Filter = LineFilter;
+    run->Holds = std::move(RunHolds);
+    RunHolds.reset();
     FRuns.push_back(run);
     run->Worker = std::thread(&TDosCommand::RunCommandLoop, this, run);
 }
@@ -131,8 +136,9 @@ void TDosCommand::Post(const std::shared_ptr<TRun>& run, std::string line, TOutp
         Qt::QueuedConnection);
 }
 
-void TDosCommand::Deliver(const std::shared_ptr<TRun>& run, const std::string& line, TOutputType type)
+void TDosCommand::Deliver(const std::shared_ptr<TRun>& run, const std::string& raw, TOutputType type)
 {
+    const std::string line = run->Filter ? run->Filter(raw) : raw;
     const bool replace = run->PartialShown && FOutputList && FOutputList->Count() > 0;
     if (type == TOutputType::otEntireLine) {
         if (FTimer)
@@ -157,6 +163,7 @@ void TDosCommand::Finished(const std::shared_ptr<TRun>& run, bool started)
     if (FTimer)
         FTimer->Stop();
     run->Ended = true;
+    run->Holds.reset();
     if (started && OnTerminated)
         OnTerminated(this);
 }

@@ -54,6 +54,11 @@ public:
     bool InputToOutput = false;
     TNewLineEvent OnNewLine;
     TNotifyEvent OnTerminated;
+    // Taken by the next run that starts: every line of it passes through LineFilter (when set)
+    // before it is delivered anywhere, and the run holds RunHolds (a temporary copy it reads)
+    // until it ends, when it lets go of it.
+    std::function<std::string(const std::string& line)> LineFilter;
+    std::shared_ptr<void> RunHolds;
 
     // The list that shows the lines as they come (null: none).
     void AssignLineList(TStrings* list) { FOutputList = list; }

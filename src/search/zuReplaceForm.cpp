@@ -20,10 +20,6 @@ TReplaceForm::TReplaceForm(TIniFileEx* settings, const std::string& wordAtCaret,
     static const std::vector<TExpressionItem> items = {{"$n Tagged Expression", "$0"}};
     btnReplaceExpressions = MakeExpressionButton(cmbReplaceText, items, ReplaceExpressionMenu);
     AddTextRow(QStringLiteral("Replace with"), cmbReplaceText, btnReplaceExpressions);
-    // The replacement is the next field after the search text; its expression button goes
-    // last, behind the search text's.
-    setTabOrder(cmbSearchText, cmbReplaceText);
-    setTabOrder(btnSearchExpressions, btnReplaceExpressions);
     const std::vector<std::string> history =
         FSettings ? ReadSearchHistory(*FSettings, Settings::ReplaceSection) : std::vector<std::string>();
     FillHistoryBox(*cmbReplaceText, history, "");
@@ -42,4 +38,14 @@ void TReplaceForm::StoreChoices()
     PushSearchHistory(history, text);
     if (FSettings)
         WriteSearchHistory(*FSettings, Settings::ReplaceSection, history);
+}
+
+std::vector<QWidget*> TReplaceForm::TabChain() const
+{
+    // The replacement is the next field after the search text; its expression button goes
+    // last, behind the search text's.
+    std::vector<QWidget*> chain = TSearchForm::TabChain();
+    chain.insert(chain.begin() + 1, cmbReplaceText);
+    chain.push_back(btnReplaceExpressions);
+    return chain;
 }

@@ -14,4 +14,5 @@ public:
 
 protected:
     void StoreChoices() override;
+    std::vector<QWidget*> TabChain() const override;
 };

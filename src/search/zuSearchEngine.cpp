@@ -202,7 +202,6 @@ void TSearcher::ScanText(std::string_view text)
     // invariant: lines never hold a line break, so a text with one is found nowhere.
     if (FFolded.empty() || FFolded.find_first_of("\r\n") != std::string::npos)
         return;
-    const bool matchCase = FOptions.Contains(soCaseSensitive);
     const bool wholeWord = FOptions.Contains(soWholeWord);
     const size_t m = FFolded.size();
     size_t start = FindNext(text, 0);
@@ -243,17 +242,15 @@ void TSearcher::ScanText(std::string_view text)
             }
             counted = start;
             lineKnown = true;
-            if (!matchCase) {
-                FLine.assign(base + lineStart, lineEnd - lineStart);
-                std::transform(FLine.begin(), FLine.end(), FLine.begin(), FoldSearchChar);
-            }
         }
         const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
         const size_t column = start - lineStart;
         if (wholeWord && !IsWholeWord(line, column, column + m))
             continue;
         if (OnFound)
-            OnFound(*this, lineNo, matchCase ? line : std::string_view(FLine), static_cast<int>(column + 1),
+            // why: the line as it stands in the file; a line folded to lower case would show
+            // other names than the file holds ($TEXT as $text).
+            OnFound(*this, lineNo, line, static_cast<int>(column + 1),
                     static_cast<int>(column + m));
     }
 }

@@ -26,8 +26,8 @@ ZENTU_DECLARE_EXCEPTION(ESearchBinaryFile, ESearchError);
 
 class TSearcher;
 
-// LineNo is 1-based; Line is the whole line without its line break (folded to lower case when
-// the search ignores case), valid during the call only; SPos and EPos are the 1-based byte
+// LineNo is 1-based; Line is the whole line as the file holds it, without its line break,
+// valid during the call only; SPos and EPos are the 1-based byte
 // columns of the hit's first and last byte.
 using TSearcherFoundEvent =
     std::function<void(TSearcher& Sender, int LineNo, std::string_view Line, int SPos, int EPos)>;
@@ -85,7 +85,6 @@ private:
     std::unique_ptr<char[]> FData;
     size_t FCapacity = 0;
     size_t FSize = 0;
-    std::string FLine;
 };
 
 // "A".."Z" to "a".."z"; every other byte stays.

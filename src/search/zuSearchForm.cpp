@@ -6,6 +6,7 @@
 
 #include "Platform/core/QtBridge.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -19,6 +20,8 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 const std::vector<TExpressionItem>& SearchExpressionItems()
 {
@@ -100,7 +103,7 @@ TSearchForm::TSearchForm(TIniFileEx* settings, const std::string& wordAtCaret, Q
     auto* buttons = new QDialogButtonBox(this);
     btnFind = buttons->addButton(QStringLiteral("Find"), QDialogButtonBox::AcceptRole);
     btnFind->setDefault(true);
-    QPushButton* close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    FCloseButton = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
     btnHelp = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
     btnHelp->setEnabled(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -110,16 +113,6 @@ TSearchForm::TSearchForm(TIniFileEx* settings, const std::string& wordAtCaret, Q
             FHelp();
     });
     layout->addWidget(buttons);
-
-    // why: Tab goes from field to field; the small expression buttons, which only add to a
-    // field, come last, so typing after a Tab never lands on one of them.
-    QWidget* previous = cmbSearchText;
-    for (QWidget* next : std::initializer_list<QWidget*>{cbCaseSensitive, cbWholeWords, cbSelectedOnly, cbFromCaret,
-                                                        cbRegExp, rbUp, rbDown, btnFind,
-                                                        close, btnHelp, btnSearchExpressions}) {
-        setTabOrder(previous, next);
-        previous = next;
-    }
 
     const std::vector<std::string> history =
         FSettings ? ReadSearchHistory(*FSettings, Settings::Find::Section) : std::vector<std::string>();
@@ -167,10 +160,43 @@ QToolButton* TSearchForm::MakeExpressionButton(QComboBox* box, const std::vector
     return button;
 }
 
+std::vector<QWidget*> TSearchForm::TabChain() const
+{
+    return {cmbSearchText, cbCaseSensitive, cbWholeWords, cbSelectedOnly, cbFromCaret, cbRegExp,
+            rbUp,          rbDown,          btnFind,      FCloseButton,   btnHelp,     btnSearchExpressions};
+}
+
 void TSearchForm::showEvent(QShowEvent* event)
 {
     CentreOnScreen(*this);
     QDialog::showEvent(event);
+}
+
+bool TSearchForm::focusNextPrevChild(bool next)
+{
+    // why: Tab goes from field to field; the small expression buttons, which only add to a
+    // field, come last, so typing after a Tab never lands on one of them. The walk follows
+    // TabChain itself: the window's own order, rearranged with setTabOrder, broke into a ring
+    // of the buttons that never came back to the replacement's expression button.
+    const std::vector<QWidget*> chain = TabChain();
+    const QWidget* focus = QApplication::focusWidget();
+    const auto at = std::find_if(chain.begin(), chain.end(), [focus](const QWidget* w) {
+        return w && focus && (w == focus || w->isAncestorOf(focus));
+    });
+    if (at == chain.end())
+        return QDialog::focusNextPrevChild(next);
+    const int count = static_cast<int>(chain.size());
+    const int from = static_cast<int>(at - chain.begin());
+    for (int step = 1; step < count; ++step) {
+        QWidget* w = chain[static_cast<size_t>(((next ? from + step : from - step) % count + count) % count)];
+        const auto* radio = qobject_cast<const QRadioButton*>(w);
+        if (!w || !w->isEnabled() || !w->isVisibleTo(this) || !(w->focusPolicy() & Qt::TabFocus) ||
+            (radio && !radio->isChecked()))
+            continue;
+        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QDialog::focusNextPrevChild(next);
 }
 
 void TSearchForm::done(int result)

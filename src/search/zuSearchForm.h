@@ -67,7 +67,11 @@ protected:
     // Closing with "Find" stores the choices; nothing is stored otherwise.
     void done(int result) override;
     void showEvent(QShowEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     virtual void StoreChoices();
+    // The widgets in the order Tab walks them: the fields, the options, the buttons, and the
+    // expression buttons last.
+    virtual std::vector<QWidget*> TabChain() const;
     // Adds a row below the search text: a caption, a box and its expression button.
     void AddTextRow(const QString& caption, QWidget* box, QToolButton* button);
     // An expression button whose menu appends to `box` and checks "&Regular Expressions".
@@ -77,5 +81,6 @@ protected:
 
 private:
     QGridLayout* FTextRows = nullptr;
+    QPushButton* FCloseButton = nullptr;
     std::function<void()> FHelp;
 };

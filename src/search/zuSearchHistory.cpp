@@ -45,6 +45,9 @@ void WriteSearchHistory(TIniFileEx& ini, std::string_view section, const std::ve
 
 void FillHistoryBox(QComboBox& box, const std::vector<std::string>& history, const std::string& text)
 {
+    // why: a completion from the history put into the box as one types would make a typed
+    // "padding" search for an older "padding text"; the history stays in the drop-down.
+    box.setCompleter(nullptr);
     box.clear();
     for (const std::string& entry : history)
         box.addItem(QStr(entry));

@@ -73,7 +73,8 @@ void ReceiveHandOver(const std::string& text)
     EXPECT_LE(calls, 1) << "the names are opened together";
     const std::vector<std::string> lines = SplitHandOverText(text);
     for (const std::string& name : opened) {
-        EXPECT_TRUE(FileExists(name)) << name;
+        // Every named file goes to the opening, which refuses what is no file with a message.
+        EXPECT_FALSE(name.empty());
         EXPECT_EQ(name.find_first_of(std::string("\r\n\0", 3)), std::string::npos);
         EXPECT_NE(std::find(lines.begin(), lines.end(), name), lines.end()) << name << " is no line of the text";
     }

@@ -118,7 +118,9 @@ TEST_F(HandOverProcess, ASecondStartHandsOverAbsoluteNamesAndEnds)
     EXPECT_FALSE(FileExists(Dir.File("second.log"))) << "the second start makes no window";
 
     ASSERT_TRUE(first.WaitFor("front"));
+    // Every name goes to the opening, which refuses a missing file or a folder with a message.
     EXPECT_EQ(first.Log(), (std::vector<std::string>{"ready", "open " + WorkFolder + "/a.php",
+                                                     "open " + WorkFolder + "/missing.php", "open " + WorkFolder,
                                                      "open " + WorkFolder + "/b.php", "front"}));
 }
 
@@ -136,7 +138,7 @@ TEST_F(HandOverProcess, TheFirstStartOpensItsOwnArgumentsAfterTheMainWindow)
 {
     Start first(Channel, Dir.File("first.log"), WorkFolder, {"b.php", "nothing.php", ".."});
     ASSERT_TRUE(first.WaitFor("ready"));
-    EXPECT_EQ(first.Log(), (std::vector<std::string>{"open b.php", "ready"}));
+    EXPECT_EQ(first.Log(), (std::vector<std::string>{"open b.php", "open nothing.php", "open ..", "ready"}));
 }
 
 TEST_F(HandOverProcess, ArgumentsWaitForAFirstInstanceThatIsStillStarting)

@@ -97,7 +97,7 @@ TEST(HandOverText, NamesAreMadeAbsoluteAgainstTheSecondStartsFolder)
     EXPECT_EQ(AbsoluteFileArguments({"a.php"}, "/work/site/"), std::vector<std::string>{"/work/site/a.php"});
 }
 
-TEST(ReceiveHandOver, OpensExistingFilesInOrderThenComesToTheFront)
+TEST(ReceiveHandOver, HandsEveryNamedFileToTheOpeningInOrderThenComesToTheFront)
 {
     TempDir dir;
     const std::string a = dir.Write("a.php", "a"), b = dir.Write("b.php", "b");
@@ -110,7 +110,9 @@ TEST(ReceiveHandOver, OpensExistingFilesInOrderThenComesToTheFront)
     hooks.BringToFront = [&] { calls.push_back("front"); };
 
     ReceiveHandOverText(b + "\r\n" + dir.File("missing.php") + "\r\n\r\n" + dir.Path() + "\r\n" + a + "\r\n", hooks);
-    EXPECT_EQ(calls, (std::vector<std::string>{"open " + b, "open " + a, "front"}));
+    // A missing file and a folder go with the others: the opening names each one it refuses.
+    EXPECT_EQ(calls, (std::vector<std::string>{"open " + b, "open " + dir.File("missing.php"), "open " + dir.Path(),
+                                               "open " + a, "front"}));
 
     calls.clear();
     ReceiveHandOverText("", hooks);

@@ -223,15 +223,24 @@ TEST_F(MainFormDockingTest, ADoubleClickOnAMessageWithALineMovesTheCaretThere)
     ASSERT_NE(other, nullptr);
     ASSERT_NE(broken, nullptr);
     broken->Editor()->SetCaretCoord(MakeBufferCoord(1, 1));
-    // Unsaved changes: the check runs the run copy, whose messages name the copy.
+    // Unsaved changes: the check reads a copy in a private temporary folder, never in the
+    // project; the messages name the document, and the copy is gone when the check ends.
     broken->Editor()->SetSelectedText("// changed\n");
     Form->acSyntaxCheck->trigger();
+    const std::string copy = Form->ProcessWrapper->Arguments.back();
+    EXPECT_NE(ExtractFilePath(copy), ExtractFilePath(Work("broken.php")));
+    EXPECT_EQ(ExtractFileName(copy), "broken.php");
     WaitForSyntaxCheck();
     const std::vector<std::string> rows = OutputRows();
     const auto message =
         std::find_if(rows.begin(), rows.end(), [](const std::string& row) { return row.find(" on line ") != std::string::npos; });
     ASSERT_NE(message, rows.end()) << rows.front();
-    EXPECT_NE(message->find("on line 7"), std::string::npos) << *message;
+    EXPECT_NE(message->find(Work("broken.php") + " on line 7"), std::string::npos) << *message;
+    for (const std::string& row : rows)
+        EXPECT_EQ(row.find(copy), std::string::npos) << row;
+    EXPECT_FALSE(FileExists(copy));
+    EXPECT_FALSE(DirectoryExists(ExtractFilePath(copy)));
+    EXPECT_FALSE(FileExists(Work("broken~znt~.php")));
 
     Form->BringDocumentToFront(other);
     QListWidget& list = *Form->OutputForm()->OutputEdit;

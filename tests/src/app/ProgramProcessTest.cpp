@@ -99,15 +99,16 @@ TEST_F(ProgramProcess, ASecondStartOpensItsFileAsAnotherTabOfTheFirst)
     EXPECT_FALSE(FileExists(Dir.File("second.log"))) << "the second start shows nothing";
     ASSERT_TRUE(WaitForLine("tabs a.php|b.php"));
 
-    // Handing over a file that is open already shows it again; a start without files only
-    // brings the window to the front.
+    // Handing over a file that is open already shows it again, and a missing one is named in a
+    // message; a start without files only brings the window to the front.
     QProcess& third = Launch(Dir.File("third.log"), {"a.php", "missing.php"});
     EXPECT_EQ(ExitCode(third), 0);
     QProcess& fourth = Launch(Dir.File("fourth.log"), {});
     EXPECT_EQ(ExitCode(fourth), 0);
     std::this_thread::sleep_for(300ms);
     const std::vector<std::string> log = ReadLines(Log);
-    EXPECT_EQ(log, (std::vector<std::string>{"ready", "tabs a.php", "tabs a.php|b.php"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"ready", "tabs a.php", "tabs a.php|b.php",
+                                             "box Document " + Dir.File("work/missing.php") + " not found"}));
 
     // Closing the window ends the program in order and writes the settings.
     Dir.Write("first.log.quit", "");

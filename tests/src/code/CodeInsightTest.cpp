@@ -69,7 +69,7 @@ struct CodeInsightTest : ShellTest {
 
 } // namespace
 
-TEST_F(CodeInsightTest, CtrlSpaceOpensThePHPListTypingNarrowsItAndEnterInsertsTheFunction)
+TEST_F(CodeInsightTest, CtrlSpaceOpensThePHPListTypingNarrowsItAndEnterInsertsTheFunctionName)
 {
     StartWithData();
     Document("page.php", "<?php\n$x = |;\n?>\n");
@@ -90,6 +90,10 @@ TEST_F(CodeInsightTest, CtrlSpaceOpensThePHPListTypingNarrowsItAndEnterInsertsTh
     EXPECT_EQ(Shown()[1].substr(0, 19), "array|string str_re");
     Key(Qt::Key_Return);
     EXPECT_FALSE(ListShown());
+    // The name alone: the "(" typed next is the only one, closed once.
+    EXPECT_EQ(Line(2), "$x = str_replace;");
+    EXPECT_EQ(Caret(), MakeBufferCoord(17, 2));
+    Type("(");
     EXPECT_EQ(Line(2), "$x = str_replace();");
     EXPECT_EQ(Caret(), MakeBufferCoord(18, 2));
     // The caret between the parentheses brings the function's parameters.

@@ -295,6 +295,33 @@ TEST_F(CompareWindowTest, SavingASideWhileTheComparisonIsShownLeavesTheFillersOu
     EXPECT_EQ(SaveSide(1, "two.php"), std::string("#") + Php2);
 }
 
+TEST_F(CompareWindowTest, ASavedSideKeepsTheLineBreaksOfItsFile)
+{
+    struct Case {
+        const char* Name;
+        const char* LineEnding; // [General] LineEnding
+        std::string Left;
+        std::string Saved;
+    };
+    const std::vector<Case> cases = {
+        {"CR LF stays CR LF under the LF setting", "1", "a\r\nb\r\nc\r\n", "#a\r\nb\r\nc\r\n"},
+        {"LF stays LF under the CR LF setting", "0", "a\nb\nc\n", "#a\nb\nc\n"},
+        {"CR stays CR", "1", "a\rb\rc\r", "#a\rb\rc\r"},
+        {"a file without a break takes the setting's", "0", "a", "#a\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Setting("General", "LineEnding", c.LineEnding);
+        CloseSettingsFiles();
+        OpenSettingsFiles(UserFile(""));
+        Close();
+        OpenComparing(c.Left, "a\nz\n");
+        Caret(0, 0);
+        Window->Pane(0)->TypeChar('#');
+        EXPECT_EQ(SaveSide(0, "saved.php"), c.Saved);
+    }
+}
+
 TEST_F(CompareWindowTest, CopyingBlocksMakesOneSideLikeTheOther)
 {
     OpenComparing(Php1, Php2);

@@ -434,6 +434,13 @@ TEST_F(DocumentWindow, ShowLineMarksTheLineUntilTheNextClick)
     QTest::mouseClick(editor.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 5));
     EXPECT_EQ(document->MarkedLine(), 0);
     EXPECT_EQ(CountPixels(editor, Module->MatchedLineBG), 0);
+
+    // Any button's click, not only the left one's.
+    document->ShowLine(MakeBufferCoord(0, 120));
+    ASSERT_EQ(document->MarkedLine(), 120);
+    QTest::mouseClick(editor.viewport(), Qt::MiddleButton, Qt::NoModifier, QPoint(100, 5));
+    EXPECT_EQ(document->MarkedLine(), 0);
+    EXPECT_EQ(CountPixels(editor, Module->MatchedLineBG), 0);
 }
 
 TEST_F(DocumentWindow, TheMarkOfAJumpGoesWithTheNextCaretMoveOrSearch)

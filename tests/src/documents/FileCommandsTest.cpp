@@ -10,6 +10,9 @@
 
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QRegularExpression>
 
 #include <sys/socket.h>
@@ -35,6 +38,31 @@ struct FileCommands : ShellTest {
         EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
         return fd;
     }
+    // The next real message box is answered with `key` once it shows (the test's answering
+    // hook is set aside until then); its text goes to BoxTexts, its default button to `*shown`.
+    void AnswerRealBox(Qt::Key key, QMessageBox::StandardButton* shown)
+    {
+        SetAsideHook = Application()->MessageBoxHook;
+        Application()->MessageBoxHook = nullptr;
+        BoxWatch.disconnect();
+        BoxWatch.setInterval(5);
+        QObject::connect(&BoxWatch, &QTimer::timeout, [this, key, shown] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            BoxWatch.stop();
+            Application()->MessageBoxHook = SetAsideHook;
+            BoxTexts.push_back(box->text().toStdString());
+            if (shown)
+                *shown = box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
+            QTest::keyClick(box, key);
+        });
+        BoxWatch.start();
+    }
+    QTimer BoxWatch;
+    std::function<int(const TMessageBoxRequest&)> SetAsideHook;
+    std::vector<std::string> BoxTexts;
+
     std::vector<std::string> MenuTexts(QMenu& menu) const
     {
         std::vector<std::string> texts;
@@ -98,7 +126,10 @@ TEST_F(FileCommands, OpeningAModifiedOpenFileAsksBeforeReloading)
     Open(path);
     EXPECT_EQ(Text(), "disk");
     EXPECT_FALSE(Form->ActiveEditor()->ContentModified());
-    EXPECT_FALSE(Form->ActiveEditor()->UndoAvailable());
+    // The reload is one step that Undo takes back, unsaved changes included.
+    Form->ActiveEditor()->UndoLastChange();
+    EXPECT_EQ(Text(), "typed disk");
+    EXPECT_TRUE(Form->ActiveEditor()->ContentModified());
 }
 
 TEST_F(FileCommands, AFileThatCannotBeReadLeavesNoDocumentAndNoTextBehind)
@@ -370,6 +401,58 @@ TEST_F(FileCommands, AFileChangedOnDiskIsReloadedAsTheSettingSays)
     Form->ApplicationActivate();
     EXPECT_EQ(Text(), "third");
     EXPECT_EQ(Questions.size(), 2u);
+}
+
+TEST_F(FileCommands, AFileChangedUnderUnsavedEditsAsksSoKeepsThemOnEnterAndItsReloadCanBeUndone)
+{
+    Start();
+    const std::string path = WriteWork("index.php", "<?php\necho 1;\n");
+    TCodeEditorForm* document = Open(path);
+    Type("// mine");
+    const std::string edited = Text();
+    ASSERT_EQ(edited, "// mine<?php\r\necho 1;\r\n");
+
+    // The real question, answered with keys as a user would: Enter keeps the edits.
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    Touch(path, "<?php\necho 2;\n", 10);
+    AnswerRealBox(Qt::Key_Return, &defaultButton);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    ASSERT_EQ(BoxTexts.size(), 1u);
+    EXPECT_EQ(BoxTexts[0], path + " has been modified by another application.\r\nIts document has unsaved changes, which a "
+                                  "reload replaces (Undo brings them back).\r\nDo you want to reload this file ?");
+    EXPECT_EQ(defaultButton, QMessageBox::No);
+    EXPECT_EQ(Text(), edited);
+    EXPECT_TRUE(document->Editor()->ContentModified());
+
+    // Yes reloads, and one Ctrl+Z brings the edits back; the history before them stays.
+    Touch(path, "<?php\necho 3;\n", 20);
+    AnswerRealBox(Qt::Key_Y, nullptr);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    ASSERT_EQ(BoxTexts.size(), 2u);
+    EXPECT_EQ(Text(), "<?php\r\necho 3;\r\n");
+    EXPECT_FALSE(document->Editor()->ContentModified());
+    QTest::keyClick(document->Editor(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(), edited);
+    EXPECT_TRUE(document->Editor()->ContentModified());
+    QTest::keyClick(document->Editor(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(), "<?php\r\necho 1;\r\n");
+    // Redo goes forward again to the reloaded text, which counts as saved.
+    document->Editor()->RedoLastChange();
+    document->Editor()->RedoLastChange();
+    EXPECT_EQ(Text(), "<?php\r\necho 3;\r\n");
+    EXPECT_FALSE(document->Editor()->ContentModified());
+
+    // "Always Reload" asks nothing, and its reload over unsaved edits is undone the same way.
+    Setting("General", "Reload", "1");
+    Type("x");
+    const std::string typed = Text();
+    Touch(path, "four", 30);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(Text(), "four");
+    QTest::keyClick(document->Editor(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(), typed);
+    EXPECT_NE(typed.find('x'), std::string::npos);
+    EXPECT_EQ(BoxTexts.size(), 2u);
 }
 
 TEST_F(FileCommands, AReloadThatFailsWhenTheProgramBecomesActiveIsReportedAndTheOthersGoOn)

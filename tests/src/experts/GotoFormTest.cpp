@@ -5,7 +5,10 @@
 #include "src/run/ShellTestSupport.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -92,4 +95,45 @@ TEST_F(GotoForm, EnterInTheBoxGoesThereAndCloseChangesNothing)
             button->click();
     EXPECT_EQ(document->Editor()->CaretLine(), 3);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST_F(GotoForm, KeysTypedRightAfterEnterReachTheDocumentInOrder)
+{
+    Start();
+    TCodeEditorForm* document = Open(WriteWork("a.php", "one\ntwo\nthree\nfour\n"));
+    TSrcEdit* editor = document->Editor();
+    editor->setFocus();
+    // The user types "3", Enter, then "abcd", one key every 10 ms. As under a window manager,
+    // the first keys after Enter still arrive at the dialog's window; the main window has the
+    // focus again from the third on.
+    QPointer<QWindow> dialogWindow;
+    int step = 0;
+    QTimer typist;
+    typist.setInterval(10);
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        if (step == 0) {
+            auto* dialog = dynamic_cast<TGotoForm*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialogWindow = dialog->windowHandle();
+            QTest::keyClick(dialog->PositionEdit, Qt::Key_3);
+            QTest::keyClick(dialog->PositionEdit, Qt::Key_Return);
+        } else if (step <= 4) {
+            const Qt::Key keys[] = {Qt::Key_A, Qt::Key_B, Qt::Key_C, Qt::Key_D};
+            QWindow* focus = step <= 2 ? dialogWindow.data() : Form->windowHandle();
+            if (focus) // a window that is gone takes no keys
+                QTest::keyClick(focus, keys[step - 1]);
+        } else {
+            typist.stop();
+        }
+        ++step;
+    });
+    typist.start();
+    QTest::keyClick(editor, Qt::Key_G, Qt::ControlModifier);
+    for (int i = 0; i < 500 && typist.isActive(); ++i)
+        QTest::qWait(10);
+    ASSERT_GT(step, 5) << "the dialog did not open";
+    EXPECT_EQ(editor->Lines().Get(2), "abcdthree");
+    EXPECT_EQ(editor->CaretLine(), 3);
+    EXPECT_EQ(editor->CaretChar(), 5);
 }

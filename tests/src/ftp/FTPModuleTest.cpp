@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 class FTPModuleTest : public ::testing::Test {
@@ -221,6 +223,19 @@ TEST_F(FTPModuleTest, DownloadStopsSoonAfterTheSizeTheServerAnnounced)
     EXPECT_EQ(hostile.Commands.back(), "QUIT");
     EXPECT_FALSE(Module.Busy());
     EXPECT_EQ(ProgressForm, nullptr);
+}
+
+TEST(ProgressForm, ADockedOwnerGetsTheWindowOverWhereItStandsOnTheScreen)
+{
+    QWidget window;
+    window.setGeometry(200, 150, 800, 600);
+    auto* docked = new QWidget(&window);
+    docked->setGeometry(500, 300, 200, 160);
+    window.show();
+    const std::unique_ptr<TProgressForm> form = std::make_unique<TProgressForm>(docked);
+    const QRect onScreen(docked->mapToGlobal(QPoint(0, 0)), docked->size());
+    EXPECT_EQ(onScreen.topLeft(), QPoint(700, 450));
+    EXPECT_EQ(form->frameGeometry().center(), onScreen.center());
 }
 
 TEST(ProgressForm, StatusTextAtOnceAndAFreshWindowEachTime)

@@ -5,8 +5,10 @@
 #include "help/zuDialogHelp.h"
 #include "help/zuHelpBook.h"
 #include "help/zuHelpRouter.h"
+#include "help/zuHelpWindow.h"
 
 #include "app/zuFolders.h"
+#include "experts/zuGotoForm.h"
 #include "experts/zuTagCaseForm.h"
 #include "search/zuReplaceForm.h"
 
@@ -19,7 +21,11 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -194,4 +200,56 @@ TEST_F(DialogHelp, TheRouterIsTheApplicationsHelpWhileItExists)
     TTagCaseForm dialog;
     QTest::keyClick(dialog.UpperCaseButton, Qt::Key_F1); // nobody to ask; nothing happens
     EXPECT_EQ(Pages.size(), 1u);
+}
+
+TEST_F(DialogHelp, HelpFromAModalDialogOpensAboveItInsideTheScreenAndTakesClicksWhileItIsOpen)
+{
+    TProgramHelpViewer* viewer = nullptr;
+    Router->ViewerFactory = [&viewer] {
+        auto made = std::make_unique<TProgramHelpViewer>([](const QUrl&) {});
+        viewer = made.get();
+        return made;
+    };
+    QPointer<THelpWindow> help;
+    bool blockedClick = true;
+    bool stillOpen = false;
+    bool ownedByDialog = false;
+    {
+        TGotoForm dialog(nullptr);
+        QTimer::singleShot(0, [&] {
+            ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+            QTest::keyClick(dialog.PositionEdit, Qt::Key_F1);
+            help = viewer ? viewer->Window() : nullptr;
+            if (!help) {
+                dialog.reject();
+                return;
+            }
+            // It stands on the dialog: the window manager keeps it above, the dialog lets it work.
+            ownedByDialog = help->Owner() == &dialog && help->windowHandle() &&
+                            help->windowHandle()->transientParent() == dialog.windowHandle();
+            // A real click on the help window's "Contents" reaches it while the dialog is open.
+            help->Browser->setSource(QUrl(QStringLiteral("about:blank")));
+            QPushButton* contents = nullptr;
+            for (QPushButton* button : help->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("&Contents"))
+                    contents = button;
+            if (contents) {
+                QTest::mouseClick(contents, Qt::LeftButton);
+                blockedClick = help->Browser->source() == QUrl(QStringLiteral("about:blank"));
+            }
+            dialog.reject();
+        });
+        dialog.exec();
+        stillOpen = help && help->isVisible();
+    }
+    ASSERT_NE(help, nullptr) << "F1 showed no help window";
+    EXPECT_TRUE(ownedByDialog) << "the help window is not the open dialog's";
+    EXPECT_FALSE(blockedClick) << "the open dialog kept the click from the help window";
+    EXPECT_TRUE(stillOpen) << "closing the dialog closed its help";
+    ASSERT_FALSE(help.isNull());
+    EXPECT_EQ(help->Owner(), nullptr);
+    const QRect screen = help->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(help->geometry())) << "inside the screen";
+    help->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -168,6 +168,52 @@ TEST_F(PrintCommandsTest, PrintWritesTheChosenPagesToAPdfFile)
     EXPECT_NE(text.find(std::to_string(first) + ": echo"), std::string::npos) << text;
 }
 
+TEST_F(PrintCommandsTest, ThePrintHoldsThePagesThePreviewShowsAndThePreviewsPrintPrintsThemAll)
+{
+    Start();
+    TCodeEditorForm* document = Open(WriteWork("page.php", PhpLines(400)));
+    // An editor font of its own: the header and the footer take it in the preview.
+    TFont font;
+    font.Assign(document->Editor()->Font());
+    font.SetName("DejaVu Sans Mono");
+    font.SetSize(16);
+    document->Editor()->SetFont(font);
+    Form->CodePrint->Header().AddTextItem("$TITLE$", nullptr, 1, taLeftJustify);
+    Form->CodePrint->Footer().AddTextItem("$PAGENUM$ of $PAGECOUNT$", nullptr, 1, taRightJustify);
+    QPrinter& printer = *Form->CodePrint->Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+
+    // The print dialog's print first, then the preview: both lay out the same pages.
+    const std::string printed = Work("printed.pdf");
+    OnDialog<QPrintDialog>([&](QPrintDialog& dialog) {
+        dialog.printer()->setOutputFileName(QString::fromStdString(printed));
+        return int(QDialog::Accepted);
+    });
+    Form->acPrint->trigger();
+    const int printedPages = PdfPageCount(printed);
+    Form->acPrintPreview->trigger();
+    TPrintPreviewForm* preview = Form->PrintPreviewForm;
+    ASSERT_NE(preview, nullptr);
+    const int shown = preview->PreviewPanel->PageTotal();
+    ASSERT_GE(shown, 2);
+    EXPECT_EQ(printedPages, shown);
+
+    // The preview's Print prints every page as shown, titled with the file name, without a dialog.
+    Form->ModalHook = [](QDialog& dialog) {
+        ADD_FAILURE() << "unexpected dialog " << dialog.metaObject()->className();
+        return int(QDialog::Rejected);
+    };
+    const std::string fromPreview = Work("preview.pdf");
+    printer.setOutputFileName(QString::fromStdString(fromPreview));
+    preview->actPrint->trigger();
+    EXPECT_EQ(PdfPageCount(fromPreview), shown);
+    const std::string text = PdfText(fromPreview, 1, 1);
+    EXPECT_NE(text.find("page.php"), std::string::npos) << text;
+    EXPECT_EQ(text.find(Work("page.php")), std::string::npos) << "the file name, not the path: " << text;
+    preview->actClose->trigger();
+    Flush();
+}
+
 TEST_F(PrintCommandsTest, ThePreviewFillsTheWindowPagesZoomsAndCloses)
 {
     Start();

@@ -9,10 +9,13 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 TEST(BrowserFrameTest, ThePanelMakesItsControlsWhenFirstShownAndItsEngineOnlyOnUse)
 {
@@ -60,4 +63,21 @@ TEST(BrowserFrameTest, FirstUseWithoutShowingMakesTheControlsBeforeTheEngine)
     ASSERT_NE(sized.SizeItems[3], nullptr) << "a size command before first show";
     EXPECT_TRUE(sized.SizeItems[3]->isChecked());
     EXPECT_EQ(sized.BrowserTag(), 480);
+}
+
+TEST(BrowserFrameTest, TheSourcePagesContextHelpIsOnCtrlF1)
+{
+    TBrowserFrame frame;
+    frame.CreateView = [](QWidget* parent) { return CreateUnavailableBrowserView(parent, "idle"); };
+    TBrowserRequest request;
+    request.URL = "http://localhost/";
+    frame.Navigate(request);
+    ASSERT_NE(frame.Editor, nullptr);
+    frame.Editor->SetAllText("strlen");
+    std::vector<std::string> asked;
+    frame.Editor->OnContextHelp = [&asked](TObject*, const std::string& word) { asked.push_back(word); };
+    QTest::keyClick(frame.Editor, Qt::Key_F1);
+    EXPECT_TRUE(asked.empty()) << "F1 is the program's help";
+    QTest::keyClick(frame.Editor, Qt::Key_F1, Qt::ControlModifier);
+    EXPECT_EQ(asked, std::vector<std::string>{"strlen"});
 }

@@ -8,16 +8,19 @@
 #include "src/run/ShellTestSupport.h"
 
 #include "run/zuBrowserFrame.h"
+#include "run/zuConsoleCommand.h"
 #include "projects/zuCurrentProject.h"
 #include "app/zuFolders.h"
 #include "http/zuHTTPModule.h"
 #include "projects/zuProjects.h"
 #include "run/zuScriptParametersForm.h"
 #include "app/zuTypes.h"
+#include "windows/zuLogForm.h"
 
 #include "SrcEdit/Source/highlighters/SrcEditHighlighterMulti.h"
 #include "SrcEdit/Source/highlighters/SrcEditHighlighterPhp.h"
 
+#include "ExLib/run/lists/ExTextListBox.h"
 #include "ExLib/run/process/ExProcessRunner.h"
 
 #include <QComboBox>
@@ -566,16 +569,65 @@ TEST_F(RunShellTest, ASecondConsoleRunWaitsUntilTheFirstWindowHasClosed)
     PHPEnvironment.PHPExecutable.clear();
 }
 
-TEST_F(RunShellTest, AConsoleRunWithoutAnInterpreterSaysWhatIsMissing)
+TEST_F(RunShellTest, ThePHPErrorsOfARunGoToAnErrorLogThatServerLogsShows)
+{
+    // Without a log in the options: "php_errors.log" in the settings folder, there from the start.
+    StartWithServer();
+    const std::string defaultLog = UserFile("php_errors.log");
+    EXPECT_TRUE(FileExists(defaultLog));
+    Open(Dir.Write("www/warn.php", "<?php trigger_error('mine is wrong', E_USER_WARNING); echo 'page';\n"));
+    Form->acInternalPreview->Execute();
+    ASSERT_NE(View, nullptr);
+    EXPECT_EQ(View->Reply.Body, "page");
+    const std::string logged = ReadWholeFile(defaultLog);
+    EXPECT_NE(logged.find("mine is wrong"), std::string::npos) << logged;
+    EXPECT_EQ(logged.front(), '[') << "each line starts with its time";
+    TLogForm* logs = Form->LogForm();
+    ASSERT_NE(logs, nullptr);
+    logs->ErrorLogClick();
+    EXPECT_EQ(logs->ShownFile(), defaultLog);
+    bool shown = false;
+    const TStrings& rows = logs->LogListBox->Items();
+    for (int i = 0; i < rows.Count(); ++i)
+        shown = shown || rows.Get(i).find("mine is wrong") != std::string::npos;
+    EXPECT_TRUE(shown);
+    StopWithServer();
+    View = nullptr;
+
+    // A log named in the options is kept: the errors go there, and it is the one shown.
+    const std::string named = Dir.File("logs/site-errors.log");
+    Dir.Write("logs/site-errors.log", "older line\n");
+    Setting("HTTPServer", "ErrorLog", named);
+    StartWithServer();
+    Open(Dir.File("www/warn.php"));
+    Form->acInternalPreview->Execute();
+    ASSERT_NE(View, nullptr);
+    const std::string namedText = ReadWholeFile(named);
+    EXPECT_EQ(namedText.rfind("older line\n", 0), 0u);
+    EXPECT_NE(namedText.find("mine is wrong"), std::string::npos) << namedText;
+    Form->LogForm()->ErrorLogClick();
+    EXPECT_EQ(Form->LogForm()->ShownFile(), named);
+}
+
+TEST_F(RunShellTest, AConsoleRunOrSyntaxCheckWithoutAnInterpreterOpensTheEnvironmentOptions)
 {
     StartWithServer();
     PHPEnvironment.PHPExecutable = Dir.File("no/such/php");
     Open(Dir.File("www/sub/echo.php"));
-    Answers = {IDOK};
+    std::vector<std::string> dialogs;
+    Form->ModalHook = [&dialogs](QDialog& dialog) {
+        dialogs.push_back(dialog.metaObject()->className() + std::string(" ") + dialog.objectName().toStdString());
+        return int(QDialog::Rejected);
+    };
     Form->acRunConsole->Execute();
-    EXPECT_EQ(QuestionTexts(), std::vector<std::string>{"Unable to find " + Dir.File("no/such/php") +
-                                                        "! Please check environment options"});
+    Form->acSyntaxCheck->Execute();
+    ASSERT_EQ(dialogs.size(), 2u);
+    for (const std::string& shown : dialogs)
+        EXPECT_NE(shown.find("EnvironmentOptions"), std::string::npos) << shown;
+    EXPECT_TRUE(Questions.empty());
     EXPECT_EQ(Form->ProcessManager->RunState(), TExProcessRunState::psReady);
+    EXPECT_FALSE(Form->ProcessWrapper->Running());
+    EXPECT_TRUE(Form->ProcessWrapper->Arguments.empty());
     PHPEnvironment.PHPExecutable.clear();
 }
 

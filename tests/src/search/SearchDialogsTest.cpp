@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QPushButton>
@@ -22,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -186,8 +189,7 @@ TEST_F(SearchDialogsTest, TabGoesFromFieldToFieldSoTheReplacementTypedNextIsKept
     EXPECT_EQ(LastSearchText, "foo");
     EXPECT_EQ(LastReplaceText, "bar");
 
-    // Tab walks the fields, the options and the buttons; the search text's expression button
-    // comes after the buttons.
+    // Tab walks the fields, the options and the buttons; the expression buttons come last.
     TReplaceForm walk(&Ini, "", nullptr);
     walk.show();
     walk.activateWindow();
@@ -207,7 +209,51 @@ TEST_F(SearchDialogsTest, TabGoesFromFieldToFieldSoTheReplacementTypedNextIsKept
         return std::find(order.begin(), order.end(), widget) - order.begin();
     };
     EXPECT_GT(position(walk.btnSearchExpressions), position(walk.btnFind));
+    EXPECT_GT(position(walk.btnReplaceExpressions), position(walk.btnSearchExpressions));
+    EXPECT_LT(position(walk.btnReplaceExpressions), 14);
     walk.reject();
+}
+
+TEST_F(SearchDialogsTest, ATypedTermStaysAsTypedInEverySearchBoxTheHistoryStaysInTheDropDown)
+{
+    // An older entry that starts with what the user types next.
+    Ini.WriteString("Find", "0", "padding text");
+    Ini.WriteString("Replace", "0", "margin left");
+    struct Case {
+        const char* Name;
+        std::function<std::unique_ptr<QDialog>()> Make;
+        std::function<QComboBox*(QDialog&)> Box;
+        const char* Typed;
+    };
+    const std::vector<Case> cases = {
+        {"Find", [&] { return std::make_unique<TSearchForm>(&Ini, "", nullptr); },
+         [](QDialog& d) { return static_cast<TSearchForm&>(d).cmbSearchText; }, "padding"},
+        {"Replace: search text", [&] { return std::make_unique<TReplaceForm>(&Ini, "", nullptr); },
+         [](QDialog& d) { return static_cast<TReplaceForm&>(d).cmbSearchText; }, "padding"},
+        {"Replace: replacement", [&] { return std::make_unique<TReplaceForm>(&Ini, "", nullptr); },
+         [](QDialog& d) { return static_cast<TReplaceForm&>(d).cmbReplaceText; }, "margin"},
+        {"Find in Files", [&] { return std::make_unique<TExFindForm>(&Ini, "", Dir.Path(), nullptr); },
+         [](QDialog& d) { return static_cast<TExFindForm&>(d).cmPattern; }, "padding"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<QDialog> dialog = c.Make();
+        QComboBox* box = c.Box(*dialog);
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        box->setFocus();
+        box->lineEdit()->clear();
+        QTest::keyClicks(box->lineEdit(), c.Typed);
+        EXPECT_EQ(box->currentText().toStdString(), c.Typed);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Tab);
+        EXPECT_EQ(box->currentText().toStdString(), c.Typed);
+        EXPECT_FALSE(box->hasFocus());
+        // The history is still offered in the drop-down.
+        EXPECT_EQ(box->count(), 1);
+        EXPECT_NE(box->itemText(0).toStdString().find(' '), std::string::npos);
+        dialog->reject();
+    }
 }
 
 TEST(ConfirmReplace, SaysWhatTheReplacementPutsIn)

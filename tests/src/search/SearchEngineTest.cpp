@@ -71,19 +71,24 @@ std::vector<Hit> ReferenceSearch(const std::string& text, const std::string& pat
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
         } else {
-            line += matchCase ? c : FoldSearchChar(c);
+            line += c;
         }
     }
     if (!line.empty())
         lines.push_back(line);
-    std::string folded = pattern;
-    if (!matchCase)
-        for (char& c : folded)
-            c = FoldSearchChar(c);
+    const auto fold = [matchCase](std::string s) {
+        if (!matchCase)
+            for (char& c : s)
+                c = FoldSearchChar(c);
+        return s;
+    };
+    const std::string folded = fold(pattern);
     std::vector<Hit> hits;
-    for (size_t n = 0; n < lines.size(); ++n)
-        for (size_t at = lines[n].find(folded); at != std::string::npos; at = lines[n].find(folded, at + 1))
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const std::string searched = fold(lines[n]);
+        for (size_t at = searched.find(folded); at != std::string::npos; at = searched.find(folded, at + 1))
             hits.push_back({int(n + 1), lines[n], int(at + 1), int(at + folded.size())});
+    }
     return hits;
 }
 
@@ -101,7 +106,9 @@ TEST_F(SearcherTest, ReportsLineNumbersColumnsAndLineTexts)
     const std::vector<Case> cases = {
         {"one line without a break", "a foo", "foo", {soCaseSensitive}, {{1, "a foo", 3, 5}}},
         {"overlapping hits", "aaaa", "aa", {}, {{1, "aaaa", 1, 2}, {1, "aaaa", 2, 3}, {1, "aaaa", 3, 4}}},
-        {"case folded in the reported line", "Some FOO here", "Foo", {}, {{1, "some foo here", 6, 8}}},
+        {"the line reported as the file holds it", "Some FOO here", "Foo", {}, {{1, "Some FOO here", 6, 8}}},
+        {"$TEXT stays $TEXT when the case is ignored", "$TEXT = cleanText($INPUT);", "cleantext(", {},
+         {{1, "$TEXT = cleanText($INPUT);", 9, 18}}},
         {"case kept when it matters", "Some FOO here\nfoo", "foo", {soCaseSensitive}, {{2, "foo", 1, 3}}},
         {"CR, LF and CR LF each end one line", "a\rb\nc\r\nfoo", "foo", {}, {{4, "foo", 1, 3}}},
         {"empty lines count", "\n\n\r\n\rfoo\n", "foo", {}, {{5, "foo", 1, 3}}},

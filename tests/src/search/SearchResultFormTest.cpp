@@ -169,8 +169,8 @@ TEST_F(SearchResultFormTest, FilesWithHitsAreListedCollapsedAndOrderedByPath)
     const std::vector<TSearchResults*> files = Form.ResultList->Files();
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0]->Hits.size(), 2u);
-    // Case-insensitive: the line as the searcher held it, folded.
-    EXPECT_EQ(files[0]->Hits[0].Line, "needle");
+    // Case-insensitive: the line as the file holds it, not folded.
+    EXPECT_EQ(files[0]->Hits[0].Line, "Needle");
 }
 
 TEST_F(SearchResultFormTest, TheDialogSuppliesTheParametersAndRefreshRepeatsThem)
@@ -240,14 +240,48 @@ TEST_F(SearchResultFormTest, EachScopeSearchesItsFiles)
     EXPECT_EQ(RowTexts(), (std::vector<std::string>{"+ project/p.txt", "+ project/q"}));
     EXPECT_FALSE(Form.StatusLabel->isVisibleTo(&Form));
 
-    // A folder with the PHP files when no mask is given.
+    // A folder with the PHP files when no mask is given (the dialog opens with the project
+    // scope of the search before).
     Answer([this](TExFindForm& form) {
+        EXPECT_EQ(form.Scope(), TGrepSettings::gsActiveProject);
+        form.SetScope(TGrepSettings::gsFolder);
         form.cmPattern->setEditText("needle");
         form.cmPath->setText(QString::fromStdString(Dir.File("folder")));
         form.cmExtensions->setText("");
     });
     Form.StartSearch(false);
     EXPECT_EQ(RowTexts(), (std::vector<std::string>{"- folder/f.php", "1: needle"}));
+}
+
+TEST_F(SearchResultFormTest, AProjectSearchCoversTheProjectTreeAndTheNextDialogKeepsTheChoices)
+{
+    Dir.Write("project/index.php", "$TEXT = cleanText($INPUT);");
+    Dir.Write("project/lib/text/clean.php", "function cleanText($s) {}");
+    Dir.Write("project/lib/other.php", "nothing here");
+    Host.Project = Dir.File("project");
+    Answer([](TExFindForm& form) {
+        form.cmPattern->setEditText("cleantext(");
+        form.SetScope(TGrepSettings::gsActiveProject);
+        form.ckbxWholeWords->setChecked(true);
+    });
+    Form.StartSearch(false);
+    EXPECT_EQ(RowTexts(), (std::vector<std::string>{"+ project/index.php", "+ project/lib/text/clean.php"}));
+
+    // The next opening shows the scope and the options of this search, not the defaults.
+    int scope = -1;
+    bool wholeWords = false;
+    bool recurseOffered = true;
+    Answer(
+        [&](TExFindForm& form) {
+            scope = form.Scope();
+            wholeWords = form.ckbxWholeWords->isChecked();
+            recurseOffered = form.ckbxSubDirs->isEnabled();
+        },
+        false);
+    Form.StartSearch(false);
+    EXPECT_EQ(scope, TGrepSettings::gsActiveProject);
+    EXPECT_TRUE(wholeWords);
+    EXPECT_FALSE(recurseOffered);
 }
 
 TEST_F(SearchResultFormTest, ACurrentDocumentWithoutAFileIsReported)
