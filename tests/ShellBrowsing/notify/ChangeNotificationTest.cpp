@@ -9,6 +9,7 @@
 #include "support/WaitFor.h"
 
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -217,6 +218,42 @@ TEST_F(TChangeNotification, RenamesAndMovesUpdateTheirFolders)
     ASSERT_EQ(std::rename(PathOf("x/b").c_str(), PathOf("y/b").c_str()), 0);
     ASSERT_TRUE(WaitFor([&] { return control.Batches.size() == 2; }));
     EXPECT_EQ(control.Batches.back().Events, (Lines{"Update Directory " + PathOf("x"), "Update Directory " + PathOf("y")}));
+    ChangeNotifier().SetQuietTimeForTesting(750);
+}
+
+TEST_F(TChangeNotification, ARenameInAFolderOpenUnderTwoPathsUpdatesBoth)
+{
+    MakeFile("x/a");
+    MakeFile("x/b");
+    MakeLink("alias", PathOf("x"));
+    TRecordingControl control;
+    ChangeNotifier().SetQuietTimeForTesting(150);
+    // One folder, so one watch with two paths.
+    ASSERT_TRUE(ChangeNotifier().RegisterShellChangeNotify(&control.Window));
+    for (const char* path : {"x", "alias"}) {
+        TPIDLHolder list(PathToPIDLLexical(PathOf(path)));
+        ASSERT_TRUE(ChangeNotifier().WatchFolder(&control.Window, list.Get()));
+    }
+    const Lines both{"Update Directory " + PathOf("alias"), "Update Directory " + PathOf("x")};
+    ASSERT_TRUE(WaitFor([] { return ChangeNotifier().WatchedFolderCount() >= 1; }));
+    // Creates were reported under both paths already: once one shows so, both paths are watched.
+    bool watched = false;
+    for (int i = 0; i < 10 && !watched; ++i) {
+        MakeFile("x/probe" + std::to_string(i));
+        watched = WaitFor(
+            [&] {
+                if (control.Batches.empty())
+                    return false;
+                const Lines& events = control.Batches.back().Events;
+                return std::includes(events.begin(), events.end(), both.begin(), both.end());
+            },
+            1000);
+    }
+    ASSERT_TRUE(watched);
+    const std::size_t before = control.Batches.size();
+    ASSERT_EQ(std::rename(PathOf("x/a").c_str(), PathOf("x/a2").c_str()), 0);
+    ASSERT_TRUE(WaitFor([&] { return control.Batches.size() > before; }));
+    EXPECT_EQ(control.Batches.back().Events, both);
     ChangeNotifier().SetQuietTimeForTesting(750);
 }
 

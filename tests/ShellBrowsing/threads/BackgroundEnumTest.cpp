@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <random>
+#include <thread>
+#include <atomic>
+#include <chrono>
 
 namespace {
 
@@ -24,6 +27,7 @@ class BackgroundEnum : public TExplorerTest {
 protected:
     void TearDown() override
     {
+        TShellBackGndEnumThread::ReleaseHoldForTesting();
         TShellBackGndEnumThread::HoldForTesting(THold::None);
         TExplorerTest::TearDown();
     }
@@ -281,6 +285,48 @@ TEST_F(BackgroundEnum, ChangesWhileListedAreAppliedWhenTheListingEnds)
     std::vector<std::string> rows = RowNames(*list);
     std::sort(rows.begin(), rows.end());
     EXPECT_EQ(rows, Listing(big));
+}
+
+TEST_F(BackgroundEnum, AListingLeftBehindEndsOnItsOwnWithoutHoldingTheWindow)
+{
+    const std::string first = MakeMixedFolder("first", 40);
+    const std::string second = MakeMixedFolder("second", 40);
+    TShellBackGndEnumThread::HoldForTesting(THold::BeforeFirstBatchUnreleased);
+    auto list = MakeThreadedList(0, TSortDirection::sdAscending, false);
+    list->SetRootFolderCustomPath(QString::fromStdString(first));
+    list->SetThreadedEnum(true);
+    list->RefreshKeepingState(false);
+    ASSERT_TRUE(list->Enumerating());
+    ASSERT_TRUE(WaitUntil([] { return TShellBackGndEnumThread::HeldThreadsForTesting() == 1; }));
+    const int live = TShellBackGndEnumThread::LiveThreadsForTesting();
+    ASSERT_EQ(live, 1);
+    // A stuck listing (a slow drive) must not hold the window when the user goes elsewhere; a
+    // watchdog frees it should the switch wait for it.
+    std::atomic<bool> switched{false};
+    std::atomic<bool> watchdogFreed{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 10000 && !switched.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!switched.load()) {
+            watchdogFreed = true;
+            TShellBackGndEnumThread::ReleaseHoldForTesting();
+        }
+    });
+    TShellBackGndEnumThread::HoldForTesting(THold::None);
+    list->SetRootFolderCustomPath(QString::fromStdString(second));
+    switched = true;
+    watchdog.join();
+    EXPECT_FALSE(watchdogFreed.load()) << "the switch waited for the stuck listing";
+    ASSERT_TRUE(WaitUntil([&] { return !list->Enumerating(); }));
+    EXPECT_EQ(TShellBackGndEnumThread::LiveThreadsForTesting(), live) << "the stuck one still runs";
+    std::vector<std::string> rows = RowNames(*list);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, Listing(second));
+    TShellBackGndEnumThread::ReleaseHoldForTesting();
+    EXPECT_TRUE(WaitUntil([&] { return TShellBackGndEnumThread::LiveThreadsForTesting() == 0; }))
+        << "released, it ends and frees itself";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RowNames(*list).size(), rows.size()) << "and adds nothing to the folder shown";
 }
 
 struct TLengthyCase {

@@ -286,3 +286,29 @@ TEST_F(ExplorerViews, EachFolderKeepsItsColumnLayoutWhileBrowsingRefreshingAndTh
     EXPECT_FALSE(freshColumns[2]->Options().Contains(coVisible));
     EXPECT_EQ(freshColumns[3]->Position(), 0);
 }
+
+TEST_F(ExplorerViews, ASelectionOfWhichNothingComesBackLeavesNoFocus)
+{
+    MakeFile("F/gone.txt");
+    MakeFile("F/stays.txt");
+    auto list = MakeList(PathOf("F"));
+    SelectRows(*list, {"gone.txt"});
+    ASSERT_NE(list->FocusNode(), nullptr);
+    TVETPersistent state;
+    state.SaveTree(*list, true, true);
+    std::filesystem::remove(PathOf("F/gone.txt"));
+    list->RefreshNodeChildren(list->HiddenRoot(), true);
+    list->SetNodeSelected(RowNamed(*list, "stays.txt"), true);
+    list->AssignFocusedNode(RowNamed(*list, "stays.txt"));
+    state.RestoreSelection(*list);
+    EXPECT_EQ(list->SelectionCount(), 0u);
+    EXPECT_EQ(list->FocusNode(), nullptr) << "the focus goes with the selection";
+
+    // With items that come back, the first of them takes the focus.
+    SelectRows(*list, {"stays.txt"});
+    state.SaveTree(*list, true, true);
+    list->DeselectAll();
+    list->AssignFocusedNode(nullptr);
+    state.RestoreSelection(*list);
+    EXPECT_EQ(list->FocusNode(), RowNamed(*list, "stays.txt"));
+}

@@ -44,7 +44,11 @@ void TCustomShellExplorerTree::StopBackgroundEnum()
     std::unique_ptr<TEnumListing> listing = std::move(FEnumListing);
     listing->Ticker.stop();
     listing->Thread->Cancel();
-    // why: after Cancel nothing more is posted; what was posted goes with the listing.
+    // why: joining a cancelled listing would hold the window until its current item is read;
+    // it ends on its own and frees itself, and nothing it posted reaches the new listing
+    // (after Cancel nothing more is posted, and every batch carries its listing's ticket).
+    if (listing->Thread->FreeWhenFinished())
+        static_cast<void>(listing->Thread.release());
     for (TMessage& message : TakePostedMessages(this, VM_ENUMBATCH))
         delete reinterpret_cast<TEnumBatch*>(message.WParam);
     // The rows already made own their items; the entries only point at them.

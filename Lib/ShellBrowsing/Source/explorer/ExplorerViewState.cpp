@@ -9,12 +9,22 @@
 #include "Platform/core/Exceptions.h"
 #include "Platform/files/Streams.h"
 
+#include <string_view>
+#include <unordered_map>
+
 namespace {
 
 PItemIDList CopyOf(TCustomShellExplorerTree& tree, PLazyNode node)
 {
     TNamespace* ns = tree.NodeNamespace(node);
     return ns && ns->OkToBrowse() ? PIDLMgr().CopyPIDL(ns->AbsolutePIDL()) : nullptr;
+}
+
+// The bytes of a list's items (without the terminator), as a key.
+std::string_view IDBytes(PCItemIDList list)
+{
+    const std::uint32_t size = PIDLMgr().PIDLSize(list);
+    return {reinterpret_cast<const char*>(list), size >= 2 ? size - 2 : 0};
 }
 
 // The parent's list: the item's list without its last item.
@@ -162,21 +172,29 @@ void TVETPersistent::RestoreExpanded(TCustomShellExplorerTree& tree)
 void TVETPersistent::RestoreSelection(TCustomShellExplorerTree& tree)
 {
     tree.DeselectAll();
+    tree.AssignFocusedNode(nullptr);
     if (FSelection.empty())
         return;
     PLazyNode first = nullptr;
     if (!FSelectionParent) {
         first = tree.FirstNodeRaw();
-        tree.SetNodeSelected(first, true);
-    } else {
+        if (first)
+            tree.SetNodeSelected(first, true);
+    } else if (PLazyNode parent = tree.FindExistingNodeByPIDL(FSelectionParent.Get())) {
+        // why: one pass over the children and one over the entries; looking each entry up among
+        // the children took seconds for a few thousand selected items on every refresh.
+        std::unordered_map<std::string_view, PLazyNode> children;
+        children.reserve(parent->NumChildren);
+        for (PLazyNode child = parent->ChildHead; child; child = child->NextLink)
+            if (TNamespace* ns = tree.NodeNamespace(child))
+                children.emplace(IDBytes(PIDLMgr().GetPointerToLastID(ns->AbsolutePIDL())), child);
         // Entries whose items are gone are passed over; the others are still selected.
-        for (const TPIDLHolder& entry : FSelection) {
-            TPIDLHolder absolute(PIDLMgr().AppendPIDL(FSelectionParent.Get(), entry.Get()));
-            if (PLazyNode node = tree.FindExistingNodeByPIDL(absolute.Get())) {
-                tree.SetNodeSelected(node, true);
-                first = first ? first : node;
-            }
-        }
+        tree.StartBatchUpdate();
+        for (const TPIDLHolder& entry : FSelection)
+            if (auto found = children.find(IDBytes(entry.Get())); found != children.end())
+                tree.SetNodeSelected(found->second, true);
+        tree.FinishBatchUpdate();
+        first = tree.FirstSelectedNode();
     }
     if (first)
         tree.AssignFocusedNode(tree.FirstSelectedNode());

@@ -1,5 +1,7 @@
 #include "ShellBrowsing/Source/notify/ShellSourceThread.h"
 
+#include <algorithm>
+
 #include "ShellBrowsing/Source/namespace/ShellLocations.h"
 #include "ShellBrowsing/Source/notify/ChangeDispatchThread.h"
 
@@ -234,9 +236,16 @@ void TShellSourceThread::ReadInotify()
                 if (fromWatch == FByDescriptor.end()) {
                     AnnounceChild(folder ? K::MKDIR : K::CREATE, watch, name);
                 } else {
-                    TPIDLHolder oldItem(ChildOf(fromWatch->second.Forms.front(), fromWatch->second.Path, from->second.Name));
-                    TPIDLHolder newItem(ChildOf(watch.Forms.front(), watch.Path, name));
-                    Announce(folder ? K::RENAMEFOLDER : K::RENAMEITEM, oldItem.Get(), newItem.Get());
+                    // why: a folder open under several paths (links) shows the rename under each.
+                    const std::vector<PItemIDList>& fromForms = fromWatch->second.Forms;
+                    const std::size_t count = std::max(fromForms.size(), watch.Forms.size());
+                    for (std::size_t i = 0; i < count; ++i) {
+                        PCItemIDList fromForm = fromForms[std::min(i, fromForms.size() - 1)];
+                        PCItemIDList toForm = watch.Forms[std::min(i, watch.Forms.size() - 1)];
+                        TPIDLHolder oldItem(ChildOf(fromForm, fromWatch->second.Path, from->second.Name));
+                        TPIDLHolder newItem(ChildOf(toForm, watch.Path, name));
+                        Announce(folder ? K::RENAMEFOLDER : K::RENAMEITEM, oldItem.Get(), newItem.Get());
+                    }
                 }
                 if (from != moves.end())
                     moves.erase(from);

@@ -8,10 +8,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
 std::atomic<TShellBackGndEnumThread::THoldPoint> HoldPoint{TShellBackGndEnumThread::THoldPoint::None};
+std::atomic<bool> HoldReleased{false};
+std::atomic<int> LiveThreads{0};
+std::atomic<int> HeldThreads{0};
 
 // why: a small first batch paints the first rows at once; doubling keeps the receiver's merges
 // at O(n log n) for the whole folder.
@@ -50,6 +55,7 @@ TShellBackGndEnumThread::TShellBackGndEnumThread(PCItemIDList folder, QObject* r
     : TShellThread(false), FFolder(PIDLMgr().CopyPIDL(folder)), FObjects(objects), FKeyed(keyed), FTicket(ticket),
       FReceiver(receiver)
 {
+    ++LiveThreads;
 }
 
 TShellBackGndEnumThread::~TShellBackGndEnumThread()
@@ -57,11 +63,28 @@ TShellBackGndEnumThread::~TShellBackGndEnumThread()
     Cancel();
     WaitFor();
     PIDLFree(FFolder);
+    --LiveThreads;
 }
 
 void TShellBackGndEnumThread::HoldForTesting(THoldPoint point)
 {
+    HoldReleased = false;
     HoldPoint = point;
+}
+
+void TShellBackGndEnumThread::ReleaseHoldForTesting()
+{
+    HoldReleased = true;
+}
+
+int TShellBackGndEnumThread::LiveThreadsForTesting()
+{
+    return LiveThreads.load();
+}
+
+int TShellBackGndEnumThread::HeldThreadsForTesting()
+{
+    return HeldThreads.load();
 }
 
 void TShellBackGndEnumThread::Cancel()
@@ -117,6 +140,12 @@ void TShellBackGndEnumThread::Execute()
     if (HoldPoint.load() == THoldPoint::BeforeFirstBatch) {
         SetSuspended(true);
         CheckSuspended();
+    }
+    if (HoldPoint.load() == THoldPoint::BeforeFirstBatchUnreleased) {
+        ++HeldThreads;
+        while (!HoldReleased.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        --HeldThreads;
     }
     try {
         folder.EnumerateFolder(FObjects, [&](TNamespace& parent, PItemIDList relative, bool& stop) {

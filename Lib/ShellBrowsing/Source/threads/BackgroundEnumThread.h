@@ -69,8 +69,13 @@ public:
     std::uint64_t Ticket() const { return FTicket; }
 
     // Tests: a thread stops itself before or after its first batch, until SetSuspended(false).
-    enum class THoldPoint { None, BeforeFirstBatch, AfterFirstBatch };
+    // BeforeFirstBatchUnreleased waits, even when cancelled, until ReleaseHoldForTesting.
+    enum class THoldPoint { None, BeforeFirstBatch, AfterFirstBatch, BeforeFirstBatchUnreleased };
     static void HoldForTesting(THoldPoint point);
+    static void ReleaseHoldForTesting();
+    // Tests: how many threads of listings are alive.
+    static int LiveThreadsForTesting();
+    static int HeldThreadsForTesting();
 
 protected:
     void Execute() override;

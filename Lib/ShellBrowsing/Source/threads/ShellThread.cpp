@@ -67,6 +67,15 @@ void TShellThread::WaitFor()
     FGate.wait(guard, [this] { return FFinished.load(); });
 }
 
+bool TShellThread::FreeWhenFinished()
+{
+    const std::lock_guard guard(FGateLock);
+    if (!FThread.joinable() || FFinished.load())
+        return false;
+    FreeOnTerminate = true;
+    return true;
+}
+
 void TShellThread::SetPriority(TThreadPriority priority)
 {
     FPriority = priority;
@@ -101,9 +110,11 @@ void TShellThread::ThreadProc()
         } catch (...) {
         }
     }
-    const bool freeSelf = FreeOnTerminate;
+    bool freeSelf = false;
     {
+        // invariant: FreeWhenFinished decides under the same lock, so exactly one side frees.
         const std::lock_guard guard(FGateLock);
+        freeSelf = FreeOnTerminate;
         FFinished = true;
     }
     FGate.notify_all();

@@ -46,6 +46,9 @@ public:
     // was never started. A subclass whose work uses its own members calls Terminate, wakes its
     // work and calls WaitFor in its destructor, before those members go.
     void WaitFor();
+    // Hands the object to its running thread, which frees it when its work ends; false (the
+    // caller keeps it) when the thread never started or has ended already.
+    bool FreeWhenFinished();
 
 protected:
     virtual void Execute() = 0;
