@@ -716,7 +716,28 @@ void TLazyTreeColumns::AnimatedColumnResize(TColumnIndex index, int newWidth)
     TLazyTreeColumn* column = ColumnAt(index);
     if (!column)
         return;
-    // why: the resize is shown at once; a sliding animation would hold the event loop.
+    newWidth = std::clamp(newWidth, column->MinWidth(), std::max(column->MinWidth(), column->MaxWidth()));
+    const int oldWidth = column->Width();
+    if (newWidth == oldWidth)
+        return;
+    TBaseLazyTree* tree = column->Tree();
+    if (tree && tree->WindowExists() && tree->isVisible()) {
+        // The header and the rows right of the column slide over in 32 steps of a millisecond.
+        int left = 0;
+        int right = 0;
+        ColumnEdges(index, left, right);
+        const int step = (newWidth - oldWidth) / 32;
+        QWidget* header = FHeader.Widget();
+        QWidget* rows = tree->viewport();
+        for (int i = 0; step != 0 && i < 32; ++i) {
+            const int from = right + tree->OffsetX() + i * step;
+            if (header && header->isVisible())
+                header->scroll(step, 0, QRect(from, 0, std::max(0, header->width() - from), header->height()));
+            rows->scroll(step, 0, QRect(from, 0, std::max(0, rows->width() - from), rows->height()));
+            rows->repaint(QRect(std::min(from, from + step), 0, std::abs(step), rows->height()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     column->SetWidth(newWidth);
 }
 
