@@ -273,8 +273,14 @@ void TExDockVSNetStyle::StartHideTimer()
 
 void TExDockVSNetStyle::StopHideTimer()
 {
-    if (FHideTimer)
-        FHideTimer.release()->deleteLater();
+    // why: the timer may be stopping itself from its own tick, so it goes later; stopped and
+    // cut off first, so that no tick reaches a style freed meanwhile.
+    if (FHideTimer) {
+        QTimer* timer = FHideTimer.release();
+        timer->stop();
+        QObject::disconnect(timer, &QTimer::timeout, nullptr, nullptr);
+        timer->deleteLater();
+    }
 }
 
 void TExDockVSNetStyle::HideTimerTick()
