@@ -21,6 +21,7 @@
 #include "app/zuScopeGuards.h"
 #include "search/zuSearchResultForm.h"
 #include "settings/zuSettings.h"
+#include "app/zuToolWindows.h"
 #include "app/zuTypes.h"
 
 #include "SrcEdit/Source/print/SrcEditPrint.h"
@@ -30,6 +31,8 @@
 
 #include "ExLib/run/process/ExProcessRunner.h"
 
+#include "Platform/controls/Control.h"
+#include "Platform/controls/Menus.h"
 #include "Platform/core/Application.h"
 #include "Platform/files/FileNames.h"
 #include "Platform/core/QtBridge.h"
@@ -54,6 +57,7 @@
 #include <QVBoxLayout>
 
 #include <climits>
+#include <span>
 
 TMainForm* MainForm = nullptr;
 
@@ -97,6 +101,7 @@ TMainForm::TMainForm() : CodePrint([this] { return MakeCodePrint(); })
     CreateToolBar();
     CreateSearchCommands();
     CreateEditCommands();
+    UpdateMenuImages();
     connect(&BackupTimer, &QTimer::timeout, this, [this] { BackupTimerTimer(); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
@@ -120,6 +125,9 @@ TMainForm::~TMainForm()
     RunCopyList.Clear();
     if (FSettingsOpen)
         CloseSettingsFiles();
+    // why: the menu asks for its images while it is being taken apart; the image table is a
+    // member freed before the menu's host would be.
+    FMenuHost.reset();
     if (MainForm == this)
         MainForm = nullptr;
 }
@@ -248,12 +256,19 @@ void TMainForm::CreateActions()
         {acInternalPreview, "media-playback-start"},
         {acExternalPreview, "internet-web-browser"},
         {acRunConsole, "utilities-terminal"},
+        {acSyntaxCheck, "text-x-script"},
         {acProjectOptions, "document-properties"},
+        {acEnvironmentOptions, "preferences-system"},
+        {acApplicationOptions, "preferences-desktop"},
+        {acFTPAccounts, "network-workgroup"},
         {acNewProject, "folder-new"},
         {acOpenProject, "folder-open"},
     };
     for (const auto& [action, image] : images)
         action->setIcon(ActionImage(image));
+    const std::span<const TToolWindowKind> kinds = ToolWindowKinds();
+    for (std::size_t i = 0; i < kinds.size() && i < ToolWindowActions.size(); ++i)
+        ToolWindowActions[i]->setIcon(ActionImage(kinds[i].IconName));
     UpdateWindowKeys();
 }
 
@@ -331,12 +346,13 @@ void TMainForm::AddMenuEntry(QMenu& menu, TAction* action, const char* caption)
 
 void TMainForm::CreateMenus()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    CreateMainMenu();
+    QMenu* file = MainMenuDropDown(QStringLiteral("&File"));
     AddMenuEntry(*file, acNewFile, "&New...");
     AddMenuEntry(*file, acOpenFile, "&Open...");
     AddMenuEntry(*file, acNewProject, nullptr);
     AddMenuEntry(*file, acOpenProject, nullptr);
-    QMenu* reopen = file->addMenu(QStringLiteral("&Reopen"));
+    QMenu* reopen = InsertSubMenu(*file, nullptr, QStringLiteral("&Reopen"));
     connect(reopen, &QMenu::aboutToShow, this, [this, reopen] { BuildRecentMenu(*reopen); });
     file->addSeparator();
     AddMenuEntry(*file, acReload, nullptr);
@@ -360,7 +376,7 @@ void TMainForm::CreateMenus()
     file->addSeparator();
     AddMenuEntry(*file, acExit, nullptr);
 
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    QMenu* edit = MainMenuDropDown(QStringLiteral("&Edit"));
     for (TAction* action : {acUndo, acRedo})
         edit->addAction(action);
     edit->addSeparator();
@@ -372,28 +388,28 @@ void TMainForm::CreateMenus()
     edit->addSeparator();
     edit->addAction(acWordWrap);
 
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    QMenu* view = MainMenuDropDown(QStringLiteral("&View"));
     AddToolWindowMenuEntries(*view);
 
-    QMenu* insert = menuBar()->addMenu(QStringLiteral("&Insert"));
+    QMenu* insert = MainMenuDropDown(QStringLiteral("&Insert"));
     insert->addAction(acInsertGraphics);
 
-    QMenu* project = menuBar()->addMenu(QStringLiteral("&Project"));
+    QMenu* project = MainMenuDropDown(QStringLiteral("&Project"));
     project->addAction(acProjectOptions);
 
-    QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
+    QMenu* run = MainMenuDropDown(QStringLiteral("&Run"));
     for (TAction* action : {acInternalPreview, acExternalPreview, acRunConsole, acSyntaxCheck})
         run->addAction(action);
     run->addSeparator();
     run->addAction(acScriptParameters);
 
-    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    QMenu* tools = MainMenuDropDown(QStringLiteral("&Tools"));
     for (TAction* action : {acEnvironmentOptions, acApplicationOptions, acFTPAccounts})
         tools->addAction(action);
     tools->addSeparator();
     tools->addAction(acCompareFile);
 
-    QMenu* window = menuBar()->addMenu(QStringLiteral("&Window"));
+    QMenu* window = MainMenuDropDown(QStringLiteral("&Window"));
     connect(window, &QMenu::aboutToShow, this, [this, window] { BuildWindowMenu(*window); });
     BuildWindowMenu(*window);
 
@@ -472,10 +488,17 @@ void TMainForm::CreateToolBar()
     for (TAction* action : {acCut, acCopy, acPaste})
         FToolBar->addAction(action);
     FToolBar->addSeparator();
-    for (TAction* action : {acInternalPreview, acExternalPreview})
+    for (TAction* action : {acInternalPreview, acExternalPreview, acRunConsole, acSyntaxCheck})
         FToolBar->addAction(action);
     FToolBar->addSeparator();
-    FToolBar->addAction(acProjectOptions);
+    for (TAction* action : {acProjectOptions, acEnvironmentOptions, acApplicationOptions, acFTPAccounts})
+        FToolBar->addAction(action);
+    FToolBar->addSeparator();
+    // The explorer and library windows.
+    const std::span<const TToolWindowKind> kinds = ToolWindowKinds();
+    for (std::size_t i = 0; i < kinds.size() && i < ToolWindowActions.size(); ++i)
+        if (kinds[i].Group == TToolWindowGroup::twgExplorers)
+            FToolBar->addAction(ToolWindowActions[i]);
 }
 
 // ---- start and end
@@ -695,8 +718,9 @@ void TMainForm::BringDocumentToFront(TCodeEditorForm* document)
 
 void TMainForm::BringToFront()
 {
+    // The size it had before: maximised again only when it was maximised.
     if (isMinimized())
-        showMaximized();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();

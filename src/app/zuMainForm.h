@@ -48,6 +48,10 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QToolBar;
+class TExMainMenu;
+class TExXPMenuItemPainter;
+class TCustomImageList;
+class TWinControl;
 class TCodeEditorForm;
 class TFTPExplorerForm;
 class TFTPExplorerToolForm;
@@ -444,6 +448,11 @@ public:
     TInputQuery InputBox;
     QMenu* ReopenPopup = nullptr;
     QMenu* TextEditorPopup = nullptr;
+    // The main menu: every item, on the bar and in the drop-downs, drawn by the XP painter with
+    // the commands' images.
+    TExMainMenu* MainMenu = nullptr;
+    TExXPMenuItemPainter* MenuPainter = nullptr;
+    TCustomImageList* MenuImages = nullptr;
 
     // Shows a dialog modally; tests answer through ModalHook.
     int ShowModal(QDialog& dialog);
@@ -508,6 +517,12 @@ private:
     void AppendSelectionToClipboard(bool cut);
     // OpenURLHook, else the user's browser.
     void OpenURL(const std::string& url);
+    void CreateMainMenu();
+    // Gives the main menu the 16-pixel images of the commands that have one.
+    void UpdateMenuImages();
+    // A drop-down of the main menu titled `title`, made after the one titled `after` (at the end
+    // when there is none) unless it exists.
+    QMenu* MainMenuDropDown(const QString& title, const QString& after = {});
     void CreateMenus();
     void CreateToolBar();
     void CreateSearchCommands();
@@ -523,6 +538,11 @@ private:
     // A menu entry that shows the action under its own caption.
     void AddMenuEntry(QMenu& menu, TAction* action, const char* caption);
 
+    // The control that receives the main menu's measure and draw requests; it owns the menu,
+    // its painter and images, and goes before the window so that the menu bar is freed once.
+    std::unique_ptr<TWinControl> FMenuHost;
+    // The image of each command in MenuImages.
+    std::map<const QAction*, int> FMenuImageIndex;
     QStackedWidget* FClientStack = nullptr;
     // The normal client area: tab strip and documents. The commands' shortcuts live here.
     QWidget* FClientPage = nullptr;

@@ -24,19 +24,15 @@
 
 namespace {
 
-QMenu* FindOrAddMenu(QMenuBar& bar, const QString& title, const QString& after)
+// The keys that entries of `menu` and of its sub-menus carry themselves.
+void CollectEntryKeys(const QMenu& menu, std::vector<QKeySequence>& keys)
 {
-    const QList<QAction*> menus = bar.actions();
-    for (QAction* action : menus)
-        if (action->menu() && action->text() == title)
-            return action->menu();
-    QAction* before = nullptr;
-    for (int i = 0; i + 1 < menus.size(); ++i)
-        if (menus[i]->text() == after)
-            before = menus[i + 1];
-    auto* menu = new QMenu(title, &bar);
-    bar.insertMenu(before, menu);
-    return menu;
+    for (const QAction* entry : menu.actions()) {
+        if (!dynamic_cast<const TAction*>(entry) && !entry->shortcut().isEmpty())
+            keys.push_back(entry->shortcut());
+        if (entry->menu())
+            CollectEntryKeys(*entry->menu(), keys);
+    }
 }
 
 QAction* FindMenuAction(const QMenu& menu, const QAction* action)
@@ -151,24 +147,23 @@ void TMainForm::CreateEditCommands()
 
 void TMainForm::CreateEditMenuEntries()
 {
-    QMenuBar& bar = *menuBar();
-    QMenu* edit = FindOrAddMenu(bar, QStringLiteral("&Edit"), QStringLiteral("&File"));
+    QMenu* edit = MainMenuDropDown(QStringLiteral("&Edit"), QStringLiteral("&File"));
     edit->insertActions(FindMenuAction(*edit, acSelectAll), {acCutAppend, acCopyAppend});
     edit->addAction(acConvertTagCase);
 
-    QMenu* search = FindOrAddMenu(bar, QStringLiteral("&Search"), QStringLiteral("&Edit"));
+    QMenu* search = MainMenuDropDown(QStringLiteral("&Search"), QStringLiteral("&Edit"));
     search->addSeparator();
     AddMenuEntry(*search, acGoto, "&Goto Line/Column...");
     search->addSeparator();
     for (TAction* action : {acToggleBookmark, acNextBookmark, acPreviousBookmark, acRemoveBookmarks})
         search->addAction(action);
 
-    QMenu* view = FindOrAddMenu(bar, QStringLiteral("&View"), QStringLiteral("&Search"));
+    QMenu* view = MainMenuDropDown(QStringLiteral("&View"), QStringLiteral("&Search"));
     view->addSeparator();
     view->addAction(acChangeSyntax);
     view->addAction(acFullScreen);
 
-    QMenu* insert = FindOrAddMenu(bar, QStringLiteral("&Insert"), QStringLiteral("&View"));
+    QMenu* insert = MainMenuDropDown(QStringLiteral("&Insert"), QStringLiteral("&View"));
     QAction* image = FindMenuAction(*insert, acInsertGraphics);
     QAction* color = AddOwnKeyEntry(*insert, acInsertColor, "&Color...", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
     insert->removeAction(color);
@@ -177,7 +172,7 @@ void TMainForm::CreateEditMenuEntries()
     AddMenuEntry(*insert, acInsertEntity, "&Special Character...");
     AddMenuEntry(*insert, acInsertTable, "Table...");
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    QMenu* help = MainMenuDropDown(QStringLiteral("&Help"));
     help->addAction(acHelpTopics);
     help->addSeparator();
     help->addAction(acPHPHelp);
@@ -214,10 +209,9 @@ void TMainForm::UpdateEntryKeys()
 {
     // Menu entries that are not commands themselves carry keys of their own.
     std::vector<QKeySequence> entryKeys;
-    for (const QMenu* menu : menuBar()->findChildren<QMenu*>())
-        for (const QAction* entry : menu->actions())
-            if (!dynamic_cast<const TAction*>(entry) && !entry->shortcut().isEmpty())
-                entryKeys.push_back(entry->shortcut());
+    for (const QAction* top : menuBar()->actions())
+        if (top->menu())
+            CollectEntryKeys(*top->menu(), entryKeys);
     // why: the menu is asked before the action list, so an entry's own key beats an action's.
     for (TAction* action : ActionList.Actions()) {
         const QKeySequence key = ShortCutToKeySequence(action->ShortCut());

@@ -66,22 +66,6 @@ private:
     TMainForm& FForm;
 };
 
-// The Search menu, made after the Edit menu when it does not exist yet.
-QMenu* SearchMenu(QMenuBar& bar)
-{
-    const QList<QAction*> menus = bar.actions();
-    for (QAction* action : menus)
-        if (action->menu() && action->text() == QStringLiteral("&Search"))
-            return action->menu();
-    QAction* afterEdit = nullptr;
-    for (qsizetype i = 0; i + 1 < menus.size(); ++i)
-        if (menus[i]->text() == QStringLiteral("&Edit"))
-            afterEdit = menus[i + 1];
-    auto* menu = new QMenu(QStringLiteral("&Search"), &bar);
-    bar.insertMenu(afterEdit, menu);
-    return menu;
-}
-
 } // namespace
 
 void TMainForm::CreateSearchCommands()
@@ -97,7 +81,8 @@ void TMainForm::CreateSearchCommands()
     acReplace->setIcon(ActionImage("edit-find-replace"));
     acExFind->setIcon(ActionImage("system-search"));
 
-    QMenu* search = SearchMenu(*menuBar());
+    // The Search menu, made after the Edit menu when it does not exist yet.
+    QMenu* search = MainMenuDropDown(QStringLiteral("&Search"), QStringLiteral("&Edit"));
     AddMenuEntry(*search, acFind, "&Find...");
     AddMenuEntry(*search, acFindNext, nullptr);
     AddMenuEntry(*search, acFindPrevious, nullptr);

@@ -6,6 +6,8 @@
 
 #include "imageformats/common/FileFormatList.h"
 
+#include "options/zuOptionsControls.h"
+
 #include "ExLib/run/edits/ExFileDirEdit.h"
 #include "ExLib/run/edits/ExSpinEdit.h"
 
@@ -197,8 +199,8 @@ TExSpinEdit* TGraphicExpertForm::MakeSpinEdit()
     auto* edit = new TExSpinEdit(nullptr, this);
     edit->SetMinValue(0);
     edit->SetMaxValue(65535);
-    edit->SetAlignment(TAlignment::taCenter);
     edit->SetIntValue(0);
+    UseDialogNumberField(*edit);
     return edit;
 }
 

@@ -4,6 +4,8 @@
 #include "common/zuFunctions.h"
 #include "settings/zuSettings.h"
 
+#include "options/zuOptionsControls.h"
+
 #include "ExLib/run/colors/ExOfficeColorButton.h"
 #include "ExLib/run/edits/ExSpinEdit.h"
 
@@ -154,7 +156,7 @@ TExSpinEdit* TTableExpertForm::MakeSpinEdit(int minimum, int maximum, int value)
     edit->SetMinValue(minimum);
     edit->SetMaxValue(maximum);
     edit->SetIntValue(value);
-    edit->setMinimumWidth(70);
+    UseDialogNumberField(*edit);
     return edit;
 }
 
@@ -169,7 +171,8 @@ TExOfficeColorButton* TTableExpertForm::MakeColorButton()
     p.SetAutoCaption("Automatic");
     p.SetShowOtherButton(true);
     p.SetOtherCaption("Other Colors...");
-    button->SetOptions(TColorDialogOptions{cdFullOpen});
+    p.SetDragBarHint("Drag to floating");
+    // why: the colour dialog opens with its custom part folded, unlike the option dialog's.
     FAutomatic = p.AutoColor();
     button->SetSelectedColor(FAutomatic);
     button->setFixedSize(75, 22);

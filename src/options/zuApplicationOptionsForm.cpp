@@ -200,6 +200,8 @@ void TApplicationOptionsForm::CreateControls()
     HeaderText->setObjectName(QStringLiteral("HeaderText"));
     HeaderText->SetAutoSize(false);
     HeaderText->SetLayout(TTextLayout::tlCenter);
+    HeaderText->SetAlignment(TAlignment::taCenter);
+    HeaderText->SetWordWrap(false);
     HeaderText->SetBorderStyle(TStaticBorderStyle::sbsSunken);
     HeaderText->SetColor(clBtnShadow);
     HeaderText->Font().SetColor(clWhite);
@@ -209,6 +211,7 @@ void TApplicationOptionsForm::CreateControls()
     PageControl = new TExPageControl(nullptr, this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->SetHideAllTabs(true);
+    PageControl->SetClientBorderWidth(3);
     const std::vector<QWidget*> pages = {
         MakeGeneralPage(),      MakeEditorPage(),     MakeCodeInsightPage(), MakeBackupPage(), MakeHighlightingPage(),
         MakeAutoCorrectPage(),  MakeAppearancePage(), MakeKeyMapPage(),      MakeAssociationsPage(),

@@ -27,6 +27,7 @@ class TAction;
 class TExComboBox;
 class TExDirectoryEdit;
 class TExListBox;
+class TExTextListBox;
 class TExOfficeColorButton;
 class TExPageControl;
 class TExSpinEdit;
@@ -96,7 +97,7 @@ public:
     TExComboBox* cmbxScheme = nullptr;
     QLineEdit* edExtensions = nullptr;
     TSrcEdit* Preview = nullptr;
-    TExListBox* lbElements = nullptr;
+    TExTextListBox* lbElements = nullptr;
     TExOfficeColorButton* btnForeground = nullptr;
     TExOfficeColorButton* btnBackground = nullptr;
     QCheckBox* cbBold = nullptr;

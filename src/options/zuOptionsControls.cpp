@@ -60,9 +60,17 @@ TExSpinEdit* MakeSpinEdit(QWidget* parent, int minimum, int maximum)
     edit->SetMaxValue(maximum);
     edit->SetCheckMinValue(true);
     edit->SetCheckMaxValue(true);
-    edit->SetButtonKind(TSpinButtonKind::bkStandard);
-    edit->setMaximumWidth(100);
+    UseDialogNumberField(*edit);
     return edit;
+}
+
+void UseDialogNumberField(TExSpinEdit& edit)
+{
+    edit.SetBeepOnError(false);
+    edit.SetAlignment(TAlignment::taCenter);
+    edit.SetButtonKind(TSpinButtonKind::bkStandard);
+    edit.SetClipboardCommands(TExClipboardCommands{});
+    edit.setFixedSize(80, 21);
 }
 
 TExSpinEdit* AddSpinEdit(QFormLayout& form, const std::string& caption, int minimum, int maximum)

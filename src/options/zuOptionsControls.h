@@ -29,6 +29,9 @@ QLineEdit* AddLineEdit(QFormLayout& form, const std::string& caption);
 TExSpinEdit* AddSpinEdit(QFormLayout& form, const std::string& caption, int minimum, int maximum);
 // A spin edit on its own, bounded like AddSpinEdit's.
 TExSpinEdit* MakeSpinEdit(QWidget* parent, int minimum, int maximum);
+// The look and manners every number field of the IDE's dialogs shares: 21 high and 80 wide,
+// centred, the up-down buttons, silent on a wrong character, no clipboard commands.
+void UseDialogNumberField(TExSpinEdit& edit);
 
 // Refuses blanks typed or pasted into the edit.
 QValidator* NoBlanksValidator(QWidget* parent);

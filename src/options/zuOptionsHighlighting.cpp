@@ -9,6 +9,7 @@
 #include "SrcEdit/Source/highlighters/SrcEditHighlighterMulti.h"
 #include "SrcEdit/Source/view/SrcEdit.h"
 
+#include "ExLib/run/lists/ExTextListBox.h"
 #include "ExLib/run/colors/ExOfficeColorButton.h"
 #include "ExLib/run/lists/ExComboBox.h"
 #include "ExLib/run/lists/ExListBox.h"
@@ -44,7 +45,7 @@ QWidget* TApplicationOptionsForm::MakeHighlightingPage()
     Preview->setMinimumHeight(150);
     layout->addWidget(Preview, 2, 0, 1, 3);
 
-    lbElements = new TExListBox(nullptr, page);
+    lbElements = new TExTextListBox(nullptr, page);
     lbElements->setObjectName(QStringLiteral("Elements"));
     layout->addWidget(lbElements, 3, 0, 2, 2);
 

@@ -3,6 +3,8 @@
 #include "SrcEdit/Source/highlighters/SrcEditHighlighter.h"
 #include "SrcEdit/Source/view/SrcEdit.h"
 
+#include "ExLib/run/graphics/ExWizardHeader.h"
+
 #include "Platform/core/Application.h"
 #include "Platform/text/Format.h"
 #include "Platform/core/QtBridge.h"
@@ -16,7 +18,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -41,10 +42,12 @@ TExportForm::TExportForm(const TCustomSrcEdit& editor, const std::string& fileNa
         exporter->SetUseBackground(false);
     }
     auto* layout = new QVBoxLayout(this);
-    auto* header = new QLabel(QStringLiteral("<b>Export Syntax Highlighted Code</b>"), this);
-    Comment = new QLabel(this);
-    layout->addWidget(header);
-    layout->addWidget(Comment);
+    HeaderPanel = new TJvgWizardHeader(nullptr, this);
+    HeaderPanel->setObjectName(QStringLiteral("HeaderPanel"));
+    HeaderPanel->setFixedHeight(60);
+    HeaderPanel->Captions().Add("Export Syntax Highlighted Code");
+    HeaderPanel->Comments().Add(" ");
+    layout->addWidget(HeaderPanel);
     auto* options = new QGroupBox(QStringLiteral("Options"), this);
     auto* form = new QFormLayout(options);
     cmExportFormat = new QComboBox(options);
@@ -108,8 +111,12 @@ TExportForm::~TExportForm() = default;
 bool TExportForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn)
-        if (auto* w = qobject_cast<QWidget*>(watched))
-            Comment->setText(w->toolTip());
+        if (auto* w = qobject_cast<QWidget*>(watched)) {
+            // The focused field's hint becomes the header's comment.
+            HeaderPanel->Comments().Clear();
+            HeaderPanel->Comments().Add(StdStr(w->toolTip()));
+            HeaderPanel->update();
+        }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -15,7 +15,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
+class TJvgWizardHeader;
 class QLineEdit;
 class QPushButton;
 class TCustomSrcEdit;
@@ -39,7 +39,8 @@ public:
     QCheckBox* ckFile = nullptr;
     QCheckBox* ckClipboard = nullptr;
     QPushButton* ExportButton = nullptr;
-    QLabel* Comment = nullptr;
+    // The header; its comment shows the hint of the field that has the focus.
+    TJvgWizardHeader* HeaderPanel = nullptr;
     TFileDialog SaveDialog{TFileDialog::TKind::dkSave};
 
     // The "Export" button: false when the dialog stays open.

@@ -1,25 +1,27 @@
 #include "print/zuPageSetupForm.h"
 
+#include "options/zuOptionsControls.h"
 #include "print/zuPrintSettings.h"
 
+#include "ExLib/run/buttons/ExSpeedButton.h"
+#include "ExLib/run/colors/ExOfficeColorButton.h"
+#include "ExLib/run/edits/ExSpinEdit.h"
+
+#include "Platform/controls/Menus.h"
 #include "Platform/core/QtBridge.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,20 +34,18 @@ const std::pair<const char*, const char*> Macros[] = {{"Title", "$TITLE$"},
                                                       {"Date", "$DATE$"},
                                                       {"Time", "$TIME$"}};
 
-QDoubleSpinBox* MarginBox(QWidget* parent)
+// A margin in the dialog's unit: two decimals, 0 to 65535, checked while typing and on leaving.
+TExSpinEdit* MarginBox(QWidget* parent)
 {
-    auto* box = new QDoubleSpinBox(parent);
-    box->setDecimals(2);
-    box->setRange(0, 65535);
+    auto* box = new TExSpinEdit(nullptr, parent);
+    box->SetValueType(TValueType::vtFloat);
+    box->SetDecimal(2);
+    box->SetMinValue(0);
+    box->SetMaxValue(65535);
+    box->SetCheckMinValue(true);
+    box->SetCheckMaxValue(true);
+    UseDialogNumberField(*box);
     return box;
-}
-
-// The colour as a swatch beside the caption, which stays readable on any colour.
-void ShowColor(QPushButton* button, TColor color)
-{
-    QPixmap swatch(16, 16);
-    swatch.fill(ToQColor(color));
-    button->setIcon(QIcon(swatch));
 }
 
 } // namespace
@@ -54,6 +54,15 @@ TPageSetupForm::TPageSetupForm(TSrcEditPrint& print, TIniFileEx* settings, QWidg
     : QDialog(parent), FPrint(print), FSettings(settings)
 {
     setWindowTitle(QStringLiteral("Page Setup"));
+    FMacroMenu = new TPopupMenu(nullptr);
+    FMacroMenu->Menu()->setParent(this, FMacroMenu->Menu()->windowFlags());
+    for (const auto& [caption, macro] : Macros) {
+        auto* item = new TMenuItem(FMacroMenu);
+        item->SetCaption(caption);
+        const std::string text = macro;
+        item->OnClick = [this, text](TObject*) { InsertMacro(text); };
+        FMacroMenu->Items()->Add(item);
+    }
     auto* layout = new QVBoxLayout(this);
     auto* tabs = new QTabWidget(this);
     tabs->addTab(MakeMarginsPage(), QStringLiteral("Margins/Options"));
@@ -88,7 +97,11 @@ TPageSetupForm::TPageSetupForm(TSrcEditPrint& print, TIniFileEx* settings, QWidg
     MakeCurrent(HeaderControls.Texts[0]);
 }
 
-TPageSetupForm::~TPageSetupForm() = default;
+TPageSetupForm::~TPageSetupForm()
+{
+    // why: the menu's window is one of the dialog's children; the menu frees it first.
+    delete FMacroMenu;
+}
 
 QWidget* TPageSetupForm::MakeMarginsPage()
 {
@@ -99,7 +112,7 @@ QWidget* TPageSetupForm::MakeMarginsPage()
     Units = new QComboBox(margins);
     Units->addItems({QStringLiteral("mm"), QStringLiteral("cm"), QStringLiteral("inch")});
     form->addRow(QStringLiteral("Units"), Units);
-    const std::pair<const char*, QDoubleSpinBox**> boxes[] = {
+    const std::pair<const char*, TExSpinEdit**> boxes[] = {
         {"Top", &MarginTop},       {"Bottom", &MarginBottom}, {"Left", &MarginLeft},    {"Right", &MarginRight},
         {"Gutter", &MarginGutter}, {"Header", &MarginHeader}, {"Footer", &MarginFooter}};
     for (const auto& [label, box] : boxes) {
@@ -137,56 +150,60 @@ QWidget* TPageSetupForm::MakeBandGroup(const char* title, TBandControls& control
         controls.Texts[i] = new QLineEdit(group);
         controls.Texts[i]->installEventFilter(this);
         grid->addWidget(controls.Texts[i], i, 1);
-        controls.Inserts[i] = new QToolButton(group);
-        controls.Inserts[i]->setText(QStringLiteral("$"));
-        controls.Inserts[i]->setPopupMode(QToolButton::InstantPopup);
-        auto* menu = new QMenu(controls.Inserts[i]);
-        for (const auto& [caption, macro] : Macros) {
-            const std::string text = macro;
-            menu->addAction(QString::fromLatin1(caption), this, [this, text] { InsertMacro(text); });
-        }
-        controls.Inserts[i]->setMenu(menu);
+        controls.Inserts[i] = new TExSpeedButton(nullptr, group);
+        controls.Inserts[i]->SetCaption("$");
+        controls.Inserts[i]->setFixedSize(22, 22);
+        controls.Inserts[i]->SetDropDownMenu(FMacroMenu);
         grid->addWidget(controls.Inserts[i], i, 2);
     }
     controls.Line = new QCheckBox(QStringLiteral("&Line"), group);
     controls.Box = new QCheckBox(QStringLiteral("&Box"), group);
     controls.Shadow = new QCheckBox(QStringLiteral("&Shadow"), group);
     controls.MirrorPosition = new QCheckBox(QStringLiteral("&Mirror Position"), group);
-    controls.LineColor = new QPushButton(QStringLiteral("Line Color"), group);
-    controls.ShadowColor = new QPushButton(QStringLiteral("Shadow Color"), group);
+    controls.LineColor = MakeColorButton(group, clBlack);
+    controls.ShadowColor = MakeColorButton(group, clWhite);
     grid->addWidget(controls.Line, 0, 3);
     grid->addWidget(controls.Box, 1, 3);
     grid->addWidget(controls.Shadow, 2, 3);
     grid->addWidget(controls.MirrorPosition, 3, 3);
-    grid->addWidget(controls.LineColor, 0, 4);
-    grid->addWidget(controls.ShadowColor, 1, 4);
-    connect(controls.LineColor, &QPushButton::clicked, this,
-            [this, &controls] { ChooseColor(controls.LineColor, controls.LineColorValue); });
-    connect(controls.ShadowColor, &QPushButton::clicked, this,
-            [this, &controls] { ChooseColor(controls.ShadowColor, controls.ShadowColorValue); });
+    grid->addWidget(new QLabel(QStringLiteral("Line Color"), group), 0, 4);
+    grid->addWidget(controls.LineColor, 0, 5);
+    grid->addWidget(new QLabel(QStringLiteral("Shadow Color"), group), 1, 4);
+    grid->addWidget(controls.ShadowColor, 1, 5);
     return group;
 }
 
-void TPageSetupForm::ChooseColor(QPushButton* button, TColor& value)
+TExOfficeColorButton* TPageSetupForm::MakeColorButton(QWidget* parent, TColor color)
 {
-    const QColor chosen = QColorDialog::getColor(ToQColor(value), this);
-    if (chosen.isValid()) {
-        value = FromQColor(chosen);
-        ShowColor(button, value);
-    }
+    auto* button = new TExOfficeColorButton(nullptr, parent);
+    button->SetFaceColor(clBtnFace);
+    TExOfficeColorButtonProperties& p = button->Properties();
+    p.SetShowDragBar(false);
+    p.SetAutoCaption("Automatic");
+    p.SetDragBarHint("Drag to floating");
+    p.SetShowAutoButton(false);
+    p.SetShowColorHint(false);
+    p.SetOtherCaption("More...");
+    button->SetSelectedColor(color);
+    button->setFixedSize(75, 22);
+    // why: a modal dialog blocks input to every window but its own, so the colour window
+    // that drops down becomes one of the dialog's windows.
+    QWidget& popup = button->ColorWindow();
+    popup.setParent(this, popup.windowFlags());
+    return button;
 }
 
 void TPageSetupForm::FillMargins()
 {
     const QSignalBlocker block(Units);
     Units->setCurrentIndex(FMargins.UnitSystem());
-    MarginTop->setValue(FMargins.Top());
-    MarginBottom->setValue(FMargins.Bottom());
-    MarginLeft->setValue(FMargins.Left());
-    MarginRight->setValue(FMargins.Right());
-    MarginGutter->setValue(FMargins.Gutter());
-    MarginHeader->setValue(FMargins.Header());
-    MarginFooter->setValue(FMargins.Footer());
+    MarginTop->SetValue(FMargins.Top());
+    MarginBottom->SetValue(FMargins.Bottom());
+    MarginLeft->SetValue(FMargins.Left());
+    MarginRight->SetValue(FMargins.Right());
+    MarginGutter->SetValue(FMargins.Gutter());
+    MarginHeader->SetValue(FMargins.Header());
+    MarginFooter->SetValue(FMargins.Footer());
 }
 
 void TPageSetupForm::FillBand(TBandControls& controls, THeaderFooter& band)
@@ -196,10 +213,8 @@ void TPageSetupForm::FillBand(TBandControls& controls, THeaderFooter& band)
     controls.Box->setChecked(frame.Contains(ftBox));
     controls.Shadow->setChecked(frame.Contains(ftShaded));
     controls.MirrorPosition->setChecked(band.MirrorPosition());
-    controls.LineColorValue = band.LineColor();
-    controls.ShadowColorValue = band.ShadedColor();
-    ShowColor(controls.LineColor, controls.LineColorValue);
-    ShowColor(controls.ShadowColor, controls.ShadowColorValue);
+    controls.LineColor->SetSelectedColor(band.LineColor());
+    controls.ShadowColor->SetSelectedColor(band.ShadedColor());
     for (int i = 0; i < band.TextItemCount(); ++i) {
         const THeaderFooterItem& item = band.TextItemAt(i);
         for (int box = 0; box < 3; ++box)
@@ -253,20 +268,20 @@ void TPageSetupForm::ApplyBand(TBandControls& controls, THeaderFooter& band)
             band.AddTextItem(text, nullptr, 1, BoxAlignments[i]);
     }
     band.SetMirrorPosition(controls.MirrorPosition->isChecked());
-    band.SetLineColor(controls.LineColorValue);
-    band.SetShadedColor(controls.ShadowColorValue);
+    band.SetLineColor(controls.LineColor->SelectedColor());
+    band.SetShadedColor(controls.ShadowColor->SelectedColor());
 }
 
 void TPageSetupForm::Apply()
 {
     FMargins.SetUnitSystem(static_cast<TUnitSystem>(Units->currentIndex()));
-    FMargins.SetTop(MarginTop->value());
-    FMargins.SetBottom(MarginBottom->value());
-    FMargins.SetLeft(MarginLeft->value());
-    FMargins.SetRight(MarginRight->value());
-    FMargins.SetGutter(MarginGutter->value());
-    FMargins.SetHeader(MarginHeader->value());
-    FMargins.SetFooter(MarginFooter->value());
+    FMargins.SetTop(MarginTop->Value());
+    FMargins.SetBottom(MarginBottom->Value());
+    FMargins.SetLeft(MarginLeft->Value());
+    FMargins.SetRight(MarginRight->Value());
+    FMargins.SetGutter(MarginGutter->Value());
+    FMargins.SetHeader(MarginHeader->Value());
+    FMargins.SetFooter(MarginFooter->Value());
     FMargins.SetMirrorMargins(MirrorMargins->isChecked());
     ApplyBand(HeaderControls, FHeader);
     ApplyBand(FooterControls, FFooter);

@@ -11,11 +11,13 @@
 
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
-class QToolButton;
+class TExOfficeColorButton;
+class TExSpeedButton;
+class TExSpinEdit;
 class TIniFileEx;
+class TPopupMenu;
 
 class TPageSetupForm : public QDialog {
 public:
@@ -27,13 +29,13 @@ public:
 
     // The controls, named as the dialog shows them.
     QComboBox* Units = nullptr;
-    QDoubleSpinBox* MarginTop = nullptr;
-    QDoubleSpinBox* MarginBottom = nullptr;
-    QDoubleSpinBox* MarginLeft = nullptr;
-    QDoubleSpinBox* MarginRight = nullptr;
-    QDoubleSpinBox* MarginGutter = nullptr;
-    QDoubleSpinBox* MarginHeader = nullptr;
-    QDoubleSpinBox* MarginFooter = nullptr;
+    TExSpinEdit* MarginTop = nullptr;
+    TExSpinEdit* MarginBottom = nullptr;
+    TExSpinEdit* MarginLeft = nullptr;
+    TExSpinEdit* MarginRight = nullptr;
+    TExSpinEdit* MarginGutter = nullptr;
+    TExSpinEdit* MarginHeader = nullptr;
+    TExSpinEdit* MarginFooter = nullptr;
     QCheckBox* PrintSyntax = nullptr;
     QCheckBox* WordWrap = nullptr;
     QCheckBox* PrintLineNumbers = nullptr;
@@ -42,15 +44,14 @@ public:
     QCheckBox* NumbersInMargin = nullptr;
     struct TBandControls {
         QLineEdit* Texts[3] = {}; // left, centre, right
-        QToolButton* Inserts[3] = {};
+        // Each drops down the macro menu.
+        TExSpeedButton* Inserts[3] = {};
         QCheckBox* Line = nullptr;
         QCheckBox* Box = nullptr;
         QCheckBox* Shadow = nullptr;
         QCheckBox* MirrorPosition = nullptr;
-        QPushButton* LineColor = nullptr;
-        QPushButton* ShadowColor = nullptr;
-        TColor LineColorValue = clBlack;
-        TColor ShadowColorValue = clSilver;
+        TExOfficeColorButton* LineColor = nullptr;
+        TExOfficeColorButton* ShadowColor = nullptr;
     };
     TBandControls HeaderControls;
     TBandControls FooterControls;
@@ -71,7 +72,7 @@ private:
     void FillBand(TBandControls& controls, THeaderFooter& band);
     void ApplyBand(TBandControls& controls, THeaderFooter& band);
     void MakeCurrent(QLineEdit* box);
-    void ChooseColor(QPushButton* button, TColor& value);
+    TExOfficeColorButton* MakeColorButton(QWidget* parent, TColor color);
 
     TSrcEditPrint& FPrint;
     TIniFileEx* FSettings;
@@ -79,4 +80,6 @@ private:
     THeader FHeader;
     TFooter FFooter;
     QLineEdit* FCurrentBox = nullptr;
+    // The macro menu of the insert buttons.
+    TPopupMenu* FMacroMenu = nullptr;
 };

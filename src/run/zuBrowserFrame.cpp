@@ -10,6 +10,8 @@
 #include "SrcEdit/Source/view/SrcEdit.h"
 #include "SrcEdit/Source/highlighters/SrcEditHighlighterMulti.h"
 
+#include "ExLib/run/graphics/ExRuler.h"
+
 #include "Platform/core/QtBridge.h"
 #include "Platform/files/Streams.h"
 #include "Platform/text/TextUtils.h"
@@ -23,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -42,7 +43,8 @@
 namespace {
 
 constexpr int ViewportSizes[4][2] = {{1280, 1024}, {1024, 768}, {800, 600}, {640, 480}};
-constexpr int RulerHeight = 18;
+// The library's pixel ruler above the page: a label every 50 pixels, a tick every 25.
+constexpr int RulerHeight = 15;
 // How far into a page a browser looks for a meta element that names its charset.
 constexpr size_t MetaCharsetRange = 1024;
 
@@ -68,36 +70,6 @@ std::string CharsetOf(std::string_view text)
         ++at;
     return lower.substr(start, at - start);
 }
-
-// A pixel ruler along the upper edge of the page: a mark every 10 pixels, a longer one every
-// 50 and a number every 100.
-class TPixelRuler : public QWidget {
-public:
-    explicit TPixelRuler(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("ExRuler1"));
-        setFixedHeight(RulerHeight);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), palette().color(QPalette::Window));
-        painter.setPen(palette().color(QPalette::WindowText));
-        QFont font = painter.font();
-        font.setPixelSize(9);
-        painter.setFont(font);
-        const int bottom = height() - 1;
-        painter.drawLine(0, bottom, width(), bottom);
-        for (int x = 0; x < width(); x += 10) {
-            const int length = x % 100 == 0 ? RulerHeight - 2 : x % 50 == 0 ? 8 : 4;
-            painter.drawLine(x, bottom, x, bottom - length);
-            if (x % 100 == 0 && x > 0)
-                painter.drawText(x + 2, 9, QString::number(x));
-        }
-    }
-};
 
 } // namespace
 
@@ -278,7 +250,11 @@ void TBrowserFrame::BuildPages()
     auto* canvas = new QVBoxLayout(FCanvas);
     canvas->setContentsMargins(0, 0, 0, 0);
     canvas->setSpacing(0);
-    ExRuler1 = new TPixelRuler(FCanvas);
+    auto* ruler = new TJvgRuler(nullptr, FCanvas);
+    ruler->setObjectName(QStringLiteral("ExRuler1"));
+    ruler->SetUseUnit(TJvgSizeUnit::fsuPixels);
+    ruler->setFixedHeight(RulerHeight);
+    ExRuler1 = ruler;
     canvas->addWidget(ExRuler1);
     canvas->addStretch(1);
     ScrollBox1->setWidget(FCanvas);

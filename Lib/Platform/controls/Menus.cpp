@@ -603,6 +603,10 @@ QWidget* TMenuItem::Container()
         return FRootContainer;
     if (!FSubMenu) {
         FSubMenu = std::make_unique<TMenuWindow>(this, nullptr);
+        // why: as Qt's own sub-menus, a child of the window it drops from, so that the window's
+        // children are found through it; the item still frees it, before that window goes.
+        if (QWidget* above = FParent ? FParent->SubMenuWidget() : nullptr)
+            FSubMenu->setParent(above, FSubMenu->windowFlags());
         FAction->setMenu(FSubMenu.get());
         if (TMenu* menu = GetParentMenu())
             menu->PrepareWindow(FSubMenu.get());

@@ -5,13 +5,17 @@
 #include "ExLib/run/buttons/ExSpeedButton.h"
 #include "ExLib/run/controls/ExThemes.h"
 
+#include "Platform/controls/ActnList.h"
 #include "Platform/controls/Forms.h"
+#include "Platform/graphics/Colors.h"
+#include "Platform/graphics/ImgList.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -295,4 +299,86 @@ TEST_F(ButtonFixture, AnImageButtonDrawsFromItsListAndItsHotIndexUnderTheMouse)
     imageButton->SetHotTrack(true);
     imageButton->Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(imageButton));
     EXPECT_EQ(QColor(imageButton->grab().toImage().pixel(12, 12)), QColor(Qt::blue));
+}
+
+TEST_F(ButtonFixture, ChangingTheHotTrackLookRepaintsTheButton)
+{
+    struct PaintCounter : QObject {
+        int Paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            Paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    const ThemesOff classic; // the hot-track frame is the classic look's
+    button->SetFlat(true);
+    button->SetHotTrack(true);
+    button->SetGroupIndex(1);
+    button->SetAllowAllUp(true);
+    button->SetDown(true);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    button->installEventFilter(&counter);
+    QApplication::processEvents();
+
+    const auto paintsAfter = [&](const std::function<void()>& change) {
+        counter.Paints = 0;
+        change();
+        QApplication::processEvents();
+        return counter.Paints;
+    };
+    EXPECT_GT(paintsAfter([&] { button->HotTrackOptions().SetEnabled(true); }), 0);
+    EXPECT_GT(paintsAfter([&] { button->HotTrackOptions().SetFrameColor(clRed); }), 0);
+    EXPECT_EQ(paintsAfter([&] { button->HotTrackOptions().SetFrameColor(clRed); }), 0) << "no change, no paint";
+    TExSpeedButtonHotTrackOptions other;
+    other.SetEnabled(true);
+    other.SetFrameColor(clRed);
+    other.SetColor(clYellow);
+    EXPECT_GT(paintsAfter([&] { button->SetHotTrackOptions(other); }), 0);
+    // The down button shows the frame in the new colour.
+    EXPECT_EQ(QColor(button->grab().toImage().pixel(0, 0)), QColor(Qt::red));
+    button->removeEventFilter(&counter);
+}
+
+TEST_F(ButtonFixture, ABoundActionGivesItsGroupCheckMarkAndPictureFromItsList)
+{
+    TImageList images(nullptr, 16, 16);
+    images.Add(Strip(1));
+    QImage green(16, 16, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    images.Add(green);
+    TActionList list;
+    list.Images = &images;
+    TAction wrap("acWrap", "&Wrap", 0, nullptr);
+    list.Add(&wrap);
+    wrap.SetImageIndex(1);
+    wrap.SetGroupIndex(3);
+    wrap.SetChecked(true);
+
+    button->SetAllowAllUp(true);
+    button->SetAction(&wrap);
+    EXPECT_EQ(button->Caption(), "&Wrap");
+    EXPECT_EQ(button->GroupIndex(), 3);
+    EXPECT_TRUE(button->Down());
+    ASSERT_FALSE(button->Glyph().isNull());
+    EXPECT_EQ(button->Glyph().size(), QSize(16, 16));
+    EXPECT_EQ(QColor(button->Glyph().pixel(8, 8)), QColor(Qt::green));
+
+    wrap.SetGroupIndex(4);
+    EXPECT_EQ(button->GroupIndex(), 4);
+    wrap.SetChecked(false);
+    EXPECT_FALSE(button->Down());
+    // A glyph of the button's own stays.
+    wrap.SetImageIndex(0);
+    EXPECT_EQ(QColor(button->Glyph().pixel(8, 8)), QColor(Qt::green));
+
+    auto* imageButton = new TExImageSpeedButton(&dialog, &dialog);
+    imageButton->SetAction(&wrap);
+    EXPECT_EQ(imageButton->Images(), &images);
+    EXPECT_EQ(imageButton->ImageIndex(), 0);
+    wrap.SetImageIndex(1);
+    EXPECT_EQ(imageButton->ImageIndex(), 1);
+    imageButton->SetAction(nullptr);
+    button->SetAction(nullptr);
 }

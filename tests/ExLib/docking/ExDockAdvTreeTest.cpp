@@ -126,6 +126,39 @@ TEST(ExDockSplitter, SizingFollowsMinSizeAutoSnapAndTellsOnMovedTwice)
     EXPECT_EQ(f.Panel(0)->Width(), 0) << "with AutoSnap it collapses";
 }
 
+// A panel collapsed to nothing by AutoSnap opens again when its splitter is dragged back, on
+// each of the four sides (index: left, right, top, bottom).
+TEST(ExDockSplitter, APanelCollapsedToNothingCanBeDraggedOpenAgain)
+{
+    const struct {
+        int Index;
+        int Away, Back; // the mouse offsets that collapse and reopen it
+        bool Horizontal;
+    } sides[] = {{0, -300, 80, true}, {1, 300, -80, true}, {2, -300, 80, false}, {3, 300, -80, false}};
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.Index);
+        DockFixture f;
+        TExForm* a = f.Tool("A");
+        ManualDock(*a, f.Panel(side.Index));
+        TExDockSplitter* splitter = f.server->SplitterAt(side.Index);
+        splitter->SetAutoSnap(true);
+        const auto drag = [&](int offset) {
+            const int x = side.Horizontal ? 1 + offset : 1;
+            const int y = side.Horizontal ? 1 : 1 + offset;
+            splitter->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(1, 1));
+            splitter->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(x, y));
+            splitter->Perform(WM_LBUTTONUP, 0, MakeLParam(x, y));
+        };
+        TExDockPanel* panel = f.Panel(side.Index);
+        const auto size = [&] { return side.Horizontal ? panel->Width() : panel->Height(); };
+        drag(side.Away);
+        ASSERT_EQ(size(), 0);
+        EXPECT_EQ(splitter->FindSizedControl(), panel);
+        drag(side.Back);
+        EXPECT_EQ(size(), 80);
+    }
+}
+
 TEST(ExDockSplitter, EscapeStopsSizingWithoutAChange)
 {
     DockFixture f;

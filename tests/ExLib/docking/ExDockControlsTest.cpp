@@ -37,6 +37,17 @@ TEST(ExDockServer, AttachingAStyleMakesThePanelsAndSplitters)
     EXPECT_EQ(f.Panel(0), left) << "the same style again changes nothing";
 }
 
+TEST(ExDockServer, TheSplittersShowTheSplitCursorsAndTheCustomOneNone)
+{
+    DockFixture f;
+    const Qt::CursorShape expected[] = {Qt::SplitHCursor, Qt::SplitHCursor, Qt::SplitVCursor, Qt::SplitVCursor,
+                                        Qt::BlankCursor};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(f.server->SplitterStyleAt(i).Cursor(), expected[i]) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(f.server->SplitterAt(i)->cursor().shape(), expected[i]) << i;
+}
+
 TEST(ExDockServer, DestroyingOneSplitterFreesAllPanelsAndSplitters)
 {
     DockFixture f;

@@ -125,3 +125,27 @@ TEST(ExDockDrag, APressOnAFloatingCaptionStartsADrag)
     EXPECT_EQ(CurrentDockClient(), DockFixture::ClientOf(tool));
     GlobalDockManager()->AbortDrag();
 }
+
+// A press on a floating form's caption that starts a dock drag still tells of its release: the
+// drag takes the mouse, so the release is posted to the form at once.
+TEST(ExDockDrag, ACaptionPressThatStartsADragAlsoFiresTheButtonUpEvent)
+{
+    DockFixture f;
+    TExForm* tool = f.Tool("Tool");
+    TExDockClient* client = DockFixture::ClientOf(tool);
+    ASSERT_NE(client, nullptr);
+    std::vector<int> downs, ups;
+    client->OnNCButtonDown = [&](TExDockClient*, TMouseButton, int, int, int hit, TExDockMouseStation) {
+        downs.push_back(hit);
+    };
+    client->OnNCButtonUp = [&](TExDockClient*, TMouseButton, int, int, int hit, TExDockMouseStation) {
+        ups.push_back(hit);
+    };
+    const TPoint p = CaptionPoint(tool);
+    tool->Perform(WM_NCLBUTTONDOWN, HTCAPTION, MakeLParam(p.X, p.Y));
+    EXPECT_NE(GlobalDockManager()->DragObject(), nullptr) << "the press started a drag";
+    GlobalDockManager()->MouseReleased();
+    DockFixture::Settle();
+    EXPECT_EQ(downs, std::vector<int>{HTCAPTION});
+    EXPECT_EQ(ups, std::vector<int>{HTCAPTION});
+}

@@ -255,3 +255,34 @@ TEST(ExDockHostForms, ChangingAFormsCaptionRenamesItsTabAndTheHost)
     EXPECT_EQ(pages->Tabs().Get(1), "Output") << "cut at the first line break";
     EXPECT_NE(pages->Host()->Caption().find("Output"), std::string::npos);
 }
+
+TEST(ExDockHostForms, AStayOnTopFormDroppedIntoATabHostMakesTheHostStayOnTop)
+{
+    DockFixture f;
+    TExForm *a = nullptr, *b = nullptr, *c = nullptr;
+    TExDockTabPageControl* pages = ThreeTabbed(f, a, b, c);
+    ASSERT_NE(pages, nullptr);
+    EXPECT_NE(pages->Host()->FormStyle(), TFormStyle::fsStayOnTop);
+    TExForm* d = f.Tool("D", 1000, 600);
+    d->SetFormStyle(TFormStyle::fsStayOnTop);
+    ManualDock(*d, pages, nullptr, TAlign::alClient);
+    ASSERT_EQ(HostDockSite(*d), pages);
+    EXPECT_EQ(pages->Host()->FormStyle(), TFormStyle::fsStayOnTop);
+}
+
+TEST(ExDockHostForms, AStoredActivePageOutOfRangeLeavesNoPageActive)
+{
+    DockFixture f;
+    f.Tool("A", 1000, 100);
+    f.Tool("B", 1000, 300);
+    TExDockTabHostForm host(nullptr);
+    auto* pages = new TExDockTabPageControl(&host);
+    host.SetDockableControl(pages);
+    TMemoryStream stored(HexBytes("00 00 04 00  02 00 00 00"
+                                  "01 00 00 00  41  01"
+                                  "01 00 00 00  42  01"
+                                  "07 00 00 00  F6 FF FF FF"));
+    pages->LoadFromStream(stored);
+    ASSERT_EQ(pages->PageCount(), 2);
+    EXPECT_EQ(pages->ActivePage(), nullptr);
+}

@@ -6,6 +6,7 @@
 #include "Platform/core/Exceptions.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 TEST(ExDockSupport, HexTextOfStreams)
@@ -55,6 +56,32 @@ TEST(ExDockSupport, DesktopLocksNest)
         EXPECT_TRUE(DesktopUpdatesLocked());
     }
     EXPECT_FALSE(DesktopUpdatesLocked());
+}
+
+TEST(ExDockSupport, TheDesktopLockHoldsTheRepaintingOfTheShownWindowsUntilTheOutermostUnlock)
+{
+    QWidget shown;
+    shown.show();
+    QWidget holding;
+    holding.show();
+    holding.setUpdatesEnabled(false);
+    QWidget hidden;
+    LockDesktopUpdates();
+    EXPECT_FALSE(shown.updatesEnabled());
+    LockDesktopUpdates();
+    UnlockDesktopUpdates();
+    EXPECT_FALSE(shown.updatesEnabled()) << "held until the outermost unlock";
+    {
+        QWidget goneMeanwhile;
+        goneMeanwhile.show();
+        UnlockDesktopUpdates();
+        LockDesktopUpdates();
+        EXPECT_FALSE(goneMeanwhile.updatesEnabled());
+    }
+    UnlockDesktopUpdates();
+    EXPECT_TRUE(shown.updatesEnabled());
+    EXPECT_TRUE(hidden.updatesEnabled());
+    EXPECT_FALSE(holding.updatesEnabled()) << "a window that held itself keeps holding";
 }
 
 TEST(ExDockSupport, DockOrientationOfAlign)

@@ -5,6 +5,8 @@
 
 #include "Platform/core/Exceptions.h"
 
+#include <QApplication>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -265,4 +267,29 @@ TEST(ExDockTree, SiteSizeAlongOrientationKeepsTheOuterEdgeOfABottomSite)
     bench.Tree().SetSiteSizeAlongOrientation(60);
     EXPECT_EQ(bench.site->Height(), 60);
     EXPECT_EQ(bench.site->BoundsRect().Bottom, bottom);
+}
+
+// Moving from one part of a grabber to another shows the new part's hint at once.
+TEST(ExDockTree, TheHintFollowsTheMouseFromTheCaptionToTheCloseButtonAtOnce)
+{
+    DockTestBench bench(300, 100);
+    bench.Dock("A");
+    bench.site->show();
+    QApplication::processEvents();
+    TExDockTree& tree = bench.Tree();
+    TPoint close{0, 5};
+    for (int x = 0; x < 300; ++x)
+        if (tree.HitTestCode({x, 5}) == HTCLOSE_ZONE) {
+            close = {x, 5};
+            break;
+        }
+    ASSERT_EQ(tree.HitTestCode(close), HTCLOSE_ZONE);
+    bench.site->Perform(WM_MOUSEMOVE, 0, MakeLParam(20, 5));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "A");
+    bench.site->Perform(WM_MOUSEMOVE, 0, MakeLParam(close.X, close.Y));
+    EXPECT_EQ(QToolTip::text(), "Close");
+    bench.site->Perform(WM_MOUSEMOVE, 0, MakeLParam(close.X, close.Y));
+    EXPECT_EQ(QToolTip::text(), "Close") << "the same part keeps its hint";
+    QToolTip::hideText();
 }

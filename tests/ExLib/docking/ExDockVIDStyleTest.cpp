@@ -306,3 +306,26 @@ TEST(ExDockVIDStyle, TheTabOptionStartsAtTheBottomAndRefusesTheSides)
         EXPECT_STREQ(e.what(), "Cannot set TabPosition property to tpLeft or tpRight");
     }
 }
+
+// A client that gets the style while its form is being loaded drags a frame, not the form; one
+// that gets it later keeps its own choice.
+TEST(ExDockVIDStyle, AClientGivenTheStyleWhileLoadingDragsAFrame)
+{
+    TExForm owner(nullptr);
+    auto* style = new TExDockVIDStyle(&owner);
+    TExForm loading(nullptr);
+    auto* loaded = new TExDockClient(&loading);
+    loaded->DirectDrag = true;
+    loaded->BeginLoading();
+    loaded->SetDockStyle(style);
+    loaded->Loaded();
+    EXPECT_FALSE(loaded->DirectDrag);
+
+    TExForm running(nullptr);
+    auto* later = new TExDockClient(&running);
+    later->DirectDrag = true;
+    later->SetDockStyle(style);
+    EXPECT_TRUE(later->DirectDrag);
+    loaded->SetDockStyle(nullptr);
+    later->SetDockStyle(nullptr);
+}

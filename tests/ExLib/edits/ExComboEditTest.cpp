@@ -3,10 +3,13 @@
 
 #include "ExLib/run/edits/ExComboEdit.h"
 
+#include "Platform/controls/ActnList.h"
 #include "Platform/controls/Forms.h"
+#include "Platform/graphics/ImgList.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QStyle>
 #include <QTest>
@@ -172,4 +175,103 @@ TEST_F(ComboFixture, CompletionOffersTheEditsItems)
     EXPECT_EQ(edit->Completer()->model()->rowCount(), 2);
     edit->SetAutoCompleteOptions({});
     EXPECT_EQ(edit->completer(), nullptr);
+}
+
+TEST_F(ComboFixture, DeleteEmptiesEvenAReadOnlyEdit)
+{
+    edit->SetText("chosen");
+    edit->SetReadOnly(true);
+    edit->Perform(WM_CLEAR);
+    EXPECT_EQ(edit->Text(), "");
+}
+
+TEST_F(ComboFixture, TheCompletionListFollowsTheItemsAsTheyChange)
+{
+    edit->CompletionItems().Add("alpha");
+    edit->SetAutoCompleteOptions({acoAutoSuggest});
+    ASSERT_NE(edit->Completer(), nullptr);
+    EXPECT_EQ(edit->Completer()->model()->rowCount(), 1);
+    edit->CompletionItems().Add("alpine");
+    EXPECT_EQ(edit->Completer()->model()->rowCount(), 2);
+    edit->CompletionItems().Clear();
+    EXPECT_EQ(edit->Completer()->model()->rowCount(), 0);
+}
+
+// The completion options, typed: appending beside suggesting, Up and Down dropping the list,
+// Tab stepping through it, and right-to-left reading.
+TEST_F(ComboFixture, CompletionOptionsActOnTheKeys)
+{
+    for (const char* item : {"alpha", "alpine", "beta"})
+        edit->CompletionItems().Add(item);
+    edit->SetAutoCompleteOptions({acoAutoSuggest, acoAutoAppend});
+    edit->setFocus();
+    QApplication::setActiveWindow(&dialog);
+    QTest::keyClicks(edit, "alp");
+    QApplication::processEvents();
+    EXPECT_EQ(edit->Text(), "alpha") << "the first suggestion's rest is appended";
+    EXPECT_EQ(edit->selectedText(), "ha");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QApplication::processEvents();
+    EXPECT_EQ(edit->Text(), "alp") << "deleting appends nothing";
+    edit->Completer()->popup()->hide();
+
+    edit->SetAutoCompleteOptions({acoAutoSuggest, acoUpDownKeyDropsList, acoUseTab, acoRTLReading});
+    EXPECT_EQ(edit->Completer()->popup()->layoutDirection(), Qt::RightToLeft);
+    edit->SetText("");
+    QTest::keyClick(edit, Qt::Key_Down);
+    QAbstractItemView* list = edit->Completer()->popup();
+    ASSERT_TRUE(list->isVisible()) << "Down drops the whole list";
+    EXPECT_EQ(edit->Completer()->completionCount(), 3);
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_EQ(list->currentIndex().row(), 1);
+    QTest::keyClick(list, Qt::Key_Backtab);
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    list->hide();
+
+    edit->SetAutoCompleteOptions({acoAutoSuggest});
+    EXPECT_EQ(edit->Completer()->popup()->layoutDirection(), Qt::LeftToRight);
+    QTest::keyClick(edit, Qt::Key_Down);
+    EXPECT_FALSE(edit->Completer()->popup()->isVisible()) << "without the option Down drops nothing";
+}
+
+TEST_F(ComboFixture, ABoundCommandGivesTheEditItsHintImageKeyAndHandlerAndOnlyLinkedValuesFollowIt)
+{
+    TImageList images(nullptr, 16, 16);
+    TActionList list;
+    list.Images = &images;
+    TAction browse("acBrowse", "Browse", ShortCut(VK_F4, {}), nullptr);
+    list.Add(&browse);
+    browse.setToolTip(QStringLiteral("Choose a folder"));
+    browse.SetImageIndex(1);
+    int runs = 0;
+    browse.OnExecute = [&](TObject*) { ++runs; };
+    edit->OnButtonClick = nullptr;
+
+    edit->SetAction(&browse);
+    EXPECT_EQ(edit->Action(), &browse);
+    EXPECT_EQ(edit->ButtonHint(), "Choose a folder");
+    EXPECT_EQ(edit->ImageIndex(), 1);
+    EXPECT_EQ(edit->Images(), &images);
+    EXPECT_EQ(edit->ClickKey, ShortCut(VK_F4, {}));
+    QTest::mouseClick(edit->Button(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(runs, 1) << "the button runs the command";
+    QTest::keyClick(edit, Qt::Key_F4);
+    EXPECT_EQ(runs, 2) << "so does the command's key";
+
+    browse.setToolTip(QStringLiteral("Pick a folder"));
+    EXPECT_EQ(edit->ButtonHint(), "Pick a folder");
+    edit->SetButtonHint("my own");
+    browse.setToolTip(QStringLiteral("Another"));
+    EXPECT_EQ(edit->ButtonHint(), "my own") << "a hint of the edit's own is no longer linked";
+    browse.SetImageIndex(2);
+    EXPECT_EQ(edit->ImageIndex(), 2);
+    browse.SetEnabled(false);
+    EXPECT_FALSE(edit->Enabled());
+
+    edit->SetAction(nullptr);
+    EXPECT_EQ(edit->Action(), nullptr);
+    browse.SetImageIndex(3);
+    EXPECT_EQ(edit->ImageIndex(), 2);
 }

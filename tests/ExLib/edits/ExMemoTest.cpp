@@ -69,6 +69,25 @@ TEST_F(MemoFixture, AtTheLimitEnterDoesNothingButTypingOnTheLinesWorks)
     EXPECT_EQ(memo->FullText().Count(), 4);
 }
 
+TEST_F(MemoFixture, LiftingTheLimitBringsBackTheLinesItCutOffAfterWhatWasTyped)
+{
+    memo->SetMaxLines(2);
+    TStringList lines;
+    lines.SetText("1\n2\n3\n4");
+    memo->SetLines(lines);
+    EXPECT_EQ(Text(), "1\r\n2");
+    memo->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(memo, "X");
+    memo->SetMaxLines(0);
+    EXPECT_EQ(Text(), "X1\r\n2\r\n3\r\n4");
+    EXPECT_EQ(memo->FullText().Count(), 0);
+    // A limit set again starts from the text as it is then.
+    memo->SetMaxLines(3);
+    EXPECT_EQ(Text(), "X1\r\n2\r\n3");
+    memo->SetMaxLines(0);
+    EXPECT_EQ(Text(), "X1\r\n2\r\n3\r\n4");
+}
+
 TEST_F(MemoFixture, AHiddenCaretMakesTheMemoAScrollOnlyViewer)
 {
     std::string lines;

@@ -156,3 +156,41 @@ TEST(Ruler, TheRulerDrawsItsTicks)
     EXPECT_NE(QColor(shown.pixel(25, 10)), QColor(shown.pixel(26, 10))); // a half-unit tick: 8 high
     EXPECT_NE(QColor(shown.pixel(50, 13)), QColor(shown.pixel(51, 13)));
 }
+
+// The ink rows of a label: a horizontal ruler's labels hang from its top edge, a vertical
+// ruler's sit in the middle across its width.
+TEST(Ruler, HorizontalLabelsSitAtTheTopAndVerticalOnesInTheMiddle)
+{
+    const auto inkRows = [](const QImage& image, QRect area) {
+        int first = -1, last = -1;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (QColor(image.pixel(x, y)) != QColor(Qt::white)) {
+                    if (first < 0)
+                        first = y;
+                    last = y;
+                }
+        return std::pair{first, last};
+    };
+    TJvgRuler horizontal(nullptr);
+    horizontal.resize(200, 60);
+    horizontal.SetUseUnit(TJvgSizeUnit::fsuPixels);
+    QImage shown(200, 60, QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    horizontal.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+    // The label "100" around x 100, above the ticks (which reach 8 pixels up from the bottom).
+    const auto [top, bottom] = inkRows(shown, QRect(92, 0, 6, 50));
+    ASSERT_GE(top, 0);
+    EXPECT_LT(top, 6) << "at the top, not centred in 60 pixels";
+
+    TJvgRuler vertical(nullptr);
+    vertical.SetOrientation(TJvgOrientation::goVertical);
+    vertical.resize(60, 200);
+    vertical.SetUseUnit(TJvgSizeUnit::fsuPixels);
+    QImage side(60, 200, QImage::Format_RGB32);
+    side.fill(Qt::white);
+    vertical.render(&side, QPoint(), QRegion(), QWidget::DrawChildren);
+    const auto [labelTop, labelBottom] = inkRows(side, QRect(0, 88, 50, 24));
+    ASSERT_GE(labelTop, 0);
+    EXPECT_NEAR((labelTop + labelBottom) / 2, 100, 3) << "centred on its mark";
+}

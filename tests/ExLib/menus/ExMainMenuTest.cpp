@@ -9,7 +9,10 @@
 #include "Platform/controls/ControlFont.h"
 #include "Platform/controls/Forms.h"
 #include "Platform/core/Application.h"
+#include "Platform/graphics/Colors.h"
 
+#include <QAction>
+#include <cstdlib>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -367,4 +370,173 @@ TEST_F(MenuFixture, AnOpenDropDownIsDrawnByThePainterInsideItsFrame)
     EXPECT_EQ(Pixel(shown, 3 + 3, 3 + 4), QColor(Qt::red));
     EXPECT_EQ(Pixel(shown, 3 + 27, 3 + 1), QColor(Qt::white));
     dropDown->close();
+}
+
+// Whether a disabled item's caption gets the light copy one pixel right and down, by painter,
+// place and selection (the selection and the dimmed text differ in colour here).
+TEST_F(MenuFixture, DisabledCaptionsAreEmbossedExceptOnADropDownSelection)
+{
+    ASSERT_NE(ColorToRGB(clGrayText), ColorToRGB(clHighlight));
+    TMenuItem* print = Item(file, "&Print");
+    struct Case {
+        TExMenuStyle Style;
+        bool Bar, Selected, Embossed;
+    } cases[] = {
+        {TExMenuStyle::msStandard, false, false, true}, {TExMenuStyle::msStandard, false, true, false},
+        {TExMenuStyle::msStandard, true, true, false},  {TExMenuStyle::msOffice, false, false, true},
+        {TExMenuStyle::msOffice, false, true, false},   {TExMenuStyle::msOffice, true, true, true},
+        {TExMenuStyle::msXP, false, false, true},       {TExMenuStyle::msXP, false, true, false},
+        {TExMenuStyle::msXP, true, true, true},         {TExMenuStyle::msBtnRaised, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Style) * 100 + c.Bar * 10 + c.Selected);
+        menu->SetStyle(c.Style);
+        QImage target(10, 10, QImage::Format_ARGB32);
+        QPainter p(&target);
+        TCanvas canvas(&p);
+        TExCustomMenuItemPainter* painter = menu->ActivePainter();
+        painter->Attach(menu, &canvas);
+        TOwnerDrawState state;
+        state.Include(odDisabled);
+        state.Include(odGrayed);
+        if (c.Selected)
+            state.Include(odSelected);
+        painter->BeginItem(c.Bar ? file : print, Rect(0, 0, 10, 10), true, state);
+        EXPECT_EQ(painter->EmbossDisabled(), c.Embossed);
+        painter->Attach(menu, nullptr);
+    }
+}
+
+TEST_F(MenuFixture, ADisabledDropDownItemShowsTheLightCopyUnderItsCaption)
+{
+    TMenuItem* print = Item(file, "MMMM");
+    const int background = qGray(ToQColor(ColorToRGB(clMenu)).rgb());
+    ASSERT_GT(qGray(ToQColor(ColorToRGB(clBtnHighlight)).rgb()), background);
+    // Pixels lighter than the menu: only the light copy one pixel right and down makes them.
+    const QImage picture = Draw(print, Rect(0, 0, 150, 22), ODS_DISABLED | ODS_GRAYED);
+    int lighter = 0;
+    for (int y = 0; y < 22; ++y)
+        for (int x = 0; x < 150; ++x)
+            lighter += qGray(picture.pixel(x, y)) > background + 8;
+    EXPECT_GT(lighter, 10);
+}
+
+TEST_F(MenuFixture, ChangeLinksHearOfEveryChangeButNotWhileTheMenuLoads)
+{
+    struct Heard {
+        TMenuItem* Source;
+        bool Rebuild;
+    };
+    std::vector<Heard> heard;
+    const int link = menu->RegisterChanges([&](TExMainMenu* sender, TMenuItem* source, bool rebuild) {
+        EXPECT_EQ(sender, menu);
+        heard.push_back({source, rebuild});
+    });
+    TMenuItem* open = Item(file, "&Open");
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back().Source, file);
+    EXPECT_TRUE(heard.back().Rebuild);
+
+    heard.clear();
+    open->SetEnabled(false);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].Source, open);
+    EXPECT_FALSE(heard[0].Rebuild);
+
+    heard.clear();
+    menu->BeginLoading();
+    open->SetCaption("&Open...");
+    Item(file, "E&xit");
+    EXPECT_TRUE(heard.empty());
+    menu->Loaded();
+
+    menu->UnRegisterChanges(link);
+    open->SetCaption("Open");
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(MenuFixture, AChangeOfAnImageListInUseSwitchesOwnerDrawingBackOn)
+{
+    TImageList hot(nullptr, 16, 16);
+    menu->SetImages(images);
+    menu->SetHotImages(&hot);
+    for (TCustomImageList* list : {static_cast<TCustomImageList*>(images), static_cast<TCustomImageList*>(&hot)}) {
+        menu->SetOwnerDraw(false);
+        list->Add(Square(Qt::green));
+        EXPECT_TRUE(menu->OwnerDraw());
+    }
+    // A list no longer in use is not listened to.
+    TImageList other(nullptr, 16, 16);
+    menu->SetImages(&other);
+    menu->SetOwnerDraw(false);
+    images->Add(Square(Qt::green));
+    EXPECT_FALSE(menu->OwnerDraw());
+    menu->SetHotImages(nullptr);
+    menu->SetImages(nullptr);
+}
+
+TEST_F(MenuFixture, ActionsAddedWithQtsOwnCallsAreDrawnByThePainter)
+{
+    UseXP();
+    QMenu* tools = InsertSubMenu(*menu->MenuBar(), nullptr, QStringLiteral("&Tools"));
+    QAction run(QStringLiteral("&Run\tCtrl+R"));
+    tools->addAction(&run);
+    tools->addSeparator();
+    QAction* compare = tools->addAction(QStringLiteral("&Compare"));
+    compare->setCheckable(true);
+    compare->setChecked(true);
+    ASSERT_EQ(menu->Items()->Count(), 2);
+    TMenuItem* toolsItem = menu->Items()->Items(1);
+    EXPECT_EQ(toolsItem->Caption(), "&Tools");
+    EXPECT_EQ(toolsItem->SubMenuWidget(), tools);
+    ASSERT_EQ(toolsItem->Count(), 3);
+    EXPECT_EQ(toolsItem->Items(0)->ShortCut(), scCtrl | 'R');
+    EXPECT_EQ(toolsItem->Items(0)->Caption(), "&Run");
+    EXPECT_TRUE(run.shortcut().isEmpty()) << "the action keeps its own state";
+    EXPECT_TRUE(toolsItem->Items(1)->IsLine());
+    EXPECT_TRUE(toolsItem->Items(2)->Checked());
+
+    form.show();
+    tools->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    tools->setActiveAction(nullptr);
+    const QImage shown = tools->grab().toImage();
+    if (const char* folder = std::getenv("ZENTU_SHOTS"))
+        shown.save(QString::fromUtf8(folder) + QStringLiteral("/xp-drop-down.png"));
+    // The XP outline, image column and white body, and a checked box in the image column.
+    EXPECT_EQ(Pixel(shown, 0, 10), QColor(102, 102, 102));
+    EXPECT_EQ(Pixel(shown, 1, 10), QColor(216, 216, 209));
+    const QRect checked = tools->actionGeometry(compare);
+    EXPECT_EQ(Pixel(shown, checked.left(), checked.center().y()), QColor(10, 36, 106));
+    EXPECT_EQ(Pixel(shown, checked.right() - 2, checked.center().y()), QColor(Qt::white));
+    tools->close();
+
+    run.setEnabled(false);
+    EXPECT_FALSE(toolsItem->Items(0)->Enabled());
+    tools->removeAction(&run);
+    EXPECT_EQ(toolsItem->Count(), 2);
+    delete compare;
+    EXPECT_EQ(toolsItem->Count(), 1);
+}
+
+TEST_F(MenuFixture, ARightToLeftMenuMirrorsTheItemFromItsRightEdge)
+{
+    TMenuItem* open = Item(file, "&Open", scCtrl | 'O', 0);
+    LoggingPainter* painter = UseXP();
+    menu->MenuBar()->setLayoutDirection(Qt::RightToLeft);
+    const QImage picture = Draw(open, Rect(0, 0, 200, 26), 0);
+    EXPECT_EQ(painter->ItemLayout().Image, Rect(174, 0, 200, 26));
+    EXPECT_EQ(painter->ItemLayout().CaptionRect.Right, 172);
+    // The image column on the right, the red image 3 from the item's right edge.
+    EXPECT_EQ(Pixel(picture, 198, 10), QColor(216, 216, 209));
+    EXPECT_EQ(Pixel(picture, 185, 10), QColor(Qt::red));
+    EXPECT_EQ(Pixel(picture, 5, 10), QColor(Qt::white));
+    // The caption's ink lies at the right of the text column.
+    int rightmostInk = -1;
+    for (int x = 0; x < 172; ++x)
+        for (int y = 4; y < 22; ++y)
+            if (qGray(picture.pixel(x, y)) < 128)
+                rightmostInk = std::max(rightmostInk, x);
+    EXPECT_GT(rightmostInk, 150);
+    menu->MenuBar()->setLayoutDirection(Qt::LeftToRight);
 }

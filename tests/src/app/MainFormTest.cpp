@@ -10,6 +10,7 @@
 
 #include "Platform/files/FileNames.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -213,4 +214,28 @@ TEST_F(MainFormTest, AProjectInTheProgramsOwnFolderMovesToTheUsersCopyWithItsFil
     EXPECT_EQ(Form->CurrentProject->DocumentRoot(), UserProjectFolder());
     EXPECT_EQ(ReadWholeFile(UserProjectFolder() + "mine.php"), "<?php echo 'mine';");
     EXPECT_EQ(Form->ProjectLocalPath(), UserProjectFolder()) << "new files are proposed there";
+}
+
+TEST_F(MainFormTest, BroughtToFrontFromMinimisedTheWindowGetsBackTheSizeItHad)
+{
+    Start();
+    Form->showNormal();
+    Form->resize(700, 500);
+    QApplication::processEvents();
+    Form->showMinimized();
+    QApplication::processEvents();
+    Form->BringToFront();
+    QApplication::processEvents();
+    EXPECT_FALSE(Form->isMinimized());
+    EXPECT_FALSE(Form->isMaximized()) << "a normal window comes back normal";
+    EXPECT_EQ(Form->size(), QSize(700, 500));
+
+    Form->showMaximized();
+    QApplication::processEvents();
+    Form->showMinimized();
+    QApplication::processEvents();
+    Form->BringToFront();
+    QApplication::processEvents();
+    EXPECT_FALSE(Form->isMinimized());
+    EXPECT_TRUE(Form->isMaximized()) << "a maximised one comes back maximised";
 }

@@ -97,6 +97,17 @@ TEST_F(TableExpertForm, StartsAsATwoByTwoTableWithoutColoursInPixels)
     EXPECT_EQ(dialog.Rules->itemText(1).toStdString(), "all ") << "entries keep their trailing blanks";
 }
 
+TEST_F(TableExpertForm, TheColourButtonsOfferAutomaticAndOtherColoursWithAFoldedColourDialog)
+{
+    TTableExpertForm dialog;
+    for (TExOfficeColorButton* button : {dialog.BackgroundColor, dialog.BorderColor}) {
+        EXPECT_FALSE(button->Options().Contains(cdFullOpen));
+        EXPECT_TRUE(button->Properties().ShowAutoButton());
+        EXPECT_EQ(button->Properties().OtherCaption(), "Other Colors...");
+        EXPECT_EQ(button->Properties().DragBarHint(), "Drag to floating");
+    }
+}
+
 TEST_F(TableExpertForm, TheGridFollowsTheCountsAndFillsItsArea)
 {
     TTableExpertForm dialog;

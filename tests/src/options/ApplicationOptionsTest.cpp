@@ -20,6 +20,7 @@
 #include "ExLib/run/edits/ExSpinEdit.h"
 #include "ExLib/run/lists/ExComboBox.h"
 #include "ExLib/run/lists/ExListBox.h"
+#include "ExLib/run/lists/ExTextListBox.h"
 #include "ExLib/run/panels/ExPageControl.h"
 #include "ExLib/run/panels/ExStaticText.h"
 
@@ -29,7 +30,9 @@
 #include "support/ScopedEnvironment.h"
 #include "utility/UclDateUtils.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QScrollBar>
 #include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -100,6 +103,48 @@ TEST_F(ApplicationOptionsTest, TheTreeChoosesThePageAndTheHeader)
     EXPECT_EQ(form->PageControl->ActivePageIndex(), 7);
     EXPECT_EQ(Trim(form->HeaderText->Caption()), "Key Mapping");
     EXPECT_EQ(form->SectionTree->topLevelItemCount(), 9);
+}
+
+// The header line shows the page's name in its middle, both ways; the pages lie 3 pixels inside
+// the page control's frame; a long element name can be scrolled into view.
+TEST_F(ApplicationOptionsTest, TheHeaderIsCentredAndThePagesSitThreePixelsInsideTheFrame)
+{
+    Start();
+    auto form = Dialog();
+    form->show();
+    QApplication::processEvents();
+    const QImage header = form->HeaderText->grab().toImage();
+    const QColor shadow = QColor(header.pixel(header.width() / 2, 1));
+    int left = header.width(), right = -1, top = header.height(), bottom = -1;
+    for (int y = 2; y < header.height() - 2; ++y)
+        for (int x = 2; x < header.width() - 2; ++x)
+            if (QColor(header.pixel(x, y)) != shadow) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, 0);
+    EXPECT_NEAR((left + right) / 2, header.width() / 2, 10) << "centred across";
+    EXPECT_NEAR((top + bottom) / 2, header.height() / 2, 2) << "centred down";
+
+    EXPECT_EQ(form->PageControl->ClientBorderWidth(), 3);
+    const QWidget* page = form->PageControl->currentWidget();
+    TExPageControl standard(nullptr, nullptr);
+    standard.SetHideAllTabs(true);
+    auto* sheet = new TTabSheet(nullptr);
+    sheet->SetPageControl(&standard);
+    standard.resize(form->PageControl->size());
+    standard.show();
+    QApplication::processEvents();
+    EXPECT_EQ(page->width(), standard.currentWidget()->width() + 2) << "a pixel larger on each side than at 4";
+
+    auto* elements = dynamic_cast<TExTextListBox*>(form->lbElements);
+    ASSERT_NE(elements, nullptr);
+    elements->Items().Add(std::string(300, 'W'));
+    EXPECT_GT(elements->horizontalScrollBar()->maximum(), 0) << "the widest line scrolls into view";
+    if (const char* folder = std::getenv("ZENTU_SHOTS"))
+        form->grab().save(QString::fromUtf8(folder) + QStringLiteral("/application-options.png"));
 }
 
 TEST_F(ApplicationOptionsTest, GeneralOptionsAreWrittenAndReadBack)

@@ -8,6 +8,11 @@
 #include "print/zuPageSetupForm.h"
 #include "print/zuPrintPreviewForm.h"
 
+#include "ExLib/run/buttons/ExSpeedButton.h"
+#include "ExLib/run/colors/ExOfficeColorButton.h"
+#include "ExLib/run/edits/ExSpinEdit.h"
+#include "ExLib/run/graphics/ExWizardHeader.h"
+
 #include "SrcEdit/Source/print/SrcEditPrint.h"
 
 #include "support/ConsumerTools.h"
@@ -15,12 +20,16 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDoubleSpinBox>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cstdlib>
 #include <QToolButton>
 
 namespace {
@@ -50,6 +59,87 @@ std::string PhpLines(int count)
 }
 
 } // namespace
+
+// The header and footer bands: a click on a box's "$" button drops down the macro menu, whose
+// entry goes in at the caret; the colour buttons carry the band's colours there and back.
+TEST_F(PrintCommandsTest, PageSetupMacroButtonsDropDownTheMacrosAndColourButtonsKeepTheBandsColours)
+{
+    Start();
+    OnDialog<TPageSetupForm>([this](TPageSetupForm& dialog) {
+        dialog.show();
+        QApplication::processEvents();
+        EXPECT_EQ(dialog.HeaderControls.ShadowColor->SelectedColor(), Form->CodePrint->Header().ShadedColor());
+        QLineEdit* right = dialog.FooterControls.Texts[2];
+        QTest::mouseClick(right, Qt::LeftButton);
+        right->setText(QStringLiteral("p. "));
+        TExSpeedButton* insert = dialog.FooterControls.Inserts[2];
+        EXPECT_TRUE(insert->isEnabled());
+        EXPECT_FALSE(dialog.FooterControls.Inserts[0]->isEnabled());
+        QStringList entries;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* entry : menu->actions())
+                entries << entry->text();
+            menu->actions().value(1)->trigger();
+            menu->close();
+        });
+        QTest::mouseClick(insert, Qt::LeftButton, {}, QPoint(5, 5));
+        QApplication::processEvents();
+        EXPECT_EQ(entries, (QStringList{"Title", "Page Number", "Total Page Count", "Date", "Time"}));
+        EXPECT_EQ(right->text(), "p. $PAGENUM$");
+
+        dialog.HeaderControls.LineColor->SetSelectedColor(clRed);
+        dialog.FooterControls.ShadowColor->SetSelectedColor(clYellow);
+        if (const char* folder = std::getenv("ZENTU_SHOTS")) {
+            auto* tabs = dialog.findChild<QTabWidget*>();
+            tabs->setCurrentIndex(1);
+            dialog.grab().save(QString::fromUtf8(folder) + QStringLiteral("/page-setup-bands.png"));
+            tabs->setCurrentIndex(0);
+            dialog.grab().save(QString::fromUtf8(folder) + QStringLiteral("/page-setup-margins.png"));
+        }
+        dialog.Apply();
+        return int(QDialog::Accepted);
+    });
+    Form->acPageSetup->trigger();
+    EXPECT_EQ(Form->CodePrint->Header().LineColor(), clRed);
+    EXPECT_EQ(Form->CodePrint->Footer().ShadedColor(), clYellow);
+    ASSERT_EQ(Form->CodePrint->Footer().TextItemCount(), 1);
+    EXPECT_EQ(Form->CodePrint->Footer().TextItemAt(0).ItemText, "p. $PAGENUM$");
+
+    OnDialog<TPageSetupForm>([](TPageSetupForm& dialog) {
+        EXPECT_EQ(dialog.HeaderControls.LineColor->SelectedColor(), clRed);
+        EXPECT_EQ(dialog.FooterControls.ShadowColor->SelectedColor(), clYellow);
+        return int(QDialog::Rejected);
+    });
+    Form->acPageSetup->trigger();
+}
+
+// The margin boxes take numbers with two decimals from 0 to 65535, keep quiet about other
+// characters, and stay as typed when the unit is the same.
+TEST_F(PrintCommandsTest, PageSetupMarginBoxesTakeNumbersUpTo65535)
+{
+    Start();
+    OnDialog<TPageSetupForm>([](TPageSetupForm& dialog) {
+        dialog.show();
+        TExSpinEdit* top = dialog.MarginTop;
+        EXPECT_EQ(top->ValueType(), TValueType::vtFloat);
+        EXPECT_FALSE(top->BeepOnError());
+        EXPECT_TRUE(top->ClipboardCommands().Empty());
+        top->setFocus();
+        top->selectAll();
+        QTest::keyClicks(top, "12x.5");
+        EXPECT_FALSE(top->text().contains(QLatin1Char('x'))) << "a letter is refused";
+        EXPECT_DOUBLE_EQ(top->Value(), 12.5);
+        top->selectAll();
+        QTest::keyClicks(top, "99999");
+        QTest::keyClick(top, Qt::Key_Tab);
+        EXPECT_DOUBLE_EQ(top->Value(), 65535);
+        return int(QDialog::Rejected);
+    });
+    Form->acPageSetup->trigger();
+}
 
 TEST_F(PrintCommandsTest, PrintSettingsAreReadAtStart)
 {
@@ -102,7 +192,7 @@ TEST_F(PrintCommandsTest, PageSetupStoresTheBandsAndShowsThemAgain)
         dialog.FooterControls.Texts[1]->setText("a/b\\c");
         dialog.FooterControls.Box->setChecked(true);
         dialog.PrintLineNumbers->setChecked(true);
-        dialog.MarginTop->setValue(30);
+        dialog.MarginTop->SetValue(30);
         dialog.Apply();
         return int(QDialog::Accepted);
     });
@@ -248,7 +338,7 @@ TEST_F(PrintCommandsTest, ThePreviewFillsTheWindowPagesZoomsAndCloses)
     EXPECT_EQ(percents, (std::vector<int>{200, 400, 400, 200, 100, 50, 25, 25}));
 
     OnDialog<TPageSetupForm>([](TPageSetupForm& dialog) {
-        dialog.MarginTop->setValue(150);
+        dialog.MarginTop->SetValue(150);
         dialog.Apply();
         return int(QDialog::Accepted);
     });
@@ -265,6 +355,26 @@ TEST_F(PrintCommandsTest, ThePreviewFillsTheWindowPagesZoomsAndCloses)
     Flush();
     EXPECT_EQ(Form->PrintPreviewForm, nullptr);
     EXPECT_FALSE(Form->PreviewMode());
+}
+
+TEST_F(PrintCommandsTest, TheExportHeaderShowsTheHintOfTheFieldThatGetsTheFocus)
+{
+    Start();
+    Open(WriteWork("page.php", "<?php echo 1; ?>\n"));
+    OnDialog<TExportForm>([&](TExportForm& dialog) {
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        EXPECT_EQ(dialog.HeaderPanel->Captions()[0], "Export Syntax Highlighted Code");
+        EXPECT_EQ(dialog.HeaderPanel->height(), 60);
+        QTest::mouseClick(dialog.ckClipboard, Qt::LeftButton);
+        dialog.ckClipboard->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(dialog.HeaderPanel->Comments()[0], "Export syntax highlighted code to clipboard");
+        if (const char* folder = std::getenv("ZENTU_SHOTS"))
+            dialog.grab().save(QString::fromUtf8(folder) + QStringLiteral("/export.png"));
+        return int(QDialog::Rejected);
+    });
+    Form->acExport->trigger();
 }
 
 TEST_F(PrintCommandsTest, ExportWritesTheEditorsTextInTheChosenFormat)

@@ -17,6 +17,8 @@
 #include "app/zuTypes.h"
 #include "windows/zuLogForm.h"
 
+#include "ExLib/run/graphics/ExRuler.h"
+
 #include "SrcEdit/Source/highlighters/SrcEditHighlighterMulti.h"
 #include "SrcEdit/Source/highlighters/SrcEditHighlighterPhp.h"
 
@@ -475,6 +477,11 @@ TEST_F(RunShellTest, FixedViewportSizesStopAtTheHeightOfTheBox)
     const int scrollBar = frame.ScrollBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, frame.ScrollBox1);
     const int boxHeight = frame.ScrollBox1->height() - frame.ExRuler1->height();
     ASSERT_LT(boxHeight, 600) << "the window is lower than the viewport";
+    // The library's pixel ruler, 15 high, above the page.
+    const auto* ruler = dynamic_cast<const TJvgRuler*>(frame.ExRuler1);
+    ASSERT_NE(ruler, nullptr);
+    EXPECT_EQ(ruler->UseUnit(), TJvgSizeUnit::fsuPixels);
+    EXPECT_EQ(frame.ExRuler1->height(), 15);
 
     frame.SizeItems[2]->trigger(); // 800 x 600
     EXPECT_EQ(frame.BrowserTag(), 600);

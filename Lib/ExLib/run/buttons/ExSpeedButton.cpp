@@ -7,6 +7,7 @@
 #include "Platform/core/Application.h"
 #include "Platform/core/QtBridge.h"
 #include "Platform/graphics/Frame3D.h"
+#include "Platform/graphics/ImgList.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -33,6 +34,20 @@ TColor LighterShade(TColor face)
 
 // ---- TExCustomSpeedButton
 
+void TExSpeedButtonHotTrackOptions::Assign(const TPersistent& source)
+{
+    const auto* other = dynamic_cast<const TExSpeedButtonHotTrackOptions*>(&source);
+    if (!other)
+        AssignError(&source);
+    if (FEnabled == other->FEnabled && FColor == other->FColor && FFrameColor == other->FFrameColor)
+        return;
+    FEnabled = other->FEnabled;
+    FColor = other->FColor;
+    FFrameColor = other->FFrameColor;
+    if (OnChange)
+        OnChange(this);
+}
+
 TExCustomSpeedButton::TExCustomSpeedButton(TComponent* AOwner, QWidget* parent)
     : TExGraphicControl(AOwner, parent), FFont(*this)
 {
@@ -41,6 +56,7 @@ TExCustomSpeedButton::TExCustomSpeedButton(TComponent* AOwner, QWidget* parent)
     SetControlStyle(TControlStyle{csCaptureMouse, csOpaque, csDoubleClicks, csReplicatable});
     ApplyTrackFontOptions(FHotTrackFont, FFont.Font(), FHotTrackFontOptions);
     FHotTrackFont.OnChange = [this](TObject*) { Invalidate(); };
+    FHotTrackOptions.OnChange = [this](TObject*) { Invalidate(); };
 }
 
 TExCustomSpeedButton::~TExCustomSpeedButton()
@@ -443,24 +459,66 @@ void TExCustomSpeedButton::SetAction(TAction* action)
     QObject::disconnect(FActionConnection);
     FAction = action;
     if (action) {
-        FActionConnection = QObject::connect(action, &QAction::changed, this, [this] { ActionChange(); });
+        FActionConnection = QObject::connect(action, &QAction::changed, this, [this] { ActionChange(false); });
         QObject::connect(action, &QObject::destroyed, this, [this, action] {
             if (FAction == action)
                 FAction = nullptr;
         });
-        ActionChange();
+        ActionChange(ComponentState().Contains(csLoading));
     }
 }
 
-void TExCustomSpeedButton::ActionChange()
+void TExCustomSpeedButton::ActionChange(bool checkDefaults)
 {
     if (!FAction)
         return;
     SetCaption(FAction->Caption());
     SetEnabled(FAction->Enabled());
     SetHint(StdStr(FAction->toolTip()));
+    if (!checkDefaults || FGroupIndex == 0)
+        SetGroupIndex(FAction->GroupIndex());
     if (FGroupIndex != 0 && FAllowAllUp && FAction->Checked() != FDown)
         SetDown(FAction->Checked());
+}
+
+namespace {
+
+// The images of the list the action belongs to (null for none).
+TCustomImageList* ActionImages(const TAction& action)
+{
+    const TActionList* list = action.ActionList();
+    return list ? list->Images : nullptr;
+}
+
+} // namespace
+
+void TExSpeedButton::ActionChange(bool checkDefaults)
+{
+    TExCustomSpeedButton::ActionChange(checkDefaults);
+    const TAction* action = Action();
+    const TCustomImageList* images = action ? ActionImages(*action) : nullptr;
+    if (!images || !Glyph().isNull() || !images->ValidIndex(action->ImageIndex()))
+        return;
+    // A list-sized picture on fuchsia, fuchsia being the glyph's transparent colour.
+    QImage glyph(images->Width(), images->Height(), QImage::Format_RGB32);
+    glyph.fill(ToQColor(clFuchsia));
+    {
+        QPainter painter(&glyph);
+        painter.drawImage(0, 0, images->Image(action->ImageIndex()));
+    }
+    SetGlyph(glyph);
+}
+
+void TExImageSpeedButton::ActionChange(bool checkDefaults)
+{
+    TExCustomSpeedButton::ActionChange(checkDefaults);
+    const TAction* action = Action();
+    if (!action)
+        return;
+    if (!checkDefaults || !FImages)
+        SetImages(ActionImages(*action));
+    if (!checkDefaults || FImageIndex == -1)
+        SetImageIndex(action->ImageIndex());
 }
 
 // ---- painting
@@ -571,17 +629,17 @@ void TExCustomSpeedButton::Paint()
         }
         if (pressed)
             offset = {1, 1};
-        if (FHotTrack && (Hot() || (FDown && HotTrackOptions.Enabled))) {
+        if (FHotTrack && (Hot() || (FDown && FHotTrackOptions.Enabled()))) {
             canvas.Font().Assign(FHotTrackFont);
-            if (HotTrackOptions.Enabled) {
-                canvas.Pen().SetColor(HotTrackOptions.FrameColor);
+            if (FHotTrackOptions.Enabled()) {
+                canvas.Pen().SetColor(FHotTrackOptions.FrameColor());
                 if (FDown) {
                     canvas.Handle()->fillRect(ClientRect().ToQt(),
-                                              QBrush(MakeCheckerPattern(HotTrackOptions.Color, clWindow)));
+                                              QBrush(MakeCheckerPattern(FHotTrackOptions.Color(), clWindow)));
                     canvas.Brush().SetStyle(TBrushStyle::bsClear);
                 } else {
                     canvas.Brush().SetStyle(TBrushStyle::bsSolid);
-                    canvas.Brush().SetColor(HotTrackOptions.Color);
+                    canvas.Brush().SetColor(FHotTrackOptions.Color());
                 }
                 canvas.Rectangle(0, 0, Width(), Height());
                 canvas.Brush().SetStyle(TBrushStyle::bsSolid);

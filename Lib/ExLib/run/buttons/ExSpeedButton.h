@@ -18,10 +18,33 @@ constexpr UINT CM_BUTTONGROUP = CM_BASE + 0x51;
 enum class TButtonStyle { bsAutoDetect, bsWin31, bsNew };
 enum class TExDropDownMenuPos { dmpBottom, dmpRight };
 
-struct TExSpeedButtonHotTrackOptions {
-    bool Enabled = false;
-    TColor Color = 0x00D2BDB6;
-    TColor FrameColor = 0x006A240A;
+// The hot-track look of a flat button: a frame and a fill while the mouse is over it. A change
+// tells the button, which repaints.
+class TExSpeedButtonHotTrackOptions : public TPersistent {
+public:
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool value) { Set(FEnabled, value); }
+    TColor Color() const { return FColor; }
+    void SetColor(TColor value) { Set(FColor, value); }
+    TColor FrameColor() const { return FFrameColor; }
+    void SetFrameColor(TColor value) { Set(FFrameColor, value); }
+    // Copies another object's values; any other source raises the assignment error.
+    void Assign(const TPersistent& source) override;
+    TNotifyEvent OnChange;
+
+private:
+    template <class T>
+    void Set(T& field, T value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        if (OnChange)
+            OnChange(this);
+    }
+    bool FEnabled = false;
+    TColor FColor = 0x00D2BDB6;
+    TColor FFrameColor = 0x006A240A;
 };
 
 class TExCustomSpeedButton : public TExGraphicControl {
@@ -74,7 +97,8 @@ public:
     void SetWordWrap(bool value);
     bool GrayNewStyle() const { return FGrayNewStyle; }
     void SetGrayNewStyle(bool value);
-    TExSpeedButtonHotTrackOptions HotTrackOptions;
+    TExSpeedButtonHotTrackOptions& HotTrackOptions() { return FHotTrackOptions; }
+    void SetHotTrackOptions(const TExSpeedButtonHotTrackOptions& options) { FHotTrackOptions.Assign(options); }
 
     TPopupMenu* DropDownMenu() const { return FDropDownMenu; }
     void SetDropDownMenu(TPopupMenu* menu);
@@ -102,7 +126,9 @@ protected:
     // Draws picture, caption and the drop-down mark into the content rectangle.
     virtual void PaintContent(TCanvas& canvas, const TRect& content, TPoint offset, bool dropDownMark,
                               TExButtonState pictureState) = 0;
-    virtual void ActionChange();
+    // Takes the action's caption, state, hint, group and check mark; `checkDefaults` (while the
+    // button is loaded) keeps what the button set itself.
+    virtual void ActionChange(bool checkDefaults);
     // The picture engine whose settings the button keeps.
     virtual TJvxButtonGlyph& MainGlyph() = 0;
     // Whether the hot-track font and picture apply now.
@@ -133,6 +159,7 @@ private:
 
     TControlFont FFont;
     TFont FHotTrackFont;
+    TExSpeedButtonHotTrackOptions FHotTrackOptions;
     TExTrackFontOptions FHotTrackFontOptions{hoFollowFont, hoPreserveColor, hoPreserveStyle};
     TExButtonState FState = TExButtonState::bsUp;
     bool FDown = false;
@@ -176,6 +203,8 @@ protected:
     void PaintContent(TCanvas& canvas, const TRect& content, TPoint offset, bool dropDownMark,
                       TExButtonState pictureState) override;
     TJvxButtonGlyph& MainGlyph() override { return FGlyph; }
+    // Also the action's picture from its list's images, while the button has no glyph.
+    void ActionChange(bool checkDefaults) override;
 
 private:
     TJvxButtonGlyph FGlyph;
@@ -199,6 +228,8 @@ protected:
                       TExButtonState pictureState) override;
     TJvxButtonGlyph& MainGlyph() override { return FGlyph; }
     void Notification(TComponent* component, TOperation operation) override;
+    // Also the action list's images and the action's image index.
+    void ActionChange(bool checkDefaults) override;
     // The picture object, for buttons that draw their own pictures through it.
     TJvxButtonGlyph& GlyphObject() { return FGlyph; }
 

@@ -1,14 +1,19 @@
 #include "ExLib/run/edits/ExComboEdit.h"
 
+#include "ExLib/run/edits/ExComboEditActionLink.h"
+
 #include "ExLib/run/common/ExStrUtils.h"
 #include "ExLib/run/controls/ExThemes.h"
 
+#include "Platform/core/Application.h"
 #include "Platform/core/QtBridge.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStringListModel>
 #include <QStyle>
@@ -127,6 +132,25 @@ TExCustomComboEdit::TExCustomComboEdit(TComponent* AOwner, QWidget* parent)
     FButton->show();
     ApplyDisabledColors();
     PlaceButton();
+    QObject::connect(this, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        // why: after the key's own handling, which the completer's takes part in
+        QMetaObject::invokeMethod(
+            this,
+            [this, typed] {
+                try {
+                    if (text() == typed)
+                        AppendCompletion(typed);
+                } catch (...) {
+                    HandleCurrentException();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    // The completion list follows the items as they change.
+    FItems->OnChange = [this](TObject*) {
+        if (FCompleter)
+            FCompleter->setModel(CompletionSource());
+    };
     FConstructing = false;
 }
 
@@ -137,6 +161,9 @@ TExCustomComboEdit::~TExCustomComboEdit()
     if (FButton)
         FButton->OnClick = nullptr;
     setCompleter(nullptr);
+    FTabStepper.reset();
+    QObject::disconnect(FActionGone);
+    FActionLink.reset();
     if (FImages)
         FImages->RemoveFreeNotification(this);
 }
@@ -442,6 +469,14 @@ void TExCustomComboEdit::KeyDown(WORD& key, TShiftState shift)
         key = 0;
         return;
     }
+    // Up and Down drop the whole list down while no suggestion shows.
+    if ((key == VK_UP || key == VK_DOWN) && shift.Empty() && FCompleter &&
+        FAutoCompleteOptions.Contains(acoUpDownKeyDropsList) && !FCompleter->popup()->isVisible()) {
+        FCompleter->setCompletionPrefix(QString());
+        FCompleter->complete();
+        key = 0;
+        return;
+    }
     TExExCustomMaskEdit::KeyDown(key, shift);
     if (key != 0 && ShortCut(key, shift) == ClickKey && ButtonWidth() > 0 && FShowButton) {
         InnerButtonClick();
@@ -496,10 +531,9 @@ void TExCustomComboEdit::WndProc(TMessage& message)
             ClearGroupMates();
         return;
     case WM_CLEAR:
-        if (ClipboardCommands().Contains(caClear))
-            SetText("");
-        else
-            message.Result = 1;
+        // Emptied whatever the clipboard commands and the read-only state: the way to clear a
+        // path chosen through the button.
+        SetText("");
         return;
     case CM_POPUPCLOSEUP: ClosePopup(message.WParam != 0); return;
     case CM_SYSCOLORCHANGE:
@@ -631,6 +665,26 @@ void TExCustomComboEdit::TakePopupValue(const std::string& value)
     setModified(true);
 }
 
+// ---- action
+
+TAction* TExCustomComboEdit::Action() const
+{
+    return FActionLink ? &FActionLink->Action() : nullptr;
+}
+
+void TExCustomComboEdit::SetAction(TAction* action)
+{
+    if (action == Action())
+        return;
+    QObject::disconnect(FActionGone);
+    FActionLink.reset();
+    if (!action)
+        return;
+    FActionLink = std::make_unique<TExCustomComboEditActionLink>(*this, *action);
+    FActionGone = QObject::connect(action, &QObject::destroyed, this, [this] { FActionLink.reset(); });
+    FActionLink->ActionChange(ComponentState().Contains(csLoading));
+}
+
 // ---- completion
 
 QAbstractItemModel* TExCustomComboEdit::CompletionSource()
@@ -641,10 +695,40 @@ QAbstractItemModel* TExCustomComboEdit::CompletionSource()
     return new QStringListModel(items, FCompleter.get());
 }
 
+// Tab and Shift+Tab in the suggestion list step through it as Down and Up do.
+class TExCustomComboEdit::TabStepper : public QObject {
+public:
+    explicit TabStepper(TExCustomComboEdit& edit) : FEdit(edit) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        (void)watched;
+        if (event->type() != QEvent::KeyPress || !FEdit.FAutoCompleteOptions.Contains(acoUseTab) || !FEdit.FCompleter)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+            return false;
+        QAbstractItemView* list = FEdit.FCompleter->popup();
+        const int rows = list->model() ? list->model()->rowCount() : 0;
+        if (rows == 0)
+            return true;
+        const int step = key->key() == Qt::Key_Backtab ? -1 : 1;
+        const int row = list->currentIndex().isValid() ? (list->currentIndex().row() + step + rows) % rows
+                                                       : (step > 0 ? 0 : rows - 1);
+        list->setCurrentIndex(list->model()->index(row, 0));
+        return true;
+    }
+
+private:
+    TExCustomComboEdit& FEdit;
+};
+
 void TExCustomComboEdit::BindShellCompletion()
 {
     if (ComponentState().Contains(csDesigning) || FAutoCompleteOptions.Empty()) {
         setCompleter(nullptr);
+        FTabStepper.reset();
         FCompleter.reset();
         return;
     }
@@ -652,6 +736,8 @@ void TExCustomComboEdit::BindShellCompletion()
         FCompleter = std::make_unique<QCompleter>();
         FCompleter->setModel(CompletionSource());
         setCompleter(FCompleter.get());
+        FTabStepper = std::make_unique<TabStepper>(*this);
+        FCompleter->popup()->installEventFilter(FTabStepper.get());
     }
 }
 
@@ -663,6 +749,30 @@ void TExCustomComboEdit::ApplyCompletionOptions()
     const bool append = FAutoCompleteOptions.Contains(acoAutoAppend);
     FCompleter->setCompletionMode(!suggest && append ? QCompleter::InlineCompletion : QCompleter::PopupCompletion);
     FCompleter->setCaseSensitivity(Qt::CaseInsensitive);
+    FCompleter->popup()->setLayoutDirection(FAutoCompleteOptions.Contains(acoRTLReading) ? Qt::RightToLeft
+                                                                                         : Qt::LeftToRight);
+    // why: acoSearch adds the shell's "Search for" entry and acoFilterPrefixes its matching past
+    // "www." and "http://"; both belong to the shell's web-address lists, which the file and
+    // folder names offered here are not.
+}
+
+void TExCustomComboEdit::AppendCompletion(const QString& typed)
+{
+    // With both suggesting and appending, the first suggestion's rest is put in after the
+    // caret, selected, as the inline mode does alone.
+    if (!FCompleter || !FAutoCompleteOptions.Contains(acoAutoSuggest) ||
+        !FAutoCompleteOptions.Contains(acoAutoAppend) || typed.isEmpty() || typed.size() <= FLastTypedLength) {
+        FLastTypedLength = static_cast<int>(typed.size());
+        return;
+    }
+    FLastTypedLength = static_cast<int>(typed.size());
+    FCompleter->setCompletionPrefix(typed);
+    const QString first = FCompleter->currentCompletion();
+    if (first.size() <= typed.size() || !first.startsWith(typed, Qt::CaseInsensitive))
+        return;
+    setText(typed + first.mid(typed.size())); // no textEdited: no second round
+
+    setSelection(static_cast<int>(typed.size()), static_cast<int>(first.size() - typed.size()));
 }
 
 void TExCustomComboEdit::SetAutoCompleteOptions(TExAutoCompleteOptions options)

@@ -12,10 +12,13 @@
 
 #include "Platform/text/Strings.h"
 
+#include <QObject>
 #include <QPointer>
+#include <QString>
 #include <memory>
 
 class QCompleter;
+class TExCustomComboEditActionLink;
 class QAbstractItemModel;
 class TExCustomComboEdit;
 
@@ -110,6 +113,11 @@ public:
     bool PopupVisible() const { return FPopup && FPopupVisible; }
     QWidget* Popup() const { return FPopup; }
 
+    // The command the button runs, which also gives the edit its hint, image, key and state.
+    TAction* Action() const;
+    void SetAction(TAction* action);
+    TExCustomComboEditActionLink* ActionLink() const { return FActionLink.get(); }
+
     TNotifyEvent OnButtonClick;
     TNotifyEvent OnAfterPopupShow;
     TNotifyEvent OnAfterPopupHide;
@@ -133,6 +141,8 @@ protected:
     virtual void ApplyCompletionOptions();
     void BindShellCompletion();
     bool EditCanModify() const { return !FReadOnly; }
+    // Puts the rest of the first suggestion after what was typed, selected.
+    void AppendCompletion(const QString& typed);
     // Lays out the button and the text margins.
     void ApplyTextRect();
     int FontTextHeight() const;
@@ -177,6 +187,11 @@ private:
     TExAutoCompleteOptions FAutoCompleteOptions;
     std::unique_ptr<TStringList> FItems;
     std::unique_ptr<QCompleter> FCompleter;
+    class TabStepper;
+    std::unique_ptr<TExCustomComboEditActionLink> FActionLink;
+    QMetaObject::Connection FActionGone;
+    std::unique_ptr<TabStepper> FTabStepper;
+    int FLastTypedLength = 0;
     QPointer<QWidget> FPopup;
     bool FPopupVisible = false;
     bool FAlwaysShowPopup = false;

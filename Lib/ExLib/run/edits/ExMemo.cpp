@@ -61,9 +61,21 @@ void TExCustomMemo::SetMaxLines(int value)
         return;
     if (FMaxLines == 0 && value > 0)
         FFullText.Assign(Lines());
-    // why: putting the full text back would throw away what was typed under the limit.
-    if (value == 0)
+    if (value == 0 && FMaxLines > 0) {
+        // why: the lines the limit cut off come back after the lines as they are now, so
+        // neither what was typed under the limit nor what was handed in through Lines is lost.
+        const int kept = FMaxLines;
+        FMaxLines = 0;
+        if (FFullText.Count() > kept) {
+            std::string text;
+            for (int i = 0; i < Lines().Count(); ++i)
+                text += Lines()[i] + "\r\n";
+            for (int i = kept; i < FFullText.Count(); ++i)
+                text += FFullText[i] + (i + 1 < FFullText.Count() ? "\r\n" : "");
+            SetText(text);
+        }
         FFullText.Clear();
+    }
     FMaxLines = value;
     ApplyLimit();
 }

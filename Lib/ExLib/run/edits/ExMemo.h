@@ -17,7 +17,8 @@ public:
     // Copies the lines into the memo and, while a limit is set, into the full text too.
     void SetLines(const TStrings& lines);
     int MaxLines() const { return FMaxLines; }
-    // Going back to 0 keeps the text as it is now, edits made under the limit included.
+    // Going back to 0 keeps the text as it is now, edits made under the limit included, and
+    // puts the lines the limit cut off back after it.
     void SetMaxLines(int value);
     bool HideCaret() const { return FHideCaret; }
     void SetHideCaret(bool value);

@@ -59,8 +59,10 @@ void TJvgRuler::Paint()
     for (const TRulerMark& mark : RulerMarks(length, FUseUnit, dpi)) {
         const int p = mark.Position;
         if (!mark.Label.empty()) {
+            // A horizontal label sits at the top, above the ticks; a vertical one in the middle.
             TRect r = horizontal ? Rect(p - 10, 0, p + 10, Height()) : Rect(0, p - 10, Width(), p + 10);
-            DrawTextOnCanvas(canvas, mark.Label, -1, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP, r);
+            const unsigned format = DT_CENTER | DT_SINGLELINE | DT_NOCLIP | (horizontal ? 0u : unsigned(DT_VCENTER));
+            DrawTextOnCanvas(canvas, mark.Label, -1, format, r);
         }
         if (horizontal) {
             canvas.MoveTo(p, Height() - mark.Length);

@@ -77,7 +77,9 @@ TExMainMenu::~TExMainMenu()
         UnregisterWndProcHook(FHookTarget, TExHookOrder::AfterMessage, MakeHookProc<&TExMainMenu::Route>(this));
     if (FItemPainter)
         FItemPainter->Attach(nullptr, nullptr);
-    for (auto [list, link] : {std::pair{FDisabledImages, FDisabledLink}, std::pair{FHotImages, FHotLink}})
+    FChangeLinks.clear();
+    for (auto [list, link] :
+         {std::pair{FImages, FImagesLink}, std::pair{FDisabledImages, FDisabledLink}, std::pair{FHotImages, FHotLink}})
         if (list)
             list->UnRegisterChanges(link);
 }
@@ -102,7 +104,30 @@ bool TExMainMenu::IsBarItem(const TMenuItem* item) const
 void TExMainMenu::SetImages(TCustomImageList* images)
 {
     TMainMenu::SetImages(images);
-    ApplyOwnerDraw();
+    WatchList(FImages, FImagesLink, images);
+}
+
+int TExMainMenu::RegisterChanges(TExMenuChangeEvent link)
+{
+    FChangeLinks.emplace_back(FNextChangeLink, std::move(link));
+    return FNextChangeLink++;
+}
+
+void TExMainMenu::UnRegisterChanges(int link)
+{
+    std::erase_if(FChangeLinks, [link](const auto& entry) { return entry.first == link; });
+}
+
+void TExMainMenu::MenuChanged(TMenuItem* source, bool rebuild)
+{
+    if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying))
+        return;
+    // why: a link may unregister itself (or another) while it is told.
+    const auto links = FChangeLinks;
+    for (const auto& [number, link] : links)
+        if (link)
+            link(this, source, rebuild);
+    TMainMenu::MenuChanged(source, rebuild);
 }
 
 void TExMainMenu::WatchList(TCustomImageList*& field, int& link, TCustomImageList* images)
@@ -184,6 +209,8 @@ void TExMainMenu::Notification(TComponent* component, TOperation operation)
         if (!ComponentState().Contains(csDestroying))
             ApplyOwnerDraw();
     }
+    if (component == FImages)
+        FImages = nullptr;
     if (component == FDisabledImages)
         FDisabledImages = nullptr;
     if (component == FHotImages)

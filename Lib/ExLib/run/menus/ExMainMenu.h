@@ -11,6 +11,8 @@
 #include <QImage>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class TExCustomMenuItemPainter;
 
@@ -45,6 +47,10 @@ using TExMenuImageIndexEvent =
     std::function<void(TExMainMenu* Sender, TMenuItem* Item, TOwnerDrawState State, int& ImageIndex)>;
 using TExMenuItemParamsEvent = std::function<void(TExMainMenu* Sender, TMenuItem* Item, TOwnerDrawState State,
                                                   TFont& Font, TColor& Color, QImage& Graphic, int& NumGlyphs)>;
+
+// Told of a change of the menu: the item that changed (null for the menu) and whether items
+// came or went.
+using TExMenuChangeEvent = std::function<void(TExMainMenu* Sender, TMenuItem* Source, bool Rebuild)>;
 
 class TExMainMenu : public TMainMenu {
 public:
@@ -83,6 +89,12 @@ public:
     // True for an item that lies on the menu bar.
     bool IsBarItem(const TMenuItem* item) const;
 
+    // Links told of every change of the menu, before the platform's own handling; none while
+    // the menu is being loaded. The number unregisters the link.
+    int RegisterChanges(TExMenuChangeEvent link);
+    void UnRegisterChanges(int link);
+    void MenuChanged(TMenuItem* source, bool rebuild) override;
+
     void Loaded() override;
 
 protected:
@@ -99,6 +111,8 @@ private:
     TExMenuStyle FStyle = TExMenuStyle::msStandard;
     std::unique_ptr<TExCustomMenuItemPainter> FStylePainter;
     TExCustomMenuItemPainter* FItemPainter = nullptr;
+    TCustomImageList* FImages = nullptr;
+    int FImagesLink = 0;
     TCustomImageList* FDisabledImages = nullptr;
     TCustomImageList* FHotImages = nullptr;
     int FDisabledLink = 0;
@@ -106,6 +120,8 @@ private:
     TExImageMargin FImageMargin;
     TExMenuImageSize FImageSize;
     TWinControlCore* FHookTarget = nullptr;
+    std::vector<std::pair<int, TExMenuChangeEvent>> FChangeLinks;
+    int FNextChangeLink = 1;
 };
 
 // The font the platform draws menus in.

@@ -7,7 +7,9 @@
 #include "Platform/core/Application.h"
 #include "Platform/core/Exceptions.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QWidget>
 
 namespace {
 
@@ -73,6 +75,12 @@ TCanvas& TExCustomMenuItemPainter::Canvas() const
     return *FCanvas;
 }
 
+bool TExCustomMenuItemPainter::RightToLeft() const
+{
+    const QWidget* window = FWindow ? FWindow : (FMenu ? FMenu->MenuWidget() : nullptr);
+    return window ? window->layoutDirection() == Qt::RightToLeft : QApplication::isRightToLeft();
+}
+
 bool TExCustomMenuItemPainter::IsBarItem() const
 {
     return FMenu && FMenu->IsBarItem(FItem);
@@ -90,7 +98,9 @@ int TExCustomMenuItemPainter::CheckGlyphWidth()
 
 bool TExCustomMenuItemPainter::EmbossDisabled()
 {
-    return false;
+    // why: the raised light copy under a selected item would show against the selection unless
+    // the dimmed text and the selection are one colour there.
+    return !Selected() || ColorToRGB(clGrayText) == ColorToRGB(clHighlight);
 }
 
 TColor TExCustomMenuItemPainter::DimmedTextColor()
@@ -259,6 +269,9 @@ void TExCustomMenuItemPainter::ComputeLayout(const TRect& r)
                        l.Image.Right - FImageMargin.Right, l.Image.Bottom - FImageMargin.Bottom);
     l.CaptionRect = l.Text;
     l.CaptionRect.Left += CaptionIndent();
+    if (RightToLeft())
+        for (TRect* part : {&l.Check, &l.Image, &l.Text, &l.Selection, &l.Strip, &l.ImageRect, &l.CaptionRect})
+            *part = Rect(r.Left + r.Right - part->Right, part->Top, r.Left + r.Right - part->Left, part->Bottom);
 }
 
 // ---- drawing
@@ -350,7 +363,10 @@ void TExCustomMenuItemPainter::RenderCaptionAndShortcut()
     RenderCaption(FLayout.CaptionRect, FItem->Caption(), CaptionFormat);
     if (!IsBarItem() && FItem->ShortCut() != 0 && FItem->Count() == 0) {
         TRect r = FLayout.CaptionRect;
-        r.Left += shortcutStart;
+        if (RightToLeft())
+            r.Right -= shortcutStart;
+        else
+            r.Left += shortcutStart;
         RenderCaption(r, ShortCutToText(FItem->ShortCut()), CaptionFormat | DT_NOPREFIX);
     }
 }
@@ -361,6 +377,8 @@ void TExCustomMenuItemPainter::RenderCaption(const TRect& r, const std::string& 
         return;
     TCanvas& canvas = Canvas();
     TRect rect = r;
+    if (RightToLeft() && !IsBarItem())
+        format |= DT_RIGHT;
     const int height = TextHeightOf(text);
     if (FMenu && FMenu->TextVAlignment == TExVerticalAlignment::vaMiddle)
         rect.Top += (rect.Height() - height + 1) / 2;
@@ -579,7 +597,7 @@ int TExOfficeMenuItemPainter::CaptionIndent()
 
 bool TExOfficeMenuItemPainter::EmbossDisabled()
 {
-    return IsBarItem();
+    return TExCustomMenuItemPainter::EmbossDisabled() || IsBarItem();
 }
 
 void TExOfficeMenuItemPainter::LoadMenuSettings()

@@ -63,7 +63,9 @@ protected:
     bool Selected() const { return FState.Contains(odSelected); }
     bool Disabled() const { return FState.Contains(odDisabled) || FState.Contains(odGrayed); }
     bool IsBarItem() const;
-    bool RightToLeft() const { return false; }
+    // The menu reads right to left: the layout direction of the window drawn on, else of the
+    // menu's own window.
+    bool RightToLeft() const;
     int ImageIndex() const { return FImageIndex; }
     const QImage& Graphic() const { return FGraphic; }
     int NumGlyphs() const { return FNumGlyphs; }

@@ -26,7 +26,7 @@ std::unique_ptr<TExCustomMenuItemPainter> CreateXPMenuItemPainter()
 
 bool TExXPMenuItemPainter::EmbossDisabled()
 {
-    return IsBarItem();
+    return TExCustomMenuItemPainter::EmbossDisabled() || IsBarItem();
 }
 
 int TExXPMenuItemPainter::CaptionIndent()
@@ -146,7 +146,7 @@ void TExXPMenuItemPainter::RenderShadow(int x, int y, const QImage& image)
 
 void TExXPMenuItemPainter::RenderImage(int x, int y)
 {
-    x -= 3;
+    x += RightToLeft() ? 3 : -3;
     if (Selected()) {
         const TCustomImageList* hot = Menu()->HotImages();
         const TCustomImageList* list = hot && hot->ValidIndex(ImageIndex()) ? hot : Menu()->Images();
@@ -159,7 +159,7 @@ void TExXPMenuItemPainter::RenderImage(int x, int y)
 
 void TExXPMenuItemPainter::RenderDisabledImage(int x, int y)
 {
-    TExCustomMenuItemPainter::RenderDisabledImage(x - 3, y);
+    TExCustomMenuItemPainter::RenderDisabledImage(x + (RightToLeft() ? 3 : -3), y);
 }
 
 void TExXPMenuItemPainter::RenderBitmap(int x, int y, const QImage& bitmap)
@@ -178,8 +178,11 @@ void TExXPMenuItemPainter::RenderBitmap(int x, int y, const QImage& bitmap)
 
 void TExXPMenuItemPainter::RenderSeparatorLine(const TRect& r)
 {
-    const int left = r.Left + CheckGlyphWidth() + Margins().Left + GlyphWidth() + Margins().Right + CaptionIndent();
-    Line(left, r.Top + 1, r.Right, r.Top + 1, SeparatorColor);
+    const int indent = CheckGlyphWidth() + Margins().Left + GlyphWidth() + Margins().Right + CaptionIndent();
+    if (RightToLeft())
+        Line(r.Left, r.Top + 1, r.Right - indent, r.Top + 1, SeparatorColor);
+    else
+        Line(r.Left + indent, r.Top + 1, r.Right, r.Top + 1, SeparatorColor);
 }
 
 void TExXPMenuItemPainter::RenderCaption(const TRect& r, const std::string& text, unsigned format)
@@ -206,6 +209,11 @@ void TExXPMenuItemPainter::RenderDropDownFrame(const TRect& item, bool selected)
     // The canvas works in client coordinates; the frame lies in the window's own.
     painter->translate(-OwnerDrawMenuFrame, -OwnerDrawMenuFrame);
     const int left = 0, top = 0, right = Window()->width(), bottom = Window()->height();
+    // A right-to-left menu gets the same frame mirrored: the image column on the right.
+    if (RightToLeft()) {
+        painter->translate(right, 0);
+        painter->scale(-1, 1);
+    }
     const int bandTop = top + item.Top + 3, bandBottom = top + item.Bottom + 3;
     const int column = left + CheckGlyphWidth() + Margins().Left + GlyphWidth() + Margins().Right + 1;
     const int extra = item.Left >= 1 ? 1 : 0;

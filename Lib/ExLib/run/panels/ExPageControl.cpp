@@ -213,6 +213,8 @@ bool TExPageControl::CanChange()
     bool allow = true;
     if (OnChanging)
         OnChanging(this, allow);
+    // why: ReduceMemoryUse frees the left page's window elsewhere; Qt's pages are drawn into
+    // the top-level window and own no window of their own, so there is nothing to free here.
     return allow;
 }
 

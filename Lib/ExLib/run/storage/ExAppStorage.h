@@ -5,6 +5,9 @@
 // relative paths start at CurrentPath, and a path below a sub-storage's root is served by that
 // sub-storage. The options decide how booleans, floats, date-times, enumerations and sets are
 // stored. Paths here are settings paths, not file paths: they keep their backslashes.
+//
+// why: no registry of property engines: nothing registers an engine and nothing asks one, and a
+// process-wide list kept only to stay empty would be global state for nothing.
 
 #include "ExLib/run/controls/ExComponent.h"
 

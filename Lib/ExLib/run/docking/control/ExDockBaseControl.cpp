@@ -114,7 +114,8 @@ void TExDockBaseControl::SetDockStyle(TExDockBasicStyle* style)
         }
         FDockStyle = style;
         if (style) {
-            style->PrepareDockControl(false, this);
+            const TComponentState state = ComponentState();
+            style->PrepareDockControl(state.Contains(csLoading) || state.Contains(csDesigning), this);
             style->AddDockControl(this);
             AttachStyle(style);
             FreeNotification(style);

@@ -255,6 +255,8 @@ void TExDockClient::FormWindowProcHook(TMessage& m)
         return;
     TCustomForm* form = ParentForm();
     const auto station = TExDockMouseStation::msFloat;
+    // why: no WM_WINDOWPOSCHANGED case: the platform reports a form's moves through Qt's own
+    // move and resize events and keeps no docking state that the move would have to hold.
     switch (m.Msg) {
     case WM_ACTIVATE:
         if (auto* host = dynamic_cast<TExDockConjoinHostForm*>(form))
@@ -269,6 +271,8 @@ void TExDockClient::FormWindowProcHook(TMessage& m)
         if (static_cast<int>(m.WParam) == HTCAPTION && DragKind(*form) == TDragKind::dkDock &&
             form->WindowState() != TWindowState::wsMinimized) {
             form->activateWindow();
+            // The drag takes the mouse, so the release never reaches the form: it is told now.
+            form->PostMessage(WM_NCLBUTTONUP, m.WParam, m.LParam);
             GlobalDockManager()->BeginControlDrag(form, DirectDrag, DirectDrag ? 1 : -1);
             return;
         }

@@ -7,6 +7,10 @@
 #include "ExLib/run/docking/control/ExDockBaseControl.h"
 #include "ExLib/run/docking/control/ExDockStyle.h"
 
+#include "Platform/graphics/Canvas.h"
+
+#include <functional>
+
 class TExDockClient;
 class TExDockPanel;
 
@@ -49,6 +53,9 @@ public:
     TExDockNCButtonEvent OnNCButtonDown;
     TExDockNCButtonEvent OnNCButtonUp;
     TExDockNCButtonEvent OnNCButtonDblClk;
+    // Never fired; kept for forms that bind them.
+    std::function<void(TCanvas& Canvas, TWinControlCore* Control, const TRect& ARect)> OnPaintDockGrabber;
+    std::function<void(TCanvas& Canvas, TWinControlCore* Control, const TRect& ARect)> OnPaintDockSplitter;
     TExDockNCMouseMoveEvent OnNCMouseMove;
     TExDockFormShowHintEvent OnFormShowHint;
 

@@ -349,6 +349,17 @@ void TExDockTabPageControl::DropOnSite(TExDockDragDockObject& source, int x, int
         RefreshHostCaption(nullptr);
     }
     SettleDroppedForm(source.Control);
+    HostTakesOver(source.Control);
+}
+
+void TExDockTabPageControl::HostTakesOver(TWinControlCore* control)
+{
+    auto* form = dynamic_cast<TCustomForm*>(control);
+    if (!form)
+        return;
+    FHost->SetActiveControl(nullptr);
+    if (form->FormStyle() == TFormStyle::fsStayOnTop)
+        FHost->SetFormStyle(TFormStyle::fsStayOnTop);
 }
 
 bool TExDockTabPageControl::LeaveClosesHost() const
@@ -374,6 +385,7 @@ void TExDockTabPageControl::DockDrop(TDragDockObject& source, int x, int y)
 {
     if (Perform(CM_DOCKCLIENT, reinterpret_cast<WPARAM>(&source), MakeLParam(x, y)) >= 0) {
         SettleDroppedForm(source.Control);
+        HostTakesOver(source.Control);
         RefreshHostCaption(nullptr);
     }
 }
@@ -464,8 +476,8 @@ void TExDockTabPageControl::LoadFromStream(TStream& stream)
     } catch (const EReadError&) {
         // A stream cut short keeps what was docked so far.
     }
-    if (whole && active >= 0 && active < PageCount())
-        SetActivePage(Pages(active));
+    if (whole)
+        SetActivePage(active >= 0 && active < PageCount() ? Pages(active) : nullptr);
     if (OnChange)
         OnChange(this);
 }

@@ -111,6 +111,8 @@ public:
     void AdjustClientRect(TRect& rect) const override;
 
 private:
+    // A dropped form gives up the host's focus, and a stay-on-top form makes the host stay on top.
+    void HostTakesOver(TWinControlCore* control);
     bool LeaveClosesHost() const;
     TExDockTabHostForm* FHost;
     TExDockClient* FDockClient;

@@ -27,7 +27,8 @@ int IndexOfAlign(TAlign align)
 
 TExDockSplitterStyle::TExDockSplitterStyle(TExDockServer* server, int index) : FServer(server)
 {
-    FCursor = index == 0 || index == 1 ? Qt::SplitHCursor : (index < 4 ? Qt::SplitVCursor : Qt::ArrowCursor);
+    // The custom entry's splitter shows no cursor at all.
+    FCursor = index == 0 || index == 1 ? Qt::SplitHCursor : (index < 4 ? Qt::SplitVCursor : Qt::BlankCursor);
 }
 
 void TExDockSplitterStyle::SetColor(TColor value)
@@ -284,11 +285,11 @@ TExDockPanel* TExDockServer::CreateDockPanel(const std::string& name, TAlign ali
         const TAlignDisabler disabled(parent);
         SetAlign(*panel, align);
         panel->SetDockServer(this);
+        panel->PlaceAtEdge();
         if (align == TAlign::alTop || align == TAlign::alBottom)
             panel->resize(panel->width(), 0);
         else
             panel->resize(0, panel->height());
-        panel->PlaceAtEdge();
     }
     SetDockSite(panel, true);
     if (DockStyle())

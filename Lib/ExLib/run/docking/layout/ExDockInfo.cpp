@@ -73,6 +73,9 @@ TWinControlCore* FindDockPanelByName(const std::string& name)
     TExDockServer* server = FindDockServerOf(FindFormByName(name.substr(0, at)));
     if (!server)
         return nullptr;
+    // why: the whole suffix must be a side's name, or that name with "_PopupPanel": the names
+    // the layout file is written with. A search for the side's name anywhere after the "@" and
+    // for "PopupPanel" past a fixed position would take other names for a panel.
     const std::string suffix = name.substr(at + 1);
     for (int i = 0; i < 4; ++i) {
         TExDockPanel* panel = server->DockPanelAt(i);

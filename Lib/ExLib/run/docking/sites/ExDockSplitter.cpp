@@ -74,14 +74,20 @@ TWinControlCore* TExDockCustomPanelSplitter::FindSizedControl()
         TWinControlCore* c = ControlOf(qobject_cast<QWidget*>(child));
         if (!c || c == this || !c->Visible() || !c->Enabled())
             continue;
+        // An empty control grows a pixel towards the point tested, so that a neighbour
+        // collapsed to nothing can be dragged open again.
         TRect r = c->BoundsRect();
         if (r.Width() == 0) {
-            if (align == TAlign::alLeft || align == TAlign::alRight)
-                (towardsSplitter ? r.Right : r.Left) += towardsSplitter ? 1 : -1;
+            if (towardsSplitter)
+                --r.Left;
+            else
+                ++r.Right;
         }
         if (r.Height() == 0) {
-            if (align == TAlign::alTop || align == TAlign::alBottom)
-                (towardsSplitter ? r.Bottom : r.Top) += towardsSplitter ? 1 : -1;
+            if (towardsSplitter)
+                --r.Top;
+            else
+                ++r.Bottom;
         }
         // A point on the far edge of a grown, empty control still counts.
         if (p.X >= r.Left && p.X <= std::max(r.Left, r.Right - 1) && p.Y >= r.Top &&

@@ -9,7 +9,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QPointer>
+#include <QWidget>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -17,6 +20,8 @@ namespace {
 struct TDockProcState {
     int LockCount = 0;
     bool LockTaken = false;
+    // The windows whose repainting the lock holds.
+    std::vector<QPointer<QWidget>> Held;
     bool LayoutLoading = false;
     std::unique_ptr<TFont> CaptionFont;
     std::unique_ptr<TExMsgWindow> ChangeWindow;
@@ -104,16 +109,29 @@ TCustomForm* FindFormByName(const std::string& name)
 void LockDesktopUpdates()
 {
     TDockProcState& s = State();
-    // The window system draws each window by itself here; the lock only has to nest.
-    if (s.LockCount++ == 0)
-        s.LockTaken = true;
+    if (s.LockCount++ != 0)
+        return;
+    // why: each window is drawn by itself here, so holding the desktop means holding every
+    // shown window; a window that already holds its repainting is left as it is.
+    s.LockTaken = true;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->updatesEnabled()) {
+            window->setUpdatesEnabled(false);
+            s.Held.emplace_back(window);
+        }
 }
 
 void UnlockDesktopUpdates()
 {
     TDockProcState& s = State();
-    if (s.LockCount > 0 && --s.LockCount == 0)
-        s.LockTaken = false;
+    if (s.LockCount == 0 || --s.LockCount != 0)
+        return;
+    s.LockTaken = false;
+    const std::vector<QPointer<QWidget>> held = std::move(s.Held);
+    s.Held.clear();
+    for (const QPointer<QWidget>& window : held)
+        if (window)
+            window->setUpdatesEnabled(true); // repaints what changed meanwhile
 }
 
 bool DesktopUpdatesLocked()

@@ -11,7 +11,10 @@
 
 #include "Platform/core/Exceptions.h"
 
+#include <QCoreApplication>
+#include <QHelpEvent>
 #include <QToolTip>
+#include <QWidget>
 
 namespace {
 
@@ -105,6 +108,11 @@ void TExDockTree::MouseMoveHook(TMessage& message, TExDockZone*& zone, int& code
     if (code != FLastHintCode) {
         QToolTip::hideText();
         FLastHintCode = code;
+        // The hint of the part now under the mouse shows at once, not after a new pause.
+        QWidget* site = SiteControl().ClientWidget();
+        const QPoint local = PointOf(message).ToQt();
+        QHelpEvent help(QEvent::ToolTip, local, site->mapToGlobal(local));
+        QCoreApplication::sendEvent(site, &help);
     }
 }
 
@@ -127,6 +135,8 @@ bool TExDockTree::LButtonDownHook(TMessage& message, TExDockZone*& zone, int& co
         MakeMouseMessageFor(WM_NCLBUTTONDOWN, message.WParam, PointOf(message), code, nc);
         client->NCButtonDownHook(nc, TMouseButton::mbLeft, TExDockMouseStation::msConjoin);
     }
+    // why: no test for a double click waiting behind this press: Qt hands a double click over
+    // only after its second press, never ahead of the first.
     if (control && control != FActiveControl && control->CanFocus())
         control->SetFocus();
     if (control && DragKind(*control) == TDragKind::dkDock && DragMode(*control) == TDragMode::dmAutomatic)

@@ -48,6 +48,8 @@ void TExDockTree::WriteZone(TStream& stream, TExDockZone* zone)
     WriteValue<std::uint8_t>(stream, zone->Shown() ? 1 : 0);
     WriteValue<std::uint8_t>(stream, zone->Control && ControlVisible(*zone->Control) ? 1 : 0);
     WriteValue<std::int32_t>(stream, zone->SavedSize);
+    // why: no exception for popup panels: a popup panel's zones hold only forms docked in it
+    // (a pinned form leaves the popup's tree), so its controls are docked here when written.
     zone->DockedHere = !zone->Control || HostDockSite(*zone->Control) == &FSite;
     WriteValue<std::uint8_t>(stream, zone->DockedHere ? 1 : 0);
     std::string name;

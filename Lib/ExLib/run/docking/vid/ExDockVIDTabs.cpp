@@ -753,6 +753,8 @@ void TExDockVIDTabPageControl::DropOnSite(TExDockDragDockObject& source, int x, 
             for (TWinControlCore* form : forms) {
                 ManualDock(*form, this, nullptr, TAlign::alClient);
                 SettleDroppedForm(form);
+                // why: the icon goes to the form's own sheet, which its docking has just made
+                // the active page; should another page be active, the icon stays with its form.
                 AddFormImage(form, PageOfControl(form));
             }
         } catch (...) {

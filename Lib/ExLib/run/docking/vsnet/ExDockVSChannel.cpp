@@ -807,6 +807,8 @@ void TExDockVSPopupPanel::PinForm(TWinControlCore* control)
     TExDockVSChannel* channel = panel ? panel->Channel() : nullptr;
     if (!control || !channel || HostDockSite(*control) != this)
         return;
+    // why: the lock and the held alignment end once the form is back in the panel, before the
+    // panel is shown and sized: that sizing goes through the parent's alignment, which must run.
     {
         const TDesktopUpdateLock lock;
         const TAlignDisabler disabled(panel->parentWidget());

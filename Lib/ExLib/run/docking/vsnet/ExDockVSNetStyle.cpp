@@ -273,12 +273,13 @@ void TExDockVSNetStyle::StartHideTimer()
 
 void TExDockVSNetStyle::StopHideTimer()
 {
-    // why: the timer may be stopped from its own tick, so it is deleted later; stopped and cut
-    // off now, it cannot tick into a style that is gone by then.
+    // why: the timer may be stopping itself from its own tick, so it goes later; stopped and
+    // cut off first, so that no tick reaches a style freed meanwhile.
     if (FHideTimer) {
-        FHideTimer->stop();
-        FHideTimer->disconnect();
-        FHideTimer.release()->deleteLater();
+        QTimer* timer = FHideTimer.release();
+        timer->stop();
+        QObject::disconnect(timer, &QTimer::timeout, nullptr, nullptr);
+        timer->deleteLater();
     }
 }
 
