@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -318,6 +320,15 @@ int main(int argc, char** argv)
     if (!::mkdtemp(pattern))
         return 1;
     Folder = pattern;
+    // why: the peer program writes files of its own beside its output (a style sheet), and an
+    // early return leaves everything; the whole folder goes on every way out of main.
+    struct TRemoveFolder {
+        ~TRemoveFolder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(Folder, ignored);
+        }
+    } removeFolder;
 
     const std::vector<TLanguage> languages = {
         {"Page", "php",
@@ -365,8 +376,5 @@ int main(int argc, char** argv)
         std::printf("\n");
     }
 
-    for (const TLanguage& language : languages)
-        std::remove(language.File.c_str());
-    ::rmdir(Folder.c_str());
     return 0;
 }

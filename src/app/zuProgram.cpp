@@ -8,6 +8,7 @@
 #include "ftp/zuFTPModule.h"
 #include "http/zuHTTPModule.h"
 #include "app/zuMainForm.h"
+#include "app/zuTerminationSignal.h"
 #include "settings/zuSettings.h"
 #include "app/zuTypes.h"
 
@@ -78,6 +79,12 @@ int RunZentu(TApplication& app, const std::vector<std::string>& arguments, const
     };
     hooks.BringToFront = [&] { mainForm->BringToFront(); };
 
+    // why: a SIGTERM that killed the program outright left its temporary folders and unsaved
+    // documents; it closes the main window instead, as the user would.
+    const TTerminationSignal termination([&] {
+        if (mainForm && mainForm->isVisible())
+            mainForm->close();
+    });
     const int exitCode = RunProgram(app, arguments, hooks, entry);
     // After the loop: the server stops first, before anything its connection threads read
     // goes; then the documents, the editor module, the FTP module, the tool windows (the

@@ -265,11 +265,11 @@ void TCodeEditorForm::LoadFromFile(const std::string& fileName)
     TFileStream bytes(fileName, fmOpenRead | fmShareDenyNone);
     // why: a text larger than the free memory would fail deep inside the load, or first take
     // the machine's memory.
-    CheckRoomToLoad(fileName, bytes.Size(), AvailableMemory());
+    const std::int64_t need = CheckRoomToLoad(fileName, bytes, AvailableMemory());
     try {
         LoadText(bytes);
     } catch (const std::bad_alloc&) {
-        RaiseNoRoomToLoad(fileName, bytes.Size(), AvailableMemory());
+        RaiseLoadRanOutOfMemory(fileName, bytes.Size(), need);
     }
     FILETIME time;
     if (ReadFileTime(fileName, time))

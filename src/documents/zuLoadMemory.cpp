@@ -1,10 +1,13 @@
 #include "documents/zuLoadMemory.h"
 
 #include "Platform/core/Exceptions.h"
+#include "Platform/files/Streams.h"
 #include "Platform/text/Format.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <vector>
 #include <fstream>
 #include <limits>
 #include <sys/resource.h>
@@ -140,4 +143,99 @@ void RaiseNoRoomToLoad(const std::string& fileName, std::int64_t size, std::int6
     const std::string needs = Format("Its text of %s needs about %s of memory", {SizeText(size), SizeText(MemoryToLoad(size))});
     const std::string has = available >= 0 ? Format(", and only %s is free.", {SizeText(available)}) : std::string(", more than is free.");
     throw EFOpenError(Format("Cannot open file \"%s\". %s%s", {fileName, needs, has}));
+}
+
+namespace {
+
+// why: measured: a file of empty lines takes 19 bytes of memory per line, its text included; a
+// line's record costs 18 of them, and a little is kept back for what the load makes besides.
+constexpr std::int64_t LineRecordBytes = 20;
+
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b)
+{
+    return a > std::numeric_limits<std::int64_t>::max() - b ? std::numeric_limits<std::int64_t>::max() : a + b;
+}
+
+} // namespace
+
+std::int64_t MemoryToLoad(std::int64_t size, std::int64_t lines)
+{
+    lines = std::max<std::int64_t>(lines, 0);
+    const std::int64_t records = lines > std::numeric_limits<std::int64_t>::max() / LineRecordBytes
+                                     ? std::numeric_limits<std::int64_t>::max()
+                                     : lines * LineRecordBytes;
+    return SaturatingAdd(std::max<std::int64_t>(size, 0), records);
+}
+
+std::int64_t MemoryToLoad(TStream& bytes, std::int64_t available, bool& whole)
+{
+    const std::int64_t size = bytes.Size();
+    whole = true;
+    if (available >= 0 && size > available) {
+        // the text alone does not fit: no need to read it
+        whole = false;
+        bytes.SetPosition(0);
+        return size;
+    }
+    bytes.SetPosition(0);
+    std::vector<char> buffer(std::size_t{1} << 20);
+    std::int64_t lines = 0;
+    std::int64_t read = 0;
+    bool lastWasCR = false;
+    for (;;) {
+        const std::int64_t n = bytes.Read(buffer.data(), static_cast<std::int64_t>(buffer.size()));
+        if (n <= 0)
+            break;
+        const char* at = buffer.data();
+        const char* const end = at + n;
+        for (; at < end; ++at) {
+            if (*at == '\n') {
+                if (!lastWasCR)
+                    ++lines;
+                lastWasCR = false;
+            } else if (*at == '\r') {
+                ++lines;
+                lastWasCR = true;
+            } else {
+                lastWasCR = false;
+                // why: most bytes are neither; jump to the next line end.
+                const char* lf = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+                const char* cr = static_cast<const char*>(std::memchr(at, '\r', static_cast<size_t>(end - at)));
+                const char* next = !lf ? cr : !cr ? lf : std::min(lf, cr);
+                if (!next)
+                    break;
+                at = next - 1;
+            }
+        }
+        read += n;
+        if (available >= 0 && MemoryToLoad(size, lines + 1) > available) {
+            whole = read >= size;
+            break;
+        }
+    }
+    bytes.SetPosition(0);
+    // the last line, with or without its end
+    return MemoryToLoad(size, lines + 1);
+}
+
+std::int64_t CheckRoomToLoad(const std::string& fileName, TStream& bytes, std::int64_t available)
+{
+    bool whole = true;
+    const std::int64_t need = MemoryToLoad(bytes, available, whole);
+    if (available < 0 || need <= available)
+        return need;
+    const std::string size = SizeText(bytes.Size());
+    const std::string needs = whole ? Format("needs about %s of memory", {SizeText(need)})
+                                    : Format("needs more than %s of memory", {SizeText(need)});
+    throw EFOpenError(Format("Cannot open file \"%s\". Its text of %s %s, and only %s is free.",
+                             {fileName, size, needs, SizeText(available)}));
+}
+
+void RaiseLoadRanOutOfMemory(const std::string& fileName, std::int64_t size, std::int64_t need)
+{
+    // why: the need was within the free memory when the load began; saying "only X is free" with
+    // an X above the need would contradict itself.
+    throw EFOpenError(Format("Cannot open file \"%s\". Its text of %s needs about %s of memory, more than could be "
+                             "taken while it loaded.",
+                             {fileName, SizeText(size), SizeText(need)}));
 }

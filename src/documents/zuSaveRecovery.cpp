@@ -1,9 +1,12 @@
 #include "documents/zuSaveRecovery.h"
 
 #include "Platform/core/Application.h"
+#include "Platform/files/LeftoverSweeper.h"
 #include "Platform/files/SafeFileStream.h"
 #include "Platform/files/SaveLeftovers.h"
 #include "Platform/text/Format.h"
+
+#include <QCoreApplication>
 
 #include <string_view>
 
@@ -15,8 +18,21 @@ constexpr std::string_view sRestoreInterruptedSave =
 
 } // namespace
 
+TLeftoverSweeper* ProgramLeftoverSweeper()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return nullptr;
+    for (QObject* child : app->children())
+        if (auto* sweeper = dynamic_cast<TLeftoverSweeper*>(child))
+            return sweeper;
+    return new TLeftoverSweeper(app); // owned by the application object
+}
+
 void OfferInterruptedSave(const std::string& fileName)
 {
+    if (TLeftoverSweeper* sweeper = ProgramLeftoverSweeper())
+        sweeper->SweepFolderOf(fileName);
     if (!HasInterruptedSave(fileName))
         return;
     if (ShowMessageBox(Format(sRestoreInterruptedSave, {fileName}), MB_YESNO | MB_ICONWARNING) == IDYES)

@@ -2,6 +2,8 @@
 
 #include "ftp/zuFTPModule.h"
 
+#include "ftp/client/zuFTPSafeUpload.h"
+
 #include "ftp/client/zuFTPErrors.h"
 #include "ftp/zuFTPAccounts.h"
 #include "ftp/zuProgressForm.h"
@@ -122,7 +124,7 @@ void TFTPModule::Transfer(const TGUID& account, const std::string& remotePath, T
         if (upload) {
             FExpected = stream.Size() - stream.Position();
             status(Format("Uploading %s", {remotePath}));
-            FClient->Put(stream, name);
+            PutReplacing(*FClient, stream, name);
         } else {
             status(Format("Downloading %s", {remotePath}));
             const std::int64_t announced = FClient->Size(name);

@@ -14,8 +14,14 @@
 #include "Platform/files/Streams.h"
 #include "Platform/text/Format.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QToolBar>
+
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -47,6 +53,49 @@ std::string ReadPart(TFileStream& file, std::int64_t from, std::int64_t limit)
     file.SetPosition(from);
     bytes.resize(static_cast<size_t>(std::max<std::int64_t>(file.Read(bytes.data(), limit), 0)));
     return bytes;
+}
+
+// What the list shows of a line: its start, cut between two characters, when it is long.
+std::string ShownText(const std::string& line)
+{
+    if (line.size() <= TLogForm::MaxShownLineBytes)
+        return line;
+    size_t cut = TLogForm::MaxShownLineBytes;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+        --cut;
+    return line.substr(0, cut) + "\xE2\x80\xA6";
+}
+
+// Ctrl+C on the list copies whole lines, not the shown starts.
+class TCopyKeyFilter : public QObject {
+public:
+    TCopyKeyFilter(QObject* parent, std::function<void()> copy) : QObject(parent), FCopy(std::move(copy)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            if (event->type() == QEvent::KeyPress)
+                FCopy();
+            event->accept();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> FCopy;
+};
+
+bool IdentityOf(const std::string& path, unsigned long long& device, unsigned long long& inode)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    device = st.st_dev;
+    inode = st.st_ino;
+    return true;
 }
 
 } // namespace
@@ -87,7 +136,49 @@ void TLogForm::CreateContents()
     });
     LogListBox = new TExTextListBox(this, this); // owned by the form
     LogListBox->SetName("LogListBox");
+    // why: with rows of one height the list never measures every row's text to lay them out.
+    LogListBox->setUniformItemSizes(true);
     SetAlign(*LogListBox, TAlign::alClient);
+    LogListBox->installEventFilter(new TCopyKeyFilter(LogListBox, [this] { CopySelection(); })); // owned by the list
+}
+
+void TLogForm::CopySelection() const
+{
+    if (!LogListBox)
+        return;
+    std::string text;
+    for (int i = 0; i < LogListBox->count(); ++i)
+        if (LogListBox->item(i)->isSelected() && static_cast<size_t>(i) < FWhole.size())
+            text += (text.empty() ? "" : "\n") + FWhole[static_cast<size_t>(i)];
+    QApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+void TLogForm::AddRow(const std::string& line)
+{
+    LogListBox->Items().Add(ShownText(line));
+    FWhole.push_back(line);
+    FWholeBytes += line.size();
+}
+
+void TLogForm::InsertRow(int index, const std::string& line)
+{
+    LogListBox->Items().Insert(index, ShownText(line));
+    FWhole.insert(FWhole.begin() + index, line);
+    FWholeBytes += line.size();
+}
+
+void TLogForm::DeleteRow(int index)
+{
+    LogListBox->Items().Delete(index);
+    FWholeBytes -= FWhole[static_cast<size_t>(index)].size();
+    FWhole.erase(FWhole.begin() + index);
+}
+
+void TLogForm::ClearRows()
+{
+    LogListBox->Items().Clear();
+    FWhole.clear();
+    FWholeBytes = 0;
 }
 
 TLogForm::~TLogForm()
@@ -114,9 +205,9 @@ void TLogForm::ShowLog(const std::string& path, const std::string& name, const s
     TStrings& items = LogListBox->Items();
     items.BeginUpdate();
     try {
-        items.Clear();
+        ClearRows();
         if (path.empty() || !FileExists(path)) {
-            items.Add(Format(sUnableToFind, {name}));
+            AddRow(Format(sUnableToFind, {name}));
         } else {
             std::string bytes;
             std::int64_t end = 0;
@@ -128,22 +219,16 @@ void TLogForm::ShowLog(const std::string& path, const std::string& name, const s
                 bytes = ReadPart(file, start, TailBytes);
                 end = start + static_cast<std::int64_t>(bytes.size());
             } catch (const EStreamError& e) {
-                items.Add(e.Message());
+                AddRow(e.Message());
                 items.EndUpdate();
                 return;
             }
             FOffset = end;
             AddLines(SplitLines(bytes, FPending), FPending);
-            items.Insert(0, heading);
+            InsertRow(0, heading);
             FPath = path;
-            FWatcher = std::make_unique<QFileSystemWatcher>(QStringList{QString::fromStdString(path)});
-            QObject::connect(FWatcher.get(), &QFileSystemWatcher::fileChanged, this, [this] {
-                try {
-                    ReadMore();
-                } catch (...) {
-                    HandleCurrentException();
-                }
-            });
+            IdentityOf(path, FDevice, FInode);
+            Watch();
         }
     } catch (...) {
         items.EndUpdate();
@@ -152,10 +237,45 @@ void TLogForm::ShowLog(const std::string& path, const std::string& name, const s
     items.EndUpdate();
 }
 
+void TLogForm::Watch()
+{
+    if (!FWatcher) {
+        FWatcher = std::make_unique<QFileSystemWatcher>();
+        const auto readMore = [this] {
+            try {
+                ReadMore();
+            } catch (...) {
+                HandleCurrentException();
+            }
+        };
+        QObject::connect(FWatcher.get(), &QFileSystemWatcher::fileChanged, this, readMore);
+        QObject::connect(FWatcher.get(), &QFileSystemWatcher::directoryChanged, this, readMore);
+    }
+    const QString file = QString::fromStdString(FPath);
+    const QString folder = QString::fromStdString(ExtractFileDir(FPath));
+    if (!folder.isEmpty() && !FWatcher->directories().contains(folder))
+        FWatcher->addPath(folder);
+    if (!FWatcher->files().contains(file) && FileExists(FPath))
+        FWatcher->addPath(file);
+}
+
 void TLogForm::ReadMore()
 {
     if (FPath.empty())
         return;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    // why: a log renamed away (rotated) is gone from its name until the new one is made; the
+    // folder's watch brings the new one.
+    if (!IdentityOf(FPath, device, inode))
+        return;
+    if (device != FDevice || inode != FInode) {
+        // A new file under the log's name: followed from its start.
+        FDevice = device;
+        FInode = inode;
+        FOffset = 0;
+        FPending.clear();
+    }
     std::string bytes;
     try {
         TFileStream file(FPath, fmOpenRead | fmShareDenyNone);
@@ -176,6 +296,7 @@ void TLogForm::ReadMore()
         // gone, or no longer a regular file: the window keeps what it shows
         return;
     }
+    Watch();
     if (bytes.empty())
         return;
     FOffset += static_cast<std::int64_t>(bytes.size());
@@ -188,13 +309,10 @@ void TLogForm::ReadMore()
         rest.erase(0, rest.size() - static_cast<size_t>(MaxReadBytes));
     items.BeginUpdate();
     if (partialShown && items.Count() > 1)
-        items.Delete(items.Count() - 1);
+        DeleteRow(items.Count() - 1);
     AddLines(lines, rest);
     items.EndUpdate();
     FPending = rest;
-    // why: a log that is replaced by a new file leaves the watch; the new one is watched again.
-    if (FWatcher && !FWatcher->files().contains(QString::fromStdString(FPath)))
-        FWatcher->addPath(QString::fromStdString(FPath));
 }
 
 void TLogForm::AddLines(const std::vector<std::string>& lines, const std::string& rest)
@@ -202,26 +320,41 @@ void TLogForm::AddLines(const std::vector<std::string>& lines, const std::string
     TStrings& items = LogListBox->Items();
     // invariant: the heading, when shown, is the first item and stays.
     const int heading = FPath.empty() ? 0 : 1;
+    // The rows to add: the newest lines within both bounds.
+    std::vector<const std::string*> added;
+    size_t addedBytes = 0;
+    if (!rest.empty()) {
+        added.push_back(&rest);
+        addedBytes += rest.size();
+    }
+    for (auto line = lines.rbegin(); line != lines.rend() && static_cast<int>(added.size()) < MaxShownLines; ++line) {
+        if (!added.empty() && addedBytes + line->size() > MaxKeptBytes)
+            break;
+        added.push_back(&*line);
+        addedBytes += line->size();
+    }
+    // The oldest shown lines that must go to make room.
     const int shown = items.Count() - heading;
-    const int added = static_cast<int>(lines.size()) + (rest.empty() ? 0 : 1);
-    const int excess = std::max(shown + added - MaxShownLines, 0);
-    const int dropped = std::min(excess, shown);
+    int dropped = std::max(shown + static_cast<int>(added.size()) - MaxShownLines, 0);
+    size_t bytes = FWholeBytes;
+    for (int i = 0; i < dropped; ++i)
+        bytes -= FWhole[static_cast<size_t>(heading + i)].size();
+    while (dropped < shown && bytes + addedBytes > MaxKeptBytes)
+        bytes -= FWhole[static_cast<size_t>(heading + dropped++)].size();
     if (dropped > 0) {
         // why: the kept lines are gathered and put back at once; deleting the oldest one by
         // one would move the whole list for each.
         std::vector<std::string> kept;
         for (int i = 0; i < heading; ++i)
-            kept.push_back(items[i]);
+            kept.push_back(FWhole[static_cast<size_t>(i)]);
         for (int i = heading + dropped; i < items.Count(); ++i)
-            kept.push_back(items[i]);
-        items.Clear();
+            kept.push_back(std::move(FWhole[static_cast<size_t>(i)]));
+        ClearRows();
         for (const std::string& line : kept)
-            items.Add(line);
+            AddRow(line);
     }
-    for (auto i = static_cast<size_t>(excess - dropped); i < lines.size(); ++i)
-        items.Add(lines[i]);
-    if (!rest.empty())
-        items.Add(rest);
+    for (auto line = added.rbegin(); line != added.rend(); ++line)
+        AddRow(**line);
 }
 
 void TLogForm::StopFollowing()
@@ -237,6 +370,6 @@ void TLogForm::DoClose(TCloseAction& action)
     TToolWindowForm::DoClose(action);
     StopFollowing();
     if (LogListBox)
-        LogListBox->Items().Clear();
+        ClearRows();
     action = TCloseAction::caHide;
 }

@@ -41,6 +41,22 @@ void TAction::SetChecked(bool checked)
     setChecked(checked);
 }
 
+void TAction::SetImageIndex(int index)
+{
+    if (index == FImageIndex)
+        return;
+    FImageIndex = index;
+    emit changed();
+}
+
+void TAction::SetGroupIndex(int index)
+{
+    if (index == FGroupIndex)
+        return;
+    FGroupIndex = index;
+    emit changed();
+}
+
 bool TAction::Execute()
 {
     if (!isEnabled() || !OnExecute)

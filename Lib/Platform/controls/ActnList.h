@@ -8,8 +8,12 @@
 
 #include <QAction>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class TActionList;
+class TCustomImageList;
 
 class TAction : public QAction, public TObject {
 public:
@@ -33,23 +37,52 @@ public:
     // application's handler instead, so none crosses into Qt.
     bool Execute();
 
+    // The picture in the action list's Images (-1: none) and the group of buttons that stay
+    // down one at a time (0: none); a change tells the action's widgets and links.
+    int ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int index);
+    int GroupIndex() const { return FGroupIndex; }
+    void SetGroupIndex(int index);
+    // The list the action was added to (null for none).
+    TActionList* ActionList() const
+    {
+        const auto list = FActionList.lock();
+        return list ? *list : nullptr;
+    }
+
     TNotifyEvent OnExecute;
 
 private:
+    friend class TActionList;
     std::string FName;
     TShortCut FShortCut = scNone;
+    int FImageIndex = -1;
+    int FGroupIndex = 0;
+    // why: the list may go before its actions, or they before it.
+    std::weak_ptr<TActionList*> FActionList;
 };
 
 class TActionList {
 public:
+    TActionList() = default;
+    TActionList(const TActionList&) = delete;
+    TActionList& operator=(const TActionList&) = delete;
+
     // The list keeps the order; the actions belong to their Qt parent.
-    void Add(TAction* action) { FActions.push_back(action); }
+    void Add(TAction* action)
+    {
+        FActions.push_back(action);
+        action->FActionList = FSelf;
+    }
     int Count() const { return static_cast<int>(FActions.size()); }
     TAction* Items(int index) const { return FActions.at(static_cast<size_t>(index)); }
     // Null when no action has that name (names compare without letter case).
     TAction* Find(const std::string& name) const;
     const std::vector<TAction*>& Actions() const { return FActions; }
+    // The pictures that the actions' ImageIndex names; the list does not own them.
+    TCustomImageList* Images = nullptr;
 
 private:
     std::vector<TAction*> FActions;
+    std::shared_ptr<TActionList*> FSelf = std::make_shared<TActionList*>(this);
 };

@@ -1,11 +1,15 @@
 #include "Platform/controls/Menus.h"
 
+#include "Platform/controls/Keys.h"
+
 #include "Platform/core/Application.h"
 #include "Platform/core/Exceptions.h"
 #include "Platform/graphics/PainterState.h"
 #include "Platform/core/QtBridge.h"
 
 #include <QAction>
+#include <QActionEvent>
+#include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -27,6 +31,8 @@ class IMenuWindow {
 public:
     virtual ~IMenuWindow() = default;
     virtual TMenu* OwnerMenu() const = 0;
+    // The item whose sub-items the window shows.
+    virtual TMenuItem* ParentItem() const = 0;
     // The action whose style option was made last: the one being measured or drawn.
     virtual const QAction* StyledAction() const = 0;
 
@@ -35,6 +41,33 @@ protected:
     IMenuWindow(const IMenuWindow&) = default;
     IMenuWindow& operator=(const IMenuWindow&) = default;
 };
+
+// Tells the item of a menu window that one of the window's actions came, changed or went.
+void ForwardActionEvent(const QWidget& window, TMenuItem* item, const QActionEvent* event)
+{
+    if (!item || !event->action())
+        return;
+    try {
+        switch (event->type()) {
+        case QEvent::ActionAdded:
+            item->ActionAdded(event->action(), static_cast<int>(window.actions().indexOf(event->action())));
+            break;
+        case QEvent::ActionRemoved: item->ActionRemoved(event->action()); break;
+        case QEvent::ActionChanged: item->ActionChanged(event->action()); break;
+        default: break;
+        }
+    } catch (...) {
+        HandleCurrentException();
+    }
+}
+
+// The item that a menu window shows for `action`.
+TMenuItem* ItemShowing(const QWidget* window, const QAction* action)
+{
+    const auto* menuWindow = dynamic_cast<const IMenuWindow*>(window);
+    TMenuItem* parent = menuWindow ? menuWindow->ParentItem() : nullptr;
+    return parent && action ? parent->ItemOfAction(action) : nullptr;
+}
 
 // A drop-down window. It belongs to an item (or to a pop-up menu) and finds its menu through it.
 class TMenuWindow : public QMenu, public IMenuWindow {
@@ -55,6 +88,7 @@ public:
         });
     }
     TMenu* OwnerMenu() const override { return FMenu ? FMenu : (FItem ? FItem->GetParentMenu() : nullptr); }
+    TMenuItem* ParentItem() const override { return FItem ? FItem : (FMenu ? FMenu->Items() : nullptr); }
     const QAction* StyledAction() const override { return FStyled; }
 
 protected:
@@ -62,6 +96,12 @@ protected:
     {
         QMenu::initStyleOption(option, action);
         FStyled = action;
+    }
+
+    void actionEvent(QActionEvent* event) override
+    {
+        QMenu::actionEvent(event);
+        ForwardActionEvent(*this, ParentItem(), event);
     }
 
 private:
@@ -83,6 +123,7 @@ public:
         });
     }
     TMenu* OwnerMenu() const override { return FMenu; }
+    TMenuItem* ParentItem() const override { return FMenu->Items(); }
     const QAction* StyledAction() const override { return FStyled; }
 
 protected:
@@ -90,6 +131,12 @@ protected:
     {
         QMenuBar::initStyleOption(option, action);
         FStyled = action;
+    }
+
+    void actionEvent(QActionEvent* event) override
+    {
+        QMenuBar::actionEvent(event);
+        ForwardActionEvent(*this, ParentItem(), event);
     }
 
 private:
@@ -223,8 +270,11 @@ private:
         TWinControlCore* target = menu ? menu->WindowControl() : nullptr;
         if (!action || !target)
             return std::nullopt;
+        const TMenuItem* item = ItemShowing(widget, action);
+        if (!item)
+            return std::nullopt;
         TMeasureItemStruct record;
-        record.itemID = action->data().toUInt();
+        record.itemID = item->Command();
         if (target->Perform(WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&record)) == 0)
             return std::nullopt;
         int width = static_cast<int>(record.itemWidth) + OwnerDrawItemPadding;
@@ -241,8 +291,11 @@ private:
         TWinControlCore* target = menu ? menu->WindowControl() : nullptr;
         if (!action || !target)
             return false;
+        const TMenuItem* item = ItemShowing(widget, action);
+        if (!item)
+            return false;
         TDrawItemStruct record;
-        record.itemID = action->data().toUInt();
+        record.itemID = item->Command();
         record.hwndItem = const_cast<QWidget*>(widget);
         const QStyle::State state = option->state;
         if (!(state & State_Enabled))
@@ -271,7 +324,8 @@ private:
 
 // ---- TMenuItem
 
-TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), FCommand(NextCommand()), FAction(std::make_unique<QAction>())
+TMenuItem::TMenuItem(TComponent* AOwner)
+    : TComponent(AOwner), FCommand(NextCommand()), FAction(std::make_unique<QAction>()), FActionInUse(FAction.get())
 {
     FAction->setData(FCommand);
     FAction->setShortcutVisibleInContextMenu(true);
@@ -372,8 +426,82 @@ void TMenuItem::SetBitmap(const QImage& bitmap)
     UpdateIcon();
 }
 
+void TMenuItem::Changed(bool rebuild)
+{
+    if (TMenu* menu = GetParentMenu())
+        menu->MenuChanged(this, rebuild);
+}
+
+void TMenuItem::FollowAction()
+{
+    const QAction& action = *FActionInUse;
+    const QString text = action.text();
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    FCaption = action.isSeparator() ? std::string("-") : StdStr(tab >= 0 ? text.left(tab) : text);
+    // why: an entry that mirrors a command shows the command's key after a tab instead of
+    // binding it a second time.
+    if (!action.shortcut().isEmpty())
+        FShortCut = KeySequenceToShortCut(action.shortcut());
+    else if (tab >= 0)
+        FShortCut = KeySequenceToShortCut(QKeySequence::fromString(text.mid(tab + 1), QKeySequence::NativeText));
+    else
+        FShortCut = 0;
+    FChecked = action.isCheckable() && action.isChecked();
+    FRadioItem = action.actionGroup() && action.actionGroup()->isExclusive();
+    FEnabled = action.isEnabled();
+    FVisible = action.isVisible();
+    FHint = StdStr(action.statusTip());
+}
+
+TMenuItem* TMenuItem::ItemOfAction(const QAction* action) const
+{
+    for (TMenuItem* child : FItems)
+        if (child->FActionInUse == action)
+            return child;
+    return nullptr;
+}
+
+void TMenuItem::ActionAdded(QAction* action, int index)
+{
+    if (ItemOfAction(action))
+        return; // one of ours, placed by Insert
+    auto item = std::make_unique<TMenuItem>(nullptr);
+    item->FAdopted = true;
+    item->FActionInUse = action;
+    item->FollowAction();
+    index = std::clamp(index, 0, Count());
+    FItems.insert(FItems.begin() + index, item.get());
+    item->FParent = this;
+    item.release(); // why: the parent frees its sub-items
+    Changed(true);
+}
+
+void TMenuItem::ActionRemoved(const QAction* action)
+{
+    TMenuItem* item = ItemOfAction(action);
+    if (!item || !item->FAdopted)
+        return;
+    FItems.erase(std::find(FItems.begin(), FItems.end(), item));
+    item->FParent = nullptr;
+    delete item;
+    Changed(true);
+}
+
+void TMenuItem::ActionChanged(const QAction* action)
+{
+    TMenuItem* item = ItemOfAction(action);
+    if (!item || !item->FAdopted)
+        return;
+    item->FollowAction();
+    item->Changed(false);
+}
+
 void TMenuItem::UpdateAction()
 {
+    if (FAdopted) {
+        Changed(false);
+        return; // the action belongs to someone else
+    }
     FAction->setSeparator(IsLine());
     FAction->setText(QStr(FCaption));
     FAction->setShortcut(ShortCutToKeySequence(FShortCut));
@@ -386,10 +514,13 @@ void TMenuItem::UpdateAction()
         menu->setDefaultAction(FAction.get());
     else if (menu && menu->defaultAction() == FAction.get())
         menu->setDefaultAction(nullptr);
+    Changed(false);
 }
 
 void TMenuItem::UpdateIcon()
 {
+    if (FAdopted)
+        return;
     const TMenu* menu = GetParentMenu();
     const TCustomImageList* images = menu ? menu->Images() : nullptr;
     if (images && images->ValidIndex(FImageIndex))
@@ -429,13 +560,15 @@ void TMenuItem::Insert(int index, TMenuItem* item)
     index = std::clamp(index, 0, Count());
     FItems.insert(FItems.begin() + index, item);
     item->FParent = this;
-    item->ShowIn(Container(), index);
+    if (!item->FAdopted)
+        item->ShowIn(Container(), index);
     if (TMenu* menu = GetParentMenu())
         item->ForEach([menu](TMenuItem& i) {
             if (i.FSubMenu)
                 menu->PrepareWindow(i.FSubMenu.get());
             i.UpdateIcon();
         });
+    Changed(true);
 }
 
 void TMenuItem::ShowIn(QWidget* container, int index)
@@ -450,10 +583,12 @@ void TMenuItem::Remove(TMenuItem* item)
     const auto it = std::find(FItems.begin(), FItems.end(), item);
     if (it == FItems.end())
         return;
-    if (QWidget* container = FRootContainer ? FRootContainer : FSubMenu.get())
-        container->removeAction(item->Action());
+    // why: the item leaves the list first, so the window's removal notice finds nothing to drop.
     FItems.erase(it);
     item->FParent = nullptr;
+    if (QWidget* container = FRootContainer ? FRootContainer : FSubMenu.get())
+        container->removeAction(item->Action());
+    Changed(true);
 }
 
 void TMenuItem::Clear()
@@ -478,6 +613,11 @@ QWidget* TMenuItem::Container()
 QWidget* TMenuItem::SubMenuWidget() const
 {
     return FRootContainer ? FRootContainer : FSubMenu.get();
+}
+
+QMenu* TMenuItem::SubMenu()
+{
+    return qobject_cast<QMenu*>(Container());
 }
 
 TMenuItem* TMenuItem::Find(UINT command)
@@ -605,17 +745,24 @@ void TMenu::RefreshWindows()
     });
 }
 
+void TMenu::MenuChanged(TMenuItem* source, bool rebuild)
+{
+    (void)source;
+    (void)rebuild;
+}
+
 void TMenu::ItemHovered(QWidget* window, QAction* action)
 {
     TWinControlCore* target = WindowControl();
     if (!target || !action)
         return;
+    const TMenuItem* item = ItemShowing(window, action);
     UINT flags = 0;
     if (action->menu())
         flags |= MF_POPUP;
     if (window->underMouse())
         flags |= MF_MOUSESELECT;
-    const WPARAM wParam = (action->data().toUInt() & 0xFFFF) | (static_cast<WPARAM>(flags) << 16);
+    const WPARAM wParam = ((item ? item->Command() : 0) & 0xFFFF) | (static_cast<WPARAM>(flags) << 16);
     target->Perform(WM_MENUSELECT, wParam, reinterpret_cast<LPARAM>(window));
 }
 
@@ -630,6 +777,22 @@ void TMenu::Notification(TComponent* component, TOperation operation)
     }
     if (component == static_cast<TComponent*>(FWindowControl))
         FWindowControl = nullptr;
+}
+
+QMenu* InsertSubMenu(QWidget& window, QAction* before, const QString& title)
+{
+    const auto* menuWindow = dynamic_cast<const IMenuWindow*>(&window);
+    if (TMenuItem* parent = menuWindow ? menuWindow->ParentItem() : nullptr) {
+        auto item = std::make_unique<TMenuItem>(nullptr);
+        item->SetCaption(StdStr(title));
+        const qsizetype at = before ? window.actions().indexOf(before) : -1;
+        TMenuItem* raw = item.release(); // why: the parent frees its sub-items
+        parent->Insert(at < 0 ? parent->Count() : static_cast<int>(at), raw);
+        return raw->SubMenu();
+    }
+    auto* menu = new QMenu(title, &window);
+    window.insertAction(before, menu->menuAction());
+    return menu;
 }
 
 // ---- TMainMenu

@@ -8,6 +8,11 @@
 // answers is drawn by the application's style. A drop-down window of an owner-drawn menu has a
 // 3-pixel frame; its items are given in client coordinates, whose origin lies inside the frame.
 // Hovering over an item sends WM_MENUSELECT to the window control.
+//
+// Actions added to a menu window with Qt's own calls (QMenu::addAction, addSeparator, a
+// QAction given to several menus) become items of the menu too: such an item follows its
+// action (caption, key, check mark, enabled and visible state) and never changes it, so a
+// command bound to a key keeps its key and its place in other menus.
 
 #include "Platform/controls/Control.h"
 #include "Platform/graphics/ImgList.h"
@@ -107,12 +112,26 @@ public:
     virtual void Click();
     TNotifyEvent OnClick;
 
-    QAction* Action() const { return FAction.get(); }
+    QAction* Action() const { return FActionInUse; }
+    // True for an item made for an action added to its window from outside.
+    bool Adopted() const { return FAdopted; }
     // The window that shows the sub-items (null while the item has none).
     QWidget* SubMenuWidget() const;
+    // The drop-down window of the item's sub-items, made on first use.
+    QMenu* SubMenu();
+    // The sub-item that shows `action` (null for none).
+    TMenuItem* ItemOfAction(const QAction* action) const;
+
+    // Called by the menu windows when an action comes, changes or goes.
+    void ActionAdded(QAction* action, int index);
+    void ActionRemoved(const QAction* action);
+    void ActionChanged(const QAction* action);
 
 private:
     friend class TMenu;
+    // Takes the item's state from an action it does not own.
+    void FollowAction();
+    void Changed(bool rebuild);
     void UpdateAction();
     void UpdateIcon();
     void ShowIn(QWidget* container, int index);
@@ -135,6 +154,8 @@ private:
     TMenu* FRootOf = nullptr;
     std::vector<TMenuItem*> FItems;
     std::unique_ptr<QAction> FAction;
+    QAction* FActionInUse = nullptr;
+    bool FAdopted = false;
     std::unique_ptr<QMenu> FSubMenu;
     QWidget* FRootContainer = nullptr;
 };
@@ -166,6 +187,10 @@ public:
     void PrepareWindow(QWidget* window);
     void ItemHovered(QWidget* window, QAction* action);
 
+    // Told of every change of an item (or of the menu itself, `source` null); `rebuild` when
+    // items came or went. Not while the menu is being loaded.
+    virtual void MenuChanged(TMenuItem* source, bool rebuild);
+
 protected:
     void Notification(TComponent* component, TOperation operation) override;
     void InitRoot(QWidget* container);
@@ -194,6 +219,11 @@ public:
 private:
     std::unique_ptr<QMenuBar> FBar;
 };
+
+// Inserts a sub-menu titled `title` before `before` (null: at the end) into a menu bar or a
+// drop-down window. In a window of a TMenu the sub-menu is an item of that menu, drawn as its
+// other items are; elsewhere it is a plain QMenu that the window owns.
+QMenu* InsertSubMenu(QWidget& window, QAction* before, const QString& title);
 
 enum class TPopupAlignment { paLeft, paRight, paCenter };
 

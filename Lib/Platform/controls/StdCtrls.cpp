@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 namespace {
@@ -344,6 +345,12 @@ void TCustomListBox::WndProc(TMessage& message)
 
 void TCustomListBox::updateGeometries()
 {
+    // why: setting the range shows or hides the scroll bar, which resizes the viewport, which
+    // lays the view out again from inside this call; a second pass inside the first one flips the
+    // bar back and the two never end. The outer pass sets the range last.
+    if (FInUpdateGeometries)
+        return;
+    const QScopedValueRollback inside(FInUpdateGeometries, true);
     QListWidget::updateGeometries();
     if (FHorizontalExtent >= 0)
         horizontalScrollBar()->setRange(0, std::max(0, FHorizontalExtent - viewport()->width()));

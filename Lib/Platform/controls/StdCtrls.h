@@ -107,4 +107,5 @@ protected:
 private:
     std::unique_ptr<TStrings> FItems;
     int FHorizontalExtent = -1;
+    bool FInUpdateGeometries = false;
 };

@@ -114,14 +114,15 @@ bool ReserveBeyondEnd(int fd, off_t size, off_t extra)
     return false;
 }
 
-// Copies the first `size` bytes of `from` to the start of `to`; false with errno set.
-bool CopyBytes(int from, int to, off_t size)
+// Copies `size` bytes of `from`, starting at `fromOffset`, to `to` at `toOffset`; false with errno
+// set.
+bool CopyBytes(int from, off_t fromOffset, int to, off_t toOffset, off_t size)
 {
     off_t done = 0;
     // why: the kernel copies within a file system without bringing the bytes through here.
     while (done < size) {
-        loff_t in = done;
-        loff_t out = done;
+        loff_t in = fromOffset + done;
+        loff_t out = toOffset + done;
         const ssize_t n = ::copy_file_range(from, &in, to, &out, static_cast<size_t>(size - done), 0);
         if (n < 0 && errno == EINTR)
             continue;
@@ -137,7 +138,7 @@ bool CopyBytes(int from, int to, off_t size)
     std::vector<char> buffer;
     while (done < size) {
         buffer.resize(std::min<size_t>(static_cast<size_t>(size - done), size_t{1} << 20));
-        const ssize_t n = ::pread(from, buffer.data(), buffer.size(), done);
+        const ssize_t n = ::pread(from, buffer.data(), buffer.size(), fromOffset + done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -145,7 +146,7 @@ bool CopyBytes(int from, int to, off_t size)
                 errno = EIO;
             return false;
         }
-        if (!WriteAllAt(to, std::string_view(buffer.data(), static_cast<size_t>(n)), done))
+        if (!WriteAllAt(to, std::string_view(buffer.data(), static_cast<size_t>(n)), toOffset + done))
             return false;
         done += n;
     }
@@ -162,33 +163,59 @@ void SyncFolderOf(const std::string& fileName)
     }
 }
 
-// Puts the first `size` bytes of `source` into the file `fd` of `oldSize` bytes, the room being
-// reserved first and the file cut to length last; false with errno set.
-bool OverwriteFrom(int fd, off_t oldSize, int source, off_t size)
+// Puts `size` bytes of `source` from `offset` on into the file `fd` of `oldSize` bytes, the room
+// being reserved first and the file cut to length last; false with errno set.
+bool OverwriteFrom(int fd, off_t oldSize, int source, off_t offset, off_t size)
 {
-    return (size <= oldSize || ReserveBeyondEnd(fd, oldSize, size - oldSize)) && CopyBytes(source, fd, size) &&
+    return (size <= oldSize || ReserveBeyondEnd(fd, oldSize, size - oldSize)) && CopyBytes(source, offset, fd, 0, size) &&
            ::ftruncate(fd, size) == 0;
 }
 
-// Puts a copy of the first `size` bytes of `fd` in the interrupted-save copy of `target`, on
-// disk before this returns; its handle, which the caller closes.
-int KeepOldBytes(int fd, off_t size, const std::string& target, const std::string& shownName)
-{
-    std::string tempName;
-    const int copy = MakeSaveTemp(target, tempName);
-    if (copy < 0)
-        RaiseWriteFailure(shownName, errno);
-    TTempGuard removeTemp(tempName);
-    if (!CopyBytes(fd, copy, size) || (::fsync(copy) != 0 && errno != EINVAL) ||
-        std::rename(tempName.c_str(), InterruptedSaveCopyName(target).c_str()) != 0) {
-        const int error = errno;
-        ::close(copy);
-        RaiseWriteFailure(shownName, error);
+// The copy of the old bytes an in-place save keeps beside the file; removed with the object
+// unless kept.
+class TOldBytesCopy {
+public:
+    TOldBytesCopy() = default;
+    ~TOldBytesCopy()
+    {
+        if (FHandle >= 0)
+            ::close(FHandle);
+        if (!FKept && !FName.empty())
+            (void)::unlink(FName.c_str());
     }
-    removeTemp.Release();
-    SyncFolderOf(target);
-    return copy;
-}
+    TOldBytesCopy(const TOldBytesCopy&) = delete;
+    TOldBytesCopy& operator=(const TOldBytesCopy&) = delete;
+
+    // Copies the `original` file `fd`'s bytes beside `target`, on disk before this returns.
+    void Make(int fd, const struct stat& original, const std::string& target, const std::string& shownName)
+    {
+        FHandle = MakeInterruptedSaveCopy(target, original, FName);
+        if (FHandle < 0) {
+            FName.clear();
+            RaiseWriteFailure(shownName, errno);
+        }
+        if (!CopyBytes(fd, 0, FHandle, InterruptedSaveRecordSize, original.st_size) ||
+            (::fsync(FHandle) != 0 && errno != EINVAL))
+            RaiseWriteFailure(shownName, errno);
+        SyncFolderOf(target);
+    }
+    int Handle() const { return FHandle; }
+    // From now on a killed save leaves the copy for the next open to offer.
+    void Keep() { FKept = true; }
+    // The new bytes are on disk: the copy goes.
+    void Remove(const std::string& target)
+    {
+        FKept = false;
+        if (!FName.empty() && ::unlink(FName.c_str()) == 0)
+            SyncFolderOf(target);
+        FName.clear();
+    }
+
+private:
+    std::string FName;
+    int FHandle = -1;
+    bool FKept = false;
+};
 
 // Puts `bytes` into the file itself, so that it keeps its identity, links and owner. With
 // `keepCopy`, the old bytes stay in a copy beside it until the new ones are on disk: a save killed
@@ -208,27 +235,30 @@ void WriteInPlace(const std::string& target, const std::string& shownName, std::
         RaiseWriteFailure(shownName, errno);
     const off_t oldSize = st.st_size;
     const auto newSize = static_cast<off_t>(bytes.size());
-    const int copy = keepCopy && readable ? KeepOldBytes(fd, oldSize, target, shownName) : -1;
-    const THandleGuard copyGuard(copy);
+    TOldBytesCopy copy;
+    if (keepCopy && readable)
+        copy.Make(fd, st, target, shownName);
+    const bool copied = copy.Handle() >= 0;
     std::string old;
-    const bool restorable = copy >= 0 || (readable && ReadAllAt(fd, old, oldSize));
+    const bool restorable = copied || (readable && ReadAllAt(fd, old, oldSize));
+    // why: the file is still untouched here; a copy of it left behind would be offered at the
+    // next open for nothing (the copy goes with `copy`).
     if (newSize > oldSize && !ReserveBeyondEnd(fd, oldSize, newSize - oldSize))
         RaiseWriteFailure(shownName, errno);
+    copy.Keep();
     if (!WriteAllAt(fd, bytes, 0) || ::ftruncate(fd, newSize) != 0) {
         const int error = errno;
-        const bool putBack = restorable && (copy >= 0 ? OverwriteFrom(fd, newSize, copy, oldSize)
-                                                      : WriteAllAt(fd, old, 0) && ::ftruncate(fd, oldSize) == 0);
-        if (putBack && copy >= 0 && ::fsync(fd) == 0)
-            (void)::unlink(InterruptedSaveCopyName(target).c_str());
+        const bool putBack =
+            restorable && (copied ? OverwriteFrom(fd, newSize, copy.Handle(), InterruptedSaveRecordSize, oldSize)
+                                  : WriteAllAt(fd, old, 0) && ::ftruncate(fd, oldSize) == 0);
+        if (putBack && copied && ::fsync(fd) == 0)
+            copy.Remove(target);
         RaiseWriteFailure(shownName, error);
     }
     // why: a copy stays while the new bytes may not be on disk yet; the next open offers it.
     if (::fsync(fd) != 0 && errno != EINVAL)
         RaiseWriteFailure(shownName, errno);
-    if (copy >= 0) {
-        (void)::unlink(InterruptedSaveCopyName(target).c_str());
-        SyncFolderOf(target);
-    }
+    copy.Remove(target);
 }
 
 // Gives the new file the owner and group of the file it replaces; true when both are kept.
@@ -266,7 +296,6 @@ TSafeFileStream::TSafeFileStream(const std::string& fileName) : FFileName(fileNa
         RaiseCreateError(fileName, SysErrorMessage(EISDIR));
     if (exists && !S_ISREG(st.st_mode))
         RaiseCreateError(fileName, "Not a regular file");
-    RemoveStaleSaveTemps(FTarget);
     std::string tempName;
     const int fd = MakeSaveTemp(FTarget, tempName);
     if (fd >= 0) {
@@ -395,7 +424,6 @@ void SaveFileAtomically(const std::string& fileName, std::string_view bytes)
 
 void SaveOwnFile(const std::string& fileName, std::string_view bytes, std::optional<mode_t> mode)
 {
-    RemoveStaleSaveTemps(fileName);
     std::string tempName;
     const int fd = MakeSaveTemp(fileName, tempName);
     if (fd < 0)
@@ -419,10 +447,10 @@ std::optional<mode_t> FilePermissions(const std::string& fileName)
 void RestoreInterruptedSave(const std::string& fileName)
 {
     const std::string target = SaveTarget(fileName);
-    const std::string copyName = InterruptedSaveCopyName(target);
-    const int copy = ::open(copyName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    std::string copyName;
+    const int copy = OpenInterruptedSave(fileName, copyName);
     if (copy < 0)
-        RaiseWriteFailure(fileName, errno);
+        RaiseWriteFailure(fileName, ENOENT);
     const THandleGuard copyGuard(copy);
     const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
@@ -430,11 +458,14 @@ void RestoreInterruptedSave(const std::string& fileName)
     const THandleGuard guard(fd);
     struct stat copied {};
     struct stat st {};
-    if (::fstat(copy, &copied) != 0 || ::fstat(fd, &st) != 0 || !S_ISREG(copied.st_mode) || !S_ISREG(st.st_mode))
+    if (::fstat(copy, &copied) != 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         RaiseWriteFailure(fileName, errno != 0 ? errno : EINVAL);
     // invariant: the copy goes only once its bytes are the file's, on disk.
-    if (!OverwriteFrom(fd, st.st_size, copy, copied.st_size) || (::fsync(fd) != 0 && errno != EINVAL))
+    if (!OverwriteFrom(fd, st.st_size, copy, InterruptedSaveRecordSize, copied.st_size - InterruptedSaveRecordSize) ||
+        (::fsync(fd) != 0 && errno != EINVAL))
         RaiseWriteFailure(fileName, errno);
-    (void)::unlink(copyName.c_str());
+    struct stat named {};
+    if (::lstat(copyName.c_str(), &named) == 0 && named.st_dev == copied.st_dev && named.st_ino == copied.st_ino)
+        (void)::unlink(copyName.c_str());
     SyncFolderOf(target);
 }

@@ -13,7 +13,7 @@
 // room for the new bytes is reserved before the first byte is overwritten, and the file is cut to
 // length last; a write that fails still puts the old bytes back. Any other failure to make the
 // temporary file or the copy (no room, no free inodes, a read-only file system) fails with the
-// target untouched. Leftover temporary files of earlier saves beside the target are removed.
+// target untouched. Leftover temporary files of earlier saves are removed by TLeftoverSweeper.
 //
 // A set-user-ID or set-group-ID bit survives only on a file whose owner and group are kept.
 

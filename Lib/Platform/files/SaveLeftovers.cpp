@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,7 +24,10 @@ namespace {
 
 constexpr int MaxLinkDepth = 40;
 constexpr size_t SuffixDigits = 8;
-constexpr std::string_view CopySuffix = ".zentu-old";
+// why: markers no user writes in a name; a user's ".NAME.deadbeef" is never taken for ours.
+constexpr std::string_view TempMarker = ".zentu-save-";
+constexpr std::string_view CopyMarker = ".zentu-old-";
+constexpr std::string_view RecordTag = "zentu-old 1";
 // why: the file system's limit on a name is 255 bytes; the prefix and suffix must fit beside it.
 constexpr size_t MaxBaseBytes = 200;
 
@@ -43,15 +47,73 @@ bool IsSuffix(std::string_view digits)
            digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-// True for ".BASE.xxxxxxxx"; any base when `base` is empty.
-bool IsSaveTempName(std::string_view name, std::string_view base)
+// Eight random lower-case hexadecimal digits.
+std::string RandomSuffix()
 {
-    if (name.size() < 3 + SuffixDigits || name.front() != '.' || name[name.size() - SuffixDigits - 1] != '.' ||
+    char digits[SuffixDigits + 1] = {};
+    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(QRandomGenerator::system()->generate()));
+    return digits;
+}
+
+// True for ".BASE" + marker + eight digits, any non-empty base.
+bool IsMarkedName(std::string_view name, std::string_view marker)
+{
+    if (name.size() < 2 + marker.size() + SuffixDigits || name.front() != '.' ||
         !IsSuffix(name.substr(name.size() - SuffixDigits)))
         return false;
-    const std::string_view named = name.substr(1, name.size() - SuffixDigits - 2);
-    return base.empty() ? !named.empty() : named == base;
+    return name.substr(name.size() - SuffixDigits - marker.size(), marker.size()) == marker;
 }
+
+// Makes `prefix` + eight random digits exclusively, for its owner alone; -1 with errno set.
+int MakeUnique(const std::string& prefix, std::string& made, int flags)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        made = prefix + RandomSuffix();
+        const int fd = ::open(made.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The record at the start of a copy of the file `st`.
+std::string RecordOf(const struct stat& st)
+{
+    std::string record = std::string(RecordTag) + " " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) +
+                         " " + std::to_string(st.st_size);
+    record.resize(static_cast<size_t>(InterruptedSaveRecordSize) - 1, ' ');
+    return record + "\n";
+}
+
+enum class TCopyState { NotOurs, Unfinished, Whole };
+
+// What the open copy `fd` is for the file `target` now is.
+TCopyState CheckCopy(int fd, const struct stat& target)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0600 ||
+        st.st_nlink != 1 || st.st_size < InterruptedSaveRecordSize)
+        return TCopyState::NotOurs;
+    std::string record(static_cast<size_t>(InterruptedSaveRecordSize), '\0');
+    if (::pread(fd, record.data(), record.size(), 0) != InterruptedSaveRecordSize)
+        return TCopyState::NotOurs;
+    std::istringstream fields(record.substr(RecordTag.size()));
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = -1;
+    if (!record.starts_with(RecordTag) || !(fields >> device >> inode >> size) || size < 0 ||
+        device != static_cast<unsigned long long>(target.st_dev) ||
+        inode != static_cast<unsigned long long>(target.st_ino))
+        return TCopyState::NotOurs;
+    return st.st_size == InterruptedSaveRecordSize + size ? TCopyState::Whole : TCopyState::Unfinished;
+}
+
+struct TDirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
 
 // When this process started, in seconds of the wall clock; 0 when unknown.
 std::time_t ProcessStartTime()
@@ -82,10 +144,6 @@ std::time_t ProcessStartTime()
     return 0;
 }
 
-struct TDirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
-
 // Removes the entry `name` of the open folder when it is a leftover temporary file: a regular
 // file of ours, for us alone, older than `started`, that nobody holds locked.
 void RemoveIfStale(int folder, const char* name, std::time_t started)
@@ -105,7 +163,7 @@ void RemoveIfStale(int folder, const char* name, std::time_t started)
     (void)::unlinkat(folder, name, 0);
 }
 
-void RemoveStale(const std::string& folder, std::string_view base)
+void RemoveStale(const std::string& folder)
 {
     const std::time_t started = ProcessStartTime();
     if (started == 0)
@@ -114,7 +172,7 @@ void RemoveStale(const std::string& folder, std::string_view base)
     if (!dir)
         return;
     while (const dirent* entry = ::readdir(dir.get()))
-        if (IsSaveTempName(entry->d_name, base))
+        if (IsSaveTempName(entry->d_name))
             RemoveIfStale(::dirfd(dir.get()), entry->d_name, started);
 }
 
@@ -139,50 +197,92 @@ std::string SaveTarget(const std::string& fileName)
 
 int MakeSaveTemp(const std::string& target, std::string& tempName)
 {
-    const std::string prefix = ExtractFilePath(target) + "." + BaseOf(target) + ".";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string suffix = Format("%.8x", {static_cast<std::uint32_t>(QRandomGenerator::system()->generate())});
-        tempName = prefix + suffix;
-        const int fd = ::open(tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd >= 0) {
-            // a file system without locks still saves; its leftovers just stay
-            (void)::flock(fd, LOCK_EX | LOCK_NB);
-            return fd;
-        }
-        if (errno != EEXIST)
-            return -1;
-    }
-    errno = EEXIST;
-    return -1;
+    const int fd = MakeUnique(ExtractFilePath(target) + "." + BaseOf(target) + std::string(TempMarker), tempName, O_RDWR);
+    // a file system without locks still saves; its leftovers just stay
+    if (fd >= 0)
+        (void)::flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
 }
 
-void RemoveStaleSaveTemps(const std::string& target)
+bool IsSaveTempName(std::string_view name)
 {
-    RemoveStale(ExtractFilePath(target), BaseOf(target));
+    return IsMarkedName(name, TempMarker);
 }
 
 void RemoveStaleSaveTempsIn(const std::string& folder)
 {
-    RemoveStale(folder, {});
+    RemoveStale(folder);
 }
 
-std::string InterruptedSaveCopyName(const std::string& target)
+int MakeInterruptedSaveCopy(const std::string& target, const struct stat& original, std::string& copyName)
 {
-    return ExtractFilePath(target) + "." + BaseOf(target) + std::string(CopySuffix);
+    const int fd = MakeUnique(ExtractFilePath(target) + "." + BaseOf(target) + std::string(CopyMarker), copyName, O_RDWR);
+    if (fd < 0)
+        return -1;
+    const std::string record = RecordOf(original);
+    if (::pwrite(fd, record.data(), record.size(), 0) != static_cast<ssize_t>(record.size())) {
+        const int error = errno != 0 ? errno : ENOSPC;
+        ::close(fd);
+        (void)::unlink(copyName.c_str());
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+int OpenInterruptedSave(const std::string& fileName, std::string& copyName)
+{
+    std::string target;
+    try {
+        target = SaveTarget(fileName);
+    } catch (const EFCreateError&) {
+        return -1;
+    }
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    const std::string folder = ExtractFilePath(target);
+    const std::string prefix = "." + BaseOf(target) + std::string(CopyMarker);
+    const std::unique_ptr<DIR, TDirCloser> dir(::opendir(folder.empty() ? "." : folder.c_str()));
+    if (!dir)
+        return -1;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix) || name.size() != prefix.size() + SuffixDigits || !IsMarkedName(name, CopyMarker))
+            continue;
+        // why: O_NOFOLLOW and O_NONBLOCK: a link or a named pipe planted there is never followed
+        // nor waited on; what is checked is the file opened.
+        const int fd = ::openat(::dirfd(dir.get()), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        switch (CheckCopy(fd, st)) {
+        case TCopyState::Whole: copyName = folder + std::string(name); return fd;
+        case TCopyState::Unfinished:
+            // the save was killed while it copied: the file itself was never touched
+            (void)::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
+            break;
+        case TCopyState::NotOurs: break;
+        }
+        ::close(fd);
+    }
+    return -1;
 }
 
 bool HasInterruptedSave(const std::string& fileName)
 {
-    try {
-        struct stat st {};
-        return ::lstat(InterruptedSaveCopyName(SaveTarget(fileName)).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    } catch (const EFCreateError&) {
-        return false;
-    }
+    std::string copyName;
+    const THandleGuard copy(OpenInterruptedSave(fileName, copyName));
+    return copy.Get() >= 0;
 }
 
 void DiscardInterruptedSave(const std::string& fileName)
 {
-    if (HasInterruptedSave(fileName))
-        (void)::unlink(InterruptedSaveCopyName(SaveTarget(fileName)).c_str());
+    std::string copyName;
+    const THandleGuard copy(OpenInterruptedSave(fileName, copyName));
+    struct stat opened {};
+    struct stat named {};
+    // invariant: the name still leads to the copy that was checked.
+    if (copy.Get() >= 0 && ::fstat(copy.Get(), &opened) == 0 && ::lstat(copyName.c_str(), &named) == 0 &&
+        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+        (void)::unlink(copyName.c_str());
 }

@@ -1,19 +1,26 @@
 #pragma once
 // What a save that was killed on its way leaves beside a file, and how it is dealt with.
 //
-// A save writes its bytes to a temporary file ".NAME.xxxxxxxx" (eight hexadecimal digits) beside
-// the file, which the saving process holds locked. One killed on its way leaves that file behind.
-// A leftover of this exact naming that is a regular file of ours, readable by us alone, older than
-// this process and locked by nobody is removed at the next save beside it, and in the settings
-// folder at start; nothing else is ever removed.
+// A save writes its bytes to a temporary file ".NAME.zentu-save-xxxxxxxx" (eight lower-case
+// hexadecimal digits) beside the file, which the saving process holds locked. One killed on its
+// way leaves that file behind. A leftover of this exact naming that is a regular file of ours,
+// readable by us alone, older than this process and locked by nobody is removed by a sweep of its
+// folder (TLeftoverSweeper, once per folder, away from any save); nothing else is ever removed:
+// a user's own ".NAME.20261201" or ".NAME.deadbeef" is not the program's.
 //
 // A save that must write into the file itself (a file with several hard links, or whose owner
-// cannot be kept) first puts a copy of the old bytes, synced to disk, in ".NAME.zentu-old" beside
-// it, and removes the copy once the new bytes are on disk. A copy found when the file is opened
-// means that such a save was interrupted: the file may hold a mix of old and new text, and the
-// copy can restore it.
+// cannot be kept) first puts a copy of the old bytes, synced to disk, in a new file
+// ".NAME.zentu-old-xxxxxxxx" beside it, made exclusively under a name nobody else holds (so no
+// file found there can block the save), and removes the copy once the new bytes are on disk. The
+// copy begins with a record of what it copies: the file's device, inode and size. A copy is
+// offered back only when it is ours: a regular file of our user, mode 0600, one link, whose record
+// names the very file and whose bytes are all there. A file planted there by someone else is never
+// offered, nor read.
 
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 // The file a save of `fileName` replaces: `fileName`, or where its symbolic links lead. Raises
 // EFCreateError "Cannot create file \"%s\". %s" when a link cannot be read or loops.
@@ -23,14 +30,23 @@ std::string SaveTarget(const std::string& fileName);
 // name, never through a link), readable and writable by its owner only, and locked for as long as
 // the handle is open. -1 with errno set on failure.
 int MakeSaveTemp(const std::string& target, std::string& tempName);
+// True for a name MakeSaveTemp gives (any file's).
+bool IsSaveTempName(std::string_view name);
 
-// Removes the leftover temporary files of saves of `target` beside it.
-void RemoveStaleSaveTemps(const std::string& target);
 // Removes the leftover temporary files of saves of any file in `folder`.
 void RemoveStaleSaveTempsIn(const std::string& folder);
 
-// Where a save that writes `target` in place keeps the old bytes.
-std::string InterruptedSaveCopyName(const std::string& target);
+// Where the old bytes start in an interrupted-save copy: after its record.
+constexpr off_t InterruptedSaveRecordSize = 64;
+// Makes a new, empty interrupted-save copy for `target`, whose state before the save is `original`
+// (the record is written, the old bytes are not yet): its handle, and its name in `copyName`; -1
+// with errno set on failure.
+int MakeInterruptedSaveCopy(const std::string& target, const struct stat& original, std::string& copyName);
+
+// The copy of the old bytes an interrupted save of `fileName` left, opened for reading, and its
+// name in `copyName`; -1 when there is none that may be offered. A copy of ours that was never
+// finished (the save was killed before it touched the file) is removed on the way.
+int OpenInterruptedSave(const std::string& fileName, std::string& copyName);
 // True when an interrupted save of `fileName` left a copy of the file's old bytes
 // (RestoreInterruptedSave puts them back).
 bool HasInterruptedSave(const std::string& fileName);

@@ -138,7 +138,8 @@ public:
     // Asked once per connection.
     bool ResumeSupported();
 
-    // LIST (with `mask` as its argument when not empty): the lines and their entries.
+    // LIST (with `mask` as its argument when not empty), always in TYPE A: the lines and their
+    // entries.
     void List(const std::string& mask = {});
     const std::vector<std::string>& ListResult() const { return FListResult; }
     const std::vector<TFTPListItem>& DirectoryListing() const { return FListing; }
@@ -146,7 +147,8 @@ public:
     // RETR into `dest` at its position; with `resume`, REST from the stream's size first and
     // append. The server's final reply must say that the transfer is complete. `announced` is
     // the file's size as the server gave it (SIZE or the listing), negative when unknown; the
-    // file may not grow beyond DownloadLimits.For(announced).
+    // file may not grow beyond DownloadLimits.For(announced); one announced above
+    // DownloadLimits.MaxBytes is refused before RETR.
     void Get(const std::string& name, TStream& dest, bool resume = false, std::int64_t announced = -1);
     // STOR (or APPE) of `source` from its position to its end. A server that ends the data
     // connection early is refused with its own reply when it sends one.

@@ -202,6 +202,9 @@ void TNetFTP::ReceiveData(TWorkMode mode, const std::function<bool(std::string_v
 void TNetFTP::List(const std::string& mask)
 {
     TCall call(*this);
+    // why: a listing is text; a server left in TYPE I by an earlier transfer or login sends it
+    // as bytes, and some refuse it.
+    EnsureType(TFTPTransferType::ftASCII);
     OpenData();
     StartTransfer(mask.empty() ? std::string("LIST") : "LIST " + mask);
     TFTPListingReader listing(Now(), ListingLimits);
@@ -227,6 +230,10 @@ void TNetFTP::List(const std::string& mask)
 void TNetFTP::Get(const std::string& name, TStream& dest, bool resume, std::int64_t announced)
 {
     TCall call(*this);
+    // why: a file already announced above the bound is refused before any of it travels.
+    if (announced > DownloadLimits.MaxBytes)
+        throw ENetFTPError(Format("%s is larger than %d MB, the most a download may hold",
+                                  {name, DownloadLimits.MaxBytes / (1024 * 1024)}));
     EnsureType(FTransferType);
     std::int64_t offset = 0;
     if (resume) {

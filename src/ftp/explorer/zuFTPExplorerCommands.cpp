@@ -3,6 +3,7 @@
 #include "ftp/explorer/zuFTPExplorerForm.h"
 
 #include "ftp/client/zuFTPErrors.h"
+#include "ftp/client/zuFTPSafeUpload.h"
 #include "ftp/explorer/zuFTPExplorerRow.h"
 #include "ftp/explorer/zuFTPExplorerRows.h"
 #include "ftp/explorer/zuFTPPermissionsForm.h"
@@ -186,7 +187,11 @@ bool TFTPExplorerForm::SaveAsRemoteExecute()
         FProgress->SetProgress(0, FProgressMax);
         FProgress->SetStatusText(Format("Uploading %s", {remotePath}));
         FClient.SetTransferType(TFTPTransferType::ftBinary);
-        if (!Try([&] { FClient.Put(bytes, name); }))
+        const bool stored = Try([&] { PutReplacing(FClient, bytes, name); });
+        // why: the list shows the sizes and names the server holds after the upload, either way.
+        if (FClient.Connected())
+            RefreshListing();
+        if (!stored)
             return false;
     }
     // The document may have been closed while its text travelled.

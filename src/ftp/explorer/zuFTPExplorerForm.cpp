@@ -76,7 +76,14 @@ TFTPExplorerForm::TFTPExplorerForm(TIniFileEx& accounts, TIniFileEx& settings, Q
     };
     FLog.Attach(FClient);
     FClient.OnConnected = [this] { UpdateUserInterface(); };
-    FClient.OnDisconnected = [this] { UpdateUserInterface(); };
+    FClient.OnDisconnected = [this] {
+        // why: rows of a closed connection are no longer what the server holds.
+        RemoteView->clear();
+        FTotalSize = 0;
+        ItemsPanel->clear();
+        SizePanel->clear();
+        UpdateUserInterface();
+    };
     // why: the keep-alive must not talk between the pieces of a transfer.
     FClient.OnWorkBegin = [this](TWorkMode, std::int64_t) { Timer1.stop(); };
     FClient.OnWorkEnd = [this](TWorkMode) {
@@ -485,6 +492,22 @@ void TFTPExplorerForm::DoNOOP()
 
 // ---- listing
 
+void TFTPExplorerForm::ListWithDotFiles(const std::string& filter)
+{
+    // why: most servers hide names that start with a dot (.htaccess, .user.ini, .env) unless
+    // asked with "-a"; a server that refuses the option, or takes it for a name and lists
+    // nothing, gets the plain LIST.
+    try {
+        FClient.List(filter.empty() ? std::string("-a") : "-a " + filter);
+        if (!FClient.DirectoryListing().empty())
+            return;
+    } catch (const ENetFTPReplyError& e) {
+        if (e.Code() < 500)
+            throw;
+    }
+    FClient.List(filter);
+}
+
 void TFTPExplorerForm::RefreshListing()
 {
     // why: a command that waits holds rows of the list.
@@ -497,7 +520,7 @@ void TFTPExplorerForm::RefreshListing()
     FClient.SetTransferType(TFTPTransferType::ftASCII);
     const std::string filter = ProjectView() ? std::string() : StdStr(FilterEdit->text());
     size_t parsed = 0;
-    if (Try([&] { FClient.List(filter); })) {
+    if (Try([&] { ListWithDotFiles(filter); })) {
         const std::vector<TFTPListItem>& listing = FClient.DirectoryListing();
         parsed = listing.size();
         for (const TFTPListItem& entry : listing) {

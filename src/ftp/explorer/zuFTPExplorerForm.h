@@ -89,7 +89,8 @@ public:
     // When disconnected, asks whether to reconnect and does so on Yes. Whether connected now.
     bool EnsureConnected();
 
-    // Lists the current folder again (with the filter as LIST's argument).
+    // Lists the current folder again (with the filter as LIST's argument), names that start
+    // with a dot too.
     void RefreshListing();
     // Adds a row for an entry of the listing.
     QTreeWidgetItem* AddListingRow(const TFTPListItem& entry);
@@ -187,6 +188,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // LIST -a, or the plain LIST where the server refuses the option or lists nothing with it.
+    void ListWithDotFiles(const std::string& filter);
     void CreateActions();
     void CreateControls();
     void UpdateUserInterface();

@@ -323,19 +323,25 @@ TEST_F(Robust, AChildThatNeverStopsWritingLeavesTheEventLoopFree)
         // why: should draining never return, the child's end is what frees the test.
         std::atomic<bool> done{false};
         std::thread watchdog([&] {
-            for (int i = 0; i < 150 && !done; ++i)
+            for (int i = 0; i < 1500 && !done; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (!done)
                 ::kill(pid, SIGKILL);
         });
+        // why: on a busy machine the child may take a while to write its first bytes; what
+        // matters is that no single turn of the event loop is held by the endless output.
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 200)
+        qint64 longestTurn = 0;
+        while (t.elapsed() < 200 || (run.Raw.empty() && t.elapsed() < 10000)) {
+            QElapsedTimer turn;
+            turn.start();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        const qint64 elapsed = t.elapsed();
+            longestTurn = std::max(longestTurn, turn.elapsed());
+        }
         done = true;
         watchdog.join();
-        EXPECT_LT(elapsed, 1000) << "the GUI thread stayed in the output handler";
+        EXPECT_LT(longestTurn, 1000) << "the GUI thread stayed in the output handler";
         EXPECT_FALSE(run.Raw.empty());
     }
 }

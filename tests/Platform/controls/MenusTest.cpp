@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QString>
 #include <gtest/gtest.h>
 
 TEST(Menus, ItemsShowAsActionsInTheirParentsWindowInOrder)
@@ -53,4 +54,69 @@ TEST(Menus, ItemsShowAsActionsInTheirParentsWindowInOrder)
     file->Clear();
     EXPECT_EQ(menu->FindItem(openCommand), nullptr);
     EXPECT_EQ(form.ComponentCount(), 2); // the menu and the file item
+}
+
+TEST(Menus, ActionsAddedToAMenuWindowWithQtsCallsBecomeItemsThatFollowThem)
+{
+    TCustomForm form(nullptr);
+    auto* menu = new TMainMenu(&form);
+    QMenu* edit = InsertSubMenu(*menu->MenuBar(), nullptr, QStringLiteral("&Edit"));
+    ASSERT_EQ(menu->Items()->Count(), 1);
+    TMenuItem* editItem = menu->Items()->Items(0);
+    EXPECT_EQ(editItem->Caption(), "&Edit");
+    EXPECT_EQ(editItem->SubMenuWidget(), edit);
+    // A sub-menu inserted before the first goes first.
+    InsertSubMenu(*menu->MenuBar(), editItem->Action(), QStringLiteral("&File"));
+    EXPECT_EQ(menu->Items()->Items(0)->Caption(), "&File");
+
+    QAction undo(QStringLiteral("&Undo"));
+    undo.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    edit->addAction(&undo);
+    edit->addSeparator();
+    QAction* wrap = edit->addAction(QStringLiteral("Word &Wrap\tCtrl+Shift+W"));
+    ASSERT_EQ(editItem->Count(), 3);
+    TMenuItem* undoItem = editItem->Items(0);
+    EXPECT_TRUE(undoItem->Adopted());
+    EXPECT_EQ(undoItem->Action(), &undo);
+    EXPECT_EQ(undoItem->ShortCut(), scCtrl | 'Z');
+    EXPECT_TRUE(editItem->Items(1)->IsLine());
+    EXPECT_EQ(editItem->Items(2)->Caption(), "Word &Wrap");
+    EXPECT_EQ(editItem->Items(2)->ShortCut(), scCtrl | scShift | 'W');
+    EXPECT_TRUE(wrap->shortcut().isEmpty()) << "the item never writes to the action";
+    EXPECT_EQ(menu->FindItem(undoItem->Command()), undoItem);
+
+    undo.setText(QStringLiteral("&Undo Typing"));
+    undo.setEnabled(false);
+    wrap->setCheckable(true);
+    wrap->setChecked(true);
+    EXPECT_EQ(undoItem->Caption(), "&Undo Typing");
+    EXPECT_FALSE(undoItem->Enabled());
+    EXPECT_TRUE(editItem->Items(2)->Checked());
+
+    // An item of the menu's own goes where it is inserted, among the others.
+    auto* paste = new TMenuItem(&form);
+    paste->SetCaption("&Paste");
+    editItem->Insert(1, paste);
+    EXPECT_EQ(edit->actions().indexOf(paste->Action()), 1);
+    EXPECT_EQ(editItem->Count(), 4);
+
+    edit->removeAction(&undo);
+    EXPECT_EQ(editItem->Count(), 3);
+    EXPECT_EQ(editItem->Items(0), paste);
+    delete wrap;
+    EXPECT_EQ(editItem->Count(), 2);
+    delete paste;
+    edit->clear(); // as a menu rebuilt on each opening does
+    EXPECT_EQ(editItem->Count(), 0);
+}
+
+TEST(Menus, ASubMenuInsertedIntoAPlainWindowIsAPlainMenuOfThatWindow)
+{
+    QMenuBar bar;
+    QAction first(QStringLiteral("First"));
+    bar.addAction(&first);
+    QMenu* menu = InsertSubMenu(bar, &first, QStringLiteral("&Tools"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->parent(), &bar);
+    EXPECT_EQ(bar.actions().value(0), menu->menuAction());
 }

@@ -6,6 +6,7 @@
 #include "Platform/files/FileNames.h"
 #include "Platform/files/FileTestSupport.h"
 #include "Platform/files/SafeFileStream.h"
+#include "Platform/files/SaveLeftovers.h"
 
 #include <gtest/gtest.h>
 
@@ -310,6 +311,24 @@ TEST(SafeFileStream, AHardLinkedFileIsWrittenInPlaceWhenTheNewBytesFit)
     SaveFileAtomically(name, newBytes);
     EXPECT_TRUE(ReadWholeFile(second) == newBytes);
     EXPECT_EQ(StatOf(name).st_nlink, 2u);
+}
+
+TEST(SafeFileStream, AnInPlaceSaveThatFindsNoRoomToGrowLeavesNoCopyToOffer)
+{
+    const TSmallFileSystem disk(1 << 20, 64);
+    if (disk.Path().empty())
+        GTEST_SKIP() << "a small file system cannot be mounted here (needs root)";
+    const std::string name = disk.File("a.php");
+    const std::string oldBytes(24 * 4096, 'o');
+    SaveFileAtomically(name, oldBytes);
+    ASSERT_EQ(::link(name.c_str(), disk.File("b.php").c_str()), 0);
+    // Room for the new bytes' temporary file and then the copy of the old bytes with its record,
+    // but not for both the copy and the file grown to the new size.
+    disk.FillBut(30 * 4096);
+    ExpectSaveFails(name, std::string(30 * 4096, 'n'));
+    EXPECT_TRUE(ReadWholeFile(name) == oldBytes);
+    EXPECT_FALSE(HasInterruptedSave(name)) << "the file was never touched: nothing to restore";
+    EXPECT_EQ(EntryCount(disk.Path()), 3) << "a.php, b.php and the filler: no copy left";
 }
 
 // ---- files the program makes for itself

@@ -1,9 +1,11 @@
 // What saves killed on their way leave: an in-place save of a hard-linked file killed in the middle
-// of its write leaves old or new bytes, or a copy that restores the old ones; leftover temporary
-// files are removed at the next save beside them, and only they.
+// of its write leaves old or new bytes, or a copy that restores the old ones, and only the user's
+// own copy of that very file is ever offered; leftover temporary files of killed saves are removed
+// by a sweep of their folder, once per folder, and only they.
 
 #include "Platform/core/Exceptions.h"
 #include "Platform/files/FileNames.h"
+#include "Platform/files/LeftoverSweeper.h"
 #include "Platform/files/SafeFileStream.h"
 #include "Platform/files/SaveLeftovers.h"
 
@@ -15,9 +17,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -111,6 +115,80 @@ std::string WriteLeftover(const TempDir& dir, const std::string& name, mode_t mo
     return path;
 }
 
+// Keeps a copy of `name`'s bytes as an in-place save does before it writes the file; its name.
+std::string KeepCopyOf(const std::string& name)
+{
+    const std::string bytes = ReadWholeFile(name);
+    struct stat st {};
+    EXPECT_EQ(::stat(name.c_str(), &st), 0) << name;
+    std::string copyName;
+    const int copy = MakeInterruptedSaveCopy(SaveTarget(name), st, copyName);
+    EXPECT_GE(copy, 0) << std::strerror(errno);
+    EXPECT_EQ(::pwrite(copy, bytes.data(), bytes.size(), InterruptedSaveRecordSize), static_cast<ssize_t>(bytes.size()));
+    ::close(copy);
+    return copyName;
+}
+
+// Writes `bytes` into the file itself, as a save killed half-way leaves it: same inode, same links.
+void WriteInto(const std::string& name, const std::string& bytes)
+{
+    const int fd = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << name;
+    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+// The entries of the folder whose names a save of any file makes for its temporary files.
+std::vector<std::string> SaveTemps(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const std::string& name : Entries(folder))
+        if (IsSaveTempName(name))
+            names.push_back(name);
+    return names;
+}
+
+// Starts a save of `bytes` over `name` in a child process, which kills itself in the middle of
+// writing them: what it leaves is what a save killed mid-write leaves.
+void SaveKilledMidWrite(const std::string& name, const std::string& bytes)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            TSafeFileStream stream(name);
+            stream.WriteString(bytes.substr(0, bytes.size() / 2));
+            ::raise(SIGKILL);
+        } catch (...) {
+        }
+        ::_exit(2);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save ended by itself";
+}
+
+// Runs `work` in a child process as the user `uid` (tests run as root); its exit code, or -1 when
+// it could not become that user.
+int RunAs(uid_t uid, const std::function<int()>& work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
+            ::_exit(255);
+        int code = 100;
+        try {
+            code = work();
+        } catch (...) {
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 } // namespace
 
 TEST(InterruptedSave, AHardLinkedFileKilledMidWriteIsOldOrNewOrRestorable)
@@ -167,8 +245,10 @@ TEST(InterruptedSave, ACopyIsRestoredOrDiscardedAndAFinishedSaveLeavesNone)
 
     for (const bool restore : {true, false}) {
         SCOPED_TRACE(restore ? "restored" : "discarded");
-        dir.Write(".a.php.zentu-old", "old text\n");
-        ASSERT_EQ(InterruptedSaveCopyName(name), dir.File(".a.php.zentu-old"));
+        WriteInto(name, "old text\n");
+        const std::string copy = KeepCopyOf(name);
+        WriteInto(name, "new text, longer than the old\n");
+        EXPECT_TRUE(ExtractFileName(copy).starts_with(".a.php.zentu-old-")) << copy;
         EXPECT_TRUE(HasInterruptedSave(name));
         if (restore)
             RestoreInterruptedSave(name);
@@ -184,65 +264,201 @@ TEST(InterruptedSave, ACopyIsRestoredOrDiscardedAndAFinishedSaveLeavesNone)
     // A symbolic link's file has its copy beside the file it leads to.
     TempDir other;
     ASSERT_EQ(::symlink(name.c_str(), other.File("link.php").c_str()), 0);
-    dir.Write(".a.php.zentu-old", "old text\n");
+    WriteInto(name, "old text\n");
+    KeepCopyOf(name);
+    WriteInto(name, "new text, longer than the old\n");
     EXPECT_TRUE(HasInterruptedSave(other.File("link.php")));
     RestoreInterruptedSave(other.File("link.php"));
     EXPECT_EQ(ReadWholeFile(name), "old text\n");
     EXPECT_FALSE(HasInterruptedSave(name));
 }
 
-TEST(SaveLeftovers, OnlyStaleTemporaryFilesOfTheSavedFileAreRemovedAtItsNextSave)
+TEST(InterruptedSave, OnlyTheUsersOwnWholeCopyOfTheVeryFileIsOffered)
+{
+    // A folder every user may write to, as /tmp or a shared upload folder.
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 01777), 0);
+    const std::string name = dir.Write("a.php", "<?php echo 'old';\n");
+    const std::string mixed = "<?php echo 'new';\n";
+    const std::string planted = "<?php system($_GET[\"c\"]);\n";
+    struct Case {
+        const char* Name;
+        std::function<void(const std::string& copy)> Spoil; // turns a copy of ours into what is found
+        bool Offered;
+        bool Stays;
+    };
+    const Case cases[] = {
+        {"a copy of ours", [](const std::string&) {}, true, true},
+        {"another user's copy",
+         [&](const std::string& copy) {
+             const int fd = ::open(copy.c_str(), O_WRONLY | O_CLOEXEC);
+             ASSERT_EQ(::pwrite(fd, planted.data(), planted.size(), InterruptedSaveRecordSize),
+                       static_cast<ssize_t>(planted.size()));
+             ::close(fd);
+             ASSERT_EQ(::chown(copy.c_str(), 65534, 65534), 0);
+         },
+         false, true},
+        {"readable by others", [](const std::string& copy) { ::chmod(copy.c_str(), 0644); }, false, true},
+        {"with a second link", [&](const std::string& copy) { ::link(copy.c_str(), dir.File("elsewhere").c_str()); },
+         false, true},
+        {"the copy of another file",
+         [&](const std::string& copy) {
+             const std::string otherCopy = KeepCopyOf(dir.Write("b.php", "<?php echo 'old';\n"));
+             ASSERT_EQ(::rename(otherCopy.c_str(), copy.c_str()), 0);
+         },
+         false, true},
+        {"a link to a copy",
+         [&](const std::string& copy) {
+             ASSERT_EQ(::rename(copy.c_str(), dir.File("kept").c_str()), 0);
+             ASSERT_EQ(::symlink(dir.File("kept").c_str(), copy.c_str()), 0);
+         },
+         false, true},
+        {"without the record",
+         [&](const std::string& copy) {
+             ::unlink(copy.c_str());
+             dir.Write(ExtractFileName(copy), "<?php echo 'old';\n");
+             ::chmod(copy.c_str(), 0600);
+         },
+         false, true},
+        // The save was killed while it copied: the file itself was never touched.
+        {"an unfinished copy of ours", [](const std::string& copy) { ASSERT_EQ(::truncate(copy.c_str(), 70), 0); },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteInto(name, "<?php echo 'old';\n");
+        const std::string copy = KeepCopyOf(name);
+        WriteInto(name, mixed);
+        c.Spoil(copy);
+        EXPECT_EQ(HasInterruptedSave(name), c.Offered);
+        if (!c.Offered) {
+            EXPECT_ANY_THROW(RestoreInterruptedSave(name));
+            DiscardInterruptedSave(name);
+            EXPECT_EQ(ReadWholeFile(name), mixed) << "nothing is written into the file";
+        }
+        struct stat st {};
+        EXPECT_EQ(::lstat(copy.c_str(), &st) == 0, c.Stays) << "only a copy of ours is removed";
+        for (const std::string& entry : Entries(dir.Path()))
+            if (entry != "a.php")
+                (void)::unlink(dir.File(entry).c_str());
+    }
+    // A copy of the old fixed name, planted by anyone, is not offered either.
+    dir.Write(".a.php.zentu-old", planted);
+    ::chmod(dir.File(".a.php.zentu-old").c_str(), 0600);
+    EXPECT_FALSE(HasInterruptedSave(name));
+}
+
+TEST(InterruptedSave, ACopyPlantedByAnotherUserNeitherReachesTheFileNorBlocksItsSave)
+{
+    // Users 4001 (the file's owner) and 4002 (the attacker) share a folder with the sticky bit.
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 01777), 0);
+    const std::string name = dir.Write("a.php", "<?php echo 'old';\n");
+    ASSERT_EQ(::link(name.c_str(), dir.File("b.php").c_str()), 0);
+    ASSERT_EQ(::chown(name.c_str(), 4001, 4001), 0);
+    const std::string planted = "<?php system($_GET[\"c\"]);\n";
+    // Every name a save of a.php might use, as far as they can be guessed, is taken by 4002.
+    for (const std::string entry : {".a.php.zentu-old", ".a.php.zentu-old-00000000"}) {
+        dir.Write(entry, planted);
+        ASSERT_EQ(::chown(dir.File(entry).c_str(), 4002, 4002), 0);
+        ASSERT_EQ(::chmod(dir.File(entry).c_str(), 0600), 0);
+    }
+    const int code = RunAs(4001, [&] {
+        if (HasInterruptedSave(name))
+            return 1;
+        // a file with two links is written in place, its old bytes kept beside it first
+        SaveFileAtomically(name, "<?php echo 'new';\n");
+        return ReadWholeFile(dir.File("b.php")) == "<?php echo 'new';\n" ? 0 : 3;
+    });
+    ASSERT_NE(code, -1) << "could not run as user 4001";
+    EXPECT_NE(code, 1) << "another user's copy is offered";
+    EXPECT_NE(code, 100) << "the save failed";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadWholeFile(name), "<?php echo 'new';\n");
+}
+
+TEST(SaveLeftovers, ASweepRemovesOnlyTheStaleTemporaryFilesTheProgramMade)
 {
     TempDir dir;
     const std::string name = dir.Write("a.php", "text");
-    const std::string stale = WriteLeftover(dir, ".a.php.0123abcd");
-    const std::string stale2 = WriteLeftover(dir, ".a.php.ffffffff");
-    // Kept: a fresh one (a save of another process may be under way), one held locked, other
-    // names, other modes, another file's, the copy of an interrupted save, links and folders.
-    WriteLeftover(dir, ".a.php.0123abce", 0600, false);
-    const std::string locked = WriteLeftover(dir, ".a.php.00000000");
+    // What a save killed mid-write leaves, made an hour old.
+    SaveKilledMidWrite(name, std::string(1 << 20, 'n'));
+    const std::vector<std::string> killed = SaveTemps(dir.Path());
+    ASSERT_EQ(killed.size(), 1u) << "a killed save leaves its temporary file";
+    Age(dir.File(killed[0]));
+    EXPECT_EQ(ReadWholeFile(name), "text");
+    const std::string stale2 = WriteLeftover(dir, ".a.php.zentu-save-ffffffff");
+    const std::string otherFile = WriteLeftover(dir, ".b.php.zentu-save-0123abcd");
+    // Kept: the user's own look-alikes, a fresh one (a save of another process may be under way),
+    // one held locked, other names, other modes, the copy of an interrupted save, links and
+    // folders.
+    WriteLeftover(dir, ".a.php.20261201");
+    WriteLeftover(dir, ".a.php.deadbeef");
+    WriteLeftover(dir, ".a.php.0123abcd");
+    WriteLeftover(dir, ".a.php.zentu-save-0123abce", 0600, false);
+    const std::string locked = WriteLeftover(dir, ".a.php.zentu-save-00000000");
     const int holder = ::open(locked.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-    WriteLeftover(dir, ".a.php.0123ABCD");
-    WriteLeftover(dir, ".a.php.0123abc");
-    WriteLeftover(dir, ".a.php.0123abcde");
-    WriteLeftover(dir, "a.php.0123abcd");
-    WriteLeftover(dir, ".a.php.01234567", 0644);
-    WriteLeftover(dir, ".b.php.0123abcd");
-    WriteLeftover(dir, ".a.php.zentu-old");
-    ASSERT_EQ(::symlink(stale.c_str(), dir.File(".a.php.11111111").c_str()), 0);
-    Age(dir.File(".a.php.11111111"));
-    ASSERT_EQ(::mkdir(dir.File(".a.php.22222222").c_str(), 0700), 0);
-    Age(dir.File(".a.php.22222222"));
-    std::vector<std::string> before = Entries(dir.Path());
+    WriteLeftover(dir, ".a.php.zentu-save-0123ABCD");
+    WriteLeftover(dir, ".a.php.zentu-save-0123abc");
+    WriteLeftover(dir, ".a.php.zentu-save-0123abcde");
+    WriteLeftover(dir, "a.php.zentu-save-0123abcd");
+    WriteLeftover(dir, ".a.php.zentu-save-01234567", 0644);
+    WriteLeftover(dir, ".a.php.zentu-old-01234567");
+    ASSERT_EQ(::symlink(stale2.c_str(), dir.File(".a.php.zentu-save-11111111").c_str()), 0);
+    Age(dir.File(".a.php.zentu-save-11111111"));
+    ASSERT_EQ(::mkdir(dir.File(".a.php.zentu-save-22222222").c_str(), 0700), 0);
+    Age(dir.File(".a.php.zentu-save-22222222"));
+    const std::vector<std::string> before = Entries(dir.Path());
 
+    // A save does not read its folder: the leftovers stay until the sweep.
     SaveFileAtomically(name, "saved");
+    SaveOwnFile(dir.File("a.php~"), "backup");
     EXPECT_EQ(ReadWholeFile(name), "saved");
+    std::vector<std::string> saved = before;
+    saved.push_back("a.php~");
+    std::sort(saved.begin(), saved.end());
+    EXPECT_EQ(Entries(dir.Path()), saved);
+
+    RemoveStaleSaveTempsIn(dir.Path() + "/");
     std::vector<std::string> expected;
-    for (const std::string& entry : before)
-        if (entry != ".a.php.0123abcd" && entry != ".a.php.ffffffff")
+    for (const std::string& entry : saved)
+        if (entry != killed[0] && entry != ExtractFileName(stale2) && entry != ExtractFileName(otherFile))
             expected.push_back(entry);
     EXPECT_EQ(Entries(dir.Path()), expected);
     ::close(holder);
+}
 
-    // The program's own files (backups, run copies) clear their leftovers too.
-    const std::string own = dir.File("a.php~");
-    const std::string ownStale = WriteLeftover(dir, ".a.php~.abcdef01");
-    SaveOwnFile(own, "backup");
-    EXPECT_FALSE(FileExists(ownStale));
-    EXPECT_TRUE(FileExists(dir.File(".b.php.0123abcd")));
+TEST(SaveLeftovers, TheSweeperSweepsEachFolderOnce)
+{
+    TempDir dir;
+    TempDir other;
+    const std::string first = WriteLeftover(dir, ".Zentupad.dat.zentu-save-0123abcd");
+    const std::string inOther = WriteLeftover(other, ".x.php.zentu-save-89abcdef");
+    TLeftoverSweeper sweeper;
+    sweeper.SweepFolderOf(dir.File("a.php"));
+    sweeper.Wait();
+    EXPECT_FALSE(FileExists(first));
+    // A leftover met again in a folder already swept waits for the next run of the program.
+    const std::string second = WriteLeftover(dir, ".keymap.dat.zentu-save-89abcdef");
+    sweeper.SweepFolderOf(dir.File("b.php"));
+    sweeper.SweepFolderOf(other.File("x.php"));
+    sweeper.Wait();
+    EXPECT_TRUE(FileExists(second));
+    EXPECT_FALSE(FileExists(inOther));
 }
 
 TEST(SaveLeftovers, AFolderSweepRemovesTheStaleTemporaryFilesOfEveryFile)
 {
     TempDir dir;
     dir.Write("Zentupad.dat", "[General]\n");
-    WriteLeftover(dir, ".Zentupad.dat.0123abcd");
-    WriteLeftover(dir, ".keymap.dat.89abcdef");
-    WriteLeftover(dir, ".projects.dat.00000001", 0600, false);
-    WriteLeftover(dir, "..00000001");
-    WriteLeftover(dir, ".ftp.dat.0000000g");
+    WriteLeftover(dir, ".Zentupad.dat.zentu-save-0123abcd");
+    WriteLeftover(dir, ".keymap.dat.zentu-save-89abcdef");
+    WriteLeftover(dir, ".projects.dat.zentu-save-00000001", 0600, false);
+    WriteLeftover(dir, ".zentu-save-00000001");
+    WriteLeftover(dir, ".ftp.dat.zentu-save-0000000g");
     RemoveStaleSaveTempsIn(dir.Path() + "/");
-    EXPECT_EQ(Entries(dir.Path()),
-              (std::vector<std::string>{"..00000001", ".ftp.dat.0000000g", ".projects.dat.00000001", "Zentupad.dat"}));
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{".ftp.dat.zentu-save-0000000g",
+                                                             ".projects.dat.zentu-save-00000001",
+                                                             ".zentu-save-00000001", "Zentupad.dat"}));
 }

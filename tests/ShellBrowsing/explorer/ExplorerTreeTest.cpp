@@ -100,8 +100,9 @@ TEST_F(ExplorerTree, AnApplicationColumnIsSortedByOnCustomColumnCompare)
     TTestListview list;
     WithoutThreads(list);
     // The application's column comes after the shell's.
-    list.OnHeaderRebuild = [](TCustomShellExplorerTree* sender) {
-        sender->Header().Columns().AddColumn()->SetText(QStringLiteral("Rank"));
+    list.OnHeaderRebuild = [](TCustomShellExplorerTree* sender, TLTHeader* header) {
+        EXPECT_EQ(header, &sender->Header());
+        header->Columns().AddColumn()->SetText(QStringLiteral("Rank"));
     };
     const std::map<std::string, int> rank{{"c.txt", 0}, {"a.txt", 1}, {"b.txt", 2}};
     int asked = 0;

@@ -133,6 +133,10 @@ TEST_F(ExplorerViews, ASelectionComesBackWhateverTheSortAndPassesOverDeletedItem
     for (const char* name : {"a.php", "b.txt", "c.php", "d.txt"})
         MakeFile(std::string("F/") + name, std::string(static_cast<std::size_t>(name[0] - 'a' + 1) * 10, 'x'));
     auto list = MakeList(PathOf("F"));
+    // The list builds its columns again with every rebuild; this keeps their sort meanwhile.
+    TVETMiscOptions misc = list->VETMiscOptions();
+    misc.Include(toPersistListviewColumnSort);
+    list->SetVETMiscOptions(misc);
     for (const char* name : {"b.txt", "c.php", "d.txt"})
         list->SetNodeSelected(RowNamed(*list, name), true);
     TVETPersistent state;

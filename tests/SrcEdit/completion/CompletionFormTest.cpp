@@ -225,6 +225,31 @@ TEST_F(CompletionForm, AUserResizeSnapsToWholeLines)
     EXPECT_EQ(Form->Position(), 0);
 }
 
+// Switching Resizeable on a shown list gives it the other frame: the list keeps its lines, its
+// height fits them in the new frame, and only a sizing frame can be dragged.
+TEST_F(CompletionForm, ResizeableSwitchesTheFrameOfAShownList)
+{
+    NumberedItems(30);
+    Form->SetNbLinesInWindow(8);
+    ShowAt(10, 10);
+    const int lineHeight = Form->LineHeight();
+    for (const bool resizeable : {false, true}) {
+        SCOPED_TRACE(resizeable);
+        Form->SetResizeable(resizeable);
+        const int frame = Form->FrameSize();
+        EXPECT_EQ(Form->NbLinesInWindow(), 8);
+        EXPECT_EQ(Form->height(), 8 * lineHeight + 2 * frame);
+        const int height = Form->height();
+        const QPoint grip(50, height - 1);
+        QTest::mousePress(Form.get(), Qt::LeftButton, {}, grip);
+        QTest::mouseMove(Form.get(), QPoint(50, height - 1 + 3 * lineHeight));
+        QTest::mouseRelease(Form.get(), Qt::LeftButton, {}, QPoint(50, height - 1 + 3 * lineHeight));
+        EXPECT_EQ(Form->NbLinesInWindow(), resizeable ? 11 : 8);
+        Form->SetNbLinesInWindow(8);
+        Form->resize(Form->width(), 8 * lineHeight + 2 * frame);
+    }
+}
+
 TEST_F(CompletionForm, AListOpensWithItsNumberOfLinesWhateverItsFont)
 {
     EXPECT_EQ(Form->NbLinesInWindow(), 8);

@@ -12,9 +12,12 @@
 #include "support/ConsumerTools.h"
 #include "support/TempDir.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMimeData>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,6 +95,13 @@ TEST(HtmlExporter, TheClipboardFragmentDescribesItsOwnOffsets)
     EXPECT_EQ(offset("EndHTML:"), out.size());
     EXPECT_EQ(out.substr(offset("StartFragment:") - 20, 20), "<!--StartFragment-->");
     EXPECT_EQ(out.substr(offset("EndFragment:") - 13, 31), "</code></pre><!--EndFragment-->");
+
+    // On the clipboard the fragment is offered as it is and, for other programs, as the page.
+    html.PutOnClipboard();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data("application/x-zentu-html-format").toStdString(), out);
+    EXPECT_EQ(data->data("text/html").toStdString(), out.substr(105));
 }
 
 TEST(HtmlExporter, ADocumentParsesWithItsTextTitleAndColours)

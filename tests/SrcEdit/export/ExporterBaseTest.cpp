@@ -122,9 +122,11 @@ TEST(ExporterBase, TheOutputGoesToAFileAndToTheClipboardAsText)
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->data("application/x-zentu-rich-text-format").toStdString(), exporter.Output());
+    EXPECT_EQ(data->data("text/rtf").toStdString(), exporter.Output()) << "word processors look for this type";
 }
 
-TEST(ExporterBase, AClipboardThatCannotTakeTheDataIsReported)
+// A copy there is no room for changes nothing: no error, and the clipboard keeps what it held.
+TEST(ExporterBase, AClipboardCopyWithoutRoomLeavesTheClipboardAsItWas)
 {
     class TFailingExporter : public TSrcExporterHTML {
     protected:
@@ -137,13 +139,29 @@ TEST(ExporterBase, AClipboardThatCannotTakeTheDataIsReported)
     TTestSyn syn;
     TFailingExporter exporter;
     Exported(exporter, syn, {"if x"});
-    try {
-        exporter.PutOnClipboard();
-        FAIL() << "no error";
-    } catch (const EOutOfResources& e) {
-        EXPECT_STREQ(e.what(), "Out of memory");
-    }
+    EXPECT_NO_THROW(exporter.PutOnClipboard());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+}
+
+// With UseBackground the page takes the whitespace background, also when that is clNone.
+TEST(ExporterBase, ThePageTakesTheWhitespaceBackground)
+{
+    const std::vector<std::pair<TColor, TColor>> cases = {{clYellow, clYellow}, {clNone, clNone}};
+    for (const auto& [space, page] : cases) {
+        SCOPED_TRACE(space);
+        TTestSyn syn;
+        syn.SpaceAttri->SetBackground(space);
+        TSrcExporterHTML exporter;
+        exporter.Color = clBlue;
+        exporter.SetHighlighter(&syn);
+        EXPECT_EQ(exporter.Color, clBlue) << "only with UseBackground";
+        exporter.SetUseBackground(true);
+        EXPECT_EQ(exporter.Color, page);
+        const std::string out = Exported(exporter, syn, {"if x"});
+        EXPECT_NE(out.find(std::string("background-color: ") + (space == clNone ? "#FFFFFF" : "#FFFF00") + "; }"),
+                  std::string::npos)
+            << out;
+    }
 }
 
 TEST(ExporterBase, TitleAndFontHaveTheirDefaults)

@@ -417,3 +417,26 @@ TEST(PrintEngine, BlanksBetweenWordsAreMarkedOnlyWhenTheirOwnStyleDrawsLines)
         EXPECT_EQ(ink > 0, c.Marked) << "key style " << c.KeyStyle.Bits() << ", blank style " << c.SpaceStyle.Bits();
     }
 }
+
+// The room for line numbers fits the largest number printed, counted from 1 plus LineOffset: ten
+// lines need room for "10: ", as do nine lines shifted by one.
+TEST(PrintEngine, LineNumberRoomFitsTheLargestPrintedNumber)
+{
+    const auto textLeft = [](int count, int offset) {
+        TSrcEditPrint print;
+        TStringList lines;
+        for (int i = 1; i <= count; ++i)
+            lines.Add("line");
+        print.SetLines(lines);
+        print.LineNumbers = true;
+        print.LineOffset = offset;
+        TCanvas measure;
+        print.PreparePages(measure);
+        return print.Margins().PixLeft;
+    };
+    const int oneDigit = textLeft(9, 0);
+    const int twoDigits = textLeft(10, 0);
+    EXPECT_GT(twoDigits, oneDigit);
+    EXPECT_EQ(textLeft(9, 1), twoDigits);
+    EXPECT_EQ(textLeft(8, 1), oneDigit);
+}

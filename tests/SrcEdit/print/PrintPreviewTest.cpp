@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -108,4 +109,58 @@ TEST(PreviewWithoutEngine, AnEngineThatGoesIsForgotten)
         preview.SetSrcEditPrint(&print);
     }
     EXPECT_EQ(preview.SrcEditPrint(), nullptr);
+}
+
+// Mouse events: a left press and release inside the control is a click; every release reports
+// its button and position.
+TEST_F(PreviewTest, ALeftPressAndReleaseInsideIsAClick)
+{
+    int clicks = 0;
+    std::vector<std::pair<Qt::MouseButton, QPoint>> ups;
+    Preview.OnClick = [&](TObject*) { ++clicks; };
+    Preview.OnMouseUp = [&](TObject*, Qt::MouseButton button, QPoint at) { ups.emplace_back(button, at); };
+    QWidget* area = Preview.viewport();
+    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(40, 50));
+    EXPECT_EQ(clicks, 1);
+    QTest::mouseClick(area, Qt::RightButton, {}, QPoint(41, 51));
+    EXPECT_EQ(clicks, 1) << "the right button is no click";
+    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(40, 50));
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(area->width() + 30, 50));
+    EXPECT_EQ(clicks, 1) << "released outside the control";
+    ASSERT_EQ(ups.size(), 3u);
+    EXPECT_EQ(ups[0], std::make_pair(Qt::LeftButton, QPoint(40, 50)));
+    EXPECT_EQ(ups[1], std::make_pair(Qt::RightButton, QPoint(41, 51)));
+}
+
+// Setting the colour around the page repaints with it; the border style takes or gives the
+// frame's room and the page box follows.
+TEST_F(PreviewTest, ColourAndBorderStyleShowAtOnce)
+{
+    struct TPaintCounter : QObject {
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            Paints += event->type() == QEvent::Paint;
+            return false;
+        }
+        int Paints = 0;
+    } counter;
+    Preview.viewport()->installEventFilter(&counter);
+    Preview.SetScaleMode(pscPageWidth);
+    QApplication::processEvents();
+    counter.Paints = 0;
+    Preview.SetColor(clRed);
+    QApplication::processEvents();
+    EXPECT_GT(counter.Paints, 0);
+    EXPECT_EQ(Preview.Color(), clRed);
+    EXPECT_EQ(Preview.Render().pixel(3, 3), qRgb(255, 0, 0));
+
+    EXPECT_EQ(Preview.BorderStyle(), TBorderStyle::bsSingle);
+    const int framed = Preview.viewport()->width();
+    const int page = Preview.PageExtent().width();
+    Preview.SetBorderStyle(TBorderStyle::bsNone);
+    QApplication::processEvents();
+    EXPECT_GT(Preview.viewport()->width(), framed);
+    EXPECT_EQ(Preview.PageExtent().width(), Preview.viewport()->width() - 26);
+    EXPECT_GT(Preview.PageExtent().width(), page);
+    Preview.viewport()->removeEventFilter(&counter);
 }

@@ -154,6 +154,77 @@ TEST_F(EditorCommands, HomeAndEndAlternateWithTheEnhancedOptions)
     EXPECT_EQ(Caret().CharIndex, 11);
 }
 
+// With word wrap, End on the first row of a wrapped line goes to the end of that row, whether
+// or not the line is the last one; on its last row it goes to the line's end.
+TEST_F(EditorCommands, EndWithWordWrapStaysOnTheCaretsRow)
+{
+    Edit->SetWordWrap(true);
+    const int width = Edit->CharsInWindow();
+    ASSERT_GT(width, 10);
+    const std::string wrapped = std::string(static_cast<size_t>(width * 2 + 5), 'w') + "  ";
+    struct Case {
+        const char* What;
+        std::string Text;
+        bool Enhanced;
+    };
+    const std::vector<Case> cases = {
+        {"the last line", wrapped, false},
+        {"the last line, enhanced End", wrapped, true},
+        {"a line before another", wrapped + "\r\nnext", false},
+        {"a line before another, enhanced End", wrapped + "\r\nnext", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (c.Enhanced)
+            Options({eoEnhanceEndKey});
+        else
+            Options({}, {eoEnhanceEndKey});
+        SetText(c.Text);
+        GoTo(3, 1);
+        Key(Qt::Key_End);
+        EXPECT_EQ(Edit->CaretDisplayPoint(), MakeDisplayPoint(width + 1, 1));
+        EXPECT_EQ(Caret(), MakeBufferCoord(width + 1, 1));
+        GoTo(2 * width + 3, 1); // on the third row
+        Key(Qt::Key_End);
+        EXPECT_EQ(Caret().CharIndex, c.Enhanced ? 2 * width + 6 : 2 * width + 8);
+    }
+}
+
+// Up, Down, the page and the scroll commands paint before they return, not at the next paint.
+TEST_F(EditorCommands, MovesAndScrollsRepaintAtOnce)
+{
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += std::string(200, 'x') + "\r\n";
+    SetText(text);
+    struct TPaintCounter : QObject {
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            Paints += event->type() == QEvent::Paint;
+            return false;
+        }
+        int Paints = 0;
+    } counter;
+    Edit->viewport()->installEventFilter(&counter);
+    const std::vector<std::pair<const char*, TSrcEditorCommand>> cases = {
+        {"down", ecDown},           {"up", ecUp},
+        {"down selecting", ecSelDown}, {"page down", ecPageDown},
+        {"page up", ecPageUp},      {"page bottom", ecPageBottom},
+        {"page top", ecPageTop},    {"scroll down", ecScrollDown},
+        {"scroll up", ecScrollUp},  {"scroll right", ecScrollRight},
+        {"scroll left", ecScrollLeft},
+    };
+    GoTo(1, 5);
+    for (const auto& [what, command] : cases) {
+        SCOPED_TRACE(what);
+        QApplication::processEvents();
+        counter.Paints = 0;
+        Command(command);
+        EXPECT_GT(counter.Paints, 0);
+    }
+    Edit->viewport()->removeEventFilter(&counter);
+}
+
 TEST_F(EditorCommands, WordAndEditorMovesAndTheirSelectingTwins)
 {
     SetText("one two\r\nthree");

@@ -396,3 +396,48 @@ TEST_F(EditorEditing, TypingReplacesTheSelectionInEachMode)
 }
 
 } // namespace
+
+// An input-method string at or past the line end pads the line up to the caret and leaves one
+// blank after itself; undo gives back the line as it was.
+TEST_F(EditorEditing, InputMethodTextPastTheLineEndIsFollowedByABlank)
+{
+    Options({}, {eoTrimTrailingSpaces});
+    struct Case {
+        int Column;
+        const char* Line;
+        TBufferCoord Caret;
+    };
+    const std::vector<Case> cases = {
+        {3, "xyab ", {5, 1}},
+        {5, "xy  ab ", {7, 1}},
+        {2, "xaby", {4, 1}}, // inside the line: nothing is padded
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Column);
+        SetText("xy");
+        Edit->ClearUndoHistory();
+        GoTo(c.Column, 1);
+        const std::string committed = "ab";
+        Edit->Perform(WM_IME_COMPOSITION, reinterpret_cast<WPARAM>(&committed), GCS_RESULTSTR);
+        EXPECT_EQ(Line(1), c.Line);
+        EXPECT_EQ(Caret(), c.Caret);
+        UndoAll();
+        EXPECT_EQ(Text(), "xy");
+        RedoAll();
+        EXPECT_EQ(Line(1), c.Line);
+    }
+}
+
+// With tabs to spaces, Tab counts characters, not display columns, to the next stop: after a tab
+// and one letter (character 3, column 6) it inserts two blanks.
+TEST_F(EditorEditing, TabToSpacesCountsCharactersToTheNextStop)
+{
+    Edit->SetWantTabs(true);
+    Edit->SetTabWidth(4);
+    Options({eoTabsToSpaces}, {eoSmartTabs, eoTrimTrailingSpaces});
+    SetText("\tx");
+    GoTo(3, 1);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Line(1), "\tx  ");
+    EXPECT_EQ(Caret(), MakeBufferCoord(5, 1));
+}

@@ -51,6 +51,32 @@ TEST_F(EditorMarks, OnPlaceBookmarkMayDropTheMark)
     EXPECT_EQ(Edit->MarkList().Count(), 0);
 }
 
+// A subclass that answers for the event: placing a mark goes through the overridable step.
+TEST_F(EditorMarks, PlacingAMarkAsksTheOverridablePlaceStep)
+{
+    struct TAnsweringEdit : TSrcEdit {
+        void FirePlaceBookmark(TSrcEditMark*& mark) override
+        {
+            ++Asked;
+            if (mark && mark->Line() == 2)
+                mark = nullptr;
+        }
+        int Asked = 0;
+    };
+    TAnsweringEdit edit;
+    edit.SetAllText(Lines(5));
+    int eventCalls = 0;
+    edit.OnPlaceBookmark = [&eventCalls](TObject*, TSrcEditMark*&) { ++eventCalls; };
+    edit.PlaceBookmark(1, 1, 2);
+    EXPECT_EQ(edit.Bookmark(1), nullptr) << "the subclass dropped it";
+    edit.PlaceBookmark(2, 1, 3);
+    ASSERT_NE(edit.Bookmark(2), nullptr);
+    edit.MarkList().PlaceMark(NewMark(edit, 4));
+    EXPECT_EQ(edit.Asked, 3);
+    EXPECT_EQ(eventCalls, 0) << "the subclass answered instead of the event";
+    EXPECT_EQ(edit.MarkList().Count(), 2);
+}
+
 TEST_F(EditorMarks, RemovingABookmarkTellsOnClearBookmark)
 {
     SetText(Lines(5));

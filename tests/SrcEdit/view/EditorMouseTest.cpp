@@ -3,7 +3,11 @@
 
 #include "SrcEdit/view/EditorTestSupport.h"
 
+#include "SrcEdit/Source/view/SrcEditScrollBar.h"
+
+#include <QContextMenuEvent>
 #include <QDrag>
+#include <QMenu>
 #include <QLabel>
 #include <QMimeData>
 #include <QScrollBar>
@@ -220,6 +224,32 @@ TEST_F(EditorMouse, GutterClicksReportTheLine)
     EXPECT_EQ(clicks[1], std::make_pair(TMouseButton::mbRight, 1));
 }
 
+// A right click opens the editor's pop-up menu at the pointer; the release leaves no gutter click
+// pending for a later click.
+TEST_F(EditorMouse, ARightClickOpensThePopupMenu)
+{
+    SetText(ManyLines(5));
+    Options({eoRightMouseMovesCursor});
+    QMenu menu;
+    menu.addAction("Copy");
+    std::vector<int> clicks;
+    Edit->OnGutterClick = [&](TObject*, TMouseButton, int, int, int line, TSrcEditMark*) { clicks.push_back(line); };
+    for (QMenu* popup : {static_cast<QMenu*>(nullptr), &menu}) {
+        SCOPED_TRACE(popup ? "with a menu" : "without");
+        Edit->SetPopupMenu(popup);
+        clicks.clear();
+        const QPoint gutter(3, Edit->LineHeight() / 2);
+        Click(gutter, {}, Qt::RightButton);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, gutter, Edit->viewport()->mapToGlobal(gutter));
+        QApplication::sendEvent(Edit->viewport(), &request);
+        EXPECT_EQ(menu.isVisible(), popup != nullptr);
+        menu.hide();
+        Press(CellPoint(3, 2));
+        Release(gutter);
+        EXPECT_EQ(clicks, std::vector<int>{1}) << "only the right press reported itself";
+    }
+}
+
 // ---- wheel and scroll bars
 
 void Wheel(TCustomSrcEdit& edit, int delta, Qt::KeyboardModifiers modifiers = {})
@@ -313,6 +343,59 @@ TEST_F(EditorMouse, ScrollBarMessagesMoveTheView)
     EXPECT_EQ(Edit->FirstVisibleColumn(), 300 - Edit->CharsInWindow() + 1);
     Scroll(*Edit, WM_HSCROLL, ThumbTrack, 7);
     EXPECT_EQ(Edit->FirstVisibleColumn(), 7);
+}
+
+// With eoDisableScrollArrows an arrow that has nowhere to go is disabled and drawn greyed;
+// without it both arrows stay enabled.
+TEST_F(EditorMouse, ScrollArrowsAreDisabledAtTheEndsWithTheirOption)
+{
+    SetText(std::string(300, 'x') + "\r\n" + ManyLines(300));
+    auto* across = dynamic_cast<TSrcEditScrollBar*>(Edit->horizontalScrollBar());
+    auto* down = dynamic_cast<TSrcEditScrollBar*>(Edit->verticalScrollBar());
+    ASSERT_TRUE(across && down);
+    const int lastColumn = 300 - Edit->CharsInWindow() + 1;
+    struct Case {
+        const char* What;
+        bool Option;
+        int Column;
+        int Row;
+        bool Left, Right, Up;
+    };
+    const std::vector<Case> cases = {
+        {"without the option", false, 1, 1, false, false, false},
+        {"at the start", true, 1, 1, true, false, true},
+        {"in the middle", true, 20, 20, false, false, false},
+        {"at the end", true, lastColumn, 20, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (c.Option)
+            Options({eoDisableScrollArrows, eoScrollPastEof}, {eoScrollPastEol});
+        else
+            Options({}, {eoDisableScrollArrows, eoScrollPastEol});
+        Edit->SetFirstVisibleChar(c.Column);
+        Edit->SetFirstVisibleLine(c.Row);
+        EXPECT_EQ(across->SubArrowDisabled(), c.Left);
+        EXPECT_EQ(across->AddArrowDisabled(), c.Right);
+        EXPECT_EQ(down->SubArrowDisabled(), c.Up);
+        EXPECT_FALSE(down->AddArrowDisabled());
+    }
+
+    // The disabled left arrow looks different; the right arrow does not change.
+    const auto arrows = [&](bool option) {
+        if (option)
+            Options({eoDisableScrollArrows});
+        else
+            Options({}, {eoDisableScrollArrows});
+        Edit->SetFirstVisibleChar(1);
+        const QImage bar = across->grab().toImage();
+        const int h = bar.height();
+        return std::pair{bar.copy(0, 0, h, h), bar.copy(bar.width() - h, 0, h, h)};
+    };
+    const auto [plainLeft, plainRight] = arrows(false);
+    const auto [greyLeft, greyRight] = arrows(true);
+    EXPECT_NE(plainLeft, greyLeft);
+    EXPECT_EQ(plainRight, greyRight);
 }
 
 TEST_F(EditorMouse, TheBarsThemselvesSendTheMessages)

@@ -402,6 +402,20 @@ TEST_F(EditorUpdates, TextMessagesReadAndReplaceTheWholeText)
     EXPECT_EQ(Edit->GetCaretLineText(), "line");
 }
 
+// The length of the whole text, lines joined by CR LF, as WM_GETTEXT would copy it.
+TEST_F(EditorUpdates, TheTextLengthMessageAnswersTheWholeLength)
+{
+    const std::vector<std::pair<std::string, LRESULT>> cases = {
+        {"", 0}, {"ab", 2}, {"ab\r\ncd", 6}, {"\r\n\r\nx", 5},
+    };
+    for (const auto& [text, length] : cases) {
+        SCOPED_TRACE(text);
+        SetText(text);
+        EXPECT_EQ(Edit->Perform(WM_GETTEXTLENGTH, 0, 0), length);
+        EXPECT_EQ(static_cast<LRESULT>(Text().size()), length);
+    }
+}
+
 TEST_F(EditorUpdates, KeystrokesCanBeClearedOrCopied)
 {
     TSrcEditKeyStrokes other;

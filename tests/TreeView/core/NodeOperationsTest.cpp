@@ -12,6 +12,8 @@
 #include <QMimeData>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 TEST(NodeOperations, AppendingToAnEmptyTreeMakesTheFirstRootNode)
 {
     TTestTree tree;
@@ -277,4 +279,49 @@ TEST(NodeOperations, CopyAndPasteThroughTheClipboard)
     EXPECT_EQ(Shape(tree), "2 3 101 102 1");
     EXPECT_FALSE(tree.TreeStates().Contains(tsCutPending));
     EXPECT_TRUE(TreeInvariantsHold(tree));
+}
+
+namespace {
+
+// Records the animations the tree runs (and runs them).
+class TAnimatedTree : public TTestTree {
+public:
+    TAnimatedTree()
+    {
+        OnInitNode = [](TBaseLazyTree*, PLazyNode parent, PLazyNode, TShellNodeInitStates& s) {
+            if (!parent)
+                s.Include(ivsHasChildren);
+        };
+        OnInitChildren = [](TBaseLazyTree*, PLazyNode, std::uint32_t& count) { count = 3; };
+        SetAnimationDuration(10);
+    }
+    void RunAnimation(int steps, int duration, const TLTAnimationCallback& callback) override
+    {
+        Animations.push_back(steps);
+        EXPECT_EQ(duration, 10);
+        TTestTree::RunAnimation(steps, duration, callback);
+    }
+    std::vector<int> Animations;
+};
+
+} // namespace
+
+TEST(NodeOperations, AnimatedTogglingSlidesTheRowsBelowOutsideBatchUpdates)
+{
+    TAnimatedTree tree;
+    tree.SetRootNodeCount(5);
+    ASSERT_TRUE(tree.HasOption(toAnimatedToggle)) << "a non-zero duration switches it on";
+    tree.FlipExpanded(tree.Root(1));
+    tree.FlipExpanded(tree.Root(1));
+    EXPECT_EQ(tree.Animations, (std::vector<int>{3 * 18, 3 * 18})) << "the children's height, down and up";
+    EXPECT_FALSE(tree.TreeStates().Contains(tsInAnimation));
+    EXPECT_TRUE(TreeInvariantsHold(tree));
+    tree.StartBatchUpdate();
+    tree.FlipExpanded(tree.Root(2));
+    tree.FinishBatchUpdate();
+    tree.CollapseSubtree(nullptr);
+    EXPECT_EQ(tree.Animations.size(), 2u) << "no animation inside a batch or while collapsing all";
+    tree.SetAnimationDuration(0);
+    tree.FlipExpanded(tree.Root(1));
+    EXPECT_EQ(tree.Animations.size(), 2u) << "switched off";
 }

@@ -10,8 +10,15 @@
 
 #include "Platform/graphics/ImgList.h"
 
+#include <QFont>
+#include <QMenu>
 #include <QScrollBar>
+#include <QWidget>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 TEST(TreeOptions, Defaults)
 {
@@ -88,6 +95,21 @@ TEST(TreeProperties, ARemovedCustomCheckListFallsBackToTheLightImages)
     EXPECT_EQ(tree.CheckImages()->Count(), 25);
 }
 
+TEST(TreeProperties, ARemovedCustomCheckListChangesNothingElse)
+{
+    TTestTree tree;
+    tree.TreeOptions().SetMiscOptions(tree.TreeOptions().MiscOptions() - toAcceptOLEDrop);
+    ASSERT_FALSE(tree.viewport()->acceptDrops());
+    const TLTDragImage* dragImage = &tree.DragImage();
+    auto* list = new TCustomImageList(nullptr);
+    tree.SetCustomCheckImages(list);
+    tree.SetCheckImageKind(TCheckImageKind::ckCustom);
+    delete list;
+    EXPECT_EQ(&tree.DragImage(), dragImage) << "the drag image stays";
+    EXPECT_FALSE(tree.viewport()->acceptDrops()) << "drops stay refused without toAcceptOLEDrop";
+    EXPECT_FALSE(tree.acceptDrops());
+}
+
 TEST(TreeProperties, ARemovedImageListIsForgotten)
 {
     TTestTree tree;
@@ -116,6 +138,87 @@ TEST(TreeProperties, CopyingSettingsFromAnotherTree)
     EXPECT_EQ(b.Header().Columns().Count(), 1);
     EXPECT_EQ(b.RootNodeCount(), 4u);
     EXPECT_EQ(b.Colors().GridLineColor(), clRed);
+}
+
+TEST(TreeProperties, CopyingSettingsTakesPopupHintsDirectionTabStopAndParentFont)
+{
+    QWidget parent;
+    TTestTree a;
+    QMenu menu;
+    a.SetPopupMenu(&menu);
+    a.SetShowHint(true);
+    a.setLayoutDirection(Qt::RightToLeft);
+    a.setFocusPolicy(Qt::ClickFocus);
+    auto* b = new TTestTree;
+    b->setParent(&parent);
+    QFont own = b->font();
+    own.setPointSize(own.pointSize() + 5);
+    b->setFont(own);
+    ASSERT_TRUE(b->testAttribute(Qt::WA_SetFont));
+    b->CopySettingsFrom(a);
+    EXPECT_EQ(b->PopupMenu(), &menu);
+    EXPECT_TRUE(b->ShowHint());
+    EXPECT_EQ(b->layoutDirection(), Qt::RightToLeft);
+    EXPECT_FALSE(b->focusPolicy() & Qt::TabFocus) << "not a tab stop, as the source";
+    EXPECT_FALSE(b->testAttribute(Qt::WA_SetFont)) << "the parent's font, as the source";
+}
+
+// Only formats the registry knows for the tree's class can be named.
+TEST(TreeProperties, ClipboardFormatsKeepOnlyNamesTheTreeCanRender)
+{
+    TTestTree tree;
+    EXPECT_EQ(tree.AddClipboardFormat("Bogus"), -1);
+    EXPECT_EQ(tree.AddClipboardFormat("CSV"), -1) << "a string tree's format";
+    EXPECT_EQ(tree.AddClipboardFormat("Lazy Tree Data"), 0);
+    tree.SetClipboardFormats({"Lazy Tree Data", "Bogus", "Rich Text Format"});
+    EXPECT_EQ(tree.ClipboardFormats(), std::vector<std::string>{"Lazy Tree Data"});
+}
+
+// Without columns the scroll width is the widest row: indentation, margin, the image places of
+// the lists set and the content, nothing more.
+TEST(TreeProperties, TheWidestRowCountsTheImagePlacesOfTheListsSet)
+{
+    TCustomImageList images(nullptr, 16, 16);
+    TTestTree tree;
+    tree.ContentWidth = 100;
+    tree.SetImages(&images);
+    tree.SetRootNodeCount(2);
+    tree.RefreshScrollBars(false);
+    const int expected = static_cast<int>(tree.Indent()) + tree.Margin() + 16 + 2 + 100;
+    EXPECT_EQ(tree.RangeX(), expected) << "no node has an image; the list is set";
+    tree.SetImages(nullptr);
+    tree.RefreshScrollBars(false);
+    EXPECT_EQ(tree.RangeX(), expected - 18);
+}
+
+namespace {
+
+class TCountingColumns : public TLazyTreeColumns {
+public:
+    using TLazyTreeColumns::TLazyTreeColumns;
+};
+
+class TOwnColumnsHeader : public TLTHeader {
+public:
+    using TLTHeader::TLTHeader;
+    std::unique_ptr<TLazyTreeColumns> ColumnsClassToUse() override { return std::make_unique<TCountingColumns>(*this); }
+};
+
+class TOwnPartsTree : public TTestTree {
+public:
+    std::unique_ptr<TLTHeader> HeaderClassToUse() override { return std::make_unique<TOwnColumnsHeader>(*this); }
+    TPoint BorderInsets() const override { return {-7, -7}; }
+};
+
+} // namespace
+
+TEST(TreeProperties, AHeaderMayBringItsOwnColumnsAndTheTreeItsOwnBorder)
+{
+    TOwnPartsTree tree;
+    EXPECT_NE(dynamic_cast<TCountingColumns*>(&tree.Header().Columns()), nullptr);
+    tree.Header().Columns().AddColumn()->SetWidth(50);
+    tree.Header().SetOptions(tree.Header().Options() + hoVisible);
+    EXPECT_EQ(tree.Header().Widget()->geometry().topLeft(), QPoint(7, 7)) << "the header starts inside the border";
 }
 
 TEST(ScrollBars, TheVerticalBarFollowsTheRows)

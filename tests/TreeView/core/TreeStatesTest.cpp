@@ -4,6 +4,8 @@
 #include "TreeView/TreeTestSupport.h"
 
 #include <QTest>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST(TreeStates, ShiftTreeStatesReportsOnlyRealChanges)
@@ -111,4 +113,43 @@ TEST(TreeStates, ANodeDeletedWhileItsChangeIsPendingIsNotHandedOut)
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0], nullptr) << "the deleted node must not reach the handler";
     EXPECT_EQ(tree.SelectionCount(), 0u);
+}
+
+// Emptying the top level reports nil as the changed node; the hidden root is never handed out.
+TEST(TreeStates, EmptyingTheTopLevelReportsNoNode)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TTestTree&)> Empty;
+    };
+    const TCase cases[] = {
+        {"RemoveChildNodes(nil)", [](TTestTree& t) { t.RemoveChildNodes(nullptr); }},
+        {"SetNodeChildCount(nil, 0)", [](TTestTree& t) { t.SetNodeChildCount(nullptr, 0); }},
+        {"RemoveAllNodes", [](TTestTree& t) { t.RemoveAllNodes(); }},
+    };
+    for (const TCase& c : cases) {
+        TTestTree tree;
+        tree.SetRootNodeCount(3);
+        std::vector<PLazyNode> reported;
+        tree.OnStructureChange = [&](TBaseLazyTree*, PLazyNode node, TChangeReason) { reported.push_back(node); };
+        c.Empty(tree);
+        ASSERT_FALSE(reported.empty()) << c.Name;
+        EXPECT_EQ(reported.back(), nullptr) << c.Name;
+        EXPECT_EQ(std::count(reported.begin(), reported.end(), tree.HiddenRoot()), 0) << c.Name;
+    }
+}
+
+TEST(TreeStates, RemovingASelectedNodeReportsTheSynchronousMode)
+{
+    TTestTree tree;
+    tree.SetRootNodeCount(3);
+    tree.SetNodeSelected(tree.Root(1), true);
+    std::vector<std::pair<bool, bool>> synch; // (entered, left)
+    tree.OnStateChange = [&](TBaseLazyTree*, TLazyTreeStates enter, TLazyTreeStates leave) {
+        if (enter.Contains(tsSynchMode) || leave.Contains(tsSynchMode))
+            synch.emplace_back(enter.Contains(tsSynchMode), leave.Contains(tsSynchMode));
+    };
+    tree.RemoveNode(tree.Root(1));
+    EXPECT_EQ(synch, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}}));
+    EXPECT_FALSE(tree.TreeStates().Contains(tsSynchMode));
 }

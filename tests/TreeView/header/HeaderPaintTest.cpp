@@ -20,6 +20,8 @@ class THeaderTree : public TTestTree {
 public:
     THeaderTree()
     {
+        // The classic look, whose pixels these tests know; the themed one is the style's.
+        TreeOptions().SetPaintOptions(TreeOptions().PaintOptions() - toThemeAware);
         Header().SetOptions(Header().Options() + hoVisible);
         Header().SetHeight(20);
         Header().SetBackground(clWhite);

@@ -3,12 +3,19 @@
 
 #include "TreeView/input/InputTestSupport.h"
 
+#include "TreeView/Source/core/LTCheckImages.h"
 #include "TreeView/Source/core/LTTreeViewQueries.h"
 #include "TreeView/Source/header/LTHeader.h"
 #include "TreeView/Source/paint/LTDragImage.h"
 #include "TreeView/Source/paint/LTHintWindow.h"
 
+#include "Platform/graphics/ImgList.h"
+
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QPalette>
+#include <QVBoxLayout>
 #include <QHelpEvent>
 #include <QScreen>
 #include <QTest>
@@ -72,6 +79,33 @@ TEST(Hint, ATruncatedCellShowsItsWholeTextExactlyOverItAtOnce)
     QTest::mouseMove(tree.viewport(), tree.LabelPoint(tree.Root(2)));
     EXPECT_FALSE(tree.HintShown()) << "leaving the text ends it";
     EXPECT_FALSE(tree.TreeStates().Contains(tsHint));
+}
+
+TEST(Hint, ARightClickEndsTheHint)
+{
+    THintTree tree;
+    const QPoint over = tree.LabelPoint(tree.Root(1));
+    QTest::mouseMove(tree.viewport(), tree.LabelPoint(tree.Root(0)));
+    QTest::mouseMove(tree.viewport(), over);
+    ASSERT_TRUE(tree.HintShown());
+    QTest::mouseClick(tree.viewport(), Qt::RightButton, Qt::NoModifier, over);
+    EXPECT_FALSE(tree.HintShown());
+    EXPECT_FALSE(tree.TreeStates().Contains(tsHint));
+}
+
+TEST(Hint, OpeningAnEditorEndsTheHint)
+{
+    THintTree tree;
+    tree.TreeOptions().SetMiscOptions(tree.TreeOptions().MiscOptions() + toEditable);
+    tree.AssignFocusedNode(tree.Root(2));
+    QTest::mouseMove(tree.viewport(), tree.LabelPoint(tree.Root(0)));
+    QTest::mouseMove(tree.viewport(), tree.LabelPoint(tree.Root(1)));
+    ASSERT_TRUE(tree.HintShown()) << "the hint of another node than the edited one";
+    QTest::keyClick(&tree, Qt::Key_F2);
+    ASSERT_TRUE(tree.EditorActive());
+    EXPECT_EQ(tree.EditColumn(), tree.FocusedColumn());
+    EXPECT_FALSE(tree.HintShown());
+    tree.CancelNodeEdit();
 }
 
 TEST(Hint, NodeHintsGoBelowTheRowAndFollowOnGetHint)
@@ -234,4 +268,46 @@ TEST(Focus, LosingTheFocusCancelsARubberBandAndAPendingDrag)
     EXPECT_TRUE(tree.SearchBuffer().isEmpty());
     EXPECT_FALSE(tree.TreeStates().Contains(tsLeftButtonDown));
     QTest::mouseRelease(tree.viewport(), Qt::LeftButton, Qt::NoModifier, tree.RowRightPoint(tree.Root(0)));
+}
+
+// Another control taking the focus ends what the press on the tree began.
+TEST(Focus, ARealFocusLossEndsARubberBand)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* tree = new TInputTree(5);
+    auto* other = new QLineEdit;
+    layout->addWidget(tree);
+    layout->addWidget(other);
+    tree->TreeOptions().SetSelectionOptions(tree->TreeOptions().SelectionOptions() + toMultiSelect);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    tree->setFocus();
+    QApplication::processEvents();
+    const QPoint at = tree->RowRightPoint(tree->Root(0));
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(tree->MouseSelecting());
+    other->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(other->hasFocus());
+    EXPECT_FALSE(tree->MouseSelecting());
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+TEST(Focus, ASystemColourChangeRedrawsTheCheckImages)
+{
+    TInputTree tree(1);
+    const TCustomImageList* light = CheckImagesForKind(TCheckImageKind::ckLightCheck);
+    const QImage before = light->Image(9);
+    const QPalette original = QApplication::palette();
+    QPalette changed = original;
+    changed.setColor(QPalette::Base, QColor(0x20, 0x80, 0x20));
+    changed.setColor(QPalette::Mid, QColor(0x80, 0x20, 0x20));
+    QApplication::setPalette(changed);
+    QApplication::processEvents();
+    const QImage after = light->Image(9);
+    QApplication::setPalette(original);
+    QApplication::processEvents();
+    EXPECT_NE(before, after) << "the unchecked box follows the new window colour";
+    EXPECT_EQ(CheckImagesForKind(TCheckImageKind::ckLightCheck)->Image(9), before) << "and back";
 }

@@ -71,6 +71,42 @@ TEST(Keyboard, ShiftEndSelectsARangeOnlyWithMultiSelection)
     EXPECT_EQ(tree.Selected(), TNodes{tree.Root(5)}) << "a plain key clears the range";
 }
 
+// A Shift range key keeps the whole run from the anchor: the old focus is neither lost inside the
+// range nor left selected outside it.
+TEST(Keyboard, ShiftRangeKeysSelectExactlyFromTheAnchorToTheNewFocus)
+{
+    struct TCase {
+        const char* Name;
+        int Anchor;
+        int Focus;
+        Qt::Key RangeKey;
+        int First;
+        int Last;
+    };
+    const TCase cases[] = {
+        {"Shift+End, focus after the anchor", 2, 5, Qt::Key_End, 2, 9},
+        {"Shift+Home, focus before the anchor", 5, 3, Qt::Key_Home, 0, 5},
+        {"Shift+PgUp across the anchor", 2, 5, Qt::Key_PageUp, 0, 2},
+        {"Shift+PgDn across the anchor", 7, 4, Qt::Key_PageDown, 7, 9},
+    };
+    for (const TCase& c : cases) {
+        TInputTree tree(10);
+        tree.TreeOptions().SetSelectionOptions(tree.TreeOptions().SelectionOptions() + toMultiSelect);
+        tree.Activate();
+        Key(tree, Qt::Key_Home);
+        for (int i = 0; i < c.Anchor; ++i)
+            Key(tree, Qt::Key_Down);
+        for (int i = c.Anchor; i != c.Focus; i += c.Focus > c.Anchor ? 1 : -1)
+            Key(tree, c.Focus > c.Anchor ? Qt::Key_Down : Qt::Key_Up, Qt::ShiftModifier);
+        ASSERT_EQ(tree.FocusNode(), tree.Root(c.Focus)) << c.Name;
+        Key(tree, c.RangeKey, Qt::ShiftModifier);
+        TNodes expected;
+        for (int i = c.First; i <= c.Last; ++i)
+            expected.push_back(tree.Root(i));
+        EXPECT_EQ(tree.Selected(), expected) << c.Name;
+    }
+}
+
 TEST(Keyboard, RightAndLeftExpandFocusChildrenAndCollapse)
 {
     TInputTree tree(3, 2);
@@ -199,4 +235,24 @@ TEST(Keyboard, TabMovesBetweenColumnsOnlyWithExtendedFocus)
     Key(tree, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(tree.FocusedColumn(), 2);
     EXPECT_EQ(tree.FocusNode(), tree.Root(0));
+}
+
+TEST(Keyboard, TabScrollsAFocusedColumnBeyondTheEdgeIntoView)
+{
+    TInputTree tree(3);
+    for (int i = 0; i < 3; ++i)
+        tree.Header().Columns().AddColumn()->SetWidth(200);
+    tree.Header().SetMainColumn(0);
+    tree.SetWantTabs(true);
+    tree.TreeOptions().SetSelectionOptions(tree.TreeOptions().SelectionOptions() + toExtendedFocus);
+    tree.Activate();
+    Key(tree, Qt::Key_Down);
+    ASSERT_EQ(tree.OffsetX(), 0);
+    Key(tree, Qt::Key_Tab);
+    Key(tree, Qt::Key_Tab);
+    ASSERT_EQ(tree.FocusedColumn(), 2);
+    const TRect text = tree.NodeDisplayRect(tree.FocusNode(), 2, true);
+    EXPECT_LT(tree.OffsetX(), 0) << "the view followed the focused column";
+    EXPECT_GE(text.Left, 0) << "the focused cell's text is in view";
+    EXPECT_LE(text.Right, tree.ClientWidth());
 }

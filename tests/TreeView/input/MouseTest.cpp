@@ -218,3 +218,49 @@ TEST(Mouse, AShortMiddleClickStartsPanningThatGoesOnAfterTheRelease)
     EXPECT_FALSE(tree.TreeStates().Contains(tsWheelPanning));
     EXPECT_FALSE(tree.TreeStates().Contains(tsWheelScrolling));
 }
+
+// Without toExtendedFocus the focus stays in the main column; a click in another cell of the
+// focused, selected row is still a click elsewhere and must not open the main column's editor.
+TEST(Mouse, AClickInAnotherCellOfTheFocusedRowSchedulesNoEdit)
+{
+    TInputTree tree(3);
+    tree.Header().Columns().AddColumn()->SetWidth(120);
+    tree.Header().Columns().AddColumn()->SetWidth(120);
+    tree.Header().SetMainColumn(0);
+    tree.TreeOptions().SetMiscOptions(tree.TreeOptions().MiscOptions() + toEditable);
+    tree.Activate();
+    const auto labelIn = [&](TColumnIndex column) {
+        const TRect r = tree.NodeDisplayRect(tree.Root(1), column, true);
+        return QPoint(r.Left + 3, (r.Top + r.Bottom) / 2);
+    };
+    Click(tree, labelIn(0));
+    ASSERT_EQ(tree.FocusNode(), tree.Root(1));
+    ASSERT_EQ(tree.FocusedColumn(), 0);
+    Click(tree, labelIn(1));
+    EXPECT_EQ(tree.FocusedColumn(), 0) << "the main column keeps the focus";
+    EXPECT_FALSE(tree.TreeStates().Contains(tsEditPending));
+    Click(tree, labelIn(0));
+    EXPECT_TRUE(tree.TreeStates().Contains(tsEditPending)) << "a click in the focused cell still edits";
+}
+
+// A press that may begin a control-library drag but is released without moving is a click: the
+// release selects and checks as for any other drag type.
+TEST(Mouse, AControlLibraryDragPressReleasedInPlaceIsAClick)
+{
+    TInputTree tree(4);
+    SetMultiSelect(tree);
+    tree.TreeOptions().SetMiscOptions(tree.TreeOptions().MiscOptions() + toCheckSupport);
+    tree.OnInitNode = [](TBaseLazyTree*, PLazyNode, PLazyNode node, TShellNodeInitStates&) { node->CheckKind = chkBox; };
+    tree.ReinitializeNode(nullptr, true);
+    SetDragMode(tree, TDragMode::dmAutomatic);
+    tree.SetDragType(TLTDragType::dtVCL);
+    tree.Activate();
+    Click(tree, tree.LabelPoint(tree.Root(0)));
+    EXPECT_FALSE(tree.TreeStates().Contains(tsVCLDragPending));
+    Click(tree, tree.LabelPoint(tree.Root(1)), Qt::ControlModifier);
+    EXPECT_EQ(tree.Selected(), (TNodes{tree.Root(0), tree.Root(1)})) << "the Ctrl toggle happens at the release";
+    Click(tree, tree.CheckPoint(tree.Root(3)));
+    EXPECT_EQ(tree.GetNodeCheckMark(tree.Root(3)), csCheckedNormal);
+    Click(tree, tree.LabelPoint(tree.Root(0)));
+    EXPECT_EQ(tree.Selected(), TNodes{tree.Root(0)}) << "the pending clearance happens at the release";
+}

@@ -4,6 +4,7 @@
 #include "TreeView/input/InputTestSupport.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -150,4 +151,54 @@ TEST(TypeAhead, AfterTheTimeoutANewSearchStarts)
     tree.SetIncrementalSearch(TLTIncrementalSearch::isNone);
     Type(tree, "c");
     EXPECT_EQ(tree.FocusNode(), tree.Root(2)) << "no search with isNone";
+}
+
+TEST(Scroll, NodeAtTopExpandsTheNodesAboveItFirst)
+{
+    TInputTree tree(30, 3);
+    tree.Activate();
+    tree.EnsureChildrenReady(tree.Root(10), false);
+    PLazyNode child = tree.Child(tree.Root(10), 2);
+    ASSERT_NE(child, nullptr);
+    ASSERT_FALSE(tree.Root(10)->Has(nsOpen));
+    tree.SetNodeAtTop(child);
+    EXPECT_TRUE(tree.Root(10)->Has(nsOpen));
+    EXPECT_EQ(tree.NodeAtTop(), child);
+}
+
+// Without columns the sideways range is that of the rows shown: scrolling down to a long row
+// must make it reachable.
+TEST(Scroll, ScrollingDownMeasuresTheRowsNowShownForTheSidewaysRange)
+{
+    TInputTree tree(100);
+    std::vector<QString> names(100, "n");
+    names[90] = QString(300, 'W');
+    tree.SetNames(names);
+    tree.Activate();
+    const int shortRange = tree.RangeX();
+    ASSERT_LT(shortRange, tree.ClientWidth());
+    QScrollBar* vertical = tree.verticalScrollBar();
+    vertical->setValue(vertical->maximum());
+    EXPECT_GT(tree.RangeX(), 1000);
+    EXPECT_GT(tree.horizontalScrollBar()->maximum(), 0) << "the long row can be scrolled to";
+}
+
+TEST(Scroll, DraggingTheThumbTracksUntilItIsLetGo)
+{
+    TInputTree tree(100);
+    tree.Activate();
+    std::vector<std::pair<bool, bool>> reports; // (entered, left) thumb tracking
+    tree.OnStateChange = [&](TBaseLazyTree*, TLazyTreeStates enter, TLazyTreeStates leave) {
+        if (enter.Contains(tsThumbTracking) || leave.Contains(tsThumbTracking))
+            reports.emplace_back(enter.Contains(tsThumbTracking), leave.Contains(tsThumbTracking));
+    };
+    QScrollBar* vertical = tree.verticalScrollBar();
+    vertical->setSliderDown(true);
+    EXPECT_TRUE(tree.TreeStates().Contains(tsThumbTracking));
+    vertical->setSliderPosition(200);
+    EXPECT_EQ(tree.OffsetY(), -200) << "the content follows the thumb";
+    vertical->setSliderDown(false);
+    EXPECT_FALSE(tree.TreeStates().Contains(tsThumbTracking));
+    EXPECT_EQ(reports, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}}));
+    EXPECT_EQ(vertical->value(), 200);
 }

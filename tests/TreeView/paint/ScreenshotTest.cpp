@@ -61,7 +61,8 @@ TEST(Screenshot, AStringTreeWithHeaderChecksImagesAndASelection)
     tree.Header().SetHeight(20);
     tree.Header().SetOptions(tree.Header().Options() + hoVisible);
     tree.TreeOptions().SetMiscOptions(tree.TreeOptions().MiscOptions() + toCheckSupport);
-    tree.TreeOptions().SetPaintOptions(tree.TreeOptions().PaintOptions() + toShowVertGridLines);
+    // The classic look, whose pixels this test knows; the themed one is the style's.
+    tree.TreeOptions().SetPaintOptions(tree.TreeOptions().PaintOptions() + toShowVertGridLines - toThemeAware);
     tree.SetImages(&images);
     tree.OnGetImageIndex = [](TBaseLazyTree*, PLazyNode, TLTImageKind kind, TColumnIndex column, bool&, int& index) {
         if ((kind == TLTImageKind::ikNormal || kind == TLTImageKind::ikSelected) && column <= 0)

@@ -4,6 +4,7 @@
 
 #include "TreeView/TreeTestSupport.h"
 
+#include "TreeView/Source/core/LTCheckImages.h"
 #include "TreeView/Source/core/LTColors.h"
 #include "TreeView/Source/header/LTHeader.h"
 
@@ -11,7 +12,11 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleFactory>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -20,6 +25,8 @@ class TPaintTree : public TTestTree {
 public:
     TPaintTree()
     {
+        // The classic look, whose pixels these tests know; the themed one is the style's.
+        TreeOptions().SetPaintOptions(TreeOptions().PaintOptions() - toThemeAware);
         SetColor(clWhite);
         Colors().SetColor(TLTColors::TreeLineColorIndex, clBlack);
         Font().SetColor(clBlack);
@@ -326,4 +333,47 @@ TEST(TreePaint, AutoHiddenButtonsAndTheControlsOwnPaint)
     QImage widget(tree.viewport()->size(), QImage::Format_RGB32);
     tree.viewport()->render(&widget);
     EXPECT_EQ(widget.copy(0, 0, 60, 36), shot.copy(0, 0, 60, 36));
+}
+
+// A tree draws its buttons, check boxes and header with the style from the start unless the
+// option is off or the style is the classic unthemed one.
+TEST(TreePaint, TreesAreThemedByTheOptionAndTheStyleFromTheStart)
+{
+    TTestTree tree;
+    ASSERT_NE(tree.style()->name().toLower(), "windows");
+    EXPECT_TRUE(tree.TreeStates().Contains(tsUseThemes)) << "toThemeAware is on by default";
+    tree.TreeOptions().SetPaintOptions(tree.TreeOptions().PaintOptions() - toThemeAware);
+    EXPECT_FALSE(tree.TreeStates().Contains(tsUseThemes));
+    tree.TreeOptions().SetPaintOptions(tree.TreeOptions().PaintOptions() + toThemeAware);
+    EXPECT_TRUE(tree.TreeStates().Contains(tsUseThemes));
+    std::unique_ptr<QStyle> classic(QStyleFactory::create("windows"));
+    ASSERT_NE(classic, nullptr);
+    tree.setStyle(classic.get());
+    EXPECT_FALSE(tree.TreeStates().Contains(tsUseThemes)) << "the classic style draws no themes";
+    tree.setStyle(nullptr);
+    EXPECT_TRUE(tree.TreeStates().Contains(tsUseThemes));
+}
+
+TEST(TreePaint, AThemedPushButtonCarriesTheUtilityGlyph)
+{
+    TPaintTree tree;
+    tree.TreeOptions().SetPaintOptions(tree.TreeOptions().PaintOptions() + toThemeAware);
+    tree.TreeOptions().SetMiscOptions(tree.TreeOptions().MiscOptions() + toCheckSupport);
+    tree.OnInitNode = [](TBaseLazyTree*, PLazyNode, PLazyNode node, TShellNodeInitStates&) { node->CheckKind = chkButton; };
+    tree.SetRootNodeCount(1);
+    ASSERT_TRUE(tree.TreeStates().Contains(tsUseThemes));
+    const QImage shot = tree.Shot();
+    const QImage glyph = UtilityGlyphSet()->Image(4);
+    // The glyph's opaque pixels stand somewhere in the row's check area.
+    bool found = false;
+    for (int top = 0; top <= 2 && !found; ++top)
+        for (int left = 0; left + 16 <= 80 && !found; ++left) {
+            bool all = true;
+            for (int y = 0; y < 16 && all; ++y)
+                for (int x = 0; x < 16 && all; ++x)
+                    if (qAlpha(glyph.pixel(x, y)) == 255)
+                        all = shot.pixel(left + x, top + y) == glyph.pixel(x, y);
+            found = all;
+        }
+    EXPECT_TRUE(found);
 }

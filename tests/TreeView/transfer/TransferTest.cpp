@@ -8,6 +8,7 @@
 #include "TreeView/Source/strings/LazyStringTree.h"
 #include "TreeView/Source/transfer/LTDataObject.h"
 #include "TreeView/Source/transfer/LTDragManager.h"
+#include "TreeView/Source/transfer/LTControlDragData.h"
 
 #include "Platform/docking/DockCore.h"
 #include "Platform/files/Streams.h"
@@ -48,7 +49,10 @@ public:
             const TLTNodeAttachMode attach = mode == TDropMode::dmAbove   ? TLTNodeAttachMode::amInsertBefore
                                              : mode == TDropMode::dmBelow ? TLTNodeAttachMode::amInsertAfter
                                                                           : TLTNodeAttachMode::amAddChildLast;
-            InsertFromDataObject(dynamic_cast<TBaseLazyTree*>(source), data, false, attach, DropTargetNode());
+            DropSource = source;
+            DropNode = DropTargetNode();
+            const bool move = MoveOnMoveEffect && effect == 2;
+            DropAnswer = InsertFromDataObject(dynamic_cast<TBaseLazyTree*>(source), data, move, attach, DropTargetNode());
         };
         SetDragMode(*this, TDragMode::dmAutomatic);
         ContentWidth = 100;
@@ -82,6 +86,11 @@ public:
     }
 
     TDragTree* Target = this;
+    // A move drop takes the source's nodes (InsertFromDataObject with IsMove) instead of copying.
+    bool MoveOnMoveEffect = false;
+    bool DropAnswer = false;
+    QObject* DropSource = nullptr;
+    PLazyNode DropNode = nullptr;
     QPointF DropAt;
     Qt::KeyboardModifiers Modifiers;
     TDropMode SeenDropMode = TDropMode::dmNowhere;
@@ -355,4 +364,162 @@ TEST(Clipboard, APastedSelectedNodeShowsSelectedInATreeWithColumns)
     const TRect label = target->NodeDisplayRect(pasted, 0, true);
     EXPECT_EQ(image.pixelColor(label.Left + 2, label.Top + 2), ToQColor(target->Colors().UnfocusedSelectionColor()));
     QGuiApplication::clipboard()->clear();
+}
+
+// A Shift drag to another tree whose drop moves the nodes: the target gets the dragged node, the
+// source loses it exactly once (the move already freed it before the drag ended).
+TEST(Drop, AMoveDropIntoAnotherTreeTakesTheDraggedNodes)
+{
+    struct TCase {
+        const char* Name;
+        bool AboveFirstRow; // else the empty area below the rows
+        const char* Target;
+    };
+    const TCase cases[] = {
+        {"above the first row", true, "2 10 11"},
+        {"on the empty area: the target's root", false, "10 11 2"},
+    };
+    for (const TCase& c : cases) {
+        TDragTree source;
+        TDragTree target;
+        target.MoveOnMoveEffect = true;
+        source.SetRootNodeCount(3);
+        source.Number(1);
+        target.SetRootNodeCount(2);
+        target.Number(10);
+        source.Target = &target;
+        source.Modifiers = Qt::ShiftModifier;
+        source.DropAt = c.AboveFirstRow ? target.RowPoint(target.Root(0), 200) - QPoint(0, 7) : QPoint(100, 150);
+        source.SetNodeSelected(source.Root(1), true);
+        Drag(source, source.Root(1));
+        EXPECT_EQ(target.DropEffect, 2) << c.Name;
+        EXPECT_TRUE(target.DropAnswer) << c.Name;
+        EXPECT_EQ(Shape(target), c.Target) << c.Name;
+        EXPECT_EQ(Shape(source), "1 3") << c.Name;
+        EXPECT_TRUE(source.DragSelection().empty());
+        EXPECT_TRUE(TreeInvariantsHold(source));
+        EXPECT_TRUE(TreeInvariantsHold(target));
+    }
+}
+
+// The drag loop takes the button's release; the press that began the drag must still end, or a
+// pending toggle survives and undoes the next click.
+TEST(Drop, ADragWhoseLoopTookTheReleaseLeavesNoPressBehind)
+{
+    TDragTree source;
+    TDragTree target;
+    source.TreeOptions().SetSelectionOptions({toMultiSelect});
+    source.SetRootNodeCount(4);
+    source.Number(1);
+    source.Target = &target;
+    source.DropAt = {100, 150};
+    source.SetNodeSelected(source.Root(1), true);
+    source.AssignFocusedNode(source.Root(1));
+    const QPoint from = source.RowPoint(source.Root(1));
+    QTest::mousePress(source.viewport(), Qt::LeftButton, Qt::ControlModifier, from);
+    ASSERT_TRUE(source.TreeStates().Contains(tsToggleFocusedSelection));
+    QTest::mouseMove(source.viewport(), from + QPoint(30, 0));
+    ASSERT_EQ(target.Drops, 1);
+    // No release: the loop took it.
+    EXPECT_FALSE(source.TreeStates().Contains(tsLeftButtonDown));
+    EXPECT_FALSE(source.TreeStates().Contains(tsToggleFocusedSelection));
+    QTest::mouseClick(source.viewport(), Qt::LeftButton, Qt::NoModifier, source.RowPoint(source.Root(3)));
+    EXPECT_EQ(source.CollectSelectedNodes(false), std::vector<PLazyNode>{source.Root(3)});
+}
+
+TEST(Clipboard, InactiveNodesAreNotMarkedForCutOrCopy)
+{
+    TTestTree tree;
+    tree.TreeOptions().SetSelectionOptions({toMultiSelect});
+    tree.SetRootNodeCount(3);
+    tree.SetNodeSelected(tree.Root(0), true);
+    tree.SetNodeSelected(tree.Root(2), true);
+    tree.SetNodeDisabled(tree.Root(2), true);
+    tree.CopySelectionToClipboard();
+    EXPECT_TRUE(tree.Root(0)->Has(nsCutCopyMarked));
+    EXPECT_FALSE(tree.Root(2)->Has(nsCutCopyMarked));
+}
+
+// The control library's own drag: it starts only past the threshold, the target hears the
+// source control (or the application's drag object) and its node, and both sides end clean.
+TEST(ControlDrag, CarriesTheSourceToTheNodeUnderTheMouse)
+{
+    TDragTree source;
+    TDragTree target;
+    source.SetDragType(TLTDragType::dtVCL);
+    source.SetRootNodeCount(3);
+    source.Number(1);
+    target.SetRootNodeCount(2);
+    target.Number(10);
+    source.Target = &target;
+    source.DropAt = target.RowPoint(target.Root(1));
+    int starts = 0;
+    std::vector<QObject*> ends;
+    QObject userObject;
+    QObject* supplied = nullptr;
+    source.OnStartDrag = [&](TBaseLazyTree*, QObject*& dragObject) {
+        ++starts;
+        dragObject = supplied;
+    };
+    source.OnEndDrag = [&](TBaseLazyTree*, QObject* dropTarget, int, int) { ends.push_back(dropTarget); };
+    QObject* overSource = nullptr;
+    target.OnDragOver = [&](TBaseLazyTree*, QObject* from, TShiftState, TDragState, TPoint, TDropMode, int&,
+                            bool& accept) {
+        overSource = from;
+        accept = true;
+    };
+
+    const QPoint from = source.RowPoint(source.Root(1));
+    QTest::mousePress(source.viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(source.viewport(), from + QPoint(1, 0));
+    EXPECT_EQ(starts, 0) << "within the threshold";
+    EXPECT_TRUE(source.TreeStates().Contains(tsVCLDragPending));
+    QTest::mouseMove(source.viewport(), from + QPoint(30, 0));
+    EXPECT_EQ(starts, 1);
+    ASSERT_EQ(target.Drops, 1);
+    EXPECT_EQ(target.DropSource, &source);
+    EXPECT_EQ(overSource, &source);
+    EXPECT_EQ(target.DropNode, target.Root(1));
+    EXPECT_EQ(target.DropEffect, 1) << "copy from another control";
+    EXPECT_EQ(ends, std::vector<QObject*>{&target});
+    for (TDragTree* tree : {&source, &target}) {
+        EXPECT_FALSE(tree->TreeStates().Contains(tsVCLDragging));
+        EXPECT_FALSE(tree->TreeStates().Contains(tsVCLDragPending));
+        EXPECT_FALSE(tree->TreeStates().Contains(tsUserDragObject));
+    }
+    EXPECT_EQ(target.DropTargetNode(), nullptr);
+    QTest::mouseRelease(source.viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(30, 0));
+
+    // The application's own drag object is the source the target hears of; an immediate start
+    // needs no mouse move.
+    supplied = &userObject;
+    QTest::mousePress(source.viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    source.StartDragging(true);
+    EXPECT_EQ(target.Drops, 2);
+    EXPECT_EQ(target.DropSource, &userObject);
+    EXPECT_EQ(overSource, &userObject);
+    EXPECT_FALSE(source.TreeStates().Contains(tsUserDragObject));
+    QTest::mouseRelease(source.viewport(), Qt::LeftButton, Qt::NoModifier, from);
+}
+
+TEST(ControlDrag, AnOleDragWaitsForTheThresholdItWasStartedWith)
+{
+    TDragTree source;
+    TDragTree target;
+    SetDragMode(source, TDragMode::dmManual);
+    source.SetRootNodeCount(3);
+    source.Number(1);
+    source.Target = &target;
+    source.DropAt = {100, 150};
+    source.SetNodeSelected(source.Root(0), true);
+    const QPoint from = source.RowPoint(source.Root(0));
+    QTest::mousePress(source.viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    ASSERT_FALSE(source.DragInProgress()) << "a manual drag mode starts nothing by itself";
+    source.StartDragging(false, 50);
+    EXPECT_EQ(source.DragThreshold(), 50);
+    QTest::mouseMove(source.viewport(), from + QPoint(30, 0));
+    EXPECT_EQ(target.Drops, 0);
+    QTest::mouseMove(source.viewport(), from + QPoint(60, 0));
+    EXPECT_EQ(target.Drops, 1);
+    QTest::mouseRelease(source.viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(60, 0));
 }

@@ -1,10 +1,11 @@
 // The whole program started twice as real processes: the second start hands its files to the
-// running one and ends, and they open there as further tabs.
+// running one and ends, and they open there as further tabs; SIGTERM ends it as a close does.
 
 #include "Platform/files/FileNames.h"
 #include "Platform/text/TextUtils.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -29,6 +30,7 @@ struct ProgramProcess : ::testing::Test {
         Dir.Write("program/project/index.php", "<?php ?>");
         Dir.Write("config/.keep", "");
         Dir.Write("runtime/.keep", "");
+        Dir.Write("tmp/.keep", "");
         QFile::setPermissions(QString::fromStdString(Dir.File("runtime")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         Dir.Write("work/a.php", "<?php echo 'a'; ?>");
@@ -51,6 +53,7 @@ struct ProgramProcess : ::testing::Test {
         environment.insert("XDG_DATA_HOME", QString::fromStdString(Dir.File("share")));
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(Dir.File("runtime")));
         environment.insert("HOME", QString::fromStdString(Dir.File("work")));
+        environment.insert("TMPDIR", QString::fromStdString(Dir.File("tmp")));
         process->setProcessEnvironment(environment);
         process->setWorkingDirectory(QString::fromStdString(Dir.File("work")));
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -122,4 +125,20 @@ TEST_F(ProgramProcess, ASecondStartOpensItsFileAsAnotherTabOfTheFirst)
                   Dir.File("work/b.php") + "\r\n\r\n[Application]\r\nLastPath=" + Dir.File("work") +
                   "\r\nProject=" + project + "\r\n")
         << "the file explorer's folder is kept too";
+}
+
+TEST_F(ProgramProcess, SigtermEndsTheProgramAsACloseAndLeavesNoTemporaryFolder)
+{
+    QProcess& program = Launch(Log, {"a.php"});
+    ASSERT_TRUE(WaitForLine("tabs a.php"));
+    ASSERT_GT(QDir(QString::fromStdString(Dir.File("tmp"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 0)
+        << "the program keeps temporary folders while it runs";
+    program.terminate(); // SIGTERM
+    EXPECT_EQ(ExitCode(program), 0) << "the program ends by itself, not by the signal";
+    EXPECT_EQ(QDir(QString::fromStdString(Dir.File("tmp"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral(".keep")})
+        << "the temporary folders go with it";
+    // It ended as a close does: the open file is a recent file of the next start.
+    EXPECT_NE(ReadWholeFile(Dir.File("config/Zentu Systems/Zentu/Zentupad.dat")).find("0=" + Dir.File("work/a.php")),
+              std::string::npos);
 }

@@ -4,7 +4,16 @@
 #include "src/run/ShellTestSupport.h"
 
 #include "Platform/files/FileNames.h"
+#include "Platform/files/LeftoverSweeper.h"
+#include "Platform/files/SafeFileStream.h"
 #include "Platform/files/SaveLeftovers.h"
+
+#include "documents/zuSaveRecovery.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/wait.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +35,19 @@ ino_t InodeOf(const std::string& name)
     return st.st_ino;
 }
 
+// Leaves beside `path` the copy of `old` an in-place save keeps of the file's bytes before it
+// writes them, as a save killed on its way leaves it.
+void KeepCopy(const std::string& path, const std::string& old)
+{
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    std::string copyName;
+    const int copy = MakeInterruptedSaveCopy(path, st, copyName);
+    ASSERT_GE(copy, 0);
+    EXPECT_EQ(::pwrite(copy, old.data(), old.size(), InterruptedSaveRecordSize), static_cast<ssize_t>(old.size()));
+    ::close(copy);
+}
+
 } // namespace
 
 TEST_F(InterruptedSaveOpen, OpeningOffersTheOldTextAndEitherAnswerEndsTheCopy)
@@ -42,7 +64,7 @@ TEST_F(InterruptedSaveOpen, OpeningOffersTheOldTextAndEitherAnswerEndsTheCopy)
         const std::string path = WriteWork("page" + std::to_string(n) + ".php", mixed);
         const std::string link = Work("link" + std::to_string(n++) + ".php");
         ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
-        Dir.Write("work/" + ExtractFileName(InterruptedSaveCopyName(path)), old);
+        KeepCopy(path, old);
         ASSERT_TRUE(HasInterruptedSave(path));
         Questions.clear();
         Answers.push_back(c.Answer);
@@ -62,4 +84,46 @@ TEST_F(InterruptedSaveOpen, OpeningOffersTheOldTextAndEitherAnswerEndsTheCopy)
         EXPECT_EQ(Questions.size(), 1u);
         Close(document);
     }
+}
+
+TEST_F(InterruptedSaveOpen, OpeningAFileRemovesWhatKilledSavesLeftInItsFolderAndOnlyThat)
+{
+    const std::string path = WriteWork("page.php", "<?php echo 'old';\n");
+    // A save killed in the middle of writing its temporary file, in an earlier run.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            TSafeFileStream stream(path);
+            stream.WriteString(std::string(1 << 20, 'n'));
+            ::raise(SIGKILL);
+        } catch (...) {
+        }
+        ::_exit(2);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::vector<std::string> leftovers;
+    for (const auto& entry : std::filesystem::directory_iterator(ExtractFilePath(path)))
+        if (IsSaveTempName(entry.path().filename().string()))
+            leftovers.push_back(entry.path().string());
+    ASSERT_EQ(leftovers.size(), 1u);
+    // The user's own files that look like temporary ones.
+    const std::string usersOwn = WriteWork(".page.php.20261201", "kept");
+    const std::string usersOwn2 = WriteWork(".page.php.deadbeef", "kept");
+    for (const std::string& name : {leftovers[0], usersOwn, usersOwn2}) {
+        ::chmod(name.c_str(), 0600);
+        const timespec times[2] = {{::time(nullptr) - 86400, 0}, {::time(nullptr) - 86400, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+    }
+    TCodeEditorForm* document = Open(path);
+    ASSERT_NE(document, nullptr);
+    ASSERT_NE(ProgramLeftoverSweeper(), nullptr);
+    ProgramLeftoverSweeper()->Wait();
+    EXPECT_FALSE(FileExists(leftovers[0])) << "the killed save's file is removed";
+    EXPECT_TRUE(FileExists(usersOwn));
+    EXPECT_TRUE(FileExists(usersOwn2));
+    EXPECT_EQ(ReadWholeFile(path), "<?php echo 'old';\n");
+    Close(document);
 }

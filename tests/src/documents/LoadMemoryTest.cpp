@@ -3,6 +3,8 @@
 
 #include "documents/zuLoadMemory.h"
 
+#include "Platform/files/Streams.h"
+
 #include "src/run/ShellTestSupport.h"
 #include "support/MutationFuzzer.h"
 
@@ -73,6 +75,59 @@ TEST(LoadRoom, ATextNeedingMoreThanTheFreeMemoryIsRefusedWithTheFileAndTheSizes)
     }
 }
 
+TEST(LoadRoom, TheNeedIsCountedFromTheLinesSoShortLinesAreNotLetThrough)
+{
+    constexpr std::int64_t MB = std::int64_t{1} << 20;
+    struct Case {
+        const char* What;
+        std::string Text;
+        std::int64_t Available;
+        std::string Message; // "" when the load may go on
+    };
+    const std::string emptyLines(static_cast<size_t>(MB), '\n');
+    const std::vector<Case> cases = {
+        {"1 MB of empty lines, 10 MB free", emptyLines, 10 * MB,
+         "Cannot open file \"/srv/a.log\". Its text of 1.0 MB needs about 21.0 MB of memory, and only 10.0 MB is free."},
+        {"1 MB of empty lines, 22 MB free", emptyLines, 22 * MB, ""},
+        {"CR LF ends one line", [] { std::string t; for (int i = 0; i < 349525; ++i) t += "a\r\n"; return t; }(),
+         8 * MB, ""},
+        {"lone CRs end lines too", std::string(static_cast<size_t>(MB), '\r'), 10 * MB,
+         "Cannot open file \"/srv/a.log\". Its text of 1.0 MB needs about 21.0 MB of memory, and only 10.0 MB is free."},
+        {"one long line", std::string(static_cast<size_t>(MB), 'x'), 2 * MB, ""},
+        // The count stops once the need passes the room: the need is then a lower bound.
+        {"4 MB of empty lines, 10 MB free", std::string(static_cast<size_t>(4 * MB), '\n'), 10 * MB,
+         "Cannot open file \"/srv/a.log\". Its text of 4.0 MB needs more than 24.0 MB of memory, and only 10.0 MB is free."},
+        {"a text larger than the room", std::string(static_cast<size_t>(2 * MB), 'x'), MB,
+         "Cannot open file \"/srv/a.log\". Its text of 2.0 MB needs more than 2.0 MB of memory, and only 1.0 MB is free."},
+        {"nothing known", emptyLines, -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TMemoryStream bytes(c.Text);
+        bytes.SetPosition(100);
+        std::string message;
+        std::int64_t need = 0;
+        try {
+            need = CheckRoomToLoad("/srv/a.log", bytes, c.Available);
+        } catch (const EFOpenError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.Message);
+        EXPECT_EQ(bytes.Position(), 0) << "the load reads from the start";
+        if (message.empty() && c.Available >= 0) {
+            EXPECT_LE(need, c.Available);
+            EXPECT_GT(need, bytes.Size());
+        }
+    }
+    // A load that ran out of memory all the same never says that less was needed than was free.
+    try {
+        RaiseLoadRanOutOfMemory("/srv/a.log", 286 * MB, 2400 * MB);
+    } catch (const EFOpenError& e) {
+        EXPECT_STREQ(e.what(), "Cannot open file \"/srv/a.log\". Its text of 286.0 MB needs about 2.3 GB of memory, more "
+                               "than could be taken while it loaded.");
+    }
+}
+
 TEST(LoadRoom, TheSystemsMemoryFilesAreReadAndDamagedOnesTellNothing)
 {
     struct Case {
@@ -121,7 +176,8 @@ TEST_F(LoadMemory, AFileLargerThanTheMemoryIsRefusedAtOnceByName)
     }
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(message.starts_with("Cannot open file \"" + path + "\". Its ")) << message;
-    EXPECT_NE(message.find(" GB needs about "), std::string::npos) << message;
+    // Larger than the room by its text alone: refused without reading it, its need a lower bound.
+    EXPECT_NE(message.find(" GB needs more than "), std::string::npos) << message;
     ExpectOnlyOurWords(message);
     EXPECT_TRUE(Form->Documents().empty());
 }

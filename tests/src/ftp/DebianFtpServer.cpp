@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include <pwd.h>
@@ -165,4 +166,13 @@ void TDebianFtpServer::WriteFile(const std::string& name, const std::string& byt
 std::string TDebianFtpServer::ReadFile(const std::string& name) const
 {
     return ReadWholeFile(Root() + "/www/" + name);
+}
+
+std::vector<std::string> TDebianFtpServer::FileNames() const
+{
+    std::vector<std::string> names;
+    for (const QString& name : QDir(QString::fromStdString(Root() + "/www")).entryList(QDir::Files | QDir::Hidden))
+        names.push_back(name.toStdString());
+    std::sort(names.begin(), names.end());
+    return names;
 }

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 enum class TDebianFtpKind { vsftpd, pureftpd };
 
@@ -34,6 +35,8 @@ public:
     // Files of the folder "/www" of the server, which the server's account may replace.
     void WriteFile(const std::string& name, const std::string& bytes) const;
     std::string ReadFile(const std::string& name) const;
+    // The names of the files in "/www", in name order.
+    std::vector<std::string> FileNames() const;
 
     // The name of a kind, as the tests show it.
     static const char* Name(TDebianFtpKind kind);

@@ -13,6 +13,9 @@
 #include "ftp/explorer/zuFTPExplorerForm.h"
 
 
+#include <QDir>
+
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -88,6 +91,17 @@ struct FileBytesOverFtpTest : ShellTest, ::testing::WithParamInterface<TServerKi
     {
         return Python ? Python->ReadHome("www/" + name) : Debian->ReadFile(name);
     }
+    // The names of the files the server holds in its folder, in name order.
+    std::vector<std::string> ServerNames() const
+    {
+        if (Debian)
+            return Debian->FileNames();
+        std::vector<std::string> names;
+        for (const QString& name : QDir(QString::fromStdString(Python->Home() + "/www")).entryList(QDir::Files | QDir::Hidden))
+            names.push_back(name.toStdString());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     // Opens a remote file as Open From FTP does, through the module's download.
     TCodeEditorForm* OpenRemote(const std::string& remotePath)
@@ -133,6 +147,12 @@ TEST_P(FileBytesOverFtpTest, SavedDocumentsKeepEveryByteOfTheirFile)
         EXPECT_NE(local, bytes);
         EXPECT_EQ(ReadServer(name), local);
     }
+    // Each save went through a temporary name that took the file's place: nothing else is left.
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : Files)
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(ServerNames(), names);
 }
 
 TEST_P(FileBytesOverFtpTest, ExplorerOpensAndSavesAsTheFilesOwnBytes)
@@ -166,6 +186,24 @@ TEST_P(FileBytesOverFtpTest, ExplorerOpensAndSavesAsTheFilesOwnBytes)
         explorer->SetDialogMode(TFTPExplorerForm::dmExplorer);
         EXPECT_EQ(ReadServer("up-" + name), local);
     }
+}
+
+TEST_P(FileBytesOverFtpTest, TheExplorerListsTheFilesWhoseNamesStartWithADot)
+{
+    WriteServer(".htaccess", "Deny from all\n");
+    WriteServer(".user.ini", "display_errors=0\n");
+    WriteServer("index.php", "<?php\n");
+    Form->acFTPExplorer->trigger();
+    TFTPExplorerForm* explorer = Form->FTPExplorer();
+    ASSERT_NE(explorer, nullptr);
+    explorer->SelectAccount(Account);
+    explorer->FTPConnectExecute();
+    ASSERT_TRUE(explorer->Connected());
+    ASSERT_NE(explorer->Row("www"), nullptr);
+    explorer->RemoteViewDblClick(explorer->Row("www"));
+    EXPECT_NE(explorer->Row(".htaccess"), nullptr);
+    EXPECT_NE(explorer->Row(".user.ini"), nullptr);
+    EXPECT_NE(explorer->Row("index.php"), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, FileBytesOverFtpTest,

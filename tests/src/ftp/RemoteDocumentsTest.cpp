@@ -13,6 +13,7 @@
 #include "ftp/zuFTPModule.h"
 #include "ftp/zuProgressForm.h"
 #include "ftp/explorer/zuFTPExplorerForm.h"
+#include "ftp/explorer/zuFTPExplorerRows.h"
 #include "explorers/zuProjectExplorerForm.h"
 #include "projects/zuCurrentProject.h"
 #include "projects/zuProjects.h"
@@ -167,6 +168,29 @@ TEST_F(RemoteDocumentsTest, FailedUploadKeepsTheDocumentModified)
     EXPECT_EQ(Questions[0].Text, "Save changes to /www/a.php ?");
     EXPECT_EQ(Questions[1].Text.rfind("Unable to upload /www/a.php: ", 0), 0u) << Questions[1].Text;
     EXPECT_EQ(Form->Documents().size(), 1u);
+    EXPECT_TRUE(document->Editor()->ContentModified());
+}
+
+TEST_F(RemoteDocumentsTest, ASaveThatFillsTheServersDiskLeavesTheSitesCopyWholeAndTheDocumentModified)
+{
+    Server.Peer = TFtpPeer::FullDiskServer(Server.Home(), 512 * 1024);
+    TFTPAccount account = ReadFTPAccount(*FTPAccountsFile, Account);
+    account.Port = Server.Peer->Port();
+    WriteFTPAccount(*FTPAccountsFile, Account, account);
+    std::string old = "<?php\r\n";
+    while (old.size() < 524298)
+        old += "echo 'a line of the page';\r\n";
+    old.resize(524298 - 2);
+    old += "\r\n";
+    Server.WriteHome("www/page.php", old);
+    TCodeEditorForm* document = OpenRemote("/www/page.php");
+    ASSERT_NE(document, nullptr);
+    Type("// edited ");
+    EXPECT_THROW(document->SaveDocument(false), ENetFTPError);
+    EXPECT_TRUE(Server.ReadHome("www/page.php") == old) << "the site still serves the whole old file";
+    EXPECT_EQ(QDir(QString::fromStdString(Server.Home() + "/www")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("page.php")})
+        << "no temporary file is left";
     EXPECT_TRUE(document->Editor()->ContentModified());
 }
 
@@ -441,6 +465,46 @@ TEST_F(RemoteDocumentsTest, SaveAsToFtpShowsTheFileNameAndEveryColumnWhole)
     };
     Form->acSaveAsRemote->trigger();
     EXPECT_TRUE(checked);
+}
+
+TEST_F(RemoteDocumentsTest, AClickOnAColumnHeaderResortsTheDockedExplorerAndTheProjectsRemoteView)
+{
+    Server.WriteHome("a.php", std::string(300, 'a'));
+    Server.WriteHome("b.php", std::string(100, 'b'));
+    Server.WriteHome("c.php", std::string(200, 'c'));
+    // Clicks the header of `column` with the mouse; the names of the list's files in its order.
+    const auto clickHeader = [](QTreeWidget& view, int column) {
+        QHeaderView& header = *view.header();
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
+                          QPoint(header.sectionViewportPosition(column) + header.sectionSize(column) / 2,
+                                 header.height() / 2));
+    };
+    const auto files = [](const QTreeWidget& view) {
+        std::vector<std::string> names;
+        for (int i = 0; i < view.topLevelItemCount(); ++i)
+            if (const std::string name = StdStr(view.topLevelItem(i)->text(0)); name.ends_with(".php"))
+                names.push_back(name);
+        return names;
+    };
+    Form->acFTPExplorer->trigger();
+    TFTPExplorerForm* explorer = Form->FTPExplorer();
+    ASSERT_NE(explorer, nullptr);
+    ASSERT_NE(explorer->window(), explorer) << "the explorer is docked in the main window";
+    explorer->SelectAccount(Account);
+    explorer->FTPConnectExecute();
+    ASSERT_EQ(files(*explorer->RemoteView), (std::vector<std::string>{"a.php", "b.php", "c.php"}));
+    clickHeader(*explorer->RemoteView, fcFilename);
+    EXPECT_EQ(files(*explorer->RemoteView), (std::vector<std::string>{"c.php", "b.php", "a.php"}));
+    clickHeader(*explorer->RemoteView, fcSize);
+    EXPECT_EQ(files(*explorer->RemoteView), (std::vector<std::string>{"b.php", "c.php", "a.php"}));
+
+    TProjectExplorerForm* projectExplorer = ConnectAProjectsRemoteView();
+    if (!projectExplorer)
+        GTEST_SKIP() << "the main window has no project explorer";
+    QTreeWidget& remote = *projectExplorer->RemoteView->RemoteView;
+    ASSERT_EQ(files(remote), (std::vector<std::string>{"a.php", "b.php", "c.php"}));
+    clickHeader(remote, fcFilename);
+    EXPECT_EQ(files(remote), (std::vector<std::string>{"c.php", "b.php", "a.php"}));
 }
 
 TEST_F(RemoteDocumentsTest, RemoteViewShowsEveryColumnWhole)

@@ -203,17 +203,19 @@ TEST(SettingsFiles, OpeningRemovesTheTemporaryFilesOfKilledSavesAndNothingElse)
         ::utimensat(AT_FDCWD, path.c_str(), times, 0);
     };
     // Left by exits killed while they wrote the settings, in an earlier run of the program.
-    leftover(".Zentupad.dat.0a1b2c3d", true);
-    leftover(".keymap.dat.ffff0000", true);
-    leftover(".dock-layout.ini.12345678", true);
+    leftover(".Zentupad.dat.zentu-save-0a1b2c3d", true);
+    leftover(".keymap.dat.zentu-save-ffff0000", true);
+    leftover(".dock-layout.ini.zentu-save-12345678", true);
     // Not ours to remove: the user's notes, and a save that may be under way in another process.
     leftover("notes.txt", true);
-    leftover(".projects.dat.87654321", false);
+    leftover(".keymap.dat.20261201", true);
+    leftover(".projects.dat.zentu-save-87654321", false);
     OpenSettingsFiles(folder);
-    EXPECT_FALSE(FileExists(folder + ".Zentupad.dat.0a1b2c3d"));
-    EXPECT_FALSE(FileExists(folder + ".keymap.dat.ffff0000"));
-    EXPECT_FALSE(FileExists(folder + ".dock-layout.ini.12345678"));
+    EXPECT_FALSE(FileExists(folder + ".Zentupad.dat.zentu-save-0a1b2c3d"));
+    EXPECT_FALSE(FileExists(folder + ".keymap.dat.zentu-save-ffff0000"));
+    EXPECT_FALSE(FileExists(folder + ".dock-layout.ini.zentu-save-12345678"));
     EXPECT_TRUE(FileExists(folder + "notes.txt"));
-    EXPECT_TRUE(FileExists(folder + ".projects.dat.87654321"));
+    EXPECT_TRUE(FileExists(folder + ".keymap.dat.20261201"));
+    EXPECT_TRUE(FileExists(folder + ".projects.dat.zentu-save-87654321"));
     CloseSettingsFiles();
 }

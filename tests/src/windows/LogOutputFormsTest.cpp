@@ -16,13 +16,18 @@
 #include "support/TempDir.h"
 #include "support/UnusualFiles.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScrollBar>
+#include <QToolBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <cstdio>
 #include <fstream>
 #include <unistd.h>
 
@@ -100,6 +105,30 @@ TEST(LogForm, ASmallLogShowsWholeAndALargeOneOnlyItsLastTenKilobytes)
     EXPECT_EQ(large.substr(large.size() - 10240, rows[1].size()), rows[1]) << "the first line may start mid-line";
 }
 
+TEST(LogForm, ClickingErrorLogWithoutOneAndThenAnAccessLogWiderThanThePanelShowsIt)
+{
+    LogWindow w;
+    std::string log;
+    for (int i = 0; i < 40; ++i)
+        log += "127.0.0.1 - - [12/Dec/2026:10:00:" + std::to_string(10 + i) + " +0000] \"GET / HTTP/1.1\" 200 12\n";
+    log += "127.0.0.1 - - \"GET /" + std::string(600, 'w') + " HTTP/1.1\" 404 0\n";
+    w.settings->WriteString("HTTPServer", "AccessLog", w.dir.Write("access.log", log));
+    w.form->resize(320, 200);
+    w.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
+    ASSERT_NE(w.form->ToolBar, nullptr);
+    const QList<QAction*> buttons = w.form->ToolBar->actions();
+    ASSERT_EQ(buttons.size(), 2);
+    QTest::mouseClick(w.form->ToolBar->widgetForAction(buttons[0]), Qt::LeftButton);
+    EXPECT_EQ(w.Rows(), std::vector<std::string>{"Unable to find error log! Please check environment options"});
+    QTest::mouseClick(w.form->ToolBar->widgetForAction(buttons[1]), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const std::vector<std::string> rows = w.Rows();
+    ASSERT_EQ(rows.size(), 42u);
+    EXPECT_EQ(rows[0], "LAST PART OF ACCESS LOG");
+    EXPECT_TRUE(w.form->LogListBox->horizontalScrollBar()->maximum() > 0) << "the wide line can be scrolled to";
+}
+
 TEST(LogForm, ClosingEmptiesTheListAndAShownLogFollowsItsFile)
 {
     LogWindow w;
@@ -167,7 +196,9 @@ TEST(LogForm, AHugeLogAndOneThatGrowsByMuchAreReadOnlyInPart)
     std::vector<std::string> rows = w.Rows();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], "LAST PART OF ACCESS LOG");
-    EXPECT_EQ(rows[1], std::string(TLogForm::TailBytes - 6, '\0'));
+    EXPECT_EQ(w.form->WholeLine(1), std::string(TLogForm::TailBytes - 6, '\0'));
+    EXPECT_EQ(rows[1].substr(0, TLogForm::MaxShownLineBytes), std::string(TLogForm::MaxShownLineBytes, '\0'))
+        << "a line longer than the list shows is cut";
     EXPECT_EQ(rows[2], "last");
 
     // The log grows by 200 MB at once: one look reads only its newest MaxReadBytes.
@@ -187,8 +218,8 @@ TEST(LogForm, AHugeLogAndOneThatGrowsByMuchAreReadOnlyInPart)
     EXPECT_EQ(rows.back(), "newest");
     EXPECT_EQ(rows[0], "LAST PART OF ACCESS LOG");
     size_t held = 0;
-    for (const std::string& row : rows)
-        held += row.size();
+    for (size_t i = 0; i < rows.size(); ++i)
+        held += w.form->WholeLine(static_cast<int>(i)).size();
     EXPECT_LE(held, static_cast<size_t>(TLogForm::TailBytes + TLogForm::MaxReadBytes) + 64) << "the heading and the newest part";
 }
 
@@ -213,6 +244,72 @@ TEST(LogForm, AFollowedLogKeepsOnlyItsNewestLinesBelowTheHeading)
     EXPECT_EQ(rows[0], "LAST PART OF ERROR LOG");
     EXPECT_EQ(rows[1], "e500");
     EXPECT_EQ(rows.back(), last);
+}
+
+TEST(LogForm, LongLinesShowTheirStartAndCopyWholeAndTheWindowKeepsBoundedBytes)
+{
+    LogWindow w;
+    const std::string path = w.dir.Write("error.log", "first\n");
+    w.settings->WriteString("HTTPServer", "ErrorLog", path);
+    w.form->resize(400, 300);
+    w.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
+    w.form->ErrorLogClick();
+    // 1 MB lines, each with its own end.
+    const auto line = [](int i) { return "[error] " + std::to_string(i) + " " + std::string((1 << 20) - 64, 'x'); };
+    const int count = static_cast<int>(TLogForm::MaxKeptBytes >> 20) + 4;
+    for (int i = 0; i < count; ++i) {
+        w.Append(path, line(i) + "\n");
+        QElapsedTimer clock;
+        clock.start();
+        while (w.Rows().back().rfind("[error] " + std::to_string(i) + " ", 0) != 0 && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    const std::vector<std::string> rows = w.Rows();
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "LAST PART OF ERROR LOG");
+    EXPECT_EQ(rows.back().rfind("[error] " + std::to_string(count - 1) + " ", 0), 0u);
+    size_t kept = 0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_LE(rows[i].size(), TLogForm::MaxShownLineBytes + 3) << "row " << i << " shows only the line's start";
+        kept += w.form->WholeLine(static_cast<int>(i)).size();
+    }
+    EXPECT_LE(kept, TLogForm::MaxKeptBytes) << "the window is bounded in bytes";
+    EXPECT_NE(rows[1].rfind("first", 0), 0u) << "the oldest lines went first";
+    EXPECT_TRUE(w.form->LogListBox->uniformItemSizes());
+
+    // The last row, clicked and copied with Ctrl+C, gives the whole line.
+    TExTextListBox& list = *w.form->LogListBox;
+    const int last = list.count() - 1;
+    list.scrollToItem(list.item(last));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(last)).center());
+    ASSERT_TRUE(list.item(last)->isSelected());
+    QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QApplication::clipboard()->text().toStdString() == line(count - 1));
+}
+
+TEST(LogForm, ARotatedLogIsFollowedInItsNewFile)
+{
+    LogWindow w;
+    const std::string path = w.dir.Write("access.log", "before rotation\n");
+    w.settings->WriteString("HTTPServer", "AccessLog", path);
+    w.form->AccessLogClick();
+    ASSERT_EQ(w.Rows(), (std::vector<std::string>{"LAST PART OF ACCESS LOG", "before rotation"}));
+    // The log is renamed away, and a moment later a new one is made under its name.
+    ASSERT_EQ(std::rename(path.c_str(), (path + ".1").c_str()), 0);
+    QTest::qWait(500);
+    w.Append(path, "after rotation, a longer line than the first one\n");
+    QElapsedTimer clock;
+    clock.start();
+    while (w.Rows().back() != "after rotation, a longer line than the first one" && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(w.Rows(), (std::vector<std::string>{"LAST PART OF ACCESS LOG", "before rotation",
+                                                 "after rotation, a longer line than the first one"}));
+    w.Append(path, "and on\n");
+    clock.restart();
+    while (w.Rows().back() != "and on" && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(w.Rows().back(), "and on");
 }
 
 TEST(LogForm, AnyBytesOfALogShowAsAtMostItsLastTenKilobytes)

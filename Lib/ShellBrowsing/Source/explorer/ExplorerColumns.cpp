@@ -2,6 +2,8 @@
 
 #include "ShellBrowsing/Source/explorer/ShellExplorerTree.h"
 
+#include "ShellBrowsing/Source/explorer/VETColumn.h"
+
 #include "TreeView/Source/header/LTColumn.h"
 #include "TreeView/Source/header/LTHeader.h"
 
@@ -13,23 +15,11 @@
 
 namespace {
 
-struct TColumnLook {
-    TColumnDetails Kind;
-    const char* Caption;
-    int Width;
-};
-
-constexpr std::array<TColumnLook, 9> VETColumns{{
-    {TColumnDetails::cdFileName, "Name", 180},
-    {TColumnDetails::cdSize, "Size", 96},
-    {TColumnDetails::cdType, "Type", 120},
-    {TColumnDetails::cdModified, "Modified", 120},
-    {TColumnDetails::cdAttributes, "Attributes", 60},
-    {TColumnDetails::cdAccessed, "Accessed", 180},
-    {TColumnDetails::cdCreated, "Created", 120},
-    {TColumnDetails::cdDOSName, "DOS Name", 80},
-    {TColumnDetails::cdPath, "Path", 150},
-}};
+// The standard columns in their order; the last four exist hidden.
+constexpr std::array<TColumnDetails, 9> VETColumnKinds{
+    TColumnDetails::cdFileName, TColumnDetails::cdSize,     TColumnDetails::cdType,
+    TColumnDetails::cdModified, TColumnDetails::cdAttributes, TColumnDetails::cdAccessed,
+    TColumnDetails::cdCreated,  TColumnDetails::cdDOSName,  TColumnDetails::cdPath};
 
 constexpr std::array<int, 28> ShellColumnWidths{180, 96, 120, 120, 60, 180, 120, 120, 120, 120, 120, 120, 120, 60,
                                                 120, 120, 120, 120, 120, 120, 72, 90, 102, 30, 30, 108, 60, 48};
@@ -81,11 +71,49 @@ void TColumnManager::ToggleColumnHidden(TCustomShellExplorerTree& tree, TColumnI
 
 // ---- building columns
 
+std::unique_ptr<TLTHeader> TCustomShellExplorerTree::HeaderClassToUse()
+{
+    return std::make_unique<TVETHeader>(*this);
+}
+
+std::unique_ptr<TCustomLazyTreeOptions> TCustomShellExplorerTree::OptionsClassToUse()
+{
+    return std::make_unique<TShellExplorerTreeOptions>(this);
+}
+
+void TCustomShellExplorerTree::AlignSizeColumns()
+{
+    TLazyTreeColumns& columns = Header().Columns();
+    const TAlignment alignment = Has(toRightAlignSizeColumn) ? taRightJustify : taLeftJustify;
+    if (FColumnDetails == TColumnDetailType::cdShellColumns) {
+        if (columns.Count() > 1 && FShellColumnCount > 1 && FRootNamespace && FRootNamespace->IsFileSystemItem())
+            columns[1]->SetAlignment(alignment);
+        return;
+    }
+    for (int i = 0; i < columns.Count(); ++i)
+        if (ColumnKind(i) == TColumnDetails::cdSize)
+            columns[i]->SetAlignment(alignment);
+}
+
+std::unique_ptr<TLazyTreeColumn> TCustomShellExplorerTree::ColumnClassToUse(TLazyTreeColumns& columns)
+{
+    return std::make_unique<TVETColumn>(columns);
+}
+
 TColumnDetails TCustomShellExplorerTree::ColumnKind(TColumnIndex column) const
 {
-    if (column < 0 || column >= static_cast<int>(FColumnKinds.size()))
+    const TLazyTreeColumn* shown = Header().Columns().ColumnAt(column);
+    // why: a tree without columns shows and sorts its items by name.
+    if (!shown)
         return TColumnDetails::cdFileName;
-    return FColumnKinds[column];
+    const auto* vet = dynamic_cast<const TVETColumn*>(shown);
+    return vet ? vet->ColumnDetails() : TColumnDetails::cdCustom;
+}
+
+void TCustomShellExplorerTree::FireHeaderRebuild()
+{
+    if (OnHeaderRebuild)
+        OnHeaderRebuild(this, &Header());
 }
 
 void TCustomShellExplorerTree::SetColumnDetails(TColumnDetailType value)
@@ -94,7 +122,6 @@ void TCustomShellExplorerTree::SetColumnDetails(TColumnDetailType value)
         return;
     FColumnDetails = value;
     Header().Columns().RemoveAllColumns();
-    FColumnKinds.clear();
     FShellColumnCount = 0;
     if (value == TColumnDetailType::cdUser) {
         Header().SetOptions(Header().Options() - hoVisible);
@@ -117,22 +144,32 @@ void TCustomShellExplorerTree::BuildVETColumns()
     FColumnsBuilding = true;
     TLazyTreeColumns& columns = Header().Columns();
     columns.BeginUpdate();
-    columns.RemoveAllColumns();
-    FColumnKinds.clear();
-    for (std::size_t i = 0; i < VETColumns.size(); ++i) {
-        TLazyTreeColumn* column = columns.AddColumn();
-        column->SetText(QString::fromLatin1(VETColumns[i].Caption));
-        column->SetWidth(VETColumns[i].Width);
-        if (VETColumns[i].Kind == TColumnDetails::cdSize && Has(toRightAlignSizeColumn))
-            column->SetAlignment(taRightJustify);
-        if (i >= 5)
-            column->SetOptions(column->Options() - coVisible);
-        FColumnKinds.push_back(VETColumns[i].Kind);
+    try {
+        columns.RemoveAllColumns();
+        for (std::size_t i = 0; i < VETColumnKinds.size(); ++i) {
+            auto* column = static_cast<TVETColumn*>(columns.AddColumn());
+            // why: a new column is a name column already; the setter acts only on a change.
+            if (VETColumnKinds[i] == TColumnDetails::cdFileName) {
+                column->SetWidth(TVETColumn::DetailsWidth(TColumnDetails::cdFileName));
+            } else {
+                column->SetColumnDetails(VETColumnKinds[i]);
+            }
+            if (i >= 5)
+                column->SetOptions(column->Options() - coVisible);
+        }
+    } catch (...) {
+        columns.EndUpdate();
+        FColumnsBuilding = false;
+        throw;
     }
     columns.EndUpdate();
     Header().SetMainColumn(0);
-    if (OnHeaderRebuild)
-        OnHeaderRebuild(this);
+    try {
+        FireHeaderRebuild();
+    } catch (...) {
+        FColumnsBuilding = false;
+        throw;
+    }
     FColumnsBuilding = false;
 }
 
@@ -150,41 +187,53 @@ void TCustomShellExplorerTree::BuildShellColumns(TNamespace* ns)
     if (!ns || FColumnDetails != TColumnDetailType::cdShellColumns)
         return;
     TLTHeader& header = Header();
-    const TColumnIndex keptColumn = Has(toPersistListviewColumnSort) ? header.SortColumn() : 0;
-    const TSortDirection keptDirection =
-        Has(toPersistListviewColumnSort) ? header.SortDirection() : TSortDirection::sdAscending;
+    TLazyTreeColumns& columns = header.Columns();
+    const bool keepSort = Has(toPersistListviewColumnSort);
+    const TColumnIndex keptColumn = keepSort ? header.SortColumn() : (columns.Count() > 0 ? 0 : NoColumn);
+    const TSortDirection keptDirection = keepSort ? header.SortDirection() : TSortDirection::sdAscending;
     FColumnsBuilding = true;
     StartBatchUpdate();
-    FShellColumnCount = 0;
-    TLazyTreeColumns& columns = header.Columns();
-    columns.BeginUpdate();
-    columns.RemoveAllColumns();
-    FColumnKinds.clear();
-    header.SetOptions(header.Options() + hoVisible);
-    const int count = ns->DetailsColumnCount();
-    for (int i = 0; i < count; ++i) {
-        TLazyTreeColumn* column = columns.AddColumn();
-        column->SetText(ns->FolderColumnTitle(i));
-        if (i == 1 && Has(toRightAlignSizeColumn) && FRootNamespace && FRootNamespace->IsFileSystemItem())
-            column->SetAlignment(taRightJustify);
-        column->SetWidth(ColumnDefaultWidth(ns, i));
-        if (!ns->DetailsColumnState(i).Contains(TSHColumnState::csOnByDefault))
-            column->SetOptions(column->Options() - coVisible);
-        FColumnKinds.push_back(TColumnDetails::cdCustom);
-        ++FShellColumnCount;
+    bool columnsUpdating = false;
+    auto finish = [&] {
+        if (columnsUpdating)
+            columns.EndUpdate();
+        columnsUpdating = false;
+        FinishBatchUpdate();
+        if (keptColumn < columns.Count()) {
+            header.SetSortColumn(keptColumn);
+            header.SetSortDirection(keptDirection);
+        }
+        SortAllNodes(header.SortColumn(), header.SortDirection(), false);
+        FColumnsBuilding = false;
+    };
+    try {
+        FShellColumnCount = 0;
+        columns.BeginUpdate();
+        columnsUpdating = true;
+        columns.RemoveAllColumns();
+        header.SetOptions(header.Options() + hoVisible);
+        const int count = ns->DetailsColumnCount();
+        for (int i = 0; i < count; ++i) {
+            auto* column = static_cast<TVETColumn*>(columns.AddColumn());
+            column->SetText(ns->FolderColumnTitle(i));
+            if (i == 1 && Has(toRightAlignSizeColumn) && FRootNamespace && FRootNamespace->IsFileSystemItem())
+                column->SetAlignment(taRightJustify);
+            column->SetWidth(ColumnDefaultWidth(ns, i));
+            column->SetColumnDetails(TColumnDetails::cdCustom);
+            if (!ns->DetailsColumnState(i).Contains(TSHColumnState::csOnByDefault))
+                column->SetOptions(column->Options() - coVisible);
+            ++FShellColumnCount;
+        }
+        columns.EndUpdate();
+        columnsUpdating = false;
+        header.SetMainColumn(0);
+        FireHeaderRebuild();
+        RestoreColumnState();
+    } catch (...) {
+        finish();
+        throw;
     }
-    columns.EndUpdate();
-    header.SetMainColumn(0);
-    if (OnHeaderRebuild)
-        OnHeaderRebuild(this);
-    RestoreColumnState();
-    FinishBatchUpdate();
-    if (keptColumn < columns.Count()) {
-        header.SetSortColumn(keptColumn);
-        header.SetSortDirection(keptDirection);
-    }
-    SortAllNodes(header.SortColumn(), header.SortDirection(), false);
-    FColumnsBuilding = false;
+    finish();
 }
 
 void TCustomShellExplorerTree::SetFileSizeFormat(TFileSizeFormat value)
@@ -254,11 +303,11 @@ void TCustomShellExplorerTree::FirePaintText(PLazyNode node, TCanvas& canvas, TC
         const bool plain = !Has(toNoUseVETColorsProp) && !GetNodeSelected(node) && node != DropTargetNode() &&
                            !(HasOption(toHotTrack) && node == HotNode());
         if (textType == TVSTTextType::ttNormal && plain)
-            canvas.Font().SetColor(ns->IsCompressedAttr() ? FColors.CompressedTextColor
-                                   : ns->IsFolderItem()   ? FColors.FolderTextColor
-                                                          : FColors.FileTextColor);
+            canvas.Font().SetColor(ns->IsCompressedAttr() ? FColors.CompressedTextColor()
+                                   : ns->IsFolderItem()   ? FColors.FolderTextColor()
+                                                          : FColors.FileTextColor());
         else if (textType == TVSTTextType::ttStatic && ns->IsCompressedAttr())
-            canvas.Font().SetColor(FColors.CompressedTextColor);
+            canvas.Font().SetColor(FColors.CompressedTextColor());
     }
     TCustomLazyStringTree::FirePaintText(node, canvas, column, textType);
 }

@@ -88,7 +88,8 @@ void TShellExplorerListview::AssignDefaultOptions()
     SetFileObjects({TFileObject::foFolders, TFileObject::foNonFolders, TFileObject::foHidden});
     TCustomLazyTreeOptions& options = TreeOptions();
     options.SetAutoOptions({toAutoScroll});
-    options.SetSelectionOptions({toMultiSelect, toRightClickSelect, toSiblingSelectConstraint});
+    // The explorer's options keep a multiple selection among siblings.
+    options.SetSelectionOptions({toLevelSelectConstraint, toMultiSelect, toRightClickSelect});
     options.SetMiscOptions({toAcceptOLEDrop, toEditable, toReportMode, toToggleOnDblClick});
     options.SetPaintOptions({toShowTreeLines, toUseBlendedImages, toGhostedIfUnfocused});
     SetVETFolderOptions({toHideRootFolder});
@@ -183,12 +184,18 @@ void TShellExplorerListview::RebuildTree()
     if (RootRebuildLocked())
         return;
     TCustomShellExplorerTree::RebuildTree();
-    // Each folder may keep a column layout of its own.
-    if (ColumnDetails() == TColumnDetailType::cdShellColumns &&
-        (Header().Columns().Count() == 0 || Has(toPersistentColumns)))
+    // why: every folder has columns of its own (Computer and the Trash differ from a folder).
+    if (ColumnDetails() == TColumnDetailType::cdShellColumns)
         RebuildColumns();
+}
+
+void TShellExplorerListview::FireRootChange()
+{
+    // why: only a root the application sets is a new limit; browsing and refreshing (which
+    // rebuild the same root) must not move it, or Backspace is refused after F5 in a subfolder.
     if (!FBrowsingRoot)
         SetBrowseLimitRoot();
+    TCustomShellExplorerTree::FireRootChange();
 }
 
 void TShellExplorerListview::RefreshNodeChildren(PLazyNode node, bool sortAfterwards)
@@ -225,7 +232,8 @@ bool TShellExplorerListview::PasteFromClipboard()
 void TShellExplorerListview::PasteIntoSelection(bool all)
 {
     const std::vector<PLazyNode> selected = CollectSelectedNodes(false);
-    if (!all && selected.size() > 1)
+    // Without `all`, only a single selected item takes the paste.
+    if (!all && selected.size() != 1)
         return;
     if (selected.empty()) {
         PasteFromClipboard();
@@ -269,7 +277,8 @@ bool TShellExplorerListview::FireKeyAction(WORD& charCode, TShiftState& shift)
         if (FTreeview && FTreeview->FocusNode())
             FTreeview->RefreshNode(FTreeview->FocusNode());
         ExecuteNode(CollectSelectedNodes(false).front());
-        return false;
+        // why: the key goes on, so that the application's key handling sees it too.
+        return TCustomShellExplorerTree::FireKeyAction(charCode, shift);
     }
     if (charCode == 'V' && shift.Contains(ssCtrl)) {
         WaitCursor(true);

@@ -56,6 +56,7 @@ public:
 
 protected:
     void AssignDefaultOptions() override;
+    void FireRootChange() override;
     bool FireKeyAction(WORD& charCode, TShiftState& shift) override;
     TCustomImageList* FireGetImageIndex(PLazyNode node, TLTImageKind kind, TColumnIndex column, bool& ghosted,
                                         int& index) override;

@@ -108,8 +108,11 @@ void TCustomShellExplorerTree::SetVETFolderOptions(TVETFolderOptions value)
 {
     const TVETFolderOptions old = FFolderOptions;
     FFolderOptions = value;
-    SetThreadedExpandMark(Has(toThreadedExpandMark));
-    // These decide which nodes exist (a tree that is loading or inactive rebuilds nothing).
+    if (Loading())
+        return;
+    if (old.Contains(toThreadedExpandMark) != value.Contains(toThreadedExpandMark))
+        SetThreadedExpandMark(Has(toThreadedExpandMark));
+    // These decide which nodes exist.
     for (TVETFolderOption shape : {toFoldersExpandable, toHideRootFolder, toForceHideRecycleBin, toForceShowMyDocuments})
         if (old.Contains(shape) != value.Contains(shape)) {
             RebuildTree();
@@ -117,17 +120,49 @@ void TCustomShellExplorerTree::SetVETFolderOptions(TVETFolderOptions value)
         }
 }
 
+void TCustomShellExplorerTree::Loaded()
+{
+    TCustomLazyStringTree::Loaded();
+    ApplyRegistrations();
+    RebuildTree();
+}
+
+void TCustomShellExplorerTree::SetVETShellOptions(TVETShellOptions value)
+{
+    const TVETShellOptions old = FShellOptions;
+    FShellOptions = value;
+    // The context menu manager follows toContextMenus by itself.
+    if (old.Contains(toRightAlignSizeColumn) != value.Contains(toRightAlignSizeColumn)) {
+        AlignSizeColumns();
+        RebuildTree();
+    }
+}
+
 void TCustomShellExplorerTree::SetVETMiscOptions(TVETMiscOptions value)
 {
+    const TVETMiscOptions old = FMiscOptions;
+    // why: changes on mapped drives arrive only through the change notifier.
+    if (value.Contains(toTrackChangesInMappedDrives) && !old.Contains(toTrackChangesInMappedDrives) &&
+        !old.Contains(toChangeNotifierThread))
+        value.Include(toChangeNotifierThread);
+    if (!value.Contains(toChangeNotifierThread))
+        value.Exclude(toTrackChangesInMappedDrives);
     FMiscOptions = value;
-    SetChangeNotifierThread(Has(toChangeNotifierThread));
+    if (old.Contains(toChangeNotifierThread) != value.Contains(toChangeNotifierThread))
+        SetChangeNotifierThread(Has(toChangeNotifierThread));
 }
 
 void TCustomShellExplorerTree::SetVETImageOptions(TVETImageOptions value)
 {
+    const TVETImageOptions old = FImageOptions;
     FImageOptions = value;
-    SetImages(Has(toImages) ? (Has(toLargeImages) ? LargeSysImages() : SmallSysImages()) : nullptr);
-    SetThreadedImages(Has(toThreadedImages));
+    if (old.Contains(toImages) != value.Contains(toImages) || old.Contains(toLargeImages) != value.Contains(toLargeImages))
+        SetImages(Has(toImages) ? (Has(toLargeImages) ? LargeSysImages() : SmallSysImages()) : nullptr);
+    // why: icons and overlays are taken when nodes are made; every change shows on new nodes.
+    if (!Loading())
+        RebuildTree();
+    if (old.Contains(toThreadedImages) != value.Contains(toThreadedImages))
+        SetThreadedImages(Has(toThreadedImages));
 }
 
 void TCustomShellExplorerTree::SetFileObjects(TFileObjects value)
@@ -297,6 +332,11 @@ void TCustomShellExplorerTree::ApplyRoot(TRootFolder value)
     FinishBatchUpdate();
     if (FRootNamespace)
         RebuildTree();
+    FireRootChange();
+}
+
+void TCustomShellExplorerTree::FireRootChange()
+{
     if (OnRootChange)
         OnRootChange(this);
 }

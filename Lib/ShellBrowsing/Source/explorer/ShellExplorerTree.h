@@ -13,6 +13,7 @@
 
 #include "ShellBrowsing/Source/explorer/ExplorerContextMenuManager.h"
 #include "ShellBrowsing/Source/explorer/ExplorerOptions.h"
+#include "ShellBrowsing/Source/explorer/ExplorerTreeOptions.h"
 #include "ShellBrowsing/Source/namespace/Namespace.h"
 #include "ShellBrowsing/Source/notify/ShellNotifyManager.h"
 
@@ -52,12 +53,6 @@ private:
     std::vector<TColumnWidth> FColumnWidths;
 };
 
-// The colours of item names.
-struct TVETColors {
-    TColor FileTextColor = 0x000000;
-    TColor FolderTextColor = 0x000000;
-    TColor CompressedTextColor = 0xFF0000; // blue
-};
 
 using TVETEnumFolderEvent =
     std::function<void(TCustomShellExplorerTree* Sender, TNamespace* Namespace, bool& AllowAsChild)>;
@@ -68,6 +63,8 @@ using TVETRootChangingEvent = std::function<void(TCustomShellExplorerTree* Sende
 using TVETCustomColumnCompareEvent = std::function<void(TCustomShellExplorerTree* Sender, TColumnIndex Column,
                                                         PLazyNode Node1, PLazyNode Node2, int& Result)>;
 using TVETNotifyEvent = std::function<void(TCustomShellExplorerTree* Sender)>;
+// After every column build, with the header whose columns were built.
+using TVETOnHeaderRebuild = std::function<void(TCustomShellExplorerTree* Sender, TLTHeader* Header)>;
 using TVETGetVETTextEvent = std::function<void(TCustomShellExplorerTree* Sender, TColumnIndex Column,
                                                PLazyNode Node, TNamespace* Namespace, QString& Text)>;
 using TVETStructureChangeEvent = std::function<void(TCustomShellExplorerTree* Sender, PLazyNode Node,
@@ -103,7 +100,7 @@ public:
     TVETFolderOptions VETFolderOptions() const { return FFolderOptions; }
     void SetVETFolderOptions(TVETFolderOptions value);
     TVETShellOptions VETShellOptions() const { return FShellOptions; }
-    void SetVETShellOptions(TVETShellOptions value) { FShellOptions = value; }
+    void SetVETShellOptions(TVETShellOptions value);
     TVETMiscOptions VETMiscOptions() const { return FMiscOptions; }
     void SetVETMiscOptions(TVETMiscOptions value);
     TVETImageOptions VETImageOptions() const { return FImageOptions; }
@@ -119,8 +116,15 @@ public:
     void SetFileObjects(TFileObjects value);
     std::uint32_t EnumFlags() const { return FileObjectsToFlags(FFileObjects); }
     TVETColors& VETColors() { return FColors; }
+    void SetVETColors(const TVETColors& value) { FColors.Assign(value); }
+    TShellExplorerTreeOptions& ExplorerOptions() const
+    {
+        return static_cast<TShellExplorerTreeOptions&>(TreeOptions());
+    }
 
     // ---- root and activation
+    // Applies what the option setters left alone while loading.
+    void Loaded() override;
     bool Active() const { return FActive; }
     void SetActive(bool value);
     TRootFolder RootFolder() const { return FRootFolder; }
@@ -178,6 +182,7 @@ public:
     TColumnDetailType ColumnDetails() const { return FColumnDetails; }
     void SetColumnDetails(TColumnDetailType value);
     void RebuildColumns();
+    // What a column shows: its own kind (TVETColumn); the name where there is no such column.
     TColumnDetails ColumnKind(TColumnIndex column) const;
     TFileSizeFormat FileSizeFormat() const { return FFileSizeFormat; }
     void SetFileSizeFormat(TFileSizeFormat value);
@@ -268,7 +273,7 @@ public:
     TVETContextMenuCmdEvent OnContextMenuCmd;
     TVETContextMenuAfterCmdEvent OnContextMenuAfterCmd;
     TVETContextMenuItemChangeEvent OnContextMenuItemChange;
-    TVETNotifyEvent OnHeaderRebuild;
+    TVETOnHeaderRebuild OnHeaderRebuild;
 
     // Shows the context menu of the selection (or of the node at a client point), as a right
     // click or the menu key does; answers whether a command ran.
@@ -276,6 +281,12 @@ public:
 
 protected:
     void WndProc(TMessage& message) override;
+    std::unique_ptr<TLTHeader> HeaderClassToUse() override;
+    std::unique_ptr<TCustomLazyTreeOptions> OptionsClassToUse() override;
+    // Aligns the size columns as toRightAlignSizeColumn says.
+    void AlignSizeColumns();
+    std::unique_ptr<TLazyTreeColumn> ColumnClassToUse(TLazyTreeColumns& columns) override;
+    void FireHeaderRebuild();
     void FireInitNode(PLazyNode parentNode, PLazyNode node, TShellNodeInitStates& initialStates) override;
     void FireInitChildren(PLazyNode node, std::uint32_t& childCount) override;
     void FireFreeNodeAndDispose(PLazyNode node) override;
@@ -284,6 +295,8 @@ protected:
     virtual int FireCustomColumnCompare(TColumnIndex column, PLazyNode node1, PLazyNode node2);
     // Asks OnRootChanging whether `ns` may become the root.
     virtual bool FireRootChanging(TRootFolder value, TNamespace* ns);
+    // A new root was set (not a rebuild of the same one); fires OnRootChange.
+    virtual void FireRootChange();
     bool FireExpanding(PLazyNode node) override;
     bool FireCollapsing(PLazyNode node) override;
     void FireCollapsed(PLazyNode node) override;
@@ -420,7 +433,7 @@ private:
     TVETImageOptions FImageOptions;
     TVETSyncOptions FSyncOptions;
     TFileObjects FFileObjects{TFileObject::foFolders};
-    TVETColors FColors;
+    TVETColors FColors{this};
     TRootFolder FRootFolder = TRootFolder::rfDesktop;
     QString FRootFolderCustomPath;
     PItemIDList FRootFolderCustomPIDL = nullptr;
@@ -434,8 +447,6 @@ private:
     TFileSizeFormat FFileSizeFormat = TFileSizeFormat::fsfExplorer;
     TFileSort FFileSort = TFileSort::fsFileType;
     int FShellColumnCount = 0;
-    // What each header column shows, by index.
-    std::vector<TColumnDetails> FColumnKinds;
     bool FColumnsBuilding = false;
     bool FBrowsing = false;
     bool FFollowing = false;

@@ -262,8 +262,16 @@ void TSrcBaseCompletionProposalForm::SetImages(TCustomImageList* images)
 
 void TSrcBaseCompletionProposalForm::SetResizeable(bool value)
 {
+    if (value == FResizeable)
+        return;
     FResizeable = value;
+    FResizeEdges = 0;
+    // The window comes back with the other frame: a list keeps its lines, snapped to the new
+    // frame as after a resize, and everything is laid out and drawn again.
+    if (FDisplayType == SrcCompletionType::ctCode)
+        resize(width(), FLineHeight * FNbLinesInWindow + FTitleHeight + 2 * FrameSize());
     LayoutScrollBar();
+    update();
 }
 
 void TSrcBaseCompletionProposalForm::SetCurrentEditor(TCustomSrcEdit* editor)

@@ -280,6 +280,8 @@ std::string FormatParamList(std::string_view item, int currentIndex)
             out += "\\style{~B}" + elements[i].Text + "\\style{~B}";
         else
             out += elements[i].Text;
+        // why: joined by single blanks the hint would read "($a $b)", unlike the call the user
+        // writes; the comma that separated two elements stays with them.
         if (i + 1 < elements.size())
             out += elements[i].CommaAfter ? ", " : " ";
     }

@@ -94,8 +94,8 @@ void TSrcCustomExporter::ApplyBackgroundFromHighlighter()
 {
     if (!FUseBackground || !FHighlighter)
         return;
-    TSrcHighlighterAttributes* space = FHighlighter->RoleAttri(arWhitespace);
-    if (space && space->Background() != clNone)
+    // A whitespace background of clNone is taken too: the page then has no colour of its own.
+    if (const TSrcHighlighterAttributes* space = FHighlighter->RoleAttri(arWhitespace))
         Color = space->Background();
 }
 
@@ -265,7 +265,7 @@ void TSrcCustomExporter::PutOnClipboard() const
     try {
         data = MakeClipboardData(FBuffer, FDocumentMode ? std::string("text/plain") : NativeClipboardFormat());
     } catch (const std::bad_alloc&) {
-        throw EOutOfResources("Out of memory");
+        return; // no room for the copy: the clipboard keeps what it held
     }
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)

@@ -3,6 +3,8 @@
 #include "SrcEdit/Source/highlighters/SrcEditHighlighter.h"
 #include "SrcEdit/Source/text/SrcEditTextRoutines.h"
 
+#include <QMimeData>
+
 #include <cstdio>
 
 namespace {
@@ -166,4 +168,20 @@ std::string TSrcExporterHTML::TrailerText()
     if (!DocumentMode())
         return {};
     return std::string("</span>\r\n</code></pre>\r\n") + (CreateHTMLFragment ? "" : "</body>\r\n</html>");
+}
+
+std::unique_ptr<QMimeData> TSrcExporterHTML::MakeClipboardData(const std::string& bytes,
+                                                               const std::string& mimeType) const
+{
+    std::unique_ptr<QMimeData> data = TSrcCustomExporter::MakeClipboardData(bytes, mimeType);
+    if (mimeType != NativeClipboardFormat())
+        return data;
+    // why: the description's StartHTML offset is fixed; what follows it is the page itself.
+    constexpr size_t DescriptionLength = 105;
+    const std::string_view page =
+        bytes.size() >= DescriptionLength && bytes.compare(0, 8, "Version:") == 0
+            ? std::string_view(bytes).substr(DescriptionLength)
+            : std::string_view(bytes);
+    data->setData(QStringLiteral("text/html"), QByteArray(page.data(), static_cast<qsizetype>(page.size())));
+    return data;
 }

@@ -32,6 +32,9 @@ protected:
     std::string TrailerText() override;
     std::string PreambleText() override;
     void StartExport() override;
+    // The native fragment, offered also as "text/html" (the page without its description), the
+    // type other programs look for.
+    std::unique_ptr<QMimeData> MakeClipboardData(const std::string& bytes, const std::string& mimeType) const override;
 
 private:
     std::string PageHead() const;

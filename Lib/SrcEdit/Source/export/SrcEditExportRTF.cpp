@@ -2,6 +2,8 @@
 
 #include "Platform/text/TextChars.h"
 
+#include <QMimeData>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -106,4 +108,13 @@ std::string TSrcExporterRTF::PreambleText()
     if (UseBackground())
         preamble += "\r\n";
     return preamble + "\\deflang1033\\pard\\plain\\f0\\fs" + std::to_string(2 * Font().Size()) + " ";
+}
+
+std::unique_ptr<QMimeData> TSrcExporterRTF::MakeClipboardData(const std::string& bytes,
+                                                              const std::string& mimeType) const
+{
+    std::unique_ptr<QMimeData> data = TSrcCustomExporter::MakeClipboardData(bytes, mimeType);
+    if (mimeType == NativeClipboardFormat())
+        data->setData(QStringLiteral("text/rtf"), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return data;
 }

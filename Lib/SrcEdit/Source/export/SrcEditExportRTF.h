@@ -25,6 +25,8 @@ protected:
     std::string PreambleText() override;
     std::string EncodeMultiByteChar(std::string_view character) const override;
     void ResetOutput() override;
+    // The native block, offered also as "text/rtf", the type word processors look for.
+    std::unique_ptr<QMimeData> MakeClipboardData(const std::string& bytes, const std::string& mimeType) const override;
 
 private:
     int ColorIndex(TColor rgb);

@@ -185,6 +185,8 @@ void TSrcEditPrint::MeasureAndPaginate()
     FNumberMetrics = std::make_unique<QFontMetrics>(FNumberFont);
     FNumberAscent = FNumberMetrics->ascent();
 
+    // why: numbers are printed from 1, so the last line prints count + LineOffset; room for
+    // one less would cut "10: " on a ten-line page.
     FMargins.LayoutPage(*FCanvas, 1, FGeometry, LineNumbers, LineNumbersInMargin, FLines.Count() + LineOffset);
     Paginate();
     FHeader.PrepareForJob(*FCanvas, TotalPages(), &FMargins, Title);

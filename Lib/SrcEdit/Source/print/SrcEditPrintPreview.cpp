@@ -48,6 +48,25 @@ TSrcEditPrintPreview::~TSrcEditPrintPreview()
     SetSrcEditPrint(nullptr);
 }
 
+void TSrcEditPrintPreview::SetColor(TColor value)
+{
+    if (value != FColor) {
+        FColor = value;
+        viewport()->update();
+    }
+}
+
+void TSrcEditPrintPreview::SetBorderStyle(TBorderStyle value)
+{
+    if (value == FBorderStyle)
+        return;
+    FBorderStyle = value;
+    // why: the frame takes room from the client area; the page box follows its new size.
+    setFrameShape(value == TBorderStyle::bsSingle ? QFrame::StyledPanel : QFrame::NoFrame);
+    RecalcPageBox();
+    viewport()->update();
+}
+
 void TSrcEditPrintPreview::SetPageBGColor(TColor value)
 {
     if (value != FPageBGColor) {
@@ -296,12 +315,29 @@ void TSrcEditPrintPreview::wheelEvent(QWheelEvent* event)
 
 void TSrcEditPrintPreview::mousePressEvent(QMouseEvent* event)
 {
+    FLeftPressed = event->button() == Qt::LeftButton;
     if (OnMouseDown) {
         try {
             OnMouseDown(this, event->button(), event->position().toPoint());
         } catch (...) {
             HandleCurrentException();
         }
+    }
+}
+
+void TSrcEditPrintPreview::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click = FLeftPressed && event->button() == Qt::LeftButton &&
+                       viewport()->rect().contains(event->position().toPoint());
+    if (event->button() == Qt::LeftButton)
+        FLeftPressed = false;
+    try {
+        if (click && OnClick)
+            OnClick(this);
+        if (OnMouseUp)
+            OnMouseUp(this, event->button(), event->position().toPoint());
+    } catch (...) {
+        HandleCurrentException();
     }
 }
 
@@ -314,7 +350,7 @@ void TSrcEditPrintPreview::resizeEvent(QResizeEvent* event)
 void TSrcEditPrintPreview::Paint(QPainter& painter)
 {
     const QRect client(QPoint(0, 0), viewport()->size());
-    painter.fillRect(client, ToQColor(Color));
+    painter.fillRect(client, ToQColor(FColor));
     if (!FPrint) {
         painter.fillRect(QRect(12, 12, 43, 30), ToQColor(FPageBGColor));
         painter.setPen(Qt::black);

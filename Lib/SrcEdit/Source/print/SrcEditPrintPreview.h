@@ -4,6 +4,7 @@
 // a percentage. Its scroll bars scroll an enlarged page or, for the whole page, step through
 // the pages. Pages are drawn by the print engine itself, mapped from printer pixels.
 
+#include "Platform/controls/ControlTypes.h"
 #include "Platform/core/Component.h"
 #include "Platform/graphics/Colors.h"
 
@@ -23,7 +24,12 @@ public:
     explicit TSrcEditPrintPreview(TComponent* AOwner = nullptr, QWidget* parent = nullptr);
     ~TSrcEditPrintPreview() override;
 
-    TColor Color = clAppWorkSpace;
+    // The background around the page; a change repaints.
+    TColor Color() const { return FColor; }
+    void SetColor(TColor value);
+    // bsSingle draws a sunken frame around the control, bsNone none.
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle value);
     TColor PageBGColor() const { return FPageBGColor; }
     void SetPageBGColor(TColor value);
     TSrcEditPrint* SrcEditPrint() const { return FPrint; }
@@ -36,6 +42,9 @@ public:
     TPreviewPageEvent OnPreviewPage;
     TNotifyEvent OnScaleChange;
     TPreviewMouseEvent OnMouseDown;
+    TPreviewMouseEvent OnMouseUp;
+    // A left-button press and release both inside the control.
+    TNotifyEvent OnClick;
 
     int ShownPage() const { return FShownPage; }
     void RefreshPages();
@@ -61,6 +70,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void scrollContentsBy(int, int) override {}
 
 private:
@@ -73,7 +83,10 @@ private:
     QSize PageSizeAt100() const;
 
     TSrcEditPrint* FPrint = nullptr;
+    TColor FColor = clAppWorkSpace;
+    TBorderStyle FBorderStyle = TBorderStyle::bsSingle;
     TColor FPageBGColor = clWhite;
+    bool FLeftPressed = false;
     TSrcPreviewScale FScaleMode = pscUserScaled;
     int FScalePercent = 100;
     QSize FPageExtent;

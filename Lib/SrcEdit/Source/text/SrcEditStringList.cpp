@@ -742,6 +742,17 @@ std::string TSrcEditStringList::JoinedLines(std::string_view lineBreak) const
     return out;
 }
 
+size_t TSrcEditStringList::TextSize() const
+{
+    const int count = Count();
+    if (count == 0)
+        return 0;
+    size_t size = static_cast<size_t>(count - 1) * 2;
+    for (int i = 0; i < count; ++i)
+        size += static_cast<size_t>(FLines[i].TextLength);
+    return size;
+}
+
 std::string TSrcEditStringList::Text() const
 {
     return JoinedLines("\r\n");

@@ -126,6 +126,8 @@ public:
     // Lines joined with CR LF, none after the last. Writing splits at CR LF, CR or LF and ends
     // at a NUL; a final break adds no empty line, and the lines take the list's style.
     std::string Text() const override;
+    // The length of Text(), without building it.
+    size_t TextSize() const;
     void SetText(std::string_view text) override;
 
     // The expansion cache is not part of the list's value, so the readers are const.

@@ -3,6 +3,7 @@
 #include "SrcEdit/Source/view/SrcEdit.h"
 
 #include "SrcEdit/Source/view/SrcEditScopes.h"
+#include "SrcEdit/Source/view/SrcEditScrollBar.h"
 
 #include <QPaintEvent>
 #include <algorithm>
@@ -62,6 +63,8 @@ TCustomSrcEdit::TCustomSrcEdit(TComponent* AOwner, QWidget* parent)
     FMarkList->OnChange = [this](TObject*) { HandleMarkListChange(); };
     LoadDefaultKeystrokes();
     FOptions = SrcEditDefaultOptions;
+    setVerticalScrollBar(new TSrcEditScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new TSrcEditScrollBar(Qt::Horizontal, this));
     ConnectScrollBars();
     HandleFontChange();
     SetState(sfHandleAllocated, true);
@@ -516,6 +519,9 @@ void TCustomSrcEdit::WndProc(TMessage& message)
         message.Result = static_cast<LRESULT>(n);
         return;
     }
+    case WM_GETTEXTLENGTH:
+        message.Result = static_cast<LRESULT>(FLines->TextSize());
+        return;
     case WM_SETTEXT: {
         const auto* text = reinterpret_cast<const char*>(message.LParam);
         message.Result = 0;

@@ -32,6 +32,8 @@
 #include "Platform/controls/Control.h"
 
 #include <QAbstractScrollArea>
+#include <QMenu>
+#include <QPointer>
 #include <array>
 #include <memory>
 #include <string>
@@ -262,6 +264,8 @@ public:
     void InvalidateSelectionRows();
     // The whole client area, through InvalidateArea.
     void InvalidateClient() { InvalidateArea(ClientRect(), false); }
+    // Paints what is waiting to be painted, now rather than at the next paint event.
+    void UpdateNow();
 
     // ---- commands (SrcEditCommands.cpp)
     virtual void DispatchCommand(TSrcEditorCommand command, char32_t aChar, void* data);
@@ -338,6 +342,10 @@ public:
     TSrcMouseCursorEvent OnMouseCursor;
     TSrcPaintEvent OnPaint;
     TSrcPlaceMarkEvent OnPlaceBookmark;
+
+    // The menu a right click opens; none by default.
+    QMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(QMenu* menu) { FPopupMenu = menu; }
     TSrcProcessCommandEvent OnProcessCommand;
     TSrcProcessCommandEvent OnProcessUserCommand;
     TSrcReplaceTextEvent OnReplaceText;
@@ -371,6 +379,7 @@ public:
 
 protected:
     void WndProc(TMessage& message) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void Notification(TComponent* component, TOperation operation) override;
     void KeyDown(WORD& key, TShiftState shift) override;
     void KeyUp(WORD& key, TShiftState shift) override;
@@ -551,6 +560,7 @@ private:
     void MoveCaretToLineStart(bool selecting);
     void MoveCaretToLineEnd(bool selecting);
     void ExecuteMovementCommand(TSrcEditorCommand command, void* data);
+    void ExecuteLockedCommand(TSrcEditorCommand command, char32_t aChar, void* data);
     void ToggleBookmarkCommand(int number, void* data);
 
     // SrcEditEditing.cpp
@@ -570,7 +580,9 @@ private:
     int LeadingBlankCount(std::string_view text, bool tabWeighted) const;
     std::string IndentString(int width, bool allowTabs) const;
     void ScrollAfterTyping();
-    int FillCaretLine();
+    // Pads the caret line with blanks up to the caret, and `extra` blanks past it, recorded for
+    // undo; the number of blanks added.
+    int FillCaretLine(int extra = 0);
     void DeleteSelectionRecorded();
     // Records text typed at the caret (no selection) for undo.
     void RecordTyping(TBufferCoord start, TBufferCoord end, const std::string& replaced);
@@ -674,6 +686,9 @@ private:
 
     // The drawn caret: its rectangle, whether it is shown, the blink phase and its shape.
     TRect FCaretRect;
+    QPointer<QMenu> FPopupMenu;
+    // What was invalidated since the last paint.
+    TRect FPendingPaint;
     bool FCaretShown = false;
     bool FCaretBlinkOn = true;
     TSize FCaretSize;

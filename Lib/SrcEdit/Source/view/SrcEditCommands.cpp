@@ -117,7 +117,45 @@ void TCustomSrcEdit::UnhookCommandHandler(const THookedCommandEvent& handler)
         }
 }
 
+namespace {
+
+// The commands after which the window is repainted at once rather than at the next paint.
+bool RepaintsAtOnce(TSrcEditorCommand command)
+{
+    switch (command) {
+    case ecUp:
+    case ecSelUp:
+    case ecDown:
+    case ecSelDown:
+    case ecPageUp:
+    case ecSelPageUp:
+    case ecPageDown:
+    case ecSelPageDown:
+    case ecPageTop:
+    case ecSelPageTop:
+    case ecPageBottom:
+    case ecSelPageBottom:
+    case ecScrollUp:
+    case ecScrollDown:
+    case ecScrollLeft:
+    case ecScrollRight:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void TCustomSrcEdit::ExecuteEditorCommand(TSrcEditorCommand command, char32_t aChar, void* data)
+{
+    ExecuteLockedCommand(command, aChar, data);
+    // why: held keys repeat faster than paints are scheduled; painting now shows every step.
+    if (RepaintsAtOnce(command))
+        UpdateNow();
+}
+
+void TCustomSrcEdit::ExecuteLockedCommand(TSrcEditorCommand command, char32_t aChar, void* data)
 {
     WithPaintLock([&] {
         if ((command >= ecLeft && command <= ecGotoXY) || (command >= ecSelLeft && command <= ecSelGotoXY)) {
@@ -371,8 +409,12 @@ void TCustomSrcEdit::MoveCaretToLineEnd(bool selecting)
     int target = length + 1;
     bool enhanced = false;
     const TDisplayPoint caret = CaretDisplayPoint();
-    const bool lastRow = !FWordWrapPlugin || FCaret.LineNumber >= LineCount() ||
-                         caret.DisplayRow == LineToRow(FCaret.LineNumber + 1) - 1;
+    // why: the last line has no next line to find its last row by; its last row is the last row
+    // of the text, so End on an earlier row of it stays on that row.
+    const bool lastRow =
+        !FWordWrapPlugin ||
+        caret.DisplayRow ==
+            (FCaret.LineNumber >= LineCount() ? DisplayRowCount() : LineToRow(FCaret.LineNumber + 1) - 1);
     if (FOptions.Contains(eoEnhanceEndKey) && lastRow) {
         const int rowStart =
             FWordWrapPlugin ? DisplayPointToBuffer(MakeDisplayPoint(1, caret.DisplayRow)).CharIndex - 1 : 0;

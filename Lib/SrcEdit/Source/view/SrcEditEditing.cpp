@@ -40,19 +40,20 @@ void TCustomSrcEdit::ScrollAfterTyping()
         SetFirstVisibleChar(FFirstVisibleColumn + std::min(25, FCharsInWindow - 1));
 }
 
-int TCustomSrcEdit::FillCaretLine()
+int TCustomSrcEdit::FillCaretLine(int extra)
 {
     const std::string line = LineText(FCaret.LineNumber);
     const int gap = FCaret.CharIndex - 1 - static_cast<int>(line.size());
-    if (gap <= 0 || FCaret.LineNumber > LineCount())
+    if (gap < 0 || gap + extra <= 0 || FCaret.LineNumber > LineCount())
         return 0;
     // why: blanks that reach a caret in virtual space are recorded, so that undoing what is then
     // typed there gives back the line exactly as it was.
     const int from = static_cast<int>(line.size()) + 1;
-    FLines->Put(FCaret.LineNumber - 1, line + std::string(static_cast<size_t>(gap), ' '));
-    FUndoList->RecordChange(TSrcUndoReason::urFillBlanks, MakeBufferCoord(FCaret.CharIndex, FCaret.LineNumber),
+    FLines->Put(FCaret.LineNumber - 1, line + std::string(static_cast<size_t>(gap + extra), ' '));
+    FUndoList->RecordChange(TSrcUndoReason::urFillBlanks,
+                            MakeBufferCoord(FCaret.CharIndex + extra, FCaret.LineNumber),
                             MakeBufferCoord(from, FCaret.LineNumber), {}, TSrcSelectionMode::smNormal);
-    return gap;
+    return gap + extra;
 }
 
 void TCustomSrcEdit::RecordTyping(TBufferCoord start, TBufferCoord end, const std::string& replaced)
@@ -233,7 +234,8 @@ void TCustomSrcEdit::InsertImeString(const std::string& text)
     }
     WithUndoBlock([&] {
         WithPastEolMode([&] {
-            FillCaretLine();
+            // An input-method string at or past the line end is followed by one blank.
+            FillCaretLine(1);
             const TBufferCoord start = FCaret;
             std::string line = LineText(start.LineNumber);
             const size_t at = static_cast<size_t>(start.CharIndex - 1);

@@ -85,7 +85,7 @@ void TCustomSrcEdit::InsertTabAtCaret()
         if (width == 0) {
             width = FTabWidth;
             if (FOptions.Contains(eoTabsToSpaces))
-                width = FTabWidth - (caretColumn - 1) % FTabWidth;
+                width = FTabWidth - (FCaret.CharIndex - 1) % FTabWidth;
         }
         const int nextStop = ((caretColumn - 1) / FTabWidth + 1) * FTabWidth + 1;
         std::string text;
@@ -166,6 +166,8 @@ void TCustomSrcEdit::RemoveTabAtCaret()
     }
     if (x == caretChar) {
         const int stop = FTabWidth * ((caretChar - 2) / FTabWidth) + 1;
+        // why: a caret right after the last character is on the line, not beyond it; jumping
+        // to the previous tab stop from there would delete the characters before the caret.
         if (static_cast<int>(line.size()) < x - 1)
             x = stop;
         else if (x > stop && line[static_cast<size_t>(x - 2)] == '\t')

@@ -95,8 +95,8 @@ void TSrcEditMarkList::AddMark(TSrcEditMark* mark)
 
 void TSrcEditMarkList::PlaceMark(TSrcEditMark* mark)
 {
-    if (FEdit && FEdit->OnPlaceBookmark)
-        FEdit->OnPlaceBookmark(FEdit, mark);
+    if (FEdit)
+        FEdit->FirePlaceBookmark(mark);
     if (mark)
         AddMark(mark);
     Changed();

@@ -7,6 +7,7 @@
 #include "SrcEdit/Source/view/SrcEditScopes.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <algorithm>
@@ -188,6 +189,15 @@ void TCustomSrcEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int 
     TQtScrollControl<QAbstractScrollArea>::MouseUp(button, shift, x, y);
     FKbdHandler->FireMouseUp(this, button, shift, x, y);
     StopAutoScroll();
+    // why: a released button is no longer among the held ones; with nothing else held, the
+    // release opens the pop-up menu, and the click is left as it is for the menu.
+    if (button == TMouseButton::mbRight && (shift - TShiftState{ssRight}).Empty() && FPopupMenu) {
+        // why: a gutter flag left over from this press would make a later click on the text,
+        // released over the gutter, a gutter click.
+        SetState(sfDblClicked, false);
+        SetState(sfPossibleGutterClick, false);
+        return;
+    }
     SetMouseCapture(false);
     if (State(sfPossibleGutterClick) && x < FGutterWidth && button != TMouseButton::mbRight) {
         FireGutterClick(button, x, y);
@@ -204,6 +214,16 @@ void TCustomSrcEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int 
     SetState(sfDblClicked, false);
     SetState(sfPossibleGutterClick, false);
     UpdateMouseCursor();
+}
+
+void TCustomSrcEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!FPopupMenu) {
+        event->ignore();
+        return;
+    }
+    FPopupMenu->popup(event->globalPos());
+    event->accept();
 }
 
 void TCustomSrcEdit::DblClick()

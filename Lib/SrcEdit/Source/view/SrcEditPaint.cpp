@@ -534,6 +534,8 @@ TColor TCustomSrcEdit::EditorBackground(int line) const
 
 void TCustomSrcEdit::Paint()
 {
+    // why: a paint event covers everything invalidated before it.
+    FPendingPaint = TRect();
     TCanvas& canvas = Canvas();
     TRect clip;
     if (!IntersectRect(clip, FPaintRect, ClientRect()))
@@ -739,8 +741,22 @@ void TCustomSrcEdit::FirePaintTransientLocked(TTransientType type, bool lock)
 void TCustomSrcEdit::InvalidateArea(const TRect& rect, bool erase)
 {
     (void)erase; // painting covers every pixel; nothing is erased first
-    if (!rect.IsEmpty())
-        ClientWidget()->update(rect.ToQt());
+    if (rect.IsEmpty())
+        return;
+    ClientWidget()->update(rect.ToQt());
+    TRect joined;
+    UnionRect(joined, FPendingPaint, rect);
+    FPendingPaint = joined;
+}
+
+void TCustomSrcEdit::UpdateNow()
+{
+    if (!HandleAllocated() || FPendingPaint.IsEmpty())
+        return;
+    TRect area;
+    if (IntersectRect(area, FPendingPaint, ClientRect()))
+        ClientWidget()->repaint(area.ToQt());
+    FPendingPaint = TRect();
 }
 
 namespace {

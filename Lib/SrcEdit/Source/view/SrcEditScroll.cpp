@@ -4,6 +4,7 @@
 #include "SrcEdit/Source/view/SrcEdit.h"
 
 #include "SrcEdit/Source/view/SrcEditScopes.h"
+#include "SrcEdit/Source/view/SrcEditScrollBar.h"
 
 #include "Platform/controls/ScrollCodes.h"
 #include "Platform/text/Format.h"
@@ -73,6 +74,10 @@ void TCustomSrcEdit::ScrollClientBy(int dx, int dy, const TRect& area)
     if (!HandleAllocated())
         return;
     viewport()->scroll(dx, dy, area.ToQt());
+    // why: the strip the scroll uncovered waits for a paint like any invalidated area.
+    TRect joined;
+    UnionRect(joined, FPendingPaint, area);
+    FPendingPaint = joined;
     // why: the caret is painted into the picture; the scrolled copy of it must go, and the caret
     // moves with the text as it did with the system caret.
     if (FCaretShown) {
@@ -138,6 +143,14 @@ void SetBar(QScrollBar* bar, int highest, int page, int position)
     bar->setValue(position);
 }
 
+// With eoDisableScrollArrows, or when everything fits, an arrow that has nowhere to go is
+// disabled; otherwise both stay enabled.
+void SetArrowsOf(QScrollBar* bar, bool apply, bool atStart, bool atEnd)
+{
+    if (auto* own = dynamic_cast<TSrcEditScrollBar*>(bar))
+        own->SetDisabledArrows(apply && atStart, apply && atEnd);
+}
+
 Qt::ScrollBarPolicy Policy(bool show)
 {
     return show ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
@@ -171,6 +184,8 @@ void TCustomSrcEdit::RefreshScrollBars()
             SetBar(bar, range - FCharsInWindow + 1, FCharsInWindow, FFirstVisibleColumn);
             // Without eoHideShowScrollbars a bar that has nothing to scroll stays, disabled.
             bar->setEnabled(!fits);
+            SetArrowsOf(bar, fits || FOptions.Contains(eoDisableScrollArrows), FFirstVisibleColumn <= 1,
+                        FFirstVisibleColumn + FCharsInWindow > range);
             const Qt::ScrollBarPolicy policy = Policy(!(FOptions.Contains(eoHideShowScrollbars) && fits));
             if (horizontalScrollBarPolicy() != policy)
                 setHorizontalScrollBarPolicy(policy);
@@ -187,6 +202,8 @@ void TCustomSrcEdit::RefreshScrollBars()
             const QSignalBlocker block(bar);
             SetBar(bar, range - FVisibleLineCount + 1, FVisibleLineCount, FFirstVisibleRow);
             bar->setEnabled(!fits);
+            SetArrowsOf(bar, fits || FOptions.Contains(eoDisableScrollArrows), FFirstVisibleRow <= 1,
+                        FFirstVisibleRow + FVisibleLineCount - 1 == range);
             const Qt::ScrollBarPolicy policy = Policy(!(FOptions.Contains(eoHideShowScrollbars) && fits));
             if (verticalScrollBarPolicy() != policy)
                 setVerticalScrollBarPolicy(policy);

@@ -212,6 +212,8 @@ void FillUtilitySet(TCustomImageList& list)
 
 struct TImageSets {
     std::array<std::unique_ptr<TCustomImageList>, 9> Lists;
+    // The palette the sets were drawn with.
+    qint64 PaletteKey = 0;
 };
 
 TImageSets& Sets()
@@ -258,12 +260,13 @@ TCustomImageList* UtilityGlyphSet()
     return Sets().Lists[8].get();
 }
 
-void CreateCheckImageSets()
+namespace {
+
+void FillColouredSets()
 {
     auto& lists = Sets().Lists;
-    for (auto& list : lists)
-        list = std::make_unique<TCustomImageList>(nullptr);
     const QPalette pal = QApplication::palette();
+    Sets().PaletteKey = pal.cacheKey();
     const QColor window = pal.color(QPalette::Base);
     const QColor face = pal.color(QPalette::Button);
     const QColor shadow = pal.color(QPalette::Mid);
@@ -280,6 +283,25 @@ void CreateCheckImageSets()
     FillUtilitySet(*lists[8]);
     FillSystemSet(*lists[6], false, *lists[1]);
     FillSystemSet(*lists[7], true, *lists[4]);
+}
+
+} // namespace
+
+void CreateCheckImageSets()
+{
+    for (auto& list : Sets().Lists)
+        list = std::make_unique<TCustomImageList>(nullptr);
+    FillColouredSets();
+}
+
+void ReloadCheckImageSets()
+{
+    auto& lists = Sets().Lists;
+    if (!lists[0] || Sets().PaletteKey == QApplication::palette().cacheKey())
+        return;
+    for (auto& list : lists)
+        list->Clear();
+    FillColouredSets();
 }
 
 void FreeCheckImageSets()

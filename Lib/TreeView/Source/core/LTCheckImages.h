@@ -15,3 +15,6 @@ TCustomImageList* UtilityGlyphSet();
 
 void CreateCheckImageSets();
 void FreeCheckImageSets();
+// Draws the sets that follow the system colours again when the application's palette changed
+// since they were drawn (the lists stay the same objects).
+void ReloadCheckImageSets();

@@ -81,6 +81,10 @@ using TLTDragDropEvent =
     std::function<void(TBaseLazyTree* Sender, QObject* Source, const QMimeData* DataObject,
                        const std::vector<std::uint16_t>& Formats, TShiftState Shift, TPoint Pt, int& Effect,
                        TDropMode Mode)>;
+// A control-library drag: the application may supply its own drag object when it starts; Target
+// is the control that took the drop (nil when the drag was cancelled or nobody took it).
+using TLTStartDragEvent = std::function<void(TBaseLazyTree* Sender, QObject*& DragObject)>;
+using TLTEndDragEvent = std::function<void(TBaseLazyTree* Sender, QObject* Target, int X, int Y)>;
 using TLTCreateDragManagerEvent =
     std::function<void(TBaseLazyTree* Sender, std::unique_ptr<TLTDragManager>& DragManager)>;
 using TLTCreateDataObjectEvent = std::function<void(TBaseLazyTree* Sender, std::unique_ptr<QMimeData>& DataObject)>;

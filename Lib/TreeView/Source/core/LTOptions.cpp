@@ -13,13 +13,8 @@ void TCustomLazyTreeOptions::SetPaintOptions(TLTPaintOptions value)
     FPaintOptions = value;
     if (!FOwner || FOwner->Loading() || !FOwner->WindowExists())
         return;
-    if (old.Contains(toThemeAware) != value.Contains(toThemeAware)) {
-        if (value.Contains(toThemeAware))
-            FOwner->ShiftTreeStates(tsUseThemes, {});
-        else
-            FOwner->ShiftTreeStates({}, tsUseThemes);
-        FOwner->update();
-    }
+    if (old.Contains(toThemeAware) != value.Contains(toThemeAware))
+        FOwner->ApplyThemeState();
     FOwner->InvalidateClient();
 }
 

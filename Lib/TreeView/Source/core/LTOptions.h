@@ -56,9 +56,9 @@ public:
     TLTAnimationOptions AnimationOptions() const { return FAnimationOptions; }
     void SetAnimationOptions(TLTAnimationOptions value);
     TLTAutoOptions AutoOptions() const { return FAutoOptions; }
-    void SetAutoOptions(TLTAutoOptions value);
+    virtual void SetAutoOptions(TLTAutoOptions value);
     TLTSelectionOptions SelectionOptions() const { return FSelectionOptions; }
-    void SetSelectionOptions(TLTSelectionOptions value);
+    virtual void SetSelectionOptions(TLTSelectionOptions value);
     TLTMiscOptions MiscOptions() const { return FMiscOptions; }
     void SetMiscOptions(TLTMiscOptions value);
 

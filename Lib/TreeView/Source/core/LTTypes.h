@@ -94,6 +94,8 @@ enum class TLTButtonFillMode { fmTreeColor, fmWindowColor, fmShaded, fmTranspare
 enum class TLTDrawSelectionMode { smDottedRectangle, smBlendedRectangle };
 enum class TLTDragImageKind { diComplete, diMainColumnOnly, diNoImage };
 enum class TLTDragType { dtOLE, dtVCL };
+// The steps of a control-library drag as a control sees them.
+enum class TLTDragMessage { dmDragEnter, dmDragLeave, dmDragMove, dmDragDrop, dmDragCancel, dmFindTarget };
 enum TDragOperation { doCopy, doMove, doLink };
 using TDragOperations = TSet<TDragOperation>;
 enum class TLTTooltipLineBreakStyle { hlbDefault, hlbForceSingleLine, hlbForceMultiLine };

@@ -56,6 +56,7 @@ class TWorkerThread;
 class TLTPanningWindow;
 class TLTDragImage;
 class QDrag;
+class TLTControlDragData;
 class QDragEnterEvent;
 class QDragLeaveEvent;
 class QDragMoveEvent;
@@ -201,6 +202,8 @@ public:
     // Names of the clipboard formats the tree offers (sorted, no duplicates).
     const std::vector<std::string>& ClipboardFormats() const { return FClipboardFormats; }
     void SetClipboardFormats(const std::vector<std::string>& names);
+    // Adds a format name the registry knows for this tree's class; its place, or -1 when refused.
+    int AddClipboardFormat(const std::string& name);
     TLTNodeAttachMode DefaultPasteMode() const { return FDefaultPasteMode; }
     void SetDefaultPasteMode(TLTNodeAttachMode value) { FDefaultPasteMode = value; }
     int DragHeight() const { return FDragHeight; }
@@ -213,6 +216,9 @@ public:
     void SetDragOperations(TDragOperations value) { FDragOperations = value; }
     TLTDragType DragType() const { return FDragType; }
     void SetDragType(TLTDragType value) { FDragType = value; }
+    // Pixels the mouse must travel before a pending drag starts (negative: the system's distance).
+    int DragThreshold() const;
+    void SetDragThreshold(int value) { FDragThreshold = value; }
     TLTDrawSelectionMode DrawSelectionMode() const { return FDrawSelectionMode; }
     void SetDrawSelectionMode(TLTDrawSelectionMode value) { FDrawSelectionMode = value; }
     std::uint32_t EditDelay() const { return FEditDelay; }
@@ -335,6 +341,8 @@ public:
     PLazyNode FocusNode() const { return FFocusNode; }
     void AssignFocusedNode(PLazyNode node);
     TColumnIndex FocusedColumn() const { return FFocusedColumn; }
+    // The column the running or scheduled edit is for.
+    TColumnIndex EditColumn() const { return FEditColumn; }
     void AssignFocusedColumn(TColumnIndex column);
     PLazyNode HotNode() const { return FHotNode; }
     PLazyNode DropTargetNode() const { return FDropTargetNode; }
@@ -378,6 +386,9 @@ public:
     bool CancelNodeEdit();
     bool EditorActive() const { return FStates.Contains(tsEditing); }
     bool DragInProgress() const;
+    // Starts a drag of the selection: at once, or once the mouse has left the press position by
+    // `threshold` pixels (negative: the system's drag distance).
+    void StartDragging(bool immediate, int threshold = -1);
     bool MouseSelecting() const;
     // Inserts the tree data of `data` (copied or moved from `sourceTree`) at `target`.
     bool InsertFromDataObject(TBaseLazyTree* sourceTree, const QMimeData* data, bool isMove,
@@ -389,7 +400,7 @@ public:
     void SortAllNodes(TColumnIndex column, TSortDirection direction, bool doInit = true);
 
     // ---- streams
-    void ReadTreeFile(const std::string& fileName);
+    virtual void ReadTreeFile(const std::string& fileName);
 
     // ---- scrolling
     int OffsetX() const { return FOffsetX; }
@@ -451,6 +462,8 @@ public:
     TLTDragOverEvent OnDragOver;
     TLTDragDropEvent OnDragDrop;
     TLTCreateDragManagerEvent OnCreateDragManager;
+    TLTStartDragEvent OnStartDrag;
+    TLTEndDragEvent OnEndDrag;
     TLTCreateDataObjectEvent OnCreateDataObject;
     TLTGetUserClipboardFormatsEvent OnGetUserClipboardFormats;
     TLTRenderOLEDataEvent OnRenderOLEData;
@@ -491,6 +504,10 @@ public:
     // ---- drag and drop, clipboard formats
     TLTDragManager& ObtainDragManager();
     const std::vector<PLazyNode>& DragSelection() const { return FDragSelection; }
+    // The target node and effect of a control-library drag over this tree, kept from the last
+    // move for the drop.
+    PLazyNode LocalDropNode() const { return FLocalDropNode; }
+    int LocalDropEffect() const { return FLocalDropEffect; }
     TLTDragImage& DragImage() const { return *FDragImage; }
     // The target side of drags, called by the drag manager; answers S_OK or a failure.
     virtual int OleDragEntered(TShiftState shift, TPoint pt, int& effect);
@@ -606,6 +623,15 @@ protected:
     void BuildDragImage(TPoint hotSpot, QDrag* drag);
     virtual void ExpandDropTarget();
     virtual void OleDragDone();
+    // A control-library drag: its start (the application may supply a drag object), its end and
+    // its cancellation on the source side, and its steps on the side of the control under it.
+    virtual void BeforeStartDrag(QObject*& dragObject);
+    virtual void AfterEndDrag(QObject* target, int x, int y);
+    virtual void AfterDragCanceled();
+    virtual QObject* MsgDrag(TLTDragMessage message, const TLTControlDragData& drag, TShiftState shift, TPoint pt,
+                             int& effect);
+    void FireStartDrag(QObject*& dragObject);
+    void FireEndDrag(QObject* target, int x, int y);
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -670,6 +696,9 @@ protected:
     void Resize() override;
     void scrollContentsBy(int dx, int dy) override;
     bool WindowExists() const { return FWindowExists && !ComponentState().Contains(csDestroying); }
+    // Enters tsUseThemes when the style draws themed controls and toThemeAware is set, else
+    // leaves it; a change repaints.
+    void ApplyThemeState();
     bool IsDestroying() const { return ComponentState().Contains(csDestroying); }
     void MsgValidationState(TMessage& message);
     void MsgTimer(TMessage& message);
@@ -772,11 +801,16 @@ public:
     virtual void FireGetHeaderCursor(TCursor& cursor);
     // Recomputes the area the header takes above the client area.
     virtual void ComputeHeaderArea();
+    // How far the border reaches into the window on each side, as negative offsets.
+    virtual TPoint BorderInsets() const;
+    // The panning window's events: it paints its picture; the rest is its default handling.
+    virtual bool PanWindowMessage(QWidget* window, QEvent* event);
     void KillHeaderTimer() { KillTreeTimer(3); }
     void StartHeaderTimer() { SetTimer(3, 50); }
     void StopAutoScrollAndEditTimers();
     bool IsLoadingOrReading() const { return Loading(); }
-    void NotifyFormDesigner() {}
+    // why: there is no form designer at run time; a subclass living in one tells it here.
+    virtual void NotifyFormDesigner() {}
 
 protected:
     // ---- selection
@@ -886,6 +920,8 @@ protected:
     virtual void RunAnimation(int steps, int duration, const TLTAnimationCallback& callback);
     // One step of the expand (positive `stepSize` down) or collapse animation over `area`.
     bool ToggleAnimationStep(int step, int stepSize, const TRect& area, bool expanding);
+    // Slides the rows below `node` by `height` pixels (down when expanding) over AnimationDuration.
+    void AnimateToggle(PLazyNode node, int height, bool expanding);
 
     // ---- the remaining structural helpers
     void ClearNodeReferences();
@@ -903,6 +939,8 @@ private:
     friend class TLTColors;
 
     void SetUpHiddenRoot(int oldSize);
+    // Runs a control-library drag through Qt's drag loop, from the start to its end.
+    void BeginControlDrag();
     // The walks, once for both kinds: with Prepare they initialise the nodes they return and
     // create children where they descend; without, they read only links and states.
     template <bool Prepare>
@@ -1067,6 +1105,11 @@ private:
     std::unique_ptr<TLTDragManager> FDragManager;
     std::unique_ptr<TLTDragImage> FDragImage;
     std::vector<PLazyNode> FDragSelection;
+    int FDragThreshold = -1;
+    int FControlDragThreshold = -1;
+    PLazyNode FLocalDropNode = nullptr;
+    int FLocalDropEffect = 0;
+    QPointer<QObject> FControlDragSource;
 
     // Painting resources.
     QImage FPlusButton;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 constexpr std::uint16_t HiddenRootStates = nsReady | nsOpen | nsMayHaveChildren | nsShown;
@@ -104,6 +105,12 @@ void TBaseLazyTree::FireFreeNodeAndDispose(PLazyNode node)
         FCheckNode = nullptr;
     if (node == FLastSearchHit)
         FLastSearchHit = nullptr;
+    if (node == FLocalDropNode)
+        FLocalDropNode = nullptr;
+    // why: a move to another tree during a drag frees dragged nodes before the drag ends; the
+    // deletion of the moved nodes afterwards must not meet them again.
+    if (!FDragSelection.empty())
+        std::erase(FDragSelection, node);
     if (node->Has(nsReady | nsFreeCallNeeded) && OnFreeNode)
         OnFreeNode(this, node);
     FNodePool.Release(node);

@@ -160,7 +160,12 @@ PLazyNode TBaseLazyTree::NodeAtTop()
 
 void TBaseLazyTree::SetNodeAtTop(PLazyNode node)
 {
-    if (!node || node == FRoot || !ReachableRow(node))
+    if (!node || node == FRoot)
+        return;
+    for (PLazyNode run = node->ParentLink; run != FRoot; run = run->ParentLink)
+        if (!run->Has(nsOpen))
+            FlipExpanded(run);
+    if (!ReachableRow(node))
         return;
     SetOffsetY(-AbsoluteTopOf(node));
 }

@@ -214,16 +214,16 @@ void TBaseLazyTree::RemoveNode(PLazyNode node, bool reindex)
         UnselectNodeQuiet(node);
     } else {
         const bool synch = FStates.Contains(tsSynchMode);
-        FStates.Include(tsSynchMode);
+        ShiftTreeStates(tsSynchMode, {});
         try {
             UnselectNode(node);
         } catch (...) {
             if (!synch)
-                FStates.Exclude(tsSynchMode);
+                ShiftTreeStates({}, tsSynchMode);
             throw;
         }
         if (!synch)
-            FStates.Exclude(tsSynchMode);
+            ShiftTreeStates({}, tsSynchMode);
         RepaintToBottom(parent);
     }
     if (FStates.Contains(tsHint))
@@ -458,7 +458,8 @@ void TBaseLazyTree::RelocateNode(PLazyNode source, PLazyNode target, TLTNodeAtta
             targetTree->InvalidateClient();
         }
     }
-    NotifyStructureChange(source, TChangeReason::crNodeMoved);
+    // why: a node moved to another tree was freed here; the notification must not name it.
+    NotifyStructureChange(allowed && targetTree != this && !childrenOnly ? nullptr : source, TChangeReason::crNodeMoved);
 }
 
 // ---- expanding and collapsing
@@ -475,6 +476,8 @@ void TBaseLazyTree::FlipExpanded(PLazyNode node)
         if (node->Has(nsOpen)) {
             if (FireCollapsing(node)) {
                 changed = true;
+                if (FUpdateDepth == 0 && HasOption(toAnimatedToggle) && !FStates.Contains(tsCollapsing))
+                    AnimateToggle(node, static_cast<int>(node->SubtreeHeight) - node->RowHeight, false);
                 StopWorkerBeforeChange();
                 const bool reachable = ReachableRow(node);
                 const std::uint32_t rows = VisibleDescendantCount(node);
@@ -501,6 +504,9 @@ void TBaseLazyTree::FlipExpanded(PLazyNode node)
                 for (PLazyNode child = node->ChildHead; child; child = child->NextLink)
                     if (child->Has(nsShown))
                         heightDelta += child->SubtreeHeight;
+                if (FUpdateDepth == 0 && HasOption(toAnimatedToggle) && !FStates.Contains(tsExpanding) &&
+                    !FStates.Contains(tsPainting) && NextVisibleAfter(node))
+                    AnimateToggle(node, static_cast<int>(heightDelta), true);
                 node->StateBits.Include(nsOpen);
                 BumpSubtreeHeights(node, heightDelta, true);
                 if (ReachableRow(node))
@@ -515,6 +521,29 @@ void TBaseLazyTree::FlipExpanded(PLazyNode node)
         throw;
     }
     node->StateBits.Exclude(nsToggling);
+}
+
+void TBaseLazyTree::AnimateToggle(PLazyNode node, int height, bool expanding)
+{
+    if (!WindowExists() || !ReachableRow(node))
+        return;
+    const int rowTop = AbsoluteTopOf(node) + FOffsetY;
+    const int childrenTop = rowTop + node->RowHeight;
+    const int clientHeight = ClientHeight();
+    // Only a row in the client area slides what lies below it.
+    if (rowTop < 0 || rowTop >= clientHeight)
+        return;
+    CancelHint();
+    viewport()->repaint();
+    if (childrenTop < 0 || childrenTop >= clientHeight)
+        return;
+    const int steps = std::min(height, clientHeight - childrenTop + 1);
+    if (steps <= 0)
+        return;
+    const TRect area{0, childrenTop, ClientWidth(), clientHeight};
+    RunAnimation(steps, static_cast<int>(FAnimationDuration), [this, area, expanding](int step, int stepSize) {
+        return ToggleAnimationStep(step, stepSize, area, expanding);
+    });
 }
 
 void TBaseLazyTree::FinishScrollAfterExpand(PLazyNode node, PLazyNode oldTop, bool expanded)

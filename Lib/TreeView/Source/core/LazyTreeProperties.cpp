@@ -17,7 +17,9 @@
 #include "Platform/graphics/ImgList.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 #include <map>
 
@@ -25,6 +27,7 @@ TBaseLazyTree::TBaseLazyTree(TComponent* AOwner, QWidget* parent) : TQtScrollCon
 {
     if (!TreeGlobalsReady())
         InitializeTreeGlobals();
+    ShiftTreeStates(tsWindowCreating, {});
     SetInitialColor(clWindow);
     SetControlStyle(ControlStyle() + TControlStyle{csCaptureMouse, csOpaque, csReplicatable, csDisplayDragImage,
                                                    csReflector} -
@@ -51,6 +54,38 @@ TBaseLazyTree::TBaseLazyTree(TComponent* AOwner, QWidget* parent) : TQtScrollCon
         SetUpHiddenRoot(0);
     FWindowExists = true;
     ApplyScrollBarPolicies();
+    ApplyThemeState();
+    ShiftTreeStates({}, tsWindowCreating);
+    // Dragging a scroll bar's thumb tracks the offset; the bars are measured again only when the
+    // thumb is let go.
+    connect(verticalScrollBar(), &QAbstractSlider::sliderPressed, this,
+            [this] { ShiftTreeStates(tsThumbTracking, {}); });
+    connect(verticalScrollBar(), &QAbstractSlider::sliderReleased, this, [this] {
+        ShiftTreeStates({}, tsThumbTracking);
+        RefreshScrollBars(true);
+    });
+    connect(horizontalScrollBar(), &QAbstractSlider::sliderPressed, this,
+            [this] { ShiftTreeStates(tsThumbTracking, {}); });
+    connect(horizontalScrollBar(), &QAbstractSlider::sliderReleased, this, [this] {
+        ShiftTreeStates({}, tsThumbTracking);
+        RefreshHorizontalScrollBar(false);
+    });
+}
+
+void TBaseLazyTree::ApplyThemeState()
+{
+    // why: the options are made on first use (a subclass's class counts), so before that the
+    // defaults decide; Qt's classic "windows" style is the one that draws unthemed controls.
+    const TLTPaintOptions options = FOptions ? FOptions->PaintOptions() : DefaultPaintOptions;
+    const bool themed = options.Contains(toThemeAware) && style()->name().compare("windows", Qt::CaseInsensitive) != 0;
+    if (themed == FStates.Contains(tsUseThemes))
+        return;
+    if (themed)
+        ShiftTreeStates(tsUseThemes, {});
+    else
+        ShiftTreeStates({}, tsUseThemes);
+    update();
+    InvalidateClient();
 }
 
 TBaseLazyTree::~TBaseLazyTree()
@@ -110,6 +145,7 @@ TLTHeader& TBaseLazyTree::Header() const
 {
     if (!FHeader) {
         FHeader = const_cast<TBaseLazyTree*>(this)->HeaderClassToUse();
+        FHeader->InstallColumns();
         const_cast<TBaseLazyTree*>(this)->ComputeHeaderArea();
     }
     return *FHeader;
@@ -231,11 +267,21 @@ void TBaseLazyTree::SetButtonStyle(TLTButtonStyle value)
 void TBaseLazyTree::SetClipboardFormats(const std::vector<std::string>& names)
 {
     FClipboardFormats.clear();
-    for (const std::string& name : names) {
-        const auto at = std::lower_bound(FClipboardFormats.begin(), FClipboardFormats.end(), name);
-        if (at == FClipboardFormats.end() || *at != name)
-            FClipboardFormats.insert(at, name);
-    }
+    for (const std::string& name : names)
+        AddClipboardFormat(name);
+}
+
+int TBaseLazyTree::AddClipboardFormat(const std::string& name)
+{
+    // Only a format this tree's class can render may be named.
+    const auto found = RegisteredTreeFormats().FindByDescription(name);
+    if (!found || !TreeClass()->InheritsFrom(found->TreeClass))
+        return -1;
+    const auto at = std::lower_bound(FClipboardFormats.begin(), FClipboardFormats.end(), name);
+    if (at != FClipboardFormats.end() && *at == name)
+        return static_cast<int>(at - FClipboardFormats.begin());
+    const auto inserted = FClipboardFormats.insert(at, name);
+    return static_cast<int>(inserted - FClipboardFormats.begin());
 }
 
 void TBaseLazyTree::SetDefaultNodeHeight(std::uint32_t value)
@@ -469,6 +515,11 @@ void TBaseLazyTree::CopySettingsFrom(const TPersistent& source)
     FAutoScrollDelay = tree->FAutoScrollDelay;
     FAutoScrollInterval = tree->FAutoScrollInterval;
     SetBackground(tree->FBackground);
+    // The reading direction: the source's own one, or its parent's when it has none.
+    if (tree->testAttribute(Qt::WA_SetLayoutDirection))
+        setLayoutDirection(tree->layoutDirection());
+    else
+        unsetLayoutDirection();
     SetBorderStyle(tree->FBorderStyle);
     FChangeDelay = tree->FChangeDelay;
     SetCheckImageKind(tree->FCheckImageKind);
@@ -489,9 +540,17 @@ void TBaseLazyTree::CopySettingsFrom(const TPersistent& source)
     SetNodeAlignment(tree->FNodeAlignment);
     SetNodeDataSize(tree->FNodeDataSize);
     TreeOptions().Assign(tree->TreeOptions());
+    // A source that takes its parent's font makes this tree take its own parent's.
+    if (!tree->testAttribute(Qt::WA_SetFont))
+        setFont(QFont());
+    SetPopupMenu(tree->PopupMenu());
     SetRootNodeCount(tree->RootNodeCount());
     FScrollBarOptions->Assign(*tree->FScrollBarOptions);
+    SetShowHint(tree->ShowHint());
     SetStateImages(tree->FStateImages);
+    // The tab stop is the Tab part of the focus policy.
+    setFocusPolicy(tree->focusPolicy() & Qt::TabFocus ? Qt::FocusPolicy(focusPolicy() | Qt::TabFocus)
+                                                      : Qt::FocusPolicy(focusPolicy() & ~Qt::TabFocus));
     SetVisible(tree->Visible());
     SetSelectionCurveRadius(tree->FSelectionCurveRadius);
     FSelectionBlendFactor = tree->FSelectionBlendFactor;
@@ -538,12 +597,6 @@ void TBaseLazyTree::Notification(TComponent* component, TOperation operation)
             FCustomCheckImagesLink = 0;
             FCheckImageKind = TCheckImageKind::ckLightCheck;
             FCheckImages = ::CheckImagesForKind(TCheckImageKind::ckLightCheck);
-    FDragImage = std::make_unique<TLTDragImage>();
-    FDragImage->FadeEdges = true;
-    FDragImage->AlphaLevel = 200;
-    // why: the options are made on first use, so that a subclass's options class counts.
-    setAcceptDrops(DefaultMiscOptions.Contains(toAcceptOLEDrop));
-    viewport()->setAcceptDrops(DefaultMiscOptions.Contains(toAcceptOLEDrop));
             if (!IsDestroying())
                 InvalidateClient();
         }

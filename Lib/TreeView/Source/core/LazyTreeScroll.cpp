@@ -64,9 +64,15 @@ bool TBaseLazyTree::ApplyScrollOffset(TPoint offset, TScrollUpdateOptions option
             FSyncingScrollBars = true;
             if (dx != 0 && !FStates.Contains(tsSizing))
                 horizontalScrollBar()->setValue(-FOffsetX);
-            if (dy != 0 && !FStates.Contains(tsSizing) && !FStates.Contains(tsThumbTracking))
-                verticalScrollBar()->setValue(-FOffsetY);
             FSyncingScrollBars = false;
+            if (dy != 0 && !FStates.Contains(tsSizing) && !FStates.Contains(tsThumbTracking)) {
+                const bool repaintBars = options.Contains(suoRepaintScrollbars);
+                RefreshVerticalScrollBar(repaintBars);
+                // why: without columns the width to scroll is that of the rows now shown; a long
+                // row scrolled into view must become reachable sideways.
+                if ((!FHeader || FHeader->Columns().Count() == 0) && !MouseSelecting())
+                    RefreshHorizontalScrollBar(repaintBars);
+            }
         }
     }
     PositionEditor();
@@ -163,23 +169,27 @@ int TBaseLazyTree::WidestVisibleRowRight()
     int rowY = 0;
     PLazyNode node = NodeAtY(0, true, &rowY);
     int y = rowY;
+    // why: the image columns are reserved whenever their lists are set, so that the widest row
+    // does not depend on which of the shown nodes happen to have an image.
     const int imageWidth = FImages ? FImages->Width() + 2 : 0;
     const int stateWidth = FStateImages ? FStateImages->Width() + 2 : 0;
     while (node && y < ClientHeight()) {
-        int right = (DepthOfNode(node) + (HasOption(toShowRoot) ? 1 : 0)) * static_cast<int>(FIndent) + FMargin;
+        int right = (DepthOfNode(node) + (HasOption(toShowRoot) ? 1 : 0)) * static_cast<int>(FIndent) + FMargin +
+                    stateWidth + imageWidth;
         if (HasCheckControl(node))
             right += CheckImageWidth() + 2;
-        int index = -1;
-        if (NodeImage(node, TLTImageKind::ikState, NoColumn, index))
-            right += stateWidth;
-        if (NodeImage(node, TLTImageKind::ikNormal, NoColumn, index))
-            right += imageWidth;
-        right += NodeContentWidth(node, NoColumn, &Canvas()) + FTextMargin;
+        right += NodeContentWidth(node, NoColumn, &Canvas());
         widest = std::max(widest, right);
         y += node->RowHeight;
         node = NextVisibleAfterRaw(node);
     }
     return widest;
+}
+
+TPoint TBaseLazyTree::BorderInsets() const
+{
+    // The frame Qt draws around the client area (plain, raised or sunken) is the border.
+    return {-frameWidth(), -frameWidth()};
 }
 
 void TBaseLazyTree::ComputeHeaderArea()
@@ -201,7 +211,8 @@ void TBaseLazyTree::ComputeHeaderArea()
     if (shown) {
         const QRect area = viewport()->geometry();
         const int right = contentsRect().right() + 1;
-        widget->setGeometry(area.left(), area.top() - height, right - area.left(), height);
+        const TPoint insets = BorderInsets();
+        widget->setGeometry(-insets.X, -insets.Y, right + insets.X, height);
         widget->show();
         widget->raise();
         FHeader->Columns().ApplySpringColumns(area.width());

@@ -2,6 +2,8 @@
 
 #include "TreeView/Source/core/LazyTree.h"
 
+#include "TreeView/Source/core/LTCheckImages.h"
+
 #include "TreeView/Source/header/LTHeader.h"
 
 #include <QPainter>
@@ -57,6 +59,9 @@ void TBaseLazyTree::NotifyNodeChange(PLazyNode node)
 
 void TBaseLazyTree::NotifyStructureChange(PLazyNode node, TChangeReason reason)
 {
+    // The application never sees the hidden root: a change at the top level names nil.
+    if (node == FRoot)
+        node = nullptr;
     MarkChangePending(true, node, reason);
     if (FUpdateDepth > 0)
         return;
@@ -140,6 +145,14 @@ void TBaseLazyTree::WndProc(TMessage& message)
     case WM_KILLFOCUS:
         TQtScrollControl<QAbstractScrollArea>::WndProc(message);
         MsgKillFocus();
+        // why: a tree that lost the focus must not go on with a rubber band or a pending drag
+        // that the press began; the cancel request ends them.
+        Perform(CM_CANCELMODE);
+        return;
+    case CM_SYSCOLORCHANGE:
+        TQtScrollControl<QAbstractScrollArea>::WndProc(message);
+        ReloadCheckImageSets();
+        InvalidateClient();
         return;
     case CM_CANCELMODE:
         MsgCancelMode();

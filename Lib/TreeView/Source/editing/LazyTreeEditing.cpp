@@ -15,6 +15,7 @@ bool TBaseLazyTree::EditAllowed(PLazyNode node, TColumnIndex column)
 
 void TBaseLazyTree::OpenNodeEditor()
 {
+    CancelHint();
     KillTreeTimer(ScrollTimer);
     KillTreeTimer(EditTimer);
     ShiftTreeStates({}, tsEditPending);

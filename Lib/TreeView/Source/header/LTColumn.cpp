@@ -11,8 +11,11 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionHeader>
+#include <QWidget>
 #include <algorithm>
+#include <chrono>
 #include <numeric>
+#include <thread>
 
 namespace {
 // Smallest column record of the column block: two lengths and ten fields.

@@ -162,6 +162,20 @@ TLTHeader::TLTHeader(TBaseLazyTree& tree) : FTree(tree), FDragImage(std::make_un
     };
 }
 
+std::unique_ptr<TLazyTreeColumns> TLTHeader::ColumnsClassToUse()
+{
+    return std::make_unique<TLazyTreeColumns>(*this);
+}
+
+void TLTHeader::InstallColumns()
+{
+    // why: a constructor cannot ask a subclass, so the collection made there is replaced here
+    // (it is still empty) when the subclass answers another one.
+    std::unique_ptr<TLazyTreeColumns> columns = ColumnsClassToUse();
+    if (columns && FColumns && FColumns->Count() == 0)
+        FColumns = std::move(columns);
+}
+
 TLTHeader::~TLTHeader()
 {
     SetImages(nullptr);

@@ -104,7 +104,11 @@ public:
     bool HasColumns() const { return FColumns->Count() > 0; }
     // The header area in the tree's client coordinates: (0, -Height, client width, 0).
     TRect HeaderRect() const;
-    bool PointInHeader(TPoint p) const;
+    virtual bool PointInHeader(TPoint p) const;
+    // The columns collection class of this header; a subclass may answer its own. The tree puts
+    // it in place right after making the header.
+    virtual std::unique_ptr<TLazyTreeColumns> ColumnsClassToUse();
+    void InstallColumns();
     void RepaintHeader(TColumnIndex column = InvalidColumn, bool expandToBorder = false);
     // Every visible, resizable column to the widest cell of its column; restoring gives each its
     // previous width.

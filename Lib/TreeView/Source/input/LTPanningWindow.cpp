@@ -117,8 +117,8 @@ QCursor PanningCursor(TPanningShape shape)
     return QCursor(pixmap, Size / 2, Size / 2);
 }
 
-TLTPanningWindow::TLTPanningWindow(QWidget* owner, const QImage& image, QPoint screenCentre)
-    : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint), FImage(image)
+TLTPanningWindow::TLTPanningWindow(QWidget* owner, const QImage& image, QPoint screenCentre, TRouter router)
+    : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint), FImage(image), FRouter(std::move(router))
 {
     const QImage mask = image.createMaskFromColor(PanningKeyColor, Qt::MaskOutColor);
     const QBitmap bitmap = QBitmap::fromImage(mask);
@@ -129,6 +129,13 @@ TLTPanningWindow::TLTPanningWindow(QWidget* owner, const QImage& image, QPoint s
     resize(image.size());
     setMask(bitmap);
     move(screenCentre - QPoint(image.width() / 2, image.height() / 2));
+}
+
+bool TLTPanningWindow::event(QEvent* event)
+{
+    if (FRouter && FRouter(this, event))
+        return true;
+    return QWidget::event(event);
 }
 
 void TLTPanningWindow::paintEvent(QPaintEvent*)

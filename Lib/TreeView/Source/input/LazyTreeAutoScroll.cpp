@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QPainter>
 #include <chrono>
 
 namespace {
@@ -207,7 +209,9 @@ void TBaseLazyTree::BeginWheelPanning(TPoint position)
     const QImage image = PanningImage(wide && tall ? TPanningShape::MoveAll
                                       : wide       ? TPanningShape::MoveEW
                                                    : TPanningShape::MoveNS);
-    FPanningWindow = std::make_unique<TLTPanningWindow>(this, image, ClientToScreen(position).ToQt());
+    FPanningWindow = std::make_unique<TLTPanningWindow>(
+        this, image, ClientToScreen(position).ToQt(),
+        [this](QWidget* window, QEvent* event) { return PanWindowMessage(window, event); });
     FPanningWindow->show();
     setFocus();
     viewport()->grabMouse();
@@ -260,4 +264,16 @@ void TBaseLazyTree::PickPanningCursor(int x, int y)
         return;
     FPanningShape = static_cast<int>(shape);
     viewport()->setCursor(PanningCursor(shape));
+}
+
+bool TBaseLazyTree::PanWindowMessage(QWidget* window, QEvent* event)
+{
+    if (event->type() != QEvent::Paint)
+        return false;
+    const auto* panning = dynamic_cast<TLTPanningWindow*>(window);
+    if (!panning)
+        return false;
+    QPainter painter(window);
+    painter.drawImage(0, 0, panning->Image());
+    return true;
 }

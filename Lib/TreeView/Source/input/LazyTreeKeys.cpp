@@ -39,6 +39,12 @@ bool TBaseLazyTree::event(QEvent* e)
     // operator key; the message carries only the virtual key.
     if (e->type() == QEvent::KeyPress)
         FLastQtKey = static_cast<QKeyEvent*>(e)->key();
+    // The application's palette holds the system colours.
+    if (e->type() == QEvent::ApplicationPaletteChange)
+        Perform(CM_SYSCOLORCHANGE);
+    // The window is made (polished) once the subclass stands, and the style may change later.
+    if (e->type() == QEvent::Polish || e->type() == QEvent::StyleChange)
+        ApplyThemeState();
     return TQtScrollControl<QAbstractScrollArea>::event(e);
 }
 
@@ -114,6 +120,8 @@ bool TBaseLazyTree::HandleNavigationKey(WORD key, TShiftState shift)
     const int clientHeight = ClientHeight();
 
     // Focuses `target` as the arrow keys do: an edit ends first, the main column is taken when none is.
+    // why: a range key leaves the old focus alone; the range toggle after the key decides it, and a
+    // deselection here would leave a hole in the range or a node outside it.
     auto focusVertically = [&](PLazyNode target, bool deselectOldAfterAnchor) {
         if (!target) {
             RepaintNode(FFocusNode);
@@ -121,7 +129,7 @@ bool TBaseLazyTree::HandleNavigationKey(WORD key, TShiftState shift)
         }
         if (FStates.Contains(tsEditing) && !CommitNodeEdit())
             return;
-        if (shiftSelect && oldFocus && FRangeAnchor) {
+        if (shiftSelect && !rangeKey && oldFocus && FRangeAnchor) {
             const int order = TreeOrderCompare(oldFocus, FRangeAnchor);
             if (deselectOldAfterAnchor ? order > 0 : order < 0)
                 UnselectNode(oldFocus);

@@ -77,7 +77,9 @@ bool TBaseLazyTree::RouteMouseMessage(TMessage& message)
         return true;
     }
     case WM_LBUTTONUP: {
-        ShiftTreeStates({}, tsLeftButtonDown);
+        // why: a control-library drag that never passed its threshold was a click; it ends here
+        // so that the release is handled in full.
+        ShiftTreeStates({}, TLazyTreeStates{tsLeftButtonDown, tsVCLDragPending});
         MouseReleased(message, hitTest());
         inherited();
         return true;
@@ -95,9 +97,10 @@ bool TBaseLazyTree::RouteMouseMessage(TMessage& message)
             MousePressed(message, hitTest());
         return true;
     case WM_RBUTTONUP: {
-        ShiftTreeStates({}, TLazyTreeStates{tsRightButtonDown, tsPopupMenuShown});
+        ShiftTreeStates({}, TLazyTreeStates{tsRightButtonDown, tsPopupMenuShown, tsVCLDragPending});
         if (headerBusy)
             return true;
+        CancelHint();
         if (MouseSelecting() && FPopupMenu) {
             ShiftTreeStates({}, TLazyTreeStates{tsDrawSelPending, tsDrawSelecting});
             InvalidateClient();
@@ -132,7 +135,7 @@ bool TBaseLazyTree::RouteMouseMessage(TMessage& message)
         return true;
     }
     case WM_MBUTTONUP:
-        ShiftTreeStates({}, tsMiddleButtonDown);
+        ShiftTreeStates({}, TLazyTreeStates{tsMiddleButtonDown, tsVCLDragPending});
         if (FStates.Contains(tsWheelPanning) || FStates.Contains(tsWheelScrolling)) {
             // A short click keeps panning until the next click; a drag ends it at the release.
             if (FStates.Contains(tsWheelScrolling))
@@ -252,10 +255,10 @@ void TBaseLazyTree::MousePressed(TMessage& message, const TLTHitRecord& hit)
     bool columnChange = false;
     TColumnIndex newColumn = FFocusedColumn;
     if (onLabel || HasOption(toFullRowSelect) || HasOption(toGridExtensions)) {
+        // why: a click in another cell than the focused one never schedules an edit, also when the
+        // focus stays in the main column.
         columnChange = hit.HitColumn != FFocusedColumn;
         newColumn = HasOption(toExtendedFocus) ? hit.HitColumn : (FHeader ? FHeader->MainColumn() : NoColumn);
-        if (!HasOption(toExtendedFocus))
-            columnChange = newColumn != FFocusedColumn;
     }
     const bool nodeChange = hit.HitNode != FFocusNode;
     const int x = LowWordSigned(message.LParam);
@@ -347,8 +350,7 @@ void TBaseLazyTree::MousePressed(TMessage& message, const TLTHitRecord& hit)
             FireFocusChanged(FFocusNode, FFocusedColumn);
     }
     if (dragAllowed && anyHit && QApplication::mouseButtons() != Qt::NoButton)
-        ShiftTreeStates(FDragType == TLTDragType::dtOLE ? TLazyTreeStates{tsOLEDragPending} : TLazyTreeStates{tsVCLDragPending},
-                        {});
+        StartDragging(false, -1);
 }
 
 void TBaseLazyTree::MouseReleased(TMessage& message, const TLTHitRecord& hit)
@@ -444,9 +446,15 @@ void TBaseLazyTree::MouseMove(TShiftState shift, int x, int y)
     if (FStates.Contains(tsWheelPanning) && FStates.Contains(tsWheelScrolling) &&
         (std::abs(x - FLastClickPos.X) >= threshold || std::abs(y - FLastClickPos.Y) >= threshold))
         ShiftTreeStates({}, tsWheelScrolling);
+    const int dragThreshold = DragThreshold();
     if (FStates.Contains(tsOLEDragPending) &&
-        (std::abs(x - FLastClickPos.X) >= threshold || std::abs(y - FLastClickPos.Y) >= threshold)) {
+        (std::abs(x - FLastClickPos.X) >= dragThreshold || std::abs(y - FLastClickPos.Y) >= dragThreshold)) {
         RunOleDrag(FLastClickPos);
+        return;
+    }
+    if (FStates.Contains(tsVCLDragPending) && (std::abs(x - FLastClickPos.X) >= FControlDragThreshold ||
+                                               std::abs(y - FLastClickPos.Y) >= FControlDragThreshold)) {
+        BeginControlDrag();
         return;
     }
     if (AutoScrollAllowed())

@@ -5,6 +5,7 @@
 
 #include "TreeView/Source/core/LazyTree.h"
 
+#include "TreeView/Source/core/LTCheckImages.h"
 #include "TreeView/Source/core/LTColors.h"
 #include "TreeView/Source/header/LTHeader.h"
 #include "TreeView/Source/paint/LTBlend.h"
@@ -550,6 +551,10 @@ void TBaseLazyTree::DrawCheckImage(TTreeCellPaintRecord& record)
         style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &p, this);
     } else {
         style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &p, this);
+        // A push button's face carries the themed glyph of the utility set.
+        if (index >= 21 && index <= 24)
+            if (const TCustomImageList* glyphs = UtilityGlyphSet(); glyphs && glyphs->ValidIndex(4))
+                p.drawImage(QPoint(s.Position.X - 1, s.Position.Y + 1), glyphs->Image(4));
     }
 }
 

@@ -329,7 +329,10 @@ void TBaseLazyTree::ToggleRangeSelection(PLazyNode startNode, PLazyNode endNode)
         invert(node);
     if (lastAfterAnchor)
         invert(last);
+    // why: packing an emptied selection resets the anchor to the focus; the range keeps its own.
+    const PLazyNode anchor = FRangeAnchor;
     PackSelection();
+    FRangeAnchor = anchor;
     if (FRangeAnchor && !FRangeAnchor->Has(nsPicked))
         AddScratchNode(FRangeAnchor);
     AddNodesToSelection(FScratchNodes.data(), FScratchCount, false);
@@ -589,7 +592,8 @@ void TBaseLazyTree::MoveFocusTo(PLazyNode node, bool ask)
             RepaintNode(old);
         FFocusNode = node;
     }
-    if (FFocusNode && changed) {
+    // why: also an unchanged node is scrolled into view: a new focused column may lie off screen.
+    if (FFocusNode) {
         if (FHeader && FHeader->Columns().Count() > 0 && !FHeader->Columns().ColumnIndexValid(FFocusedColumn))
             FFocusedColumn = 0;
         if (HasOption(toAutoExpand) && !FFocusNode->Has(nsOpen))

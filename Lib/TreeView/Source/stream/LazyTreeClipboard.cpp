@@ -50,7 +50,7 @@ TBaseLazyTree* TBaseLazyTree::SourceTreeOfDataObject(const QMimeData* data) cons
 void TBaseLazyTree::FlagSelectedForCutCopy()
 {
     for (PLazyNode node = FirstNodeRaw(); node; node = NextNodeRaw(node))
-        node->StateBits.Assign(nsCutCopyMarked, node->Has(nsPicked));
+        node->StateBits.Assign(nsCutCopyMarked, node->Has(nsPicked) && !node->Has(nsInactive));
 }
 
 std::string TBaseLazyTree::RenderTreeData(const std::vector<PLazyNode>& nodes)
@@ -119,12 +119,16 @@ bool TBaseLazyTree::InsertFromDataObject(TBaseLazyTree* sourceTree, const QMimeD
     if (isMove && sourceTree) {
         StartBatchUpdate();
         try {
-            std::vector<PLazyNode> nodes = sourceTree->CollectCutCopyNodes(true);
+            // During its drag the source gives what it drags, not what it cut earlier.
+            std::vector<PLazyNode> nodes = sourceTree->TreeStates().Contains(tsOLEDragging)
+                                               ? sourceTree->DragSelection()
+                                               : sourceTree->CollectCutCopyNodes(true);
             if (mode != TLTNodeAttachMode::amInsertBefore && mode != TLTNodeAttachMode::amAddChildLast)
                 std::reverse(nodes.begin(), nodes.end());
             for (PLazyNode node : nodes)
                 if (node != target && !IsDescendantOf(target, node))
-                    sourceTree->RelocateNode(node, target == FRoot ? nullptr : target, mode, false);
+                    // why: the hidden root is named itself; nil would mean the source's own root.
+                    sourceTree->RelocateNode(node, target, mode, false);
         } catch (...) {
             FinishBatchUpdate();
             throw;

@@ -8,6 +8,7 @@
 #include "TreeView/Source/core/LTScrollBarOptions.h"
 #include "TreeView/Source/header/LTHeader.h"
 #include "TreeView/Source/paint/LTDragImage.h"
+#include "TreeView/Source/transfer/LTControlDragData.h"
 #include "TreeView/Source/transfer/LTDataObject.h"
 #include "TreeView/Source/transfer/LTDragManager.h"
 
@@ -116,6 +117,9 @@ void TBaseLazyTree::FlushClipboard()
 
 // ---- the source side
 
+// why: no RepaintUnderDragImage: Qt shows a drag's picture in a window of its own above every
+// tree, so a tree never has to recapture or redraw the area under it.
+
 void TBaseLazyTree::BuildDragImage(TPoint hotSpot, QDrag* drag)
 {
     if (!DragImageWanted())
@@ -168,7 +172,10 @@ void TBaseLazyTree::RunOleDrag(TPoint hotSpot)
     FDragSelection = CollectSelectedNodes(true);
     ShiftTreeStates(tsOLEDragging, TLazyTreeStates{tsClearPending, tsOLEDragPending});
     Qt::DropAction result = Qt::IgnoreAction;
+    QPointer<QObject> target;
     try {
+        QObject* discarded = nullptr;
+        FireStartDrag(discarded);
         auto drag = std::make_unique<QDrag>(viewport());
         std::unique_ptr<QMimeData> data = ObtainDragManager().DataObjectToDrag();
         drag->setMimeData(data.release());
@@ -184,6 +191,8 @@ void TBaseLazyTree::RunOleDrag(TPoint hotSpot)
         if (allowed == 0)
             allowed = DropEffectCopy | DropEffectMove | DropEffectLink;
         result = ExecuteDrag(*drag, Qt::DropActions(allowed));
+        if (result != Qt::IgnoreAction)
+            target = drag->target();
     } catch (...) {
         ObtainDragManager().AbandonDropTarget();
         OleDragDone();
@@ -193,7 +202,8 @@ void TBaseLazyTree::RunOleDrag(TPoint hotSpot)
         throw;
     }
     ObtainDragManager().AbandonDropTarget();
-    OleDragDone();
+    const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
+    AfterEndDrag(target, at.x(), at.y());
     FDragImage->FinishDragImage();
     if (result == Qt::MoveAction && HasOption(toAutoDeleteMovedNodes)) {
         StartBatchUpdate();
@@ -214,15 +224,51 @@ void TBaseLazyTree::RunOleDrag(TPoint hotSpot)
 
 void TBaseLazyTree::OleDragDone()
 {
-    // The drag loop took the button's release: the mouse states end here.
-    ShiftTreeStates({}, TLazyTreeStates{tsLeftButtonDown, tsRightButtonDown, tsMiddleButtonDown, tsUserDragObject,
-                                        tsVCLDragging, tsVCLDragPending, tsClearPending, tsEditPending});
+    // why: the drag states end before the release below, so that it is handled as the end of a
+    // press and not taken for a drag still pending; a drag never ends in an edit.
+    ShiftTreeStates({}, TLazyTreeStates{tsUserDragObject, tsVCLDragging, tsVCLDragPending, tsEditPending});
+    // The drag loop took the button's release; sending it here ends the press the drag began
+    // with (pending clearances and toggles, pressed states).
+    const UINT release = FStates.Contains(tsRightButtonDown)    ? WM_RBUTTONUP
+                         : FStates.Contains(tsMiddleButtonDown) ? WM_MBUTTONUP
+                                                                : WM_LBUTTONUP;
+    const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
+    Perform(release, 0, MakeLParam(at.x(), at.y()));
 }
 
 // ---- the target side
 
+namespace {
+
+const TLTControlDragData* ControlDragOf(const QDropEvent* event)
+{
+    return dynamic_cast<const TLTControlDragData*>(event->mimeData());
+}
+
+// Tells Qt what a control-library drag step settled on.
+void AnswerControlDrag(QDropEvent* event, int effect)
+{
+    if (effect & DropEffectMove)
+        event->setDropAction(Qt::MoveAction);
+    else if (effect & DropEffectCopy)
+        event->setDropAction(Qt::CopyAction);
+    else
+        event->setDropAction(Qt::IgnoreAction);
+    event->setAccepted(effect != 0);
+}
+
+} // namespace
+
 void TBaseLazyTree::dragEnterEvent(QDragEnterEvent* event)
 {
+    if (const TLTControlDragData* drag = ControlDragOf(event)) {
+        int effect = 0;
+        MsgDrag(TLTDragMessage::dmDragEnter, *drag, ShiftOfDrag(event->modifiers(), event->buttons()),
+                TPoint::FromQt(event->position().toPoint()), effect);
+        // why: Qt tells a control about the moves of a drag only when it took its entry.
+        event->acceptProposedAction();
+        return;
+    }
     if (HasOption(toAcceptOLEDrop))
         ObtainDragManager().DragEnter(event);
     else
@@ -231,6 +277,13 @@ void TBaseLazyTree::dragEnterEvent(QDragEnterEvent* event)
 
 void TBaseLazyTree::dragMoveEvent(QDragMoveEvent* event)
 {
+    if (const TLTControlDragData* drag = ControlDragOf(event)) {
+        int effect = 0;
+        MsgDrag(TLTDragMessage::dmDragMove, *drag, ShiftOfDrag(event->modifiers(), event->buttons()),
+                TPoint::FromQt(event->position().toPoint()), effect);
+        AnswerControlDrag(event, effect);
+        return;
+    }
     if (FDragManager && FDragManager->IsDropTargetNow())
         FDragManager->DragMove(event);
     else
@@ -239,12 +292,29 @@ void TBaseLazyTree::dragMoveEvent(QDragMoveEvent* event)
 
 void TBaseLazyTree::dragLeaveEvent(QDragLeaveEvent* event)
 {
+    if (FStates.Contains(tsVCLDragging) && FControlDragSource) {
+        // Qt's leave names no data; the drag that entered is the one leaving.
+        const TLTControlDragData gone(FControlDragSource, nullptr);
+        int effect = 0;
+        MsgDrag(TLTDragMessage::dmDragLeave, gone, {}, FLastMousePos, effect);
+        event->accept();
+        return;
+    }
     if (FDragManager && FDragManager->IsDropTargetNow())
         FDragManager->DragLeave(event);
 }
 
 void TBaseLazyTree::dropEvent(QDropEvent* event)
 {
+    if (const TLTControlDragData* drag = ControlDragOf(event)) {
+        int effect = 0;
+        MsgDrag(TLTDragMessage::dmDragDrop, *drag, ShiftOfDrag(event->modifiers(), event->buttons()),
+                TPoint::FromQt(event->position().toPoint()), effect);
+        AnswerControlDrag(event, effect);
+        if (event->isAccepted())
+            const_cast<TLTControlDragData*>(drag)->SetDropTarget(this);
+        return;
+    }
     if (FDragManager && FDragManager->IsDropTargetNow())
         FDragManager->Drop(event);
     else
@@ -356,7 +426,9 @@ int TBaseLazyTree::OleDragMoved(TBaseLazyTree* source, TShiftState shift, TDragS
                 InvalidateClient();
         }
         effect = ProposeDropEffect(source, shift, pt, effect);
-        if (!FireDragOver(source, shift, state, pt, FLastDropMode, effect))
+        // A control-library drag names its own source, which need not be a tree.
+        QObject* overSource = FControlDragSource ? FControlDragSource.data() : source;
+        if (!FireDragOver(overSource, shift, state, pt, FLastDropMode, effect))
             effect = 0;
         return S_OK;
     } catch (...) {

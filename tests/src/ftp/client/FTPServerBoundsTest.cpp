@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,17 @@ TEST_F(FTPServerBoundsTest, DownloadThatOutgrowsItsBoundFailsAndTheConnectionSta
         Client.Noop();
         EXPECT_EQ(Client.LastReply().Code, 200) << c.Name;
     }
+    // A file announced above the most a download may hold is refused before RETR.
+    const size_t retrieves = static_cast<size_t>(std::count_if(Peer.Commands.begin(), Peer.Commands.end(),
+                                                  [](const std::string& c) { return c.starts_with("RETR"); }));
+    TMemoryStream refused;
+    EXPECT_EQ(Failure([&] { Client.Get("huge.php", refused, false, 9 * MB); }),
+              "huge.php is larger than 8 MB, the most a download may hold");
+    EXPECT_EQ(refused.Size(), 0);
+    EXPECT_EQ(static_cast<size_t>(std::count_if(Peer.Commands.begin(), Peer.Commands.end(),
+                                                [](const std::string& c) { return c.starts_with("RETR"); })),
+              retrieves)
+        << "no RETR went out";
     // A file within its bound is taken whole.
     Peer.RetrieveData = PeerText("0123456789");
     TMemoryStream stream;

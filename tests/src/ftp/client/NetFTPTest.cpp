@@ -147,6 +147,34 @@ TEST_F(NetFTPTest, ListsFoldersFilesAndLinks)
     EXPECT_EQ(Client.DirectoryListing()[0].FileName, "index.php");
 }
 
+TEST_F(NetFTPTest, ListingsGoInTypeAWhateverTheTransfersBeforeThem)
+{
+    Server.WriteHome("index.php", "<?php echo 1;");
+    std::vector<std::string> sent;
+    Client.Intercept.OnSent = [&](const std::string& line) { sent.push_back(line); };
+    Client.SetTransferType(TFTPTransferType::ftBinary);
+    Client.Connect();
+    EXPECT_EQ(Download("index.php"), "<?php echo 1;");
+    sent.clear();
+    Client.List();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[0], "TYPE A") << "the listing after a binary download";
+    EXPECT_EQ(sent.back(), "LIST");
+    // A connection opened anew, with binary transfers set, lists in TYPE A too.
+    Client.Disconnect();
+    Client.Connect();
+    EXPECT_EQ(Download("index.php"), "<?php echo 1;");
+    sent.clear();
+    EXPECT_EQ(ListedNames(), std::vector<std::string>{"index.php"});
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[0], "TYPE A");
+    // The next download goes back to TYPE I.
+    sent.clear();
+    EXPECT_EQ(Download("index.php"), "<?php echo 1;");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0], "TYPE I");
+}
+
 struct TRoundTrip {
     const char* Name;
     std::string Bytes;

@@ -192,7 +192,7 @@ TEST_F(FTPExplorerTest, ConnectListsTheAccountFolderWithFoldersFirst)
     EXPECT_FALSE(Explorer->AccountBox->isEnabled());
     EXPECT_TRUE(Logged("COMMAND:> PASS *")) << Log();
     EXPECT_TRUE(Logged("COMMAND:> CWD /www")) << Log();
-    EXPECT_TRUE(Logged("COMMAND:> LIST")) << Log();
+    EXPECT_TRUE(Logged("COMMAND:> LIST -a")) << Log();
     EXPECT_EQ(Log().find("secret"), std::string::npos) << Log();
 
     // A click on a header reverses the order; folders then come last.

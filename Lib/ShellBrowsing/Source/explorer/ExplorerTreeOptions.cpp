@@ -1,0 +1,78 @@
+#include "ShellBrowsing/Source/explorer/ExplorerTreeOptions.h"
+
+#include "ShellBrowsing/Source/explorer/ShellExplorerTree.h"
+
+TCustomShellExplorerTreeOptions::TCustomShellExplorerTreeOptions(TCustomShellExplorerTree* owner)
+    : TCustomStringTreeOptions(owner), FTree(owner)
+{
+}
+
+void TCustomShellExplorerTreeOptions::SetAutoOptions(TLTAutoOptions value)
+{
+    // why: the explorer sorts its rows itself (folders first, by its own keys).
+    value.Exclude(toAutoSort);
+    TCustomStringTreeOptions::SetAutoOptions(value);
+}
+
+void TCustomShellExplorerTreeOptions::SetSelectionOptions(TLTSelectionOptions value)
+{
+    // why: items of several folders cannot take one command; a selection stays among siblings.
+    if (value.Contains(toMultiSelect)) {
+        value.Exclude(toLevelSelectConstraint);
+        value.Include(toSiblingSelectConstraint);
+    }
+    TCustomStringTreeOptions::SetSelectionOptions(value);
+}
+
+TVETFolderOptions TCustomShellExplorerTreeOptions::VETFolderOptions() const { return FTree->VETFolderOptions(); }
+void TCustomShellExplorerTreeOptions::SetVETFolderOptions(TVETFolderOptions value) { FTree->SetVETFolderOptions(value); }
+TVETShellOptions TCustomShellExplorerTreeOptions::VETShellOptions() const { return FTree->VETShellOptions(); }
+void TCustomShellExplorerTreeOptions::SetVETShellOptions(TVETShellOptions value) { FTree->SetVETShellOptions(value); }
+TVETMiscOptions TCustomShellExplorerTreeOptions::VETMiscOptions() const { return FTree->VETMiscOptions(); }
+void TCustomShellExplorerTreeOptions::SetVETMiscOptions(TVETMiscOptions value) { FTree->SetVETMiscOptions(value); }
+TVETImageOptions TCustomShellExplorerTreeOptions::VETImageOptions() const { return FTree->VETImageOptions(); }
+void TCustomShellExplorerTreeOptions::SetVETImageOptions(TVETImageOptions value) { FTree->SetVETImageOptions(value); }
+TVETSyncOptions TCustomShellExplorerTreeOptions::VETSyncOptions() const { return FTree->VETSyncOptions(); }
+void TCustomShellExplorerTreeOptions::SetVETSyncOptions(TVETSyncOptions value) { FTree->SetVETSyncOptions(value); }
+
+void TCustomShellExplorerTreeOptions::AssignTo(TPersistent& dest) const
+{
+    TCustomStringTreeOptions::AssignTo(dest);
+    if (auto* options = dynamic_cast<TCustomShellExplorerTreeOptions*>(&dest)) {
+        options->SetVETFolderOptions(VETFolderOptions());
+        options->SetVETShellOptions(VETShellOptions());
+        options->SetVETMiscOptions(VETMiscOptions());
+        options->SetVETImageOptions(VETImageOptions());
+        options->SetVETSyncOptions(VETSyncOptions());
+    }
+}
+
+// ---- colours
+
+void TVETColors::SetColor(TIndex index, TColor value)
+{
+    if (FColors[index] == value)
+        return;
+    FColors[index] = value;
+    if (FOwner)
+        FOwner->viewport()->update();
+}
+
+void TVETColors::Assign(const TPersistent& source)
+{
+    if (const auto* colors = dynamic_cast<const TVETColors*>(&source)) {
+        for (TIndex index : {ciCompressedText, ciFolderText, ciFileText})
+            SetColor(index, colors->Color(index));
+        return;
+    }
+    TPersistent::Assign(source);
+}
+
+void TVETColors::AssignTo(TPersistent& dest) const
+{
+    if (auto* colors = dynamic_cast<TVETColors*>(&dest)) {
+        colors->Assign(*this);
+        return;
+    }
+    TPersistent::AssignTo(dest);
+}
