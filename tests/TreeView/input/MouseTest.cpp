@@ -5,6 +5,7 @@
 #include "TreeView/input/InputTestSupport.h"
 
 #include "Platform/docking/DockCore.h"
+#include "TreeView/Source/header/LTHeader.h"
 
 #include <QMenu>
 #include <QTest>
