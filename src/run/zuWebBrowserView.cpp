@@ -12,9 +12,13 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLibrary>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPointer>
 #include <QSurfaceFormat>
+
+#include <string>
 
 #include <unistd.h>
 
@@ -36,8 +40,36 @@ void ReleaseShareContext()
     delete context;
 }
 
+// The name of the renderer behind `context`, empty when it cannot be made current.
+std::string RendererName(QOpenGLContext& context)
+{
+    QOffscreenSurface surface(context.screen());
+    surface.setFormat(context.format());
+    surface.create();
+    if (!context.makeCurrent(&surface))
+        return {};
+    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    std::string result = name ? name : "";
+    context.doneCurrent();
+    return result;
+}
+
+// Tells the engine, before it starts, to draw and compose its pages without OpenGL.
+void UseSoftwareCompositing()
+{
+    // why: the views' scene is drawn with the raster engine instead of a GL context per view.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--disable-gpu")) {
+        flags += flags.isEmpty() ? "--disable-gpu" : " --disable-gpu";
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    }
+}
+
 // Creates the share context that PrepareWebEngineEnvironment set aside, as the engine would
-// have at start.
+// have at start. Where OpenGL is drawn by the processor (no graphics driver: virtual machines
+// and displays, remote desktops), the engine composes without it.
 void StartWebEngineGraphics()
 {
     QOpenGLContext* context = QOpenGLContext::globalShareContext();
@@ -45,8 +77,11 @@ void StartWebEngineGraphics()
         return;
     context->setScreen(QGuiApplication::primaryScreen());
     context->setFormat(QSurfaceFormat::defaultFormat());
-    // A context that cannot be made leaves the engine to draw without the graphics card.
-    context->create();
+    // why: a software rasterizer compiles the shaders of the engine's GPU thread and of each
+    // view's scene on the processor, on the user interface thread too; on a busy machine the
+    // first page then takes minutes while the window stands still.
+    if (!context->create() || IsSoftwareRenderer(RendererName(*context)))
+        UseSoftwareCompositing();
 }
 
 // The stand-in when the module cannot be loaded: the panel shows why, and every command does
@@ -138,6 +173,19 @@ void PrepareWebEngineEnvironment()
     context->setObjectName(ShareContextName);
     qt_gl_set_global_share_context(context.release()); // freed by ReleaseShareContext
     qAddPostRoutine(ReleaseShareContext);
+}
+
+bool IsSoftwareRenderer(const std::string& renderer)
+{
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "SwiftShader"})
+        if (renderer.find(software) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool WebEngineSoftwareCompositing()
+{
+    return qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--disable-gpu");
 }
 
 bool WebEngineGraphicsStarted()

@@ -33,3 +33,10 @@ void PrepareWebEngineEnvironment();
 
 // True once the graphics context the web engine shares has been created.
 bool WebEngineGraphicsStarted();
+
+// True when `renderer` (an OpenGL renderer's name) draws on the processor, not a graphics card.
+bool IsSoftwareRenderer(const std::string& renderer);
+
+// True when the web engine composes its pages without OpenGL: the first view found only a
+// software renderer or none (or the user asked for it).
+bool WebEngineSoftwareCompositing();

@@ -7,6 +7,7 @@
 #include "TreeView/Source/header/LTHeader.h"
 
 #include "Platform/docking/DockCore.h"
+#include "TreeView/Source/header/LTHeader.h"
 
 #include <QMenu>
 #include <QTest>

@@ -3,7 +3,8 @@
 // Prints "graphics at start N" (1: the engine's shared graphics context was created while the
 // application object was made) and "engine at start N" (1: the web engine's library is loaded),
 // then makes a browser view as the panel does, loads a page with a title and prints "graphics
-// at first use N", "engine at first use N", "loaded N" and "title T".
+// at first use N", "engine at first use N", "loaded N", "title T" and "software compositing N"
+// (1: the engine composes its pages without OpenGL).
 
 #include "run/zuWebBrowserView.h"
 
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
     QTimer::singleShot(30000, &app, [&] { app.quit(); });
     app.exec();
     std::printf("title %s\n", title.c_str());
+    std::printf("software compositing %d\n", WebEngineSoftwareCompositing() ? 1 : 0);
     std::fflush(stdout);
     view.reset();
     return 0;

@@ -4,6 +4,8 @@
 // context and shows pages. Runs the probe on an X server of its own, the
 // only platform where the context can be made; skipped where Xvfb is missing.
 
+#include "run/zuWebBrowserView.h"
+
 #include "Platform/files/FileNames.h"
 
 #include <QProcess>
@@ -89,4 +91,26 @@ TEST(BrowserGraphicsTest, TheEngineAndItsGraphicsWaitForTheFirstViewWhichShowsPa
     EXPECT_EQ(lines[3].toStdString(), "engine at first use 1") << "the first view loads the module";
     EXPECT_EQ(lines[4].toStdString(), "loaded 1");
     EXPECT_EQ(lines[5].toStdString(), "title probe page");
+    // why: Xvfb has no graphics driver, only Mesa's software renderer or no OpenGL at all.
+    ASSERT_GE(lines.size(), 7) << output.toStdString();
+    EXPECT_EQ(lines[6].toStdString(), "software compositing 1") << "the engine composes with OpenGL drawn by the processor";
+}
+
+TEST(BrowserGraphicsTest, OnlyRenderersThatDrawOnTheProcessorCountAsSoftware)
+{
+    const struct {
+        const char* renderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Google SwiftShader", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+        {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsSoftwareRenderer(c.renderer), c.software) << c.renderer;
 }

@@ -7,6 +7,7 @@
 #include "ShellBrowsing/Source/explorer/ExplorerViewState.h"
 #include "ShellBrowsing/Source/idlist/PIDLManager.h"
 #include "ShellBrowsing/Source/namespace/ShellLocations.h"
+#include "ShellBrowsing/Source/notify/ShellChangeNotifier.h"
 #include "ShellBrowsing/Source/operations/ShellKitLink.h"
 #include "ShellBrowsing/Source/views/NodeStorage.h"
 
