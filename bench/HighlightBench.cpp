@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -197,15 +198,20 @@ std::string ReadFile(const std::string& name)
     return out.str();
 }
 
+// why: the editor hands the highlighter lines its store has split already; the split here finds
+// the breaks with memchr so that it weighs as little as the store's does.
 std::vector<std::string_view> SplitLines(std::string_view text)
 {
     std::vector<std::string_view> lines;
+    lines.reserve(text.size() / 32 + 1);
     size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            lines.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
+    while (start < text.size()) {
+        const void* found = std::memchr(text.data() + start, '\n', text.size() - start);
+        if (!found)
+            break;
+        const size_t at = static_cast<size_t>(static_cast<const char*>(found) - text.data());
+        lines.push_back(text.substr(start, at - start));
+        start = at + 1;
     }
     if (start < text.size())
         lines.push_back(text.substr(start));

@@ -30,65 +30,85 @@
 #include "Platform/text/Format.h"
 #include "Platform/text/TextUtils.h"
 
+#include <optional>
+
 TEditorModule* EditorModule = nullptr;
 
 namespace {
 
-// The colours and styles the highlighters start with, before the user's settings apply; a
-// background of clNone leaves the highlighter's own.
+// The colours and styles the highlighters start with, before the user's settings apply; a value
+// left out (Keep) leaves the highlighter's own.
+constexpr std::nullopt_t Keep = std::nullopt;
+const TFontStyles Plain{};
+
 struct TBuiltInStyle {
     const char* Attribute;
-    TColor Foreground;
-    TFontStyles Style;
-    TColor Background = clNone;
+    std::optional<TColor> Foreground;
+    std::optional<TFontStyles> Style;
+    std::optional<TColor> Background = Keep;
 };
 
 const std::vector<TBuiltInStyle> PHPStyles = {
-    {"Comment", 0x00008000, {fsItalic}},   {"Identifier", clBlack, {}}, {"Reserved Word", 0x00800000, {fsBold}},
-    {"Number", 0x00800080, {}},            {"String", 0x000000C0, {}},  {"Symbol", 0x00800000, {}},
-    {"Variable", 0x00808000, {}},
-};
-const std::vector<TBuiltInStyle> JavaScriptStyles = {
-    {"Comment", 0x00008000, {fsItalic}}, {"Identifier", clBlack, {}},     {"Reserved Word", 0x00800000, {fsBold}},
-    {"Non-reserved Keyword", 0x00800000, {}}, {"Event", 0x00808000, {}}, {"Number", 0x00800080, {}},
-    {"String", 0x000000C0, {}},          {"Symbol", 0x00800000, {}},
-};
-const std::vector<TBuiltInStyle> CSSStyles = {
-    {"Comment", 0x00008000, {fsItalic}}, {"Property", 0x00800000, {fsBold}}, {"Number", 0x00800080, {}},
-    {"Color Value", 0x00800080, {}},     {"String", 0x000000C0, {}},         {"Symbol", clBlack, {}},
+    {"Comment", TColor(0x000099FF), Plain, clWhite},   {"Identifier", TColor(0x0000CC99), Keep, clWhite},
+    {"Reserved Word", clNavy, Keep, clWhite},          {"Number", TColor(0x00669933), Keep, clWhite},
+    {"Space", clWhite, Keep, clWhite},                 {"String", clBlue, Keep, clWhite},
+    {"Symbol", clBlack, Keep, clWhite},                {"Variable", clBlack, Keep, clWhite},
 };
 const std::vector<TBuiltInStyle> HTMLStyles = {
-    {"Comment", 0x00808080, {fsItalic}},
-    {"Identifier", 0x00000080, {fsBold}},
+    {"Comment", clSilver, TFontStyles{fsItalic}, clWhite},
+    {"Identifier", clMaroon, Plain, clWhite},
+    {"Reserved Word", clNavy, Keep, clWhite},
+    {"Space", clWhite, Keep, clWhite},
+    {"Symbol", clBlack, Plain, clWhite},
+    {"Text", clBlack, Keep, clWhite},
+    {"Unknown Word", Keep, TFontStyles{fsStrikeOut}, clWhite},
+    {"Value", clBlue, Keep, clWhite},
+    {"Escape Ampersand", clGreen, Keep},
+};
+const std::vector<TBuiltInStyle> JavaScriptStyles = {
+    {"Comment", clSilver, Plain, clWhite}, {"Identifier", clBlack, Keep, clWhite}, {"Reserved Word", clNavy, Keep, clWhite},
+    {"Event", Keep, Keep, clWhite},        {"Number", clPurple, Keep, clWhite},    {"Space", clWhite, Keep, clWhite},
+    {"String", clBlue, Keep, clWhite},     {"Symbol", clBlack, Keep, clWhite},
+};
+const std::vector<TBuiltInStyle> CSSStyles = {
+    {"Comment", clSilver, Keep, clWhite}, {"Number", clPurple, Keep, clWhite}, {"Reserved Word", clNavy, Keep, clWhite},
+    {"Space", clWhite, Keep, clWhite},    {"String", clBlue, Keep, clWhite},   {"Symbol", clBlack, Keep, clWhite},
+};
+const std::vector<TBuiltInStyle> XMLStyles = {
+    {"Element Name", Keep, Keep, clWhite},    {"Attribute Name", Keep, Keep, clWhite},
+    {"Attribute Value", Keep, Keep, clWhite}, {"CDATA Section", Keep, Keep, clWhite},
+    {"Comment", clSilver, Plain, clWhite},    {"DOCTYPE Section", Keep, Keep, clWhite},
+    {"Whitespace", clWhite, Keep, clWhite},   {"Symbol", clBlack, Keep, clWhite},
 };
 
 const std::vector<TBuiltInStyle> SQLStyles = {
-    {"Comment", clSilver, {}, clWhite},
-    {"Data Type", clBlack, {fsBold}, clWhite},
-    {"Default Packages", clBlack, {fsBold}, clWhite},
-    {"Exception", clNone, {fsItalic}, clWhite},
-    {"Function", clBlack, {fsBold}, clWhite},
-    {"Identifier", clBlack, {}, clWhite},
-    {"Reserved Word", clNavy, {fsBold}, clWhite},
-    {"Number", clPurple, {}, clWhite},
-    {"PL/SQL Reserved Word", clBlack, {fsBold}, clWhite},
-    {"Space", clWhite, {}, clWhite},
-    {"SQL*Plus Command", clBlack, {fsBold}, clWhite},
-    {"String", clBlue, {}, clWhite},
-    {"Symbol", clBlack, {}, clWhite},
-    {"Table Name", clBlack, {}},
-    {"Variable", clBlack, {}, clWhite},
+    {"Comment", clSilver, Plain, clWhite},
+    {"Data Type", clBlack, TFontStyles{fsBold}, clWhite},
+    {"Default Packages", clBlack, TFontStyles{fsBold}, clWhite},
+    {"Exception", clNone, TFontStyles{fsItalic}, clWhite},
+    {"Function", clBlack, TFontStyles{fsBold}, clWhite},
+    {"Identifier", clBlack, Plain, clWhite},
+    {"Reserved Word", clNavy, TFontStyles{fsBold}, clWhite},
+    {"Number", clPurple, Plain, clWhite},
+    {"PL/SQL Reserved Word", clBlack, TFontStyles{fsBold}, clWhite},
+    {"Space", clWhite, Plain, clWhite},
+    {"SQL*Plus Command", clBlack, TFontStyles{fsBold}, clWhite},
+    {"String", clBlue, Plain, clWhite},
+    {"Symbol", clBlack, Plain, clWhite},
+    {"Table Name", clBlack, Plain},
+    {"Variable", clBlack, Plain, clWhite},
 };
 // Perl and Java look alike.
 const std::vector<TBuiltInStyle> PerlJavaStyles = {
-    {"Comment", clSilver, {}},           {"Reserved Word", clNavy, {fsBold}}, {"Number", clPurple, {}, clWhite},
-    {"Space", clWhite, {}, clWhite},     {"String", clBlue, {}, clWhite},    {"Symbol", clBlack, {}, clWhite},
+    {"Comment", clSilver, Plain},         {"Reserved Word", clNavy, TFontStyles{fsBold}},
+    {"Number", clPurple, Plain, clWhite}, {"Space", clWhite, Plain, clWhite},
+    {"String", clBlue, Plain, clWhite},   {"Symbol", clBlack, Plain, clWhite},
 };
 const std::vector<TBuiltInStyle> PythonStyles = {
-    {"Comment", clSilver, {fsItalic}},
-    {"Reserved Word", clNavy, {fsBold}},
-    {"String", clMaroon, {}},
-    {"Symbol", clBlack, {}},
+    {"Comment", clSilver, TFontStyles{fsItalic}},
+    {"Reserved Word", clNavy, TFontStyles{fsBold}},
+    {"String", clMaroon, Plain},
+    {"Symbol", clBlack, Plain},
 };
 
 void ApplyBuiltInStyles(TSrcCustomHighlighter& highlighter, const std::vector<TBuiltInStyle>& styles)
@@ -97,10 +117,12 @@ void ApplyBuiltInStyles(TSrcCustomHighlighter& highlighter, const std::vector<TB
         TSrcHighlighterAttributes* attribute = highlighter.AttriByIndex(i);
         for (const TBuiltInStyle& style : styles)
             if (attribute->Name() == style.Attribute) {
-                attribute->SetForeground(style.Foreground);
-                attribute->SetStyle(style.Style);
-                if (style.Background != clNone)
-                    attribute->SetBackground(style.Background);
+                if (style.Foreground)
+                    attribute->SetForeground(*style.Foreground);
+                if (style.Style)
+                    attribute->SetStyle(*style.Style);
+                if (style.Background)
+                    attribute->SetBackground(*style.Background);
             }
     }
 }
@@ -111,6 +133,7 @@ struct TSchemeSetting {
     const char* EndExpr;
     TColor MarkerBackground;
     TColor MarkerForeground;
+    bool KeepsBold = true;
 };
 
 bool ParseHexColor(std::string_view text, TColor& color)
@@ -246,6 +269,7 @@ void TEditorModule::CreateHighlighters()
     ApplyBuiltInStyles(*JavaScript, JavaScriptStyles);
     ApplyBuiltInStyles(*CSS, CSSStyles);
     ApplyBuiltInStyles(*HTML, HTMLStyles);
+    ApplyBuiltInStyles(*XML, XMLStyles);
     ApplyBuiltInStyles(*SQL, SQLStyles);
     ApplyBuiltInStyles(*Perl, PerlJavaStyles);
     ApplyBuiltInStyles(*Java, PerlJavaStyles);
@@ -259,7 +283,7 @@ void TEditorModule::CreateHighlighters()
         {"PHP Marker", "<\\?(php){0,1}", "\\?>", 0x008080FF, clWhite},
         {"JavaScript Marker", "<(script)[^>]*>", "</script>", clMoneyGreen, clWhite},
         {"CSS within <style>...</style> ", "<(style)[^>]*>", "</style>", clFuchsia, clWhite},
-        {"CSS within style=\"...\"", "style=\"", "\"", 0x00C080FF, clBlack},
+        {"CSS within style=\"...\"", "style=\"", "\"", 0x00C080FF, clBlack, false},
     };
     TSrcCustomHighlighter* schemeHighlighters[] = {XML, PHP, JavaScript, CSS, CSS};
     for (size_t i = 0; i < std::size(schemes); ++i) {
@@ -272,10 +296,13 @@ void TEditorModule::CreateHighlighters()
         // why: PHP runs before the page is sent, so a PHP block counts inside a script or style
         // element as anywhere else in the page.
         scheme->SetOpensInsideSchemes(schemeHighlighters[i] == PHP);
-        TSrcHighlighterAttributes marker(schemes[i].Name);
+        // why: the scheme's own marker attribute, named "Marker" and bold, only recoloured; the
+        // stored colours are found by the scheme's name.
+        TSrcHighlighterAttributes& marker = *scheme->MarkerAttri();
         marker.SetBackground(schemes[i].MarkerBackground);
         marker.SetForeground(schemes[i].MarkerForeground);
-        scheme->SetMarkerAttri(marker);
+        if (!schemes[i].KeepsBold)
+            marker.SetStyle({});
     }
 }
 

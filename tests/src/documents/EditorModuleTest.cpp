@@ -113,7 +113,7 @@ TEST_F(EditorModuleTest, StoredColoursApplyToAttributesAndSchemeMarkers)
     TSrcHighlighterAttributes* reserved = Attribute(*Module->PHP, "Reserved Word");
     EXPECT_EQ(reserved->Foreground(), clRed);
     EXPECT_EQ(reserved->Style(), TFontStyles{fsItalic});
-    EXPECT_EQ(Attribute(*Module->PHP, "Comment")->Foreground(), TColor(0x00008000)) << "built-in kept";
+    EXPECT_EQ(Attribute(*Module->PHP, "Comment")->Foreground(), TColor(0x000099FF)) << "built-in kept";
     TScheme* php = Module->PHP_HTML_XML_CSS_JS->Schemes().SchemeAt(1);
     EXPECT_EQ(php->SchemeName(), "PHP Marker");
     EXPECT_EQ(php->MarkerAttri()->Background(), TColor(0x0000FF00));
@@ -147,7 +147,7 @@ TEST_F(EditorModuleTest, APHPPageIsPaintedInSeveralColours)
         for (int x = 60; x < image.width(); ++x)
             colours.insert(image.pixel(x, y) & 0xFFFFFF);
     // Text, comment, keyword, variable, string, number, marker... well beyond black on white.
-    for (TColor wanted : {TColor(0x00008000), TColor(0x00800000), TColor(0x00808000), TColor(0x000000C0)}) {
+    for (TColor wanted : {TColor(0x000099FF), clNavy, TColor(0x00669933), clBlue}) {
         const QColor c = ToQColor(wanted);
         EXPECT_TRUE(colours.count(c.rgb() & 0xFFFFFF)) << std::hex << wanted;
     }
@@ -215,6 +215,110 @@ TEST_F(EditorModuleTest, TheNewLanguagesStartWithTheIdesColours)
         EXPECT_EQ(attribute->Background(), c.Background);
         EXPECT_EQ(attribute->Style(), c.Style);
     }
+}
+
+// The page languages start with the IDE's table; what no row names keeps the highlighter's own.
+TEST_F(EditorModuleTest, ThePageLanguagesStartWithTheIdesColours)
+{
+    Start();
+    struct TExpected {
+        TSrcCustomHighlighter* Highlighter;
+        const char* Attribute;
+        TColor Foreground;
+        TColor Background;
+        TFontStyles Style;
+    };
+    const std::vector<TExpected> cases = {
+        {Module->PHP, "Comment", 0x000099FF, clWhite, {}},
+        {Module->PHP, "Identifier", 0x0000CC99, clWhite, {}},
+        {Module->PHP, "Reserved Word", clNavy, clWhite, {fsBold}},
+        {Module->PHP, "Number", 0x00669933, clWhite, {}},
+        {Module->PHP, "Space", clWhite, clWhite, {}},
+        {Module->PHP, "String", clBlue, clWhite, {}},
+        {Module->PHP, "Variable", clBlack, clWhite, {}},
+        {Module->HTML, "Comment", clSilver, clWhite, {fsItalic}},
+        {Module->HTML, "Identifier", clMaroon, clWhite, {}},
+        {Module->HTML, "Reserved Word", clNavy, clWhite, {fsBold}},
+        {Module->HTML, "Symbol", clBlack, clWhite, {}},
+        {Module->HTML, "Text", clBlack, clWhite, {}},
+        {Module->HTML, "Unknown Word", clRed, clWhite, {fsStrikeOut}},
+        {Module->HTML, "Value", clBlue, clWhite, {}},
+        {Module->HTML, "Escape Ampersand", clGreen, clNone, {fsBold}},
+        {Module->JavaScript, "Comment", clSilver, clWhite, {}},
+        {Module->JavaScript, "Reserved Word", clNavy, clWhite, {fsBold}},
+        {Module->JavaScript, "Event", clNone, clWhite, {}},
+        {Module->JavaScript, "Non-reserved Keyword", clNone, clNone, {}},
+        {Module->JavaScript, "String", clBlue, clWhite, {}},
+        {Module->JavaScript, "Number", clPurple, clWhite, {}},
+        {Module->CSS, "Comment", clSilver, clWhite, {}},
+        {Module->CSS, "Reserved Word", clNavy, clWhite, {fsBold}},
+        {Module->CSS, "Property", clNone, clNone, {fsBold}},
+        {Module->CSS, "String", clBlue, clWhite, {}},
+        {Module->CSS, "Symbol", clBlack, clWhite, {}},
+        {Module->XML, "Element Name", clMaroon, clWhite, {fsBold}},
+        {Module->XML, "Comment", clSilver, clWhite, {}},
+        {Module->XML, "Whitespace", clWhite, clWhite, {}},
+        {Module->XML, "Symbol", clBlack, clWhite, {}},
+        {Module->XML, "Text", clBlack, clNone, {fsBold}},
+    };
+    for (const TExpected& c : cases) {
+        SCOPED_TRACE(c.Highlighter->Name() + " " + c.Attribute);
+        const TSrcHighlighterAttributes* attribute = Attribute(*c.Highlighter, c.Attribute);
+        EXPECT_EQ(attribute->Foreground(), c.Foreground);
+        EXPECT_EQ(attribute->Background(), c.Background);
+        EXPECT_EQ(attribute->Style(), c.Style);
+    }
+}
+
+// The page markers keep the scheme's own bold "Marker" attribute, recoloured; stored colours
+// still win, and the tokens of an opened page carry that attribute.
+TEST_F(EditorModuleTest, PageMarkersKeepTheirBoldMarkerAttribute)
+{
+    Setting("PHP_HTML_XML_CSS_JS", "JavaScript Marker", "0000FF0000FFFFFF0000");
+    Start();
+    struct TExpected {
+        const char* Scheme;
+        TColor Background;
+        TColor Foreground;
+        TFontStyles Style;
+    };
+    const std::vector<TExpected> cases = {
+        {"XML Marker", clAqua, clWhite, {fsBold}},
+        {"PHP Marker", 0x008080FF, clWhite, {fsBold}},
+        {"JavaScript Marker", 0x0000FF00, clWhite, {}},
+        {"CSS within <style>...</style> ", clFuchsia, clWhite, {fsBold}},
+        {"CSS within style=\"...\"", 0x00C080FF, clBlack, {}},
+    };
+    TSchemes& schemes = Module->PHP_HTML_XML_CSS_JS->Schemes();
+    ASSERT_EQ(schemes.Count(), 5);
+    for (int i = 0; i < schemes.Count(); ++i) {
+        const TExpected& c = cases[static_cast<size_t>(i)];
+        SCOPED_TRACE(c.Scheme);
+        const TScheme* scheme = schemes.SchemeAt(i);
+        EXPECT_EQ(scheme->SchemeName(), c.Scheme);
+        EXPECT_EQ(scheme->MarkerAttri()->Name(), "Marker");
+        EXPECT_EQ(scheme->MarkerAttri()->Background(), c.Background);
+        EXPECT_EQ(scheme->MarkerAttri()->Foreground(), c.Foreground);
+        EXPECT_EQ(scheme->MarkerAttri()->Style(), c.Style);
+    }
+
+    const std::string line = "<?xml version=\"1.0\"?><?php $a ?><style>p{}</style>";
+    TCodeEditorForm* document = Open(WriteWork("page.php", line));
+    TSrcCustomHighlighter* highlighter = document->Editor()->Highlighter();
+    ASSERT_EQ(highlighter, Module->PHP_HTML_XML_CSS_JS);
+    std::set<const TSrcHighlighterAttributes*> markerAttributes;
+    for (int i = 0; i < schemes.Count(); ++i)
+        markerAttributes.insert(schemes.SchemeAt(i)->MarkerAttri());
+    std::vector<std::string> markers;
+    highlighter->ClearRange();
+    for (highlighter->StartLine(line, 0); !highlighter->AtLineEnd(); highlighter->AdvanceToken()) {
+        const TSrcHighlighterAttributes* attribute = highlighter->TokenAttri();
+        if (markerAttributes.count(attribute))
+            markers.push_back(highlighter->TokenText() + " " + attribute->Name() +
+                              (attribute->Style().Contains(fsBold) ? " bold" : ""));
+    }
+    EXPECT_EQ(markers, (std::vector<std::string>{"<?xml Marker bold", "?> Marker bold", "<?php Marker bold",
+                                                 "?> Marker bold", "<style> Marker bold", "</style> Marker bold"}));
 }
 
 TEST_F(EditorModuleTest, StoredColoursApplyToTheNewLanguages)

@@ -82,6 +82,8 @@ public:
     virtual bool AtLineEnd() const = 0;
     virtual TSrcRange CurrentRange() const;
     virtual std::string TokenText() const = 0;
+    // The length of TokenText, without making it.
+    virtual int TokenLength() const { return static_cast<int>(TokenText().size()); }
     // Null: the token is drawn with the editor's own colours and style.
     virtual TSrcHighlighterAttributes* TokenAttri() const = 0;
     virtual int TokenKindCode() const = 0;

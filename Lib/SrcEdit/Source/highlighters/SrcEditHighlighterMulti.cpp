@@ -612,7 +612,7 @@ void TSrcMultiSyn::AdvanceToken()
         base = passed.StartPos + passed.MarkerLen - 1;
     }
     FTokenPos = highlighter->TokenStart() + base;
-    FRun = FTokenPos + static_cast<int>(highlighter->TokenText().size()) + 1;
+    FRun = FTokenPos + highlighter->TokenLength() + 1;
 }
 
 void TSrcMultiSyn::CloseScheme()
@@ -643,6 +643,14 @@ std::string TSrcMultiSyn::TokenText() const
         return FLine;
     const size_t from = std::min(static_cast<size_t>(FTokenPos), FLine.size());
     return FLine.substr(from, static_cast<size_t>(std::max(0, FRun - 1 - FTokenPos)));
+}
+
+int TSrcMultiSyn::TokenLength() const
+{
+    if (!FDefaultHighlighter)
+        return static_cast<int>(FLine.size());
+    const int from = std::min(FTokenPos, static_cast<int>(FLine.size()));
+    return std::min(std::max(0, FRun - 1 - FTokenPos), static_cast<int>(FLine.size()) - from);
 }
 
 TSrcHighlighterAttributes* TSrcMultiSyn::TokenAttri() const

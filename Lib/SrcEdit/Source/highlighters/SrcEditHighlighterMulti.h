@@ -156,6 +156,7 @@ public:
     TSrcHighlighterAttributes* TokenAttri() const override;
     int TokenKindCode() const override;
     int TokenStart() const override { return FTokenPos; }
+    int TokenLength() const override;
     void AdvanceToken() override;
     void StartLine(std::string_view lineText, int lineNumber) override;
     void RestoreRange(TSrcRange range) override;

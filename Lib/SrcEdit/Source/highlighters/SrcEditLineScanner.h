@@ -6,6 +6,7 @@
 
 #include "SrcEdit/Source/highlighters/SrcEditHighlighter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <initializer_list>
@@ -65,6 +66,10 @@ public:
 
     std::string TokenText() const override { return std::string(FLine.substr(FTokenPos, FRun - FTokenPos)); }
     int TokenStart() const override { return static_cast<int>(FTokenPos); }
+    int TokenLength() const override
+    {
+        return static_cast<int>(std::min(FRun, FLine.size()) - std::min(FTokenPos, std::min(FRun, FLine.size())));
+    }
     // Takes the line up to its first NUL and reads its first token.
     void StartLine(std::string_view lineText, int lineNumber) override;
 

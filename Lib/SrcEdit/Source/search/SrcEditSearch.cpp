@@ -203,6 +203,11 @@ size_t TSrcEditSearch::Scan(std::string_view line, size_t pos) const
 
 int TSrcEditSearch::FindAllInLine(const std::string& line)
 {
+    return FindAllInView(line);
+}
+
+int TSrcEditSearch::FindAllInView(std::string_view line)
+{
     FPositions.clear();
     PrepareSkipData();
     const size_t len = FPattern.size();

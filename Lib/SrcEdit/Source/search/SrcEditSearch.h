@@ -31,8 +31,10 @@ public:
     void ApplyOptions(TSrcEditSearchFlags options) override;
     // Left to right, without overlap. Raises Exception "Pattern is empty" for an empty pattern.
     int FindAllInLine(const std::string& line) override;
+    int FindAllInView(std::string_view line) override;
     // The replacement text as it is.
     std::string ReplacementFor(const std::string& foundText, const std::string& replaceText) override;
+    bool ReplacesLiterally() const override { return true; }
 
 private:
     void BuildTranslation();

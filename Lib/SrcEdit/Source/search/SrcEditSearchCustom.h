@@ -6,6 +6,7 @@
 #include "Platform/core/Set.h"
 
 #include <string>
+#include <string_view>
 
 // One byte of flags; engines look only at sfMatchCase and sfWholeWord.
 enum TSrcEditSearchFlag {
@@ -27,4 +28,8 @@ public:
     // Finds every match in Line and keeps them for the three operations above; the count.
     virtual int FindAllInLine(const std::string& line) = 0;
     virtual std::string ReplacementFor(const std::string& foundText, const std::string& replaceText) = 0;
+    // FindAllInLine on a view of a line; engines that can search in place override it.
+    virtual int FindAllInView(std::string_view line) { return FindAllInLine(std::string(line)); }
+    // Whether ReplacementFor always gives the replacement text as it is.
+    virtual bool ReplacesLiterally() const { return false; }
 };

@@ -57,15 +57,19 @@ TLinesReplaced ReplaceInWholeLines(TCustomSrcEdit& edit, TSrcEditSearchCustom& e
             edit.UndoList().RecordChange(TSrcUndoReason::urLineTexts, done.First, done.Caret, replaced,
                                          TSrcSelectionMode::smNormal);
     };
-    std::string line;
+    // why: a literal replacement is the same text for every match; it is checked once, and each
+    // match appends it without a copy of what was found.
+    const bool literal = engine.ReplacesLiterally();
+    const bool literalBreaksLines = literal && replace.find_first_of("\r\n") != std::string::npos;
     std::string result;
     try {
         WithLinesUpdate(lines, [&] {
             const int step = backwards ? -1 : 1;
             for (int n = from; n >= range.Start.LineNumber && n <= range.End.LineNumber && n <= lines.Count();
                  n += step) {
-                line.assign(lines.LineView(n - 1));
-                const int found = engine.FindAllInLine(line);
+                // invariant: the view stays valid until the line is put back below.
+                const std::string_view line = lines.LineView(n - 1);
+                const int found = engine.FindAllInView(line);
                 if (found == 0)
                     continue;
                 result.clear();
@@ -79,13 +83,17 @@ TLinesReplaced ReplaceInWholeLines(TCustomSrcEdit& edit, TSrcEditSearchCustom& e
                     if (static_cast<size_t>(position - 1) < copied ||
                         !range.Contains(n, position, position + length))
                         continue;
-                    const std::string replacement = engine.ReplacementFor(
-                        line.substr(static_cast<size_t>(position - 1), static_cast<size_t>(length)), replace);
-                    if (replacement.find_first_of("\r\n") != std::string::npos) {
+                    std::string computed;
+                    if (!literal)
+                        computed = engine.ReplacementFor(
+                            std::string(line.substr(static_cast<size_t>(position - 1), static_cast<size_t>(length))),
+                            replace);
+                    const std::string& replacement = literal ? replace : computed;
+                    if (literal ? literalBreaksLines : replacement.find_first_of("\r\n") != std::string::npos) {
                         done.StoppedAt = n;
                         return;
                     }
-                    result.append(line, copied, static_cast<size_t>(position - 1) - copied);
+                    result.append(line.substr(copied, static_cast<size_t>(position - 1) - copied));
                     const TBufferCoord start = MakeBufferCoord(static_cast<int>(result.size()) + 1, n);
                     result += replacement;
                     const TBufferCoord end = MakeBufferCoord(static_cast<int>(result.size()) + 1, n);
@@ -100,7 +108,7 @@ TLinesReplaced ReplaceInWholeLines(TCustomSrcEdit& edit, TSrcEditSearchCustom& e
                 }
                 if (count == 0)
                     continue;
-                result.append(line, copied);
+                result.append(line.substr(copied));
                 PackLineText(replaced, n, line);
                 lines.Put(n - 1, result);
                 if (done.Count == 0)

@@ -300,7 +300,7 @@ TBufferCoord TCustomSrcEdit::MatchingBracketAt(TBufferCoord p) const
                 const TSrcHighlighterAttributes* attri = FHighlighter->TokenAttri();
                 if (attri && (attri == stringAttri || attri == commentAttri)) {
                     const int first = FHighlighter->TokenStart() + 1;
-                    quiet.emplace_back(first, first + static_cast<int>(FHighlighter->TokenText().size()));
+                    quiet.emplace_back(first, first + FHighlighter->TokenLength());
                 }
             }
         }
