@@ -58,6 +58,11 @@ TLTDataObject::~TLTDataObject()
         FOwner->DropCutCopyMarks();
 }
 
+TBaseLazyTree* TLTDataObject::Owner() const
+{
+    return FOwner;
+}
+
 int TLTDataObject::QueryGetData(const TFormatEtc& format) const
 {
     int result = DV_E_FORMATETC;

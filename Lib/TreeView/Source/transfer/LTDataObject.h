@@ -49,7 +49,8 @@ public:
     TLTDataObject(TBaseLazyTree* owner, bool forClipboard);
     ~TLTDataObject() override;
 
-    TBaseLazyTree* Owner() const { return FOwner; }
+    // Out of line: reading the guarded pointer needs the whole tree class.
+    TBaseLazyTree* Owner() const;
     bool ForClipboard() const { return FForClipboard; }
     const TFormatEtcArray& FormatList() const { return FFormats; }
 

@@ -41,6 +41,11 @@ TShiftState ShiftOfDrag(Qt::KeyboardModifiers modifiers, Qt::MouseButtons button
 TLTDragManager::TLTDragManager(TBaseLazyTree& tree) : FTree(tree) {}
 TLTDragManager::~TLTDragManager() = default;
 
+TBaseLazyTree* TLTDragManager::DragSourceTree() const
+{
+    return FSourceTree;
+}
+
 void TLTDragManager::DragEnter(QDragEnterEvent* event)
 {
     FDragData = event->mimeData();

@@ -27,7 +27,7 @@ public:
 
     // The data object for a drag of the tree: OnCreateDataObject's, else a new tree data object.
     std::unique_ptr<QMimeData> DataObjectToDrag();
-    TBaseLazyTree* DragSourceTree() const { return FSourceTree; }
+    TBaseLazyTree* DragSourceTree() const;
     bool IsDropTargetNow() const { return FIsDropTarget; }
     const QMimeData* DragData() const { return FDragData; }
 
