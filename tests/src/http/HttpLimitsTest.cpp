@@ -1,7 +1,7 @@
 // What the internal HTTP server holds at most, with the real php-cgi: connections (under a
 // small open-file limit, idle connections make way and a normal request is still served),
 // interpreters (a cap, a queue, 503 beyond it), the memory a flood of large request bodies
-// takes, and the processes a script starts (gone when its run ends, its client leaves or the
+// or of large answers takes, and the processes a script starts (gone when its run ends, its client leaves or the
 // server stops).
 
 #include "src/http/HttpTestSupport.h"
@@ -327,6 +327,39 @@ TEST_F(HttpLimitsTest, AFloodOfLargeBodiesStaysWithinTheMemoryBound)
         EXPECT_EQ(reply.Status, 200);
         EXPECT_EQ(reply.Body, targets[static_cast<size_t>(i) % targets.size()].second);
     }
+    const long peak = StatusKB("VmHWM");
+    RecordProperty("PeakGrowthKB", static_cast<int>(peak - before));
+    EXPECT_LT(peak - before, BoundKB) << "peak " << peak << " kB, before " << before << " kB";
+}
+
+TEST_F(HttpLimitsTest, BurstsOfLargeAnswersStayWithinTheMemoryBound)
+{
+    constexpr size_t AnswerSize = 63u << 20;
+    constexpr int Clients = 8;
+    // What the server may add to the process while it sends the burst (504 MB of answers).
+    constexpr long BoundKB = 64 * 1024;
+    Env.WriteDoc("big.php", "<?php echo str_repeat('x', " + std::to_string(AnswerSize) + ");");
+    ASSERT_EQ(HttpGet(Env.Port(), "/big.php").Body.size(), AnswerSize);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = StatusKB("VmRSS");
+
+    // The clients count what arrives and keep nothing, so the growth is the server's own.
+    std::vector<std::future<size_t>> received;
+    for (int i = 0; i < Clients; ++i)
+        received.push_back(std::async(std::launch::async, [&] {
+            const int fd = ConnectLoopback(Env.Port());
+            if (fd < 0 || !SendAll(fd, "GET /big.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"))
+                return size_t{0};
+            size_t total = 0;
+            char chunk[1 << 16];
+            ssize_t n = 0;
+            while ((n = ::recv(fd, chunk, sizeof chunk, 0)) > 0)
+                total += static_cast<size_t>(n);
+            ::close(fd);
+            return total;
+        }));
+    for (auto& reply : received)
+        EXPECT_GT(reply.get(), AnswerSize);
     const long peak = StatusKB("VmHWM");
     RecordProperty("PeakGrowthKB", static_cast<int>(peak - before));
     EXPECT_LT(peak - before, BoundKB) << "peak " << peak << " kB, before " << before << " kB";
