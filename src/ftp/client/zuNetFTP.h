@@ -146,11 +146,11 @@ public:
     const std::vector<TFTPListItem>& DirectoryListing() const { return FListing; }
 
     // RETR into `dest` at its position; with `resume`, REST from the stream's size first and
-    // append; a refused REST raises ENetFTPRestRefused before RETR. The server's final reply
-    // must say that the transfer is complete. `announced` is
-    // the file's size as the server gave it (SIZE or the listing), negative when unknown; the
-    // file may not grow beyond DownloadLimits.For(announced); one announced above
-    // DownloadLimits.MaxBytes is refused before RETR. Beyond a bound: ENetFTPTooLarge.
+    // append (a refused REST raises ENetFTPRestRefused before RETR). The server's final reply
+    // must say that the transfer is complete. `announced` is the file's size as the server gave
+    // it (SIZE or the listing), negative when unknown; the file, a resumed part included, may
+    // not grow beyond DownloadLimits.For(announced); one announced above DownloadLimits.MaxBytes
+    // is refused before RETR. Beyond a bound: ENetFTPTooLarge.
     void Get(const std::string& name, TStream& dest, bool resume = false, std::int64_t announced = -1);
     // STOR (or APPE) of `source` from its position to its end. A server that ends the data
     // connection early is refused with its own reply when it sends one. A refusal's text is the
