@@ -10,6 +10,8 @@ ZENTU_DECLARE_EXCEPTION(ENetFTPError, Exception);
 ZENTU_DECLARE_EXCEPTION(ENetFTPBusy, ENetFTPError);
 // A call that Abort ended; the connection is closed.
 ZENTU_DECLARE_EXCEPTION(ENetFTPAborted, ENetFTPError);
+// A download beyond its bound (TFTPDownloadLimits); the connection stays usable.
+ZENTU_DECLARE_EXCEPTION(ENetFTPTooLarge, ENetFTPError);
 
 // The server answered a command with an error code.
 class ENetFTPReplyError : public ENetFTPError {
@@ -19,4 +21,10 @@ public:
 
 private:
     int FCode;
+};
+
+// The server refused to restart a download at an offset (REST); nothing was transferred.
+class ENetFTPRestRefused : public ENetFTPReplyError {
+public:
+    using ENetFTPReplyError::ENetFTPReplyError;
 };

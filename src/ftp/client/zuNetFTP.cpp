@@ -465,6 +465,9 @@ bool TNetFTP::ResumeSupported()
 {
     TCall call(*this);
     if (FResumeSupported < 0) {
+        // why: servers allow REST only in some transfer types (most not in ASCII); the answer
+        // must be the one for the transfers to come.
+        EnsureType(FTransferType);
         try {
             Command("REST 1", {350});
             FResumeSupported = 1;

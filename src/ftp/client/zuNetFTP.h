@@ -135,7 +135,8 @@ public:
     // MDTM: the file's time in UTC; false when the server cannot tell.
     bool FileDate(const std::string& name, TDateTime& date);
     // Whether the server can restart a download: "REST 1" answered with 350, then "REST 0".
-    // Asked once per connection.
+    // Asked once per connection, in the transfer type set for the transfers (TYPE goes first
+    // when it differs).
     bool ResumeSupported();
 
     // LIST (with `mask` as its argument when not empty), always in TYPE A: the lines and their
@@ -145,13 +146,15 @@ public:
     const std::vector<TFTPListItem>& DirectoryListing() const { return FListing; }
 
     // RETR into `dest` at its position; with `resume`, REST from the stream's size first and
-    // append. The server's final reply must say that the transfer is complete. `announced` is
-    // the file's size as the server gave it (SIZE or the listing), negative when unknown; the
-    // file may not grow beyond DownloadLimits.For(announced); one announced above
-    // DownloadLimits.MaxBytes is refused before RETR.
+    // append (a refused REST raises ENetFTPRestRefused before RETR). The server's final reply
+    // must say that the transfer is complete. `announced` is the file's size as the server gave
+    // it (SIZE or the listing), negative when unknown; the file, a resumed part included, may
+    // not grow beyond DownloadLimits.For(announced); one announced above DownloadLimits.MaxBytes
+    // is refused before RETR. Beyond a bound: ENetFTPTooLarge.
     void Get(const std::string& name, TStream& dest, bool resume = false, std::int64_t announced = -1);
     // STOR (or APPE) of `source` from its position to its end. A server that ends the data
-    // connection early is refused with its own reply when it sends one.
+    // connection early is refused with its own reply when it sends one. A refusal's text is the
+    // server's reply as received, its code included, whenever in the upload it came.
     void Put(TStream& source, const std::string& name, bool append = false);
 
 private:
@@ -203,6 +206,8 @@ private:
     // After the client ended a transfer's data connection early: the transfer's final reply,
     // which keeps the control connection in step.
     void SkipTransferReply();
+    // Put's transfer, inside its call.
+    void Store(TStream& source, const std::string& name, bool append);
     // After the server ended an upload's data connection early: raises with its reply when it
     // gives one soon, else rethrows the data connection's own error.
     [[noreturn]] void RaiseBrokenUpload();

@@ -232,14 +232,19 @@ void TNetFTP::Get(const std::string& name, TStream& dest, bool resume, std::int6
     TCall call(*this);
     // why: a file already announced above the bound is refused before any of it travels.
     if (announced > DownloadLimits.MaxBytes)
-        throw ENetFTPError(Format("%s is larger than %d MB, the most a download may hold",
-                                  {name, DownloadLimits.MaxBytes / (1024 * 1024)}));
+        throw ENetFTPTooLarge(Format("%s is larger than %d MB, the most a download may hold",
+                                     {name, DownloadLimits.MaxBytes / (1024 * 1024)}));
     EnsureType(FTransferType);
     std::int64_t offset = 0;
     if (resume) {
         offset = dest.Size();
-        if (offset > 0)
-            Command("REST " + std::to_string(offset), {350});
+        if (offset > 0) {
+            try {
+                Command("REST " + std::to_string(offset), {350});
+            } catch (const ENetFTPReplyError& e) {
+                throw ENetFTPRestRefused(e.Message(), e.Code());
+            }
+        }
         dest.Seek(0, TSeekOrigin::soEnd);
     }
     OpenData();
@@ -285,8 +290,8 @@ void TNetFTP::Get(const std::string& name, TStream& dest, bool resume, std::int6
         // The connection is closed then; the bound is what failed.
     }
     if (bound < DownloadLimits.MaxBytes)
-        throw ENetFTPError(Format("The FTP server sent more than the %d bytes it announced for %s", {announced, name}));
-    throw ENetFTPError(Format("%s is larger than %d MB, the most a download may hold", {name, bound / (1024 * 1024)}));
+        throw ENetFTPTooLarge(Format("The FTP server sent more than the %d bytes it announced for %s", {announced, name}));
+    throw ENetFTPTooLarge(Format("%s is larger than %d MB, the most a download may hold", {name, bound / (1024 * 1024)}));
 }
 
 void TNetFTP::SkipTransferReply()
@@ -319,6 +324,19 @@ void TNetFTP::RaiseBrokenUpload()
 void TNetFTP::Put(TStream& source, const std::string& name, bool append)
 {
     TCall call(*this);
+    try {
+        Store(source, name, append);
+    } catch (const ENetFTPReplyError& e) {
+        // why: the server may refuse the file before, during or after its bytes, and which of
+        // them it is depends on timing; the user sees its reply one way, as it was received.
+        if (e.Code() != FLastReply.Code || FLastReply.Text().empty())
+            throw;
+        throw ENetFTPReplyError(FLastReply.Text(), e.Code());
+    }
+}
+
+void TNetFTP::Store(TStream& source, const std::string& name, bool append)
+{
     EnsureType(FTransferType);
     OpenData();
     StartTransfer((append ? "APPE " : "STOR ") + name);

@@ -13,6 +13,7 @@
 #include "documents/zuCodeEditorForm.h"
 
 #include "Platform/core/Application.h"
+#include "Platform/core/DateTime.h"
 #include "Platform/core/QtBridge.h"
 #include "Platform/files/Streams.h"
 #include "Platform/text/Format.h"
@@ -20,6 +21,9 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTreeWidget>
+
+#include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -137,17 +141,14 @@ bool TFTPExplorerForm::OpenEntry(const TFTPListItem& file)
     const std::string remotePath = RemotePathOf(file.FileName);
     FProgressMax = file.Size;
     if (FProgress) {
+        FProgress->show();
         FProgress->SetProgress(0, FProgressMax);
         FProgress->SetStatusText(Format("Downloading %s", {remotePath}));
     }
     // why: the text reaches the document only after a complete download, through a new copy in
-    // a private folder; nothing left over from an earlier download is read or appended to.
+    // a private folder; nothing left in the temporary folder by others is read or appended to.
     TMemoryStream bytes;
-    // why: a file is taken as its own bytes; ASCII mode would change its line breaks. A link's
-    // listed size is the link's, not its file's.
-    FClient.SetTransferType(TFTPTransferType::ftBinary);
-    const std::int64_t announced = file.ItemType == TFTPItemType::ditFile ? file.Size : -1;
-    if (!Try([&] { FClient.Get(file.FileName, bytes, false, announced); }))
+    if (!Download(file, remotePath, bytes))
         return false;
     std::string copy;
     if (!Try([&] { copy = FLocalCopies.SaveCopy(file.FileName, bytes.View()); }))
@@ -157,9 +158,57 @@ bool TFTPExplorerForm::OpenEntry(const TFTPListItem& file)
         const std::string& Path;
         ~TRelease() { Copies.Release(Path); }
     } release{FLocalCopies, copy};
+    // why: opening may ask (a binary file, a changed document); the question must not sit
+    // behind the progress window, which stays above every window and takes their input.
+    if (FProgress)
+        FProgress->hide();
     if (OnOpenRemoteFile)
         OnOpenRemoteFile(copy, remotePath, Account());
     return true;
+}
+
+bool TFTPExplorerForm::Download(const TFTPListItem& file, const std::string& remotePath, TMemoryStream& bytes)
+{
+    // why: a file is taken as its own bytes; ASCII mode would change its line breaks. A link's
+    // listed size is the link's, not its file's.
+    FClient.SetTransferType(TFTPTransferType::ftBinary);
+    const std::int64_t announced = file.ItemType == TFTPItemType::ditFile ? file.Size : -1;
+    const TGUID account = Account();
+    // why: a part goes on only in the file it came from: the same size and time in the listing.
+    const std::string stamp =
+        Format("%d-%d", {announced, static_cast<std::int64_t>(std::llround(file.ModifiedDate * MSecsPerDay / 1000))});
+    std::string part = announced > 0 ? FPartialCopies.Read(account, remotePath, stamp) : std::string();
+    // A part no shorter than the file tells nothing of the file's end; it goes whole again.
+    if (static_cast<std::int64_t>(part.size()) >= announced)
+        part.clear();
+    bool resume = false;
+    if (!part.empty() && !Try([&] { resume = FClient.ResumeSupported(); }))
+        return false;
+    if (resume)
+        bytes.Write(part.data(), static_cast<std::int64_t>(part.size()));
+    FProgressBase = bytes.Size();
+    bool tooLarge = false;
+    const bool done = Try([&] {
+        try {
+            try {
+                FClient.Get(file.FileName, bytes, resume, announced);
+            } catch (const ENetFTPRestRefused&) {
+                // The probe said yes, the offset no: the file comes whole.
+                bytes.Clear();
+                FProgressBase = 0;
+                FClient.Get(file.FileName, bytes, false, announced);
+            }
+        } catch (const ENetFTPTooLarge&) {
+            tooLarge = true;
+            throw;
+        }
+    });
+    FProgressBase = 0;
+    if (done || tooLarge)
+        FPartialCopies.Drop(account, remotePath);
+    else if (announced > 0 && bytes.Size() > 0)
+        FPartialCopies.Keep(account, remotePath, stamp, bytes.View());
+    return done;
 }
 
 bool TFTPExplorerForm::SaveAsRemoteExecute()

@@ -59,7 +59,9 @@ constexpr int FileNameChars = 40;
 } // namespace
 
 TFTPExplorerForm::TFTPExplorerForm(TIniFileEx& accounts, TIniFileEx& settings, QWidget* parent)
-    : QDialog(parent), FAccounts(accounts), FSettings(settings), FRandom(std::random_device{}())
+    : QDialog(parent), FAccounts(accounts), FSettings(settings),
+      FPartialCopies(FLocalCopies.Folder().empty() ? std::string() : FLocalCopies.Folder() + "/partial"),
+      FRandom(std::random_device{}())
 {
     setObjectName(QStringLiteral("FTPExplorerForm"));
     setWindowTitle(QStringLiteral("FTP Explorer"));
@@ -92,7 +94,7 @@ TFTPExplorerForm::TFTPExplorerForm(TIniFileEx& accounts, TIniFileEx& settings, Q
     };
     FClient.OnWork = [this](TWorkMode, std::int64_t count) {
         if (FProgress)
-            FProgress->SetProgress(count, FProgressMax);
+            FProgress->SetProgress(FProgressBase + count, FProgressMax);
     };
     Random = [this](int n) { return std::uniform_int_distribution<int>(0, n - 1)(FRandom); };
     Timer1.setInterval(FirstKeepAliveMs);
@@ -241,10 +243,7 @@ void TFTPExplorerForm::CreateControls()
     StatusBar->addWidget(SizePanel, 1);
     layout->addWidget(StatusBar);
 
-    connect(AccountBox, &QComboBox::activated, this, [this](int row) {
-        if (row >= 0)
-            SelectAccount(StringToGUID(StdStr(AccountBox->itemData(row).toString())));
-    });
+    connect(AccountBox, &QComboBox::activated, this, [this](int row) { AccountBoxChange(row); });
     connect(RemoteView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row) { RemoteViewDblClick(row); });
     connect(RemoteView, &QTreeWidget::itemSelectionChanged, this, [this] { RemoteViewSelectItem(); });
     connect(RemoteView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int column) { RemoteViewEdited(row, column); });
@@ -380,6 +379,17 @@ void TFTPExplorerForm::SelectAccount(const TGUID& account)
         AccountBox->setCurrentIndex(row);
 }
 
+void TFTPExplorerForm::AccountBoxChange(int row)
+{
+    if (row < 0)
+        return;
+    SelectAccount(StringToGUID(StdStr(AccountBox->itemData(row).toString())));
+    // why: a dialog is there for one transfer: the session chosen in it is the one to browse, in
+    // Save As To FTP as in Open From FTP, before its button stores or opens anything.
+    if (FDialogMode != dmExplorer && FAccount != NullGUID && !FClient.Connected() && !FClient.Busy())
+        FTPConnectExecute();
+}
+
 void TFTPExplorerForm::SessionManagerExecute()
 {
     TFTPManagerForm manager(FAccounts, FSettings, this);
@@ -485,7 +495,7 @@ void TFTPExplorerForm::DoNOOP()
             else
                 FClient.SendCmd(command);
         } catch (const ENetFTPReplyError&) {
-            // Any answer keeps the line alive; some servers refuse "REST 0" in ASCII mode.
+            // Any answer keeps the line alive.
         }
     });
 }

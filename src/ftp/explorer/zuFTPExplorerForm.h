@@ -13,6 +13,7 @@
 
 #include "ftp/client/zuNetFTP.h"
 #include "ftp/zuFTPLocalCopies.h"
+#include "ftp/zuFTPPartialCopies.h"
 #include "ftp/zuFTPTransferLog.h"
 
 #include "app/zuDialogs.h"
@@ -41,6 +42,7 @@ class TAction;
 class TCodeEditorForm;
 class TExMemo;
 class TIniFileEx;
+class TMemoryStream;
 class TProgressForm;
 struct TFTPListItem;
 
@@ -193,6 +195,8 @@ private:
     void CreateActions();
     void CreateControls();
     void UpdateUserInterface();
+    // A session chosen in the drop-down: selected, and in the dialog modes connected to.
+    void AccountBoxChange(int row);
     void RemoteViewSelectItem();
     void RemoteViewEdited(QTreeWidgetItem* row, int column);
     void Sort();
@@ -205,6 +209,9 @@ private:
     std::vector<QTreeWidgetItem*> SelectedRows() const;
     // Downloads one file and hands the copy to OnOpenRemoteFile; false when it failed.
     bool OpenEntry(const TFTPListItem& file);
+    // Downloads a file into `bytes`; where a broken download of it left a part and the server
+    // can restart, only the rest travels. What a broken download brought is kept for the next.
+    bool Download(const TFTPListItem& file, const std::string& remotePath, TMemoryStream& bytes);
     std::string RemotePathOf(const std::string& name) const;
 
     TIniFileEx& FAccounts;
@@ -212,6 +219,7 @@ private:
     TNetFTP FClient;
     TFTPTransferLog FLog;
     TFTPLocalCopies FLocalCopies;
+    TFTPPartialCopies FPartialCopies;
     TGUID FAccount;
     int FDialogMode = dmExplorer;
     std::string FFolder;
@@ -221,6 +229,8 @@ private:
     bool FFilling = false;
     QPointer<TProgressForm> FProgress;
     std::int64_t FProgressMax = 0;
+    // The bytes a transfer had before it started (a restarted download's part).
+    std::int64_t FProgressBase = 0;
     bool FCancelled = false;
     std::mt19937 FRandom;
     TProjectSource FProject;

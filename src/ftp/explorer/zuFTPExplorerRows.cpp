@@ -102,6 +102,8 @@ bool IsValidRemoteName(std::string_view name)
 
 std::string_view KeepAliveCommand(int choice)
 {
-    static constexpr std::string_view Commands[4] = {"LIST", "PWD", "REST 0", "NOOP"};
+    // why: no "REST 0": servers refuse it in ASCII mode, the mode an idle connection is in
+    // after a listing.
+    static constexpr std::string_view Commands[4] = {"LIST", "PWD", "NOOP", "NOOP"};
     return Commands[choice & 3];
 }

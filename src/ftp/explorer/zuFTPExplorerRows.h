@@ -37,5 +37,5 @@ std::string DeleteQuestion(const std::vector<std::string>& names);
 // any of \ / : * ? " < > |.
 bool IsValidRemoteName(std::string_view name);
 
-// The keep-alive command for a choice of 0..3: LIST, PWD, "REST 0", NOOP.
+// The keep-alive command for a choice of 0..3: LIST, PWD, NOOP, NOOP.
 std::string_view KeepAliveCommand(int choice);

@@ -1,11 +1,14 @@
-// The transfer log's lines, and the private local copies of remote files.
+// The transfer log's lines, the private local copies of remote files, and the parts that broken
+// downloads left.
 
 #include "src/ftp/FtpTestSupport.h"
 
 #include "ftp/client/zuFTPErrors.h"
 #include "ftp/zuFTPLocalCopies.h"
+#include "ftp/zuFTPPartialCopies.h"
 #include "ftp/zuFTPTransferLog.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -103,6 +106,47 @@ TEST(FTPLocalCopies, EachCopyIsNewPrivateAndInsideTheFolder)
     copies.Release(folder);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(foreign)));
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(folder)));
+}
+
+TEST(FTPPartialCopies, APartIsKeptPrivatelyForItsOwnFileOnly)
+{
+    TFTPLocalCopies copies;
+    ASSERT_FALSE(copies.Folder().empty());
+    const std::string folder = copies.Folder() + "/partial";
+    TFTPPartialCopies parts(folder);
+    const TGUID site = CreateGUID();
+    const TGUID other = CreateGUID();
+    parts.Keep(site, "/www/big.bin", "100-5", "first part");
+    parts.Keep(site, "/www/big.bin", "100-5", "longer part");
+    struct Case {
+        const char* What;
+        TGUID Account;
+        const char* Path;
+        const char* Stamp;
+        const char* Bytes;
+    };
+    for (const Case& c : {Case{"the same file", site, "/www/big.bin", "100-5", "longer part"},
+                          Case{"another size or time", site, "/www/big.bin", "101-5", ""},
+                          Case{"another account", other, "/www/big.bin", "100-5", ""},
+                          Case{"another path", site, "/www/big.bin.1", "100-5", ""}})
+        EXPECT_EQ(parts.Read(c.Account, c.Path, c.Stamp), c.Bytes) << c.What;
+    // One file per remote file, replaced whole, readable by the user alone; nothing named after
+    // the server's names.
+    const QStringList names = QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(names.size(), 1);
+    EXPECT_EQ(names.front().indexOf(QStringLiteral("big")), -1);
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat((folder + "/" + names.front().toStdString()).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A part of another stamp replaces it; dropping forgets it.
+    parts.Keep(site, "/www/big.bin", "200-9", "new");
+    EXPECT_EQ(parts.Read(site, "/www/big.bin", "100-5"), "");
+    EXPECT_EQ(parts.Read(site, "/www/big.bin", "200-9"), "new");
+    parts.Drop(site, "/www/big.bin");
+    EXPECT_EQ(parts.Read(site, "/www/big.bin", "200-9"), "");
+    EXPECT_TRUE(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 } // namespace

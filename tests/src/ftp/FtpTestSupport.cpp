@@ -59,6 +59,14 @@ std::unique_ptr<TFtpPeer> TFtpPeer::Server(const std::string& home, bool anonymo
     return std::unique_ptr<TFtpPeer>(new TFtpPeer(arguments));
 }
 
+std::unique_ptr<TFtpPeer> TFtpPeer::Server(const std::string& home, const std::vector<std::string>& options)
+{
+    QStringList arguments{QStringLiteral("server"), QString::fromStdString(home)};
+    for (const std::string& option : options)
+        arguments << QString::fromStdString(option);
+    return std::unique_ptr<TFtpPeer>(new TFtpPeer(arguments));
+}
+
 std::unique_ptr<TFtpPeer> TFtpPeer::FullDiskServer(const std::string& home, std::size_t room)
 {
     return std::unique_ptr<TFtpPeer>(

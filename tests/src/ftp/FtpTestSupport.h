@@ -23,6 +23,8 @@ class TFtpPeer {
 public:
     // pyftpdlib serving `home`; with `anonymous`, anonymous logins too.
     static std::unique_ptr<TFtpPeer> Server(const std::string& home, bool anonymous = false);
+    // pyftpdlib serving `home` to "user" with the options of ftp_peer.py ("slow", "norest").
+    static std::unique_ptr<TFtpPeer> Server(const std::string& home, const std::vector<std::string>& options);
     // pyftpdlib serving `home` to "user", on a disk that is full once an upload wrote `room` bytes.
     static std::unique_ptr<TFtpPeer> FullDiskServer(const std::string& home, std::size_t room);
     // The fake proxy in `mode` (usersite, site, open, userpass, transparent) before the server

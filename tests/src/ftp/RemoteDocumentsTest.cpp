@@ -18,6 +18,7 @@
 #include "projects/zuCurrentProject.h"
 #include "projects/zuProjects.h"
 
+#include "Platform/core/Application.h"
 #include "Platform/core/QtBridge.h"
 
 #include <QComboBox>
@@ -30,7 +31,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <QTest>
 #include <QTimer>
+
+#include <deque>
 
 namespace {
 
@@ -327,6 +331,47 @@ TEST_F(RemoteDocumentsTest, SaveAsToFtpUploadsAndBindsTheDocument)
     EXPECT_EQ(StdStr(local->windowTitle()), Work("again.php"));
 }
 
+TEST_F(RemoteDocumentsTest, ChoosingASessionInEitherDialogConnectsToIt)
+{
+    QDir().mkpath(QString::fromStdString(Server.HomeFile("www")));
+    TCodeEditorForm* local = Open(WriteWork("page.php", "<?php echo 'local';\r\n"));
+    struct Case {
+        QAction* Command;
+        const char* What;
+    };
+    for (const Case& c : {Case{Form->acOpenRemote, "Open From FTP"}, Case{Form->acSaveAsRemote, "Save As To FTP"}}) {
+        std::vector<std::string> seen;
+        Form->ModalHook = [&](QDialog& dialog) {
+            auto& explorer = dynamic_cast<TFTPExplorerForm&>(dialog);
+            explorer.show();
+            QApplication::processEvents();
+            // The user picks the session with the keyboard: "-- None --" first, then the site.
+            explorer.AccountBox->setFocus();
+            QTest::keyClick(explorer.AccountBox, Qt::Key_Home);
+            seen.push_back(explorer.Connected() ? "connected" : "not connected");
+            QTest::keyClick(explorer.AccountBox, Qt::Key_Down);
+            seen.push_back(StdStr(explorer.AccountBox->currentText()));
+            seen.push_back(explorer.Connected() ? "connected" : "not connected");
+            for (const std::string& row : explorer.RowNames())
+                seen.push_back(row);
+            for (const std::string& line : explorer.LogLines())
+                EXPECT_FALSE(line.starts_with("COMMAND:> STOR")) << c.What << ": choosing stores nothing";
+            if (explorer.DialogMode() == TFTPExplorerForm::dmSave) {
+                // The folder is chosen before the file goes.
+                explorer.RemoteViewDblClick(explorer.Row("www"));
+                explorer.ActionButton->click();
+            }
+            explorer.FTPConnectExecute();
+            explorer.hide();
+            return explorer.result();
+        };
+        c.Command->trigger();
+        EXPECT_EQ(seen, (std::vector<std::string>{"not connected", "Test site", "connected", "www"})) << c.What;
+    }
+    EXPECT_EQ(Server.ReadHome("www/page.php"), "<?php echo 'local';\r\n");
+    EXPECT_EQ(local->RemotePath(), "/www/page.php");
+}
+
 TEST_F(RemoteDocumentsTest, FailedSaveAsToFtpKeepsTheDialogOpenAndTheDocumentModified)
 {
     const std::string path = WriteWork("page.php", "text");
@@ -394,6 +439,70 @@ TEST_F(RemoteDocumentsTest, ExplorerOpensARemoteFileThatIsEditedSavedRenamedAndD
     explorer->close();
     EXPECT_FALSE(explorer->isVisible());
     EXPECT_TRUE(explorer->Connected()) << "the hidden explorer keeps its connection for next time";
+}
+
+TEST_F(RemoteDocumentsTest, TheBinaryFileWarningOfADownloadIsNotBehindTheProgressWindow)
+{
+    const std::string binary = std::string("GIF89a\0\0\x01\0", 10) + std::string(64 * 1024, '\0');
+    Server.WriteHome("www/a.gif", binary);
+    Server.WriteHome("www/b.gif", binary);
+    Form->acFTPExplorer->trigger();
+    TFTPExplorerForm* explorer = Form->FTPExplorer();
+    ASSERT_NE(explorer, nullptr);
+    explorer->SelectAccount(Account);
+    explorer->FTPConnectExecute();
+    explorer->RemoteViewDblClick(explorer->Row("www"));
+    explorer->SelectRows({"a.gif", "b.gif"});
+    // What stood in front of each warning, and whether the next download showed its progress.
+    std::vector<std::string> inFront;
+    std::vector<bool> progressDuringDownload;
+    const auto shellHook = Application()->MessageBoxHook;
+    Application()->MessageBoxHook = [&](const TMessageBoxRequest& request) {
+        inFront.push_back(ProgressForm && ProgressForm->isVisible() ? "progress window" : "nothing");
+        return shellHook(request);
+    };
+    const auto logSent = explorer->Client().Intercept.OnSent;
+    explorer->Client().Intercept.OnSent = [&](const std::string& line) {
+        logSent(line);
+        if (line.starts_with("RETR"))
+            progressDuringDownload.push_back(ProgressForm && ProgressForm->isVisible());
+    };
+    Answers = {IDOK, IDOK};
+    EXPECT_TRUE(explorer->OpenRemoteExecute());
+    Application()->MessageBoxHook = shellHook;
+    explorer->Client().Intercept.OnSent = logSent;
+    EXPECT_EQ(QuestionTexts(), (std::vector<std::string>{"/www/a.gif seems to be a binary file.\r\nEditing it as text may damage it.",
+                                                         "/www/b.gif seems to be a binary file.\r\nEditing it as text may damage it."}));
+    EXPECT_EQ(inFront, (std::vector<std::string>{"nothing", "nothing"}));
+    EXPECT_EQ(progressDuringDownload, (std::vector<bool>{true, true})) << "each download shows its progress";
+    EXPECT_EQ(ProgressForm, nullptr);
+    EXPECT_EQ(Form->Documents().size(), 2u);
+}
+
+TEST_F(RemoteDocumentsTest, TheRemoteViewKeepsItsConnectionAliveWithoutRefusedCommands)
+{
+    TProjectExplorerForm* project = ConnectAProjectsRemoteView();
+    ASSERT_NE(project, nullptr);
+    TFTPExplorerForm& view = *project->RemoteView;
+    ASSERT_TRUE(view.Connected());
+    // Idle after a listing, the connection is in ASCII mode; each of the four draws is tried.
+    for (int choice = 0; choice < 4; ++choice) {
+        std::deque<int> draws = {0, choice};
+        view.Random = [&](int) {
+            const int value = draws.front();
+            draws.pop_front();
+            return value;
+        };
+        const size_t before = view.LogLines().size();
+        view.DoNOOP();
+        const std::vector<std::string> log = view.LogLines();
+        ASSERT_GT(log.size(), before) << "choice " << choice;
+        for (size_t i = before; i < log.size(); ++i) {
+            EXPECT_EQ(log[i].find("REST"), std::string::npos) << "choice " << choice << ": " << log[i];
+            EXPECT_FALSE(log[i].starts_with("4") || log[i].starts_with("5")) << "choice " << choice << ": " << log[i];
+        }
+        EXPECT_TRUE(view.Connected());
+    }
 }
 
 TEST_F(RemoteDocumentsTest, ClosingTheProgramDuringAnExplorerTransferCancelsItThenCloses)

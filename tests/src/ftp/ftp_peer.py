@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """The FTP peers of the tests, on 127.0.0.1 at a free port that is printed first.
 
-  ftp_peer.py server HOME [anonymous] [slow] [full=BYTES]
+  ftp_peer.py server HOME [anonymous] [slow] [norest] [full=BYTES]
       pyftpdlib serving HOME to "user" / "secret" (and to anonymous logins with "anonymous");
       with "slow", data flows at 4 MB/s each way, so that a demo can watch a transfer; with
-      "full=BYTES", the disk is full once an upload has written BYTES.
+      "norest", the server knows no REST and cannot restart a download; with "full=BYTES", the
+      disk is full once an upload has written BYTES.
   ftp_peer.py proxy MODE UPSTREAM_PORT PROXY_USER PROXY_PASS LOG
       a fake FTP proxy for one login style (usersite, site, open, userpass, transparent); it
       writes every line the client sends to LOG, logs in upstream as the style says and then
@@ -35,7 +36,7 @@ class Room:
         return getattr(self.file, name)
 
 
-def serve(home, anonymous, slow, full):
+def serve(home, anonymous, slow, norest, full):
     from pyftpdlib.authorizers import DummyAuthorizer
     from pyftpdlib.filesystems import AbstractedFS
     from pyftpdlib.handlers import FTPHandler
@@ -59,6 +60,8 @@ def serve(home, anonymous, slow, full):
                 file = super().open(filename, mode)
                 return Room(file, full) if "w" in mode or "a" in mode else file
         handler.abstracted_fs = FullDisk
+    if norest:
+        handler.proto_cmds = {name: value for name, value in handler.proto_cmds.items() if name != "REST"}
     handler.auth_failed_timeout = 0.1
     server = FTPServer(("127.0.0.1", 0), handler)
     print(server.address[1], flush=True)
@@ -222,6 +225,7 @@ if __name__ == "__main__":
     end_with_parent()
     if sys.argv[1] == "server":
         full = [int(a[5:]) for a in sys.argv[3:] if a.startswith("full=")]
-        serve(sys.argv[2], "anonymous" in sys.argv[3:], "slow" in sys.argv[3:], full[0] if full else None)
+        serve(sys.argv[2], "anonymous" in sys.argv[3:], "slow" in sys.argv[3:], "norest" in sys.argv[3:],
+              full[0] if full else None)
     else:
         proxy(sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5], sys.argv[6])

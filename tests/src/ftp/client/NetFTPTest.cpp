@@ -343,6 +343,47 @@ TEST_F(NetFTPTest, UploadThatFillsTheServersDiskReportsTheServersReply)
     EXPECT_EQ(Client.LastReply().Code, 200);
 }
 
+TEST_F(NetFTPTest, ARefusedUploadShowsTheServersReplyAsReceivedWheneverItCame)
+{
+    // pyftpdlib on a disk that is full after 64 KB: it refuses a file while it comes, or after
+    // the client has sent all of it; it refuses a file in a missing folder before any of it.
+    Server.Peer = TFtpPeer::FullDiskServer(Server.Home(), 64 * 1024);
+    Server.SetUp(Client);
+    Client.SetTransferType(TFTPTransferType::ftBinary);
+    Client.Connect();
+    struct Case {
+        const char* What;
+        const char* Name;
+        std::size_t Size;
+        const char* Reply;
+    };
+    const Case cases[] = {
+        {"refused before its bytes", "missing/up.bin", 4 * 1024, "550 No such file or directory."},
+        // pyftpdlib's own words for a write that failed.
+        {"refused after its bytes", "up.bin", 100 * 1024, "426 None; transfer aborted."},
+        {"refused half-way", "up.bin", 8 * 1024 * 1024, "426 None; transfer aborted."},
+    };
+    std::string received;
+    Client.Intercept.OnReceived = [&](const std::string& reply) { received = reply; };
+    for (const Case& c : cases) {
+        // The same text every time, however the server's refusal and the client's last bytes meet.
+        for (int run = 0; run < 3; ++run) {
+            TMemoryStream stream(BinaryBytes(c.Size));
+            std::string error;
+            try {
+                Client.Put(stream, c.Name);
+                ADD_FAILURE() << c.What << ": stored";
+            } catch (const ENetFTPReplyError& e) {
+                error = e.what();
+            }
+            EXPECT_EQ(error, c.Reply) << c.What << ", run " << run;
+            EXPECT_EQ(error, received) << c.What << ": the reply as the log shows it";
+            ASSERT_TRUE(Client.Connected()) << c.What;
+            Client.Noop();
+        }
+    }
+}
+
 TEST_F(NetFTPTest, ServerThatStopsAnsweringTimesOut)
 {
     // A server that takes the connection and never greets.

@@ -116,7 +116,7 @@ TEST(FTPExplorerRows, KeepAliveChoosesAmongFourHarmlessCommands)
 {
     EXPECT_EQ(KeepAliveCommand(0), "LIST");
     EXPECT_EQ(KeepAliveCommand(1), "PWD");
-    EXPECT_EQ(KeepAliveCommand(2), "REST 0");
+    EXPECT_EQ(KeepAliveCommand(2), "NOOP");
     EXPECT_EQ(KeepAliveCommand(3), "NOOP");
 }
 

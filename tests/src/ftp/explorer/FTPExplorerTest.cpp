@@ -40,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <deque>
 #include <sys/stat.h>
 
@@ -131,6 +132,16 @@ protected:
     {
         const std::vector<std::string> lines = Explorer->LogLines();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    // Replies of the server that refuse a command (4xx, 5xx).
+    int Refusals() const
+    {
+        int count = 0;
+        for (const std::string& line : Explorer->LogLines())
+            count += line.size() >= 4 && (line[0] == '4' || line[0] == '5') && std::isdigit(static_cast<unsigned char>(line[1])) &&
+                     std::isdigit(static_cast<unsigned char>(line[2])) && (line[3] == ' ' || line[3] == '-');
+        return count;
     }
 
     int Exceptions() const
@@ -375,6 +386,84 @@ TEST_F(FTPExplorerTest, ProgressWindowShowsADownloadAndABrokenOrCancelledOneOpen
     }
 }
 
+TEST_F(FTPExplorerTest, ADownloadThatBrokeGoesOnFromItsPartWhereTheServerCanRestart)
+{
+    constexpr std::size_t Size = 32 * 1024 * 1024;
+    const std::string bytes = BinaryBytes(Size);
+    const std::string changed = BinaryBytes(Size + 1000);
+    struct Case {
+        const char* What;
+        std::vector<std::string> Options;
+        // The server's file changes between the two downloads.
+        bool Change;
+        bool Restarts;
+    };
+    const Case cases[] = {
+        {"the server restarts", {}, false, true},
+        {"the server knows no REST", {"norest"}, false, false},
+        {"the file changed since", {}, true, false},
+    };
+    for (const Case& c : cases) {
+        Server.WriteHome("www/big.bin", bytes);
+        Server.Peer = TFtpPeer::Server(Server.Home(), c.Options);
+        TFTPAccount account = ReadFTPAccount(Accounts, Account);
+        account.Port = Server.Peer->Port();
+        WriteFTPAccount(Accounts, Account, account);
+        Connect(TFTPExplorerForm::dmOpen);
+        Explorer->SelectRows({"big.bin"});
+        const auto work = Explorer->Client().OnWork;
+        Explorer->Client().OnWork = [&](TWorkMode mode, std::int64_t count) {
+            work(mode, count);
+            // The server goes in the middle of the file.
+            if (count >= 256 * 1024)
+                Server.Peer->Kill();
+        };
+        EXPECT_FALSE(Explorer->OpenRemoteExecute()) << c.What;
+        Explorer->Client().OnWork = work;
+        ASSERT_TRUE(Opened.empty()) << c.What;
+        ASSERT_FALSE(Explorer->Connected()) << c.What;
+
+        // The server is back, on another port.
+        if (c.Change)
+            Server.WriteHome("www/big.bin", changed);
+        Server.Peer = TFtpPeer::Server(Server.Home(), c.Options);
+        account.Port = Server.Peer->Port();
+        WriteFTPAccount(Accounts, Account, account);
+        Connect(TFTPExplorerForm::dmOpen);
+        Explorer->TransferLog->Clear();
+        Explorer->SelectRows({"big.bin"});
+        EXPECT_TRUE(Explorer->OpenRemoteExecute()) << c.What << "\n" << Log();
+        ASSERT_EQ(Opened.size(), 1u) << c.What;
+        EXPECT_TRUE(Opened.back().Bytes == (c.Change ? changed : bytes)) << c.What << ": every byte, once";
+        Opened.clear();
+        // The probe in binary mode, once; then the part's end as the offset.
+        const std::vector<std::string> log = Explorer->LogLines();
+        const auto rest = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+            return line.starts_with("COMMAND:> REST ") && line != "COMMAND:> REST 1" && line != "COMMAND:> REST 0";
+        });
+        EXPECT_EQ(rest != log.end(), c.Restarts) << c.What << "\n" << Log();
+        if (rest != log.end()) {
+            const std::int64_t offset = std::stoll(rest->substr(15));
+            EXPECT_GE(offset, 256 * 1024) << c.What;
+            EXPECT_LT(offset, static_cast<std::int64_t>(Size)) << c.What;
+            EXPECT_LT(std::find(log.begin(), log.end(), "COMMAND:> TYPE I"), std::find(log.begin(), log.end(), "COMMAND:> REST 1"))
+                << c.What << "\n" << Log();
+        }
+        EXPECT_EQ(Logged("COMMAND:> REST 1"), !c.Change) << c.What << ": asked only where a part is left\n" << Log();
+        EXPECT_EQ(Exceptions(), 0) << c.What << "\n" << Log();
+
+        // Once whole, nothing is left to go on from: the next download is whole again.
+        Explorer->TransferLog->Clear();
+        Explorer->FTPConnectExecute();
+        Connect(TFTPExplorerForm::dmOpen);
+        Explorer->SelectRows({"big.bin"});
+        EXPECT_TRUE(Explorer->OpenRemoteExecute()) << c.What;
+        EXPECT_FALSE(Logged("COMMAND:> REST 1")) << c.What;
+        Opened.clear();
+        Explorer->FTPConnectExecute();
+    }
+}
+
 TEST_F(FTPExplorerTest, DeleteAsksThenRemovesFilesAndFolders)
 {
     QDir().mkpath(QStr(Server.HomeFile("www/empty")));
@@ -582,7 +671,7 @@ TEST_F(FTPExplorerTest, KeepAliveRunsBetweenTransfersWithRandomCommandsAndInterv
         int Choice;
         const char* Logged;
     };
-    for (const Case c : {Case{0, 0, "COMMAND:> LIST"}, Case{29, 1, "COMMAND:> PWD"}, Case{7, 2, "COMMAND:> REST 0"},
+    for (const Case c : {Case{0, 0, "COMMAND:> LIST"}, Case{29, 1, "COMMAND:> PWD"}, Case{7, 2, "COMMAND:> NOOP"},
                          Case{13, 3, "COMMAND:> NOOP"}}) {
         std::deque<int> draws = {c.Seconds, c.Choice};
         Explorer->Random = [&](int n) {
@@ -596,6 +685,7 @@ TEST_F(FTPExplorerTest, KeepAliveRunsBetweenTransfersWithRandomCommandsAndInterv
         EXPECT_EQ(Explorer->Timer1.interval(), (30 + c.Seconds) * 1000);
         EXPECT_TRUE(Logged(c.Logged)) << Log();
         EXPECT_EQ(Exceptions(), 0) << Log();
+        EXPECT_EQ(Refusals(), 0) << "the connection idles in ASCII mode, where REST is refused\n" << Log();
         EXPECT_TRUE(Explorer->Timer1.isActive());
     }
 
