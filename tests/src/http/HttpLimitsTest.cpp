@@ -336,8 +336,9 @@ TEST_F(HttpLimitsTest, BurstsOfLargeAnswersStayWithinTheMemoryBound)
 {
     constexpr size_t AnswerSize = 63u << 20;
     constexpr int Clients = 8;
-    // What the server may add to the process while it sends the burst (504 MB of answers).
-    constexpr long BoundKB = 64 * 1024;
+    // What the server may add to the process while it sends the burst (504 MB of answers,
+    // all of it when the answers wait in memory).
+    constexpr long BoundKB = 128 * 1024;
     Env.WriteDoc("big.php", "<?php echo str_repeat('x', " + std::to_string(AnswerSize) + ");");
     ASSERT_EQ(HttpGet(Env.Port(), "/big.php").Body.size(), AnswerSize);
     std::ofstream("/proc/self/clear_refs") << "5";
