@@ -392,7 +392,16 @@ protected:
     bool MayHaveChildren(TNamespace* ns, PLazyNode node);
     int CompareShellColumn(TColumnIndex column, TNamespace* ns1, TNamespace* ns2);
     void HandleShellEvents(TShellKitEventList* list);
-    void HandleShellEvent(TShellKitEvent& event);
+    // False when the rest of the batch is to be left alone (a watched folder went away).
+    bool HandleShellEvent(TShellKitEvent& event);
+    // Association changes: the icon lists reload and the tree is refreshed (unless
+    // toNoRebuildIconListOnAssocChange).
+    void RebuildSystemImageList();
+    // Every node whose item shows the icon at that index forgets its icons and is repainted.
+    void InvalidateImageIndexUsers(int imageIndex);
+    // Selects the nearest browsable neighbour of a node about to go: an earlier sibling, else a
+    // later one, else an ancestor.
+    void SelectNeighbourNode(PLazyNode node);
     void ApplyIconAnswer(TMessage& message);
     // Withdraws the icon lookups of the rows a collapse hid.
     void WithdrawHiddenIconRequests(PLazyNode collapsed);
@@ -417,6 +426,8 @@ private:
     void SetAreaOf(PLazyNode node, const TNodeArea& area);
 
     int FWaitCount = 0;
+    // Counts the nodes that merge refreshes added, so a change can tell whether to sort.
+    std::uint64_t FNodesAddedByRefresh = 0;
     bool FThreadedEnum = false;
     // The sort keys of the children being sorted, by their sibling index before the sort.
     const std::vector<TEnumEntry>* FSortKeys = nullptr;
