@@ -115,6 +115,7 @@ TEST_F(ExplorerChangeReactions, ItemMadeAgainAfterItVanishedComesBackUnchecked)
     list->TreeOptions().SetMiscOptions(list->TreeOptions().MiscOptions() + toCheckSupport);
     list->RebuildTree();
     list->SetNodeCheckMark(RowNamed(*list, "checked.txt"), csCheckedNormal);
+    ASSERT_EQ(list->GetNodeCheckMark(RowNamed(*list, "checked.txt")), csCheckedNormal);
     std::filesystem::remove(PathOf("checked.txt"));
     Deliver(*list, TShellKitEventKind::UPDATEDIR, Dir());
     ASSERT_EQ(RowNamed(*list, "checked.txt"), nullptr);
@@ -122,6 +123,7 @@ TEST_F(ExplorerChangeReactions, ItemMadeAgainAfterItVanishedComesBackUnchecked)
     Deliver(*list, TShellKitEventKind::UPDATEDIR, Dir());
     PLazyNode again = RowNamed(*list, "checked.txt");
     ASSERT_NE(again, nullptr);
+    list->EnsureNodeReady(again, false);
     EXPECT_EQ(list->GetNodeCheckMark(again), csUncheckedNormal);
 }
 
