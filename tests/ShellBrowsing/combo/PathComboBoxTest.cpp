@@ -6,6 +6,7 @@
 #include "ShellBrowsing/combo/ComboTestSupport.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QSignalSpy>
 
@@ -195,6 +196,22 @@ TEST_F(TFolderDropDown, TheButtonDropsTheTreeWithTheShownFolderSelected)
     PressButton();
     EXPECT_FALSE(DropDown().Dropped());
     EXPECT_EQ(Shown(), Dir());
+}
+
+TEST_F(TFolderDropDown, TheTreeShowsNoHourglassAndTakesTheBackgroundOffsets)
+{
+    EXPECT_TRUE(Tree().WaitCursorDisabled());
+    PressButton();
+    ASSERT_TRUE(DropDown().Dropped());
+    Tree().WaitCursor(true);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "expanding a folder of the list shows no hourglass";
+    Tree().WaitCursor(false);
+
+    Combo().ExplorerOptions().SetBackgroundOffsetX(7);
+    Combo().ExplorerOptions().SetBackgroundOffsetY(9);
+    EXPECT_EQ(Tree().BackgroundOffsetX(), 7);
+    EXPECT_EQ(Tree().BackgroundOffsetY(), 9);
+    EXPECT_EQ(Combo().ExplorerOptions().BackgroundOffsetY(), 9);
 }
 
 TEST_F(TFolderDropDown, EscapeLeavesThePathAndEnterTakesTheSelectedFolder)

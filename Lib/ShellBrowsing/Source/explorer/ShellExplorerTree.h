@@ -122,6 +122,13 @@ public:
         return static_cast<TShellExplorerTreeOptions&>(TreeOptions());
     }
 
+    // From another explorer tree: the column and file settings, the root, the options, the
+    // colours, and Active last.
+    void Assign(const TPersistent& source) override;
+    // The program's menu shown in the context menu; freeing it makes the tree forget it.
+    TPopupMenu* ShellContextSubMenu() const { return FContextMenuManager->ShellContextSubMenu; }
+    void SetShellContextSubMenu(TPopupMenu* menu);
+
     // ---- root and activation
     // Applies what the option setters left alone while loading.
     void Loaded() override;
@@ -208,6 +215,9 @@ public:
     virtual void FireTreeDblClick(TMouseButton button, TPoint point);
     // A counted hourglass, shared by every explorer of the process.
     void WaitCursor(bool show);
+    // A tree whose hourglass is disabled never shows it; disabling hides what it shows now.
+    bool WaitCursorDisabled() const { return FWaitCursorDisabled; }
+    void SetWaitCursorDisabled(bool disabled);
     void MarkSelectionCopied();
     void MarkSelectionCut();
     // Starts editing the name of the single selected node (the menu's Rename).
@@ -280,6 +290,8 @@ public:
     bool ShowContextMenuAt(PLazyNode node, const QPoint& screenPos);
 
 protected:
+    void AssignTo(TPersistent& dest) const override;
+    void Notification(TComponent* component, TOperation operation) override;
     void WndProc(TMessage& message) override;
     std::unique_ptr<TLTHeader> HeaderClassToUse() override;
     std::unique_ptr<TCustomLazyTreeOptions> OptionsClassToUse() override;
@@ -426,6 +438,7 @@ private:
     void SetAreaOf(PLazyNode node, const TNodeArea& area);
 
     int FWaitCount = 0;
+    bool FWaitCursorDisabled = false;
     // Counts the nodes that merge refreshes added, so a change can tell whether to sort.
     std::uint64_t FNodesAddedByRefresh = 0;
     bool FThreadedEnum = false;
