@@ -214,6 +214,42 @@ TEST_F(TFolderDropDown, TheTreeShowsNoHourglassAndTakesTheBackgroundOffsets)
     EXPECT_EQ(Combo().ExplorerOptions().BackgroundOffsetY(), 9);
 }
 
+TEST_F(TFolderDropDown, TheEditShowsNoCaretWhileTheTreeHangsBelowIt)
+{
+    // A caret that never blinks off, so that every picture of the edit shows it.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    TComboEdit& edit = *Combo().Edit();
+    edit.setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit.hasFocus(); }));
+    edit.deselect();
+    const QImage withCaret = edit.grab().toImage();
+    edit.setCursorPosition(0);
+    ASSERT_NE(edit.grab().toImage(), withCaret) << "the caret shows in the picture";
+    edit.end(false);
+
+    PressButton();
+    ASSERT_TRUE(DropDown().Dropped());
+    EXPECT_TRUE(edit.selectedText().isEmpty());
+    const QImage dropped = edit.grab().toImage();
+    edit.setCursorPosition(0);
+    EXPECT_EQ(edit.grab().toImage(), dropped) << "no caret moves with the position";
+    edit.end(false);
+
+    DropDown().CloseUp(false);
+    EXPECT_EQ(edit.selectedText(), edit.text());
+    // why: the offscreen platform hands the focus back to the window only on request.
+    edit.activateWindow();
+    edit.setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit.hasFocus(); }));
+    edit.deselect();
+    edit.end(false);
+    const QImage closed = edit.grab().toImage();
+    edit.setCursorPosition(0);
+    EXPECT_NE(edit.grab().toImage(), closed) << "the caret is back";
+    QApplication::setCursorFlashTime(flashTime);
+}
+
 TEST_F(TFolderDropDown, EscapeLeavesThePathAndEnterTakesTheSelectedFolder)
 {
     PressButton();

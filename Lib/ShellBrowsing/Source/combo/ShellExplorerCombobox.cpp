@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleOption>
 #include <qdrawutil.h>
@@ -29,6 +30,44 @@ TComboEdit::TComboEdit(TCustomShellExplorerCombobox* comboBox)
 {
     setFrame(false);
     QObject::connect(this, &QLineEdit::textChanged, this, [this] { TextChanged(); });
+}
+
+namespace {
+
+// why: a line edit has no switch for its caret; it draws the caret as wide as its style says.
+class TCaretStyle : public QProxyStyle {
+public:
+    explicit TCaretStyle(const TComboEdit& edit) : QProxyStyle(QApplication::style()->name()), FEdit(edit) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_TextCursorWidth && FEdit.CaretHidden())
+            return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+private:
+    const TComboEdit& FEdit;
+};
+
+} // namespace
+
+TComboEdit::~TComboEdit()
+{
+    // why: the widget looks at its style while it is destroyed; the caret style goes after it.
+    if (FCaretStyle)
+        setStyle(nullptr);
+}
+
+void TComboEdit::SetCaretHidden(bool hidden)
+{
+    if (hidden == FCaretHidden)
+        return;
+    FCaretHidden = hidden;
+    if (!FCaretStyle) {
+        FCaretStyle = std::make_unique<TCaretStyle>(*this);
+        setStyle(FCaretStyle.get());
+    }
+    update();
 }
 
 void TComboEdit::SetEditText(const QString& text)
@@ -469,7 +508,7 @@ void TCustomShellExplorerCombobox::DropTree()
     if (!FActive)
         return;
     FEdit->deselect();
-    FEdit->setCursorMoveStyle(Qt::LogicalMoveStyle);
+    FEdit->SetCaretHidden(true);
     FExplorerDropDown->SetSelectTarget(FComboOptions & coSelectCurrentFolder);
     FExplorerDropDown->SetTargetPIDL(FNamespace ? FNamespace->AbsolutePIDL() : nullptr);
     // why: as wide as the whole box, which it hangs under, rather than only its edit.
@@ -482,6 +521,7 @@ void TCustomShellExplorerCombobox::DropDownClosed(TDropDownWnd* dropDown)
     if (dropDown == FExplorerDropDown) {
         FEdit->setFocus(Qt::OtherFocusReason);
         FEdit->selectAll();
+        FEdit->SetCaretHidden(false);
     }
 }
 

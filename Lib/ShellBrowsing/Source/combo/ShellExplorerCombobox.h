@@ -12,6 +12,8 @@
 
 #include "Platform/controls/Mask.h"
 
+#include <QStyle>
+
 #include <functional>
 #include <memory>
 
@@ -36,6 +38,11 @@ inline constexpr const char* InvalidPathCaption = "Invalid Path";
 class TComboEdit : public TCustomMaskEdit {
 public:
     explicit TComboEdit(TCustomShellExplorerCombobox* comboBox);
+    ~TComboEdit() override;
+
+    // The caret is hidden while the folder tree hangs below the edit.
+    bool CaretHidden() const { return FCaretHidden; }
+    void SetCaretHidden(bool hidden);
 
     bool KeyIsDown() const { return FKeyIsDown; }
     // The text was typed since it was last set.
@@ -59,6 +66,9 @@ private:
     QPalette FSavedPalette;
     bool FSettingText = false;
     bool FModified = false;
+    bool FCaretHidden = false;
+    // Draws the caret zero pixels wide while it is hidden; outlives the edit's use of it.
+    std::unique_ptr<QStyle> FCaretStyle;
 
     friend class TCustomShellExplorerCombobox;
 };
