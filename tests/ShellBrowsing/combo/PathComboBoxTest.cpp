@@ -217,12 +217,18 @@ TEST_F(TFolderDropDown, TheTreeShowsNoHourglassAndTakesTheBackgroundOffsets)
 TEST_F(TFolderDropDown, TheEditShowsNoCaretWhileTheTreeHangsBelowIt)
 {
     // A caret that never blinks off, so that every picture of the edit shows it.
-    const int flashTime = QApplication::cursorFlashTime();
-    QApplication::setCursorFlashTime(0);
+    struct TSteadyCaret {
+        int FlashTime = QApplication::cursorFlashTime();
+        TSteadyCaret() { QApplication::setCursorFlashTime(0); }
+        ~TSteadyCaret() { QApplication::setCursorFlashTime(FlashTime); }
+    } steady;
     TComboEdit& edit = *Combo().Edit();
     edit.setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([&] { return edit.hasFocus(); }));
+    // A text that fits, so that moving the caret scrolls nothing.
+    edit.SetEditText(QStringLiteral("ab"));
     edit.deselect();
+    edit.end(false);
     const QImage withCaret = edit.grab().toImage();
     edit.setCursorPosition(0);
     ASSERT_NE(edit.grab().toImage(), withCaret) << "the caret shows in the picture";
@@ -231,6 +237,14 @@ TEST_F(TFolderDropDown, TheEditShowsNoCaretWhileTheTreeHangsBelowIt)
     PressButton();
     ASSERT_TRUE(DropDown().Dropped());
     EXPECT_TRUE(edit.selectedText().isEmpty());
+    // The edit keeps the focus while the tree is down (the offscreen platform lets the window
+    // lose it to the drop-down, which takes none).
+    edit.activateWindow();
+    edit.setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit.hasFocus(); }));
+    ASSERT_TRUE(DropDown().Dropped());
+    edit.deselect(); // taking the focus selected the text
+    edit.end(false);
     const QImage dropped = edit.grab().toImage();
     edit.setCursorPosition(0);
     EXPECT_EQ(edit.grab().toImage(), dropped) << "no caret moves with the position";
@@ -247,7 +261,6 @@ TEST_F(TFolderDropDown, TheEditShowsNoCaretWhileTheTreeHangsBelowIt)
     const QImage closed = edit.grab().toImage();
     edit.setCursorPosition(0);
     EXPECT_NE(edit.grab().toImage(), closed) << "the caret is back";
-    QApplication::setCursorFlashTime(flashTime);
 }
 
 TEST_F(TFolderDropDown, EscapeLeavesThePathAndEnterTakesTheSelectedFolder)

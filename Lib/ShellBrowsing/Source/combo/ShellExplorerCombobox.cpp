@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleOption>
 #include <qdrawutil.h>
@@ -32,42 +31,13 @@ TComboEdit::TComboEdit(TCustomShellExplorerCombobox* comboBox)
     QObject::connect(this, &QLineEdit::textChanged, this, [this] { TextChanged(); });
 }
 
-namespace {
-
-// why: a line edit has no switch for its caret; it draws the caret as wide as its style says.
-class TCaretStyle : public QProxyStyle {
-public:
-    explicit TCaretStyle(const TComboEdit& edit) : QProxyStyle(QApplication::style()->name()), FEdit(edit) {}
-    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
-    {
-        if (metric == PM_TextCursorWidth && FEdit.CaretHidden())
-            return 0;
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-
-private:
-    const TComboEdit& FEdit;
-};
-
-} // namespace
-
-TComboEdit::~TComboEdit()
-{
-    // why: the widget looks at its style while it is destroyed; the caret style goes after it.
-    if (FCaretStyle)
-        setStyle(nullptr);
-}
-
 void TComboEdit::SetCaretHidden(bool hidden)
 {
     if (hidden == FCaretHidden)
         return;
     FCaretHidden = hidden;
-    if (!FCaretStyle) {
-        FCaretStyle = std::make_unique<TCaretStyle>(*this);
-        setStyle(FCaretStyle.get());
-    }
-    update();
+    // why: a line edit has no switch for its caret; it draws none while it is read-only.
+    setReadOnly(hidden);
 }
 
 void TComboEdit::SetEditText(const QString& text)
@@ -103,6 +73,8 @@ void TComboEdit::keyPressEvent(QKeyEvent* event)
             FComboBox->InterpretEditText();
         return;
     }
+    // The tree's own keys never get here: what does is typing, which takes the edit back.
+    SetCaretHidden(false);
     FKeyIsDown = true;
     TCustomMaskEdit::keyPressEvent(event);
     FKeyIsDown = false;

@@ -12,8 +12,6 @@
 
 #include "Platform/controls/Mask.h"
 
-#include <QStyle>
-
 #include <functional>
 #include <memory>
 
@@ -38,9 +36,9 @@ inline constexpr const char* InvalidPathCaption = "Invalid Path";
 class TComboEdit : public TCustomMaskEdit {
 public:
     explicit TComboEdit(TCustomShellExplorerCombobox* comboBox);
-    ~TComboEdit() override;
 
-    // The caret is hidden while the folder tree hangs below the edit.
+    // The caret is hidden while the folder tree hangs below the edit; a key that reaches the
+    // edit meanwhile (typing, which closes the tree) shows it again.
     bool CaretHidden() const { return FCaretHidden; }
     void SetCaretHidden(bool hidden);
 
@@ -67,8 +65,6 @@ private:
     bool FSettingText = false;
     bool FModified = false;
     bool FCaretHidden = false;
-    // Draws the caret zero pixels wide while it is hidden; outlives the edit's use of it.
-    std::unique_ptr<QStyle> FCaretStyle;
 
     friend class TCustomShellExplorerCombobox;
 };
