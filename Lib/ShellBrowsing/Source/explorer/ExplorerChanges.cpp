@@ -17,8 +17,11 @@
 #include "ShellBrowsing/Source/views/NodeStorage.h"
 
 #include "TreeView/Source/header/LTHeader.h"
+#include "TreeView/Source/paint/LTDragImage.h"
 
 #include "Platform/core/PostedMessage.h"
+
+#include <QCursor>
 
 #include <algorithm>
 
@@ -432,5 +435,13 @@ void TCustomShellExplorerTree::ApplyIconAnswer(TMessage& message)
         if (SmallSysImages())
             SmallSysImages()->Sync();
         RepaintNode(request->Node);
+        // why: no paint event comes while a drag runs its own loop; the icon shows at once.
+        if (DragInProgress()) {
+            viewport()->repaint();
+            if (DragImage().ImageShown()) {
+                const QPoint cursor = QCursor::pos();
+                DragImage().MoveDragImage({cursor.x(), cursor.y()}, true);
+            }
+        }
     }
 }
