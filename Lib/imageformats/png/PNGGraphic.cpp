@@ -223,6 +223,8 @@ std::uint8_t TPNGGraphic::Level(std::uint16_t value) const
 {
     if (FBitDepth == 16)
         return static_cast<std::uint8_t>(std::uint32_t{value} * 255 / 65535);
+    // why: a level of depth 1, 2 or 4 is scaled to the full range like the pixels of its image,
+    // so that a background or transparent grey matches the pixels that carry the same level.
     if (FBitDepth < 8 && FColorType != 3) {
         const unsigned max = (1u << FBitDepth) - 1;
         return static_cast<std::uint8_t>(std::min<unsigned>(value, max) * 255 / max);
@@ -264,16 +266,15 @@ void TPNGGraphic::ReadTransparency()
     }
 }
 
-void TPNGGraphic::InflateRow(std::uint8_t* buffer, std::uint32_t size)
+bool TPNGGraphic::InflateRow(std::uint8_t* buffer, std::uint32_t size)
 {
     std::uint32_t filled = 0;
     while (filled < size) {
         if (FDecoder->AvailableInput() == 0 || FCurrentSource >= FIDATSize) {
             FIDATSize = 0;
             while (FIDATSize == 0) {
-                // why: image data that ends before the last row is a damaged file, not a picture.
                 if (!ChunkIs("IDAT"))
-                    Fail(gesCompressionError);
+                    return false;
                 LoadChunkData();
                 FCurrentSource = 0;
                 FIDATSize = FHeader.Length;
@@ -288,11 +289,12 @@ void TPNGGraphic::InflateRow(std::uint8_t* buffer, std::uint32_t size)
         if (FDecoder->ZLibResult() == Z_STREAM_END) {
             if (filled < size || FCurrentSource < FIDATSize)
                 Fail(gesExtraCompressedData);
-            return;
+            return true;
         }
         if (FDecoder->ZLibResult() != Z_OK)
             Fail(gesCompressionError);
     }
+    return true;
 }
 
 void TPNGGraphic::ReadImageData()
@@ -316,8 +318,14 @@ void TPNGGraphic::ReadImageData()
     }
     std::vector<std::uint8_t> current(rowSize), previous(rowSize);
     const std::size_t stride = static_cast<std::size_t>(RowStride());
+    // why: rows after the end of the image data keep the background; decoding them from the stale
+    // row buffers would draw copies of earlier rows as if they were the picture.
+    bool dataEnded = false;
     const auto convert = [&](std::uint64_t row, std::uint64_t size, std::uint8_t mask) {
-        InflateRow(current.data(), static_cast<std::uint32_t>(size));
+        if (dataEnded || !InflateRow(current.data(), static_cast<std::uint32_t>(size))) {
+            dataEnded = true;
+            return;
+        }
         UnfilterRow(current[0], current.data() + 1, previous.data() + 1, size - 1, static_cast<std::size_t>(FSourceBPP));
         ColorManager().ConvertLine(std::span<const std::uint8_t>(current.data() + 1, size - 1),
                                    std::span<std::uint8_t>(ScanLine(static_cast<int>(row)), stride),

@@ -33,7 +33,8 @@ private:
     bool ChunkIs(const char* name) const;
     int SetupPixelLayout(std::uint8_t colorType, std::uint8_t bitDepth);
     void ReadImageData();
-    void InflateRow(std::uint8_t* buffer, std::uint32_t size);
+    // False when the image data ended before the row was complete.
+    bool InflateRow(std::uint8_t* buffer, std::uint32_t size);
     void ReadBackground();
     void ReadTransparency();
     // A grey level or colour sample of the header's depth as an 8-bit value.

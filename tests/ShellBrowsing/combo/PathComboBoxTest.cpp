@@ -6,6 +6,7 @@
 #include "ShellBrowsing/combo/ComboTestSupport.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QSignalSpy>
 
@@ -195,6 +196,71 @@ TEST_F(TFolderDropDown, TheButtonDropsTheTreeWithTheShownFolderSelected)
     PressButton();
     EXPECT_FALSE(DropDown().Dropped());
     EXPECT_EQ(Shown(), Dir());
+}
+
+TEST_F(TFolderDropDown, TheTreeShowsNoHourglassAndTakesTheBackgroundOffsets)
+{
+    EXPECT_TRUE(Tree().WaitCursorDisabled());
+    PressButton();
+    ASSERT_TRUE(DropDown().Dropped());
+    Tree().WaitCursor(true);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "expanding a folder of the list shows no hourglass";
+    Tree().WaitCursor(false);
+
+    Combo().ExplorerOptions().SetBackgroundOffsetX(7);
+    Combo().ExplorerOptions().SetBackgroundOffsetY(9);
+    EXPECT_EQ(Tree().BackgroundOffsetX(), 7);
+    EXPECT_EQ(Tree().BackgroundOffsetY(), 9);
+    EXPECT_EQ(Combo().ExplorerOptions().BackgroundOffsetY(), 9);
+}
+
+TEST_F(TFolderDropDown, TheEditShowsNoCaretWhileTheTreeHangsBelowIt)
+{
+    // A caret that never blinks off, so that every picture of the edit shows it.
+    struct TSteadyCaret {
+        int FlashTime = QApplication::cursorFlashTime();
+        TSteadyCaret() { QApplication::setCursorFlashTime(0); }
+        ~TSteadyCaret() { QApplication::setCursorFlashTime(FlashTime); }
+    } steady;
+    TComboEdit& edit = *Combo().Edit();
+    edit.setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit.hasFocus(); }));
+    // A text that fits, so that moving the caret scrolls nothing.
+    edit.SetEditText(QStringLiteral("ab"));
+    edit.deselect();
+    edit.end(false);
+    const QImage withCaret = edit.grab().toImage();
+    edit.setCursorPosition(0);
+    ASSERT_NE(edit.grab().toImage(), withCaret) << "the caret shows in the picture";
+    edit.end(false);
+
+    PressButton();
+    ASSERT_TRUE(DropDown().Dropped());
+    EXPECT_TRUE(edit.selectedText().isEmpty());
+    // The edit keeps the focus while the tree is down (the offscreen platform lets the window
+    // lose it to the drop-down, which takes none).
+    edit.activateWindow();
+    edit.setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit.hasFocus(); }));
+    ASSERT_TRUE(DropDown().Dropped());
+    edit.deselect(); // taking the focus selected the text
+    edit.end(false);
+    const QImage dropped = edit.grab().toImage();
+    edit.setCursorPosition(0);
+    EXPECT_EQ(edit.grab().toImage(), dropped) << "no caret moves with the position";
+    edit.end(false);
+
+    DropDown().CloseUp(false);
+    EXPECT_EQ(edit.selectedText(), edit.text());
+    // why: the offscreen platform hands the focus back to the window only on request.
+    edit.activateWindow();
+    edit.setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit.hasFocus(); }));
+    edit.deselect();
+    edit.end(false);
+    const QImage closed = edit.grab().toImage();
+    edit.setCursorPosition(0);
+    EXPECT_NE(edit.grab().toImage(), closed) << "the caret is back";
 }
 
 TEST_F(TFolderDropDown, EscapeLeavesThePathAndEnterTakesTheSelectedFolder)

@@ -3,6 +3,9 @@
 
 #include "ShellBrowsing/ShellTestSupport.h"
 
+#include "Platform/files/PropertyStream.h"
+#include "Platform/files/Streams.h"
+
 #include <algorithm>
 
 namespace {
@@ -149,6 +152,34 @@ TEST_F(TAutoCompleteTest, AFolderThatCannotBeReadOffersNothing)
     EXPECT_TRUE(Offered(complete).empty());
     complete.SetCurrentDir(QString::fromStdString(Dir()));
     EXPECT_EQ(Sorted(Offered(complete)), (std::vector<std::string>{"Beta", "Gamma.txt", "alpha.php", "locked"}));
+}
+
+TEST_F(TAutoCompleteTest, TheCurrentFolderIsStoredAndLoadedWithTheComponent)
+{
+    MakeFile("Ünïcode dir/x.txt");
+    TShellKitAutoComplete stored;
+    stored.SetCurrentDir(Path("Ünïcode dir"));
+    TMemoryStream stream;
+    TWriter writer(stream);
+    stored.WriteProperties(writer);
+
+    stream.SetPosition(0);
+    TReader reader(stream);
+    TShellKitAutoComplete loaded;
+    loaded.SetContents({accCurrentDir, accFileSysDirs, accFileSysFiles});
+    ASSERT_EQ(reader.ReadStr(), "CurrentDir");
+    EXPECT_TRUE(loaded.ReadProperty("CurrentDir", reader));
+    EXPECT_EQ(loaded.CurrentDir(), Path("Ünïcode dir"));
+    EXPECT_EQ(Offered(loaded), (std::vector<std::string>{"Ünïcode dir/x.txt"}));
+
+    // Another property is not the component's; a value of another type is refused.
+    TMemoryStream integer;
+    TWriter(integer).WriteInteger(3);
+    integer.SetPosition(0);
+    TReader wrongType(integer);
+    EXPECT_FALSE(loaded.ReadProperty("Contents", wrongType));
+    EXPECT_THROW(loaded.ReadProperty("CurrentDir", wrongType), EReadError);
+    EXPECT_EQ(loaded.CurrentDir(), Path("Ünïcode dir"));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "ShellBrowsing/operations/OperationsTestSupport.h"
 
 #include "ShellBrowsing/Source/explorer/ExplorerDataObject.h"
+#include "ShellBrowsing/Source/explorer/IconThread.h"
+#include "ShellBrowsing/Source/namespace/KnownNamespaces.h"
 #include "ShellBrowsing/Source/operations/ShellClipboard.h"
 
 #include <QDrag>
@@ -62,6 +64,38 @@ protected:
         Formats = drag.mimeData()->formats();
         bool cut = false;
         ShellClipboard::ReadFileMimeData(drag.mimeData(), Files, cut);
+        return Qt::IgnoreAction;
+    }
+};
+
+// A list that, in the middle of its drag, receives the icon thread's answer for a row and
+// counts the paints of its rows that happen before the answer's handling returns.
+class TIconDuringDrag : public TTestListview {
+public:
+    using TTestListview::TTestListview;
+    int PaintsDuringAnswer = -1;
+    bool IconTaken = false;
+
+protected:
+    Qt::DropAction ExecuteDrag(QDrag&, Qt::DropActions) override
+    {
+        PLazyNode node = FirstSelectedNode();
+        auto request = std::make_unique<TImageThreadRequest>();
+        request->Node = node;
+        request->ImageIndex = DefaultSystemImageIndex(0);
+        struct TPaintCounter : QObject {
+            int Paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                Paints += event->type() == QEvent::Paint ? 1 : 0;
+                return false;
+            }
+        } counter;
+        viewport()->installEventFilter(&counter);
+        Perform(VM_ICONREADY, reinterpret_cast<WPARAM>(request.release()), 0);
+        viewport()->removeEventFilter(&counter);
+        PaintsDuringAnswer = counter.Paints;
+        IconTaken = NodeNamespace(node)->ThreadIconLoaded();
         return Qt::IgnoreAction;
     }
 };
@@ -228,3 +262,29 @@ TEST_P(ExplorerDragStart, PressAndMoveStartADragOnlyWhereItemsMayBeDragged)
 INSTANTIATE_TEST_SUITE_P(Buttons, ExplorerDragStart,
                          ::testing::Values(TDragStartCase{Qt::RightButton, true}, TDragStartCase{Qt::RightButton, false},
                                            TDragStartCase{Qt::LeftButton, true}, TDragStartCase{Qt::LeftButton, false}));
+
+TEST_F(ExplorerDragDrop, AnIconArrivingDuringADragIsPaintedAtOnce)
+{
+    MakeFile("a.txt");
+    TIconDuringDrag list;
+    WithoutThreads(list);
+    TVETShellOptions shell = list.VETShellOptions();
+    shell.Include(toDragDrop);
+    list.SetVETShellOptions(shell);
+    list.resize(600, 300);
+    list.SetActive(true);
+    list.SetRootFolderCustomPath(QString::fromStdString(Dir()));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QTest::qWait(20);
+    const QPoint start = NamePoint(list, RowNamed(list, "a.txt"));
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, start);
+    const QPoint end = start + QPoint(0, 40);
+    QMouseEvent move(QEvent::MouseMove, end, list.viewport()->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &move);
+    ASSERT_GE(list.PaintsDuringAnswer, 0) << "the drag ran";
+    EXPECT_TRUE(list.IconTaken);
+    EXPECT_GT(list.PaintsDuringAnswer, 0) << "painted before the drag goes on";
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, end);
+}

@@ -23,6 +23,7 @@ public:
     using TBase::OleDragEntered;
     using TBase::FireCreateDataObject;
     using TBase::RefreshNodeChildren;
+    using TBase::SortChildren;
     using TBase::ReadTreeStream;
     using TBase::WriteTreeStream;
     using TBase::MousePressed;

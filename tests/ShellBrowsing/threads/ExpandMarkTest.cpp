@@ -8,6 +8,12 @@
 #include "Platform/core/PostedMessage.h"
 
 #include <QObject>
+
+#include "Platform/core/Exceptions.h"
+
+#include <sys/resource.h>
+
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 
@@ -104,6 +110,91 @@ INSTANTIATE_TEST_SUITE_P(Managers, ItemThreadOrder,
                          ::testing::Values(TOrderCase{"IconsNewestFirst", true, {0, 3, 2, 1}},
                                            TOrderCase{"ExpandMarksInQueueOrder", false, {0, 1, 2, 3}}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+class ItemThreadInsertOrder : public ::testing::TestWithParam<TOrderCase> {};
+
+// An inserted request goes where the expand-mark manager puts every request: so the icon
+// thread, which serves the newest first, answers it after the others.
+TEST_P(ItemThreadInsertOrder, InsertedRequestsGoWhereTheQueueOrderPutsThemLast)
+{
+    THeldManager held(GetParam().NewestFirst);
+    QObject receiver;
+    TPIDLHolder item(MakeDesktopPIDL());
+    held.Manager.RegisterControl(&receiver);
+    held.Manager.AddNewItem(&receiver, AnswerMessage, item.Get(), false, NodeTag(1), 0);
+    held.WaitBusy();
+    held.Manager.AddNewItem(&receiver, AnswerMessage, item.Get(), false, NodeTag(2), 1);
+    held.Manager.InsertNewItem(&receiver, AnswerMessage, item.Get(), false, NodeTag(3), 2);
+    held.Manager.AddNewItem(&receiver, AnswerMessage, item.Get(), false, NodeTag(4), 3);
+    // The list as the worker sees it, while it waits.
+    std::vector<int> listed;
+    if (auto* list = held.Manager.LockThreadList())
+        for (const auto& request : *list)
+            listed.push_back(static_cast<int>(request->Data));
+    held.Manager.UnlockThreadList();
+    EXPECT_EQ(listed.size(), 3U);
+    held.Release();
+    EXPECT_EQ(THeldManager::Answers(receiver, 4), GetParam().Expected);
+    held.Manager.UnRegisterControl(&receiver, AnswerMessage);
+    EXPECT_EQ(held.Manager.LockThreadList(), nullptr) << "no worker, no list";
+    held.Manager.UnlockThreadList();
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, ItemThreadInsertOrder,
+                         ::testing::Values(TOrderCase{"IconsNewestFirst", true, {0, 3, 1, 2}},
+                                           TOrderCase{"ExpandMarksInQueueOrder", false, {0, 1, 2, 3}}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(ItemThread, RequestsOfUnregisteredControlsAreAClearError)
+{
+    THeldManager held(true);
+    QObject registered;
+    QObject stranger;
+    TPIDLHolder item(MakeDesktopPIDL());
+    // Without a worker a request has nobody to go to: it is dropped.
+    EXPECT_NO_THROW(held.Manager.AddNewItem(&stranger, AnswerMessage, item.Get(), false, NodeTag(1), 1));
+    EXPECT_EQ(held.Manager.QueuedCount(), 0);
+
+    held.Manager.RegisterControl(&registered);
+    held.Manager.AddNewItem(&registered, AnswerMessage, item.Get(), false, NodeTag(1), 0);
+    held.WaitBusy();
+    const auto message = [&](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const EAssertionFailed& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(message([&] { held.Manager.AddNewItem(&stranger, AnswerMessage, item.Get(), false, NodeTag(2), 2); }),
+              "Trying to add Image Thread Item to a unregistered control");
+    EXPECT_EQ(message([&] { held.Manager.InsertNewItem(&stranger, AnswerMessage, item.Get(), false, NodeTag(2), 2); }),
+              "Trying to add Image Thread Item to a unregistered control");
+    EXPECT_EQ(message([&] { held.Manager.ClearPendingItems(&stranger, AnswerMessage); }),
+              "Trying to clear pending Image Thead Items from an unregistered control");
+    EXPECT_EQ(message([&] { held.Manager.ClearPendingItem(&stranger, NodeTag(2), AnswerMessage, nullptr); }),
+              "Trying to clear pending Image Thead Items from an unregistered control");
+    EXPECT_EQ(held.Manager.QueuedCount(), 0) << "nothing of the stranger was queued";
+    held.Release();
+    EXPECT_EQ(THeldManager::Answers(registered, 1), (std::vector<int>{0}));
+    held.Manager.UnRegisterControl(&registered, AnswerMessage);
+}
+
+TEST(ItemThread, EnsureThreadStartsTheWorkerAtTheStoredPriority)
+{
+    THeldManager held(true);
+    EXPECT_FALSE(held.Manager.Running());
+    held.Manager.SetThreadPriority(TThreadPriority::tpLowest);
+    held.Manager.EnsureThread();
+    EXPECT_TRUE(held.Manager.Running());
+    ASSERT_TRUE(WaitUntil([&] { return held.Manager.ThreadId() != 0; }));
+    errno = 0;
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(held.Manager.ThreadId())), 10);
+    held.Manager.SetThreadPriority(TThreadPriority::tpIdle);
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(held.Manager.ThreadId())), 19)
+        << "applied to the running worker";
+    EXPECT_EQ(held.Manager.ThreadPriority(), TThreadPriority::tpIdle);
+}
 
 TEST(ItemThread, WithdrawingANodeLeavesOtherNodesAndWindowsQueued)
 {

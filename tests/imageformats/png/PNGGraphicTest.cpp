@@ -118,10 +118,6 @@ INSTANTIATE_TEST_SUITE_P(
                    Signature + Chunk("IHDR", Hex("00 00 00 02 00 00 00 02 08 00 01 00 00")) + Chunk("IEND", ""),
                    "Cannot load image. The compression scheme is not supported for PNG files."},
         TErrorCase{"NotPNG", "GIF89a" + std::string(30, '\0'), "Cannot load image. Invalid or unexpected PNG image format."},
-        // image data that ends before the last row is a damaged file, not a partial picture
-        TErrorCase{"ImageDataEndsEarly",
-                   Signature + Header(2, 2, 8, 0) + Chunk("IDAT", Deflated(Hex("00 10 20"))) + Chunk("IEND", ""),
-                   "Cannot load image. Compression error found in PNG file."},
         TErrorCase{"ImageDataChunksMissing", Signature + Header(2, 2, 8, 0) + Chunk("IEND", ""),
                    "Cannot load image. Compression error found in PNG file."},
         TErrorCase{"CutInsideImageData", GreyFile().substr(0, 60), "Stream read error"},

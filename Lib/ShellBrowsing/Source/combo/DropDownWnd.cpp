@@ -514,6 +514,10 @@ void TDropDownWnd::WndProc(TMessage& message)
 
 const QImage& TPopupDropDownOptions::Background() const { return FBase->ScrolledControl()->Background(); }
 void TPopupDropDownOptions::SetBackground(const QImage& value) { FBase->ScrolledControl()->SetBackground(value); }
+int TPopupDropDownOptions::BackgroundOffsetX() const { return FBase->ScrolledControl()->BackgroundOffsetX(); }
+void TPopupDropDownOptions::SetBackgroundOffsetX(int value) { FBase->ScrolledControl()->SetBackgroundOffset(0, value); }
+int TPopupDropDownOptions::BackgroundOffsetY() const { return FBase->ScrolledControl()->BackgroundOffsetY(); }
+void TPopupDropDownOptions::SetBackgroundOffsetY(int value) { FBase->ScrolledControl()->SetBackgroundOffset(1, value); }
 TColor TPopupDropDownOptions::Color() const { return FBase->ScrolledControl()->Color(); }
 void TPopupDropDownOptions::SetColor(TColor value) { FBase->ScrolledControl()->SetColor(value); }
 std::uint32_t TPopupDropDownOptions::DefaultNodeHeight() const { return FBase->ScrolledControl()->DefaultNodeHeight(); }

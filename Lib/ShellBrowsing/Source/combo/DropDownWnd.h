@@ -177,6 +177,10 @@ public:
     void SetAutoScrollTimeSlow(int value) { FBase->SetAutoScrollTimeSlow(value); }
     const QImage& Background() const;
     void SetBackground(const QImage& value);
+    int BackgroundOffsetX() const;
+    void SetBackgroundOffsetX(int value);
+    int BackgroundOffsetY() const;
+    void SetBackgroundOffsetY(int value);
     TColor Color() const;
     void SetColor(TColor value);
     std::uint32_t DefaultNodeHeight() const;

@@ -41,6 +41,8 @@ TPopupExplorerTree::TPopupExplorerTree(TPopupExplorerDropDown* dropDown, QWidget
     };
     setFocusPolicy(Qt::NoFocus);
     viewport()->setMouseTracking(true);
+    // why: an hourglass at every expansion of a list that opens and closes in a moment flickers.
+    SetWaitCursorDisabled(true);
     ApplyRegistrations();
 }
 

@@ -14,6 +14,21 @@ void TCustomShellKitAutoComplete::SetCurrentDir(const QString& path)
     FDirty = true;
 }
 
+void TCustomShellKitAutoComplete::WriteProperties(TWriter& writer) const
+{
+    writer.WritePropName("CurrentDir");
+    // why: the property streams have no wide texts; UTF-8 keeps every path.
+    writer.WriteString(FCurrentDir.toUtf8().toStdString());
+}
+
+bool TCustomShellKitAutoComplete::ReadProperty(const std::string& name, TReader& reader)
+{
+    if (name != "CurrentDir")
+        return false;
+    SetCurrentDir(QString::fromStdString(reader.ReadString()));
+    return true;
+}
+
 void TCustomShellKitAutoComplete::Refresh()
 {
     if (!FDirty)

@@ -7,9 +7,11 @@
 #include "ShellBrowsing/Source/namespace/Namespace.h"
 
 #include "Platform/core/Set.h"
+#include "Platform/files/PropertyStream.h"
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 enum class TAutoCompleteContent {
@@ -55,6 +57,11 @@ public:
     TAutoCompleteContents Contents() const { return FContents; }
     void SetContents(TAutoCompleteContents value) { FContents = value; }
     bool Dirty() const { return FDirty; }
+
+    // The stored properties: "CurrentDir". Reading a property of another name answers false;
+    // a stored folder that no longer exists leaves the current one.
+    void WriteProperties(TWriter& writer) const;
+    bool ReadProperty(const std::string& name, TReader& reader);
 
     // Enumerates afresh once a folder was set (and at every later call).
     void Refresh();

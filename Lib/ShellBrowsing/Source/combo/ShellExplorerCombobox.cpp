@@ -31,6 +31,15 @@ TComboEdit::TComboEdit(TCustomShellExplorerCombobox* comboBox)
     QObject::connect(this, &QLineEdit::textChanged, this, [this] { TextChanged(); });
 }
 
+void TComboEdit::SetCaretHidden(bool hidden)
+{
+    if (hidden == FCaretHidden)
+        return;
+    FCaretHidden = hidden;
+    // why: a line edit has no switch for its caret; it draws none while it is read-only.
+    setReadOnly(hidden);
+}
+
 void TComboEdit::SetEditText(const QString& text)
 {
     FSettingText = true;
@@ -64,6 +73,8 @@ void TComboEdit::keyPressEvent(QKeyEvent* event)
             FComboBox->InterpretEditText();
         return;
     }
+    // The tree's own keys never get here: what does is typing, which takes the edit back.
+    SetCaretHidden(false);
     FKeyIsDown = true;
     TCustomMaskEdit::keyPressEvent(event);
     FKeyIsDown = false;
@@ -469,7 +480,7 @@ void TCustomShellExplorerCombobox::DropTree()
     if (!FActive)
         return;
     FEdit->deselect();
-    FEdit->setCursorMoveStyle(Qt::LogicalMoveStyle);
+    FEdit->SetCaretHidden(true);
     FExplorerDropDown->SetSelectTarget(FComboOptions & coSelectCurrentFolder);
     FExplorerDropDown->SetTargetPIDL(FNamespace ? FNamespace->AbsolutePIDL() : nullptr);
     // why: as wide as the whole box, which it hangs under, rather than only its edit.
@@ -482,6 +493,7 @@ void TCustomShellExplorerCombobox::DropDownClosed(TDropDownWnd* dropDown)
     if (dropDown == FExplorerDropDown) {
         FEdit->setFocus(Qt::OtherFocusReason);
         FEdit->selectAll();
+        FEdit->SetCaretHidden(false);
     }
 }
 

@@ -37,6 +37,11 @@ class TComboEdit : public TCustomMaskEdit {
 public:
     explicit TComboEdit(TCustomShellExplorerCombobox* comboBox);
 
+    // The caret is hidden while the folder tree hangs below the edit; a key that reaches the
+    // edit meanwhile (typing, which closes the tree) shows it again.
+    bool CaretHidden() const { return FCaretHidden; }
+    void SetCaretHidden(bool hidden);
+
     bool KeyIsDown() const { return FKeyIsDown; }
     // The text was typed since it was last set.
     bool Modified() const { return FModified; }
@@ -59,6 +64,7 @@ private:
     QPalette FSavedPalette;
     bool FSettingText = false;
     bool FModified = false;
+    bool FCaretHidden = false;
 
     friend class TCustomShellExplorerCombobox;
 };

@@ -3,6 +3,7 @@
 
 #include "ShellBrowsing/Source/explorer/ShellExplorerTree.h"
 
+#include "ShellBrowsing/Source/explorer/ExplorerViewState.h"
 #include "ShellBrowsing/Source/explorer/IconThread.h"
 #include "ShellBrowsing/Source/icons/ShellSysImages.h"
 #include "ShellBrowsing/Source/idlist/PIDLManager.h"
@@ -12,10 +13,14 @@
 #include "ShellBrowsing/Source/notify/ShellEvents.h"
 #include "ShellBrowsing/Source/threads/BackgroundEnumThread.h"
 #include "ShellBrowsing/Source/threads/ExpandMarkThread.h"
+#include "ShellBrowsing/Source/views/NodeStorage.h"
 
 #include "TreeView/Source/header/LTHeader.h"
+#include "TreeView/Source/paint/LTDragImage.h"
 
 #include "Platform/core/PostedMessage.h"
+
+#include <QCursor>
 
 #include <algorithm>
 
@@ -56,7 +61,9 @@ void TCustomShellExplorerTree::SetChangeNotifierThread(bool on)
     if (on == FChangeNotifierOn)
         return;
     if (!on) {
-        DrainPostedShellEvents();
+        // Batches already on their way are applied now: the changes they report did happen.
+        for (TMessage& message : TakePostedMessages(this, VM_SHELLEVENTS))
+            HandleShellEvents(reinterpret_cast<TShellKitEventList*>(message.WParam));
         ChangeNotifier().UnRegisterShellChangeNotify(this);
         FWatched.clear();
         FChangeNotifierOn = false;
@@ -124,7 +131,8 @@ void TCustomShellExplorerTree::HandleShellEvents(TShellKitEventList* list)
     std::vector<TShellKitEvent*>& events = list->LockList();
     try {
         for (TShellKitEvent* event : events)
-            HandleShellEvent(*event);
+            if (!HandleShellEvent(*event))
+                break;
     } catch (...) {
         list->UnlockList();
         list->Release();
@@ -134,15 +142,34 @@ void TCustomShellExplorerTree::HandleShellEvents(TShellKitEventList* list)
     list->Release();
 }
 
-void TCustomShellExplorerTree::HandleShellEvent(TShellKitEvent& event)
+bool TCustomShellExplorerTree::HandleShellEvent(TShellKitEvent& event)
 {
     if (OnShellNotify)
         OnShellNotify(this, &event);
+    if (Has(toTrackChangesInMappedDrives) && event.Kind == TShellKitEventKind::UPDATEDIR && event.PIDL1) {
+        TNamespace folder(PIDLMgr().CopyPIDL(event.PIDL1));
+        if (folder.IsFolderItem()) {
+            if (!folder.OkToBrowse())
+                return false;
+            const std::string path = folder.PathBytes();
+            if (!path.empty() && IsRemoteFileSystem(VolumeOfPath(path).FileSystemType)) {
+                if (PLazyNode node = FindNodeForPIDL(event.PIDL1))
+                    RefreshNode(node);
+                return true;
+            }
+        }
+    }
     const bool foldersOnly = !FFileObjects.Contains(TFileObject::foNonFolders);
+    // why: rows that a change adds go where the list's sort puts them, not after the others.
+    const auto refreshChildren = [&](PLazyNode node) {
+        const std::uint64_t addedBefore = FNodesAddedByRefresh;
+        RefreshNodeChildren(node, foldersOnly);
+        if (!foldersOnly && FNodesAddedByRefresh != addedBefore)
+            SortChildren(node == HiddenRoot() ? nullptr : node, Header().SortColumn(), Header().SortDirection(), false);
+    };
     switch (event.Kind) {
     case TShellKitEventKind::ASSOCCHANGED:
-        FlushImageLists();
-        RefreshKeepingState(Has(toRestoreTopNodeOnRefresh));
+        RebuildSystemImageList();
         break;
     case TShellKitEventKind::ATTRIBUTES:
         InvalidateChildNamespaces(FindExistingNodeByPIDL(event.ParentPIDL1), false);
@@ -153,7 +180,11 @@ void TCustomShellExplorerTree::HandleShellEvent(TShellKitEvent& event)
     case TShellKitEventKind::RENAMEFOLDER:
     case TShellKitEventKind::RENAMEITEM:
         if (PLazyNode node = FindExistingNodeByPIDL(event.ParentPIDL1))
-            RefreshNodeChildren(node, foldersOnly);
+            refreshChildren(node);
+        break;
+    case TShellKitEventKind::FREESPACE:
+        if (TNamespace* computer = KnownNamespaces().MyComputerFolder.get())
+            InvalidateChildNamespaces(FindExistingNodeByPIDL(computer->AbsolutePIDL()), false);
         break;
     case TShellKitEventKind::NETSHARE:
     case TShellKitEventKind::NETUNSHARE:
@@ -169,21 +200,69 @@ void TCustomShellExplorerTree::HandleShellEvent(TShellKitEvent& event)
         break;
     case TShellKitEventKind::MEDIAINSERTED:
     case TShellKitEventKind::MEDIAREMOVED:
-        if (PLazyNode node = FindExistingNodeByPIDL(event.PIDL1))
+        if (PLazyNode node = FindExistingNodeByPIDL(event.PIDL1)) {
             RefreshNode(node);
+        } else if (event.PIDL1 && FRootNamespace) {
+            // why: a volume mounted or unmounted at a folder never shown may still be the root's own.
+            const std::string item = TNamespace(PIDLMgr().CopyPIDL(event.PIDL1)).PathBytes();
+            const std::string root = FRootNamespace->PathBytes();
+            if (!item.empty() && !root.empty() && VolumeOfPath(item).MountPoint == VolumeOfPath(root).MountPoint)
+                RefreshKeepingState(Has(toRestoreTopNodeOnRefresh));
+        }
         break;
     case TShellKitEventKind::UPDATEDIR:
         if (event.PIDL1)
             if (PLazyNode node = FindExistingNodeByPIDL(event.InvalidNamespace ? event.ParentPIDL1 : event.PIDL1))
-                RefreshNodeChildren(node, foldersOnly);
+                refreshChildren(node);
         break;
     case TShellKitEventKind::UPDATEIMAGE:
         FlushImageLists();
-        viewport()->update();
+        InvalidateImageIndexUsers(static_cast<int>(event.DWord1));
         break;
     default:
         break;
     }
+    return true;
+}
+
+void TCustomShellExplorerTree::RebuildSystemImageList()
+{
+    if (Has(toNoRebuildIconListOnAssocChange))
+        return;
+    // why: no system keeps a shared icon cache here; the icon lists reload from the icon theme.
+    FlushImageLists();
+    RefreshKeepingState(Has(toRestoreTopNodeOnRefresh));
+}
+
+void TCustomShellExplorerTree::InvalidateImageIndexUsers(int imageIndex)
+{
+    WaitCursor(true);
+    // Children before their parent, from the hidden root's children.
+    std::vector<std::pair<PLazyNode, bool>> pending;
+    for (PLazyNode child = HiddenRoot()->ChildTail; child; child = child->PrevLink)
+        pending.emplace_back(child, false);
+    while (!pending.empty()) {
+        auto [node, childrenDone] = pending.back();
+        if (!childrenDone && node->ChildHead) {
+            pending.back().second = true;
+            for (PLazyNode child = node->ChildTail; child; child = child->PrevLink)
+                pending.emplace_back(child, false);
+            continue;
+        }
+        pending.pop_back();
+        TNamespace* ns = NodeNamespace(node);
+        if (!ns)
+            continue;
+        // why: an icon never looked up is no user of any index; looking it up here would stall.
+        int shown = ns->KnownIconIndex(false);
+        if (shown < 0)
+            shown = ns->KnownIconIndex(true);
+        if (shown == imageIndex) {
+            ns->InvalidateNamespace(true);
+            RepaintNode(node);
+        }
+    }
+    WaitCursor(false);
 }
 
 void TCustomShellExplorerTree::DeleteNodeKeepFocus(PLazyNode node)
@@ -199,6 +278,29 @@ void TCustomShellExplorerTree::DeleteNodeKeepFocus(PLazyNode node)
     RemoveNode(node);
 }
 
+void TCustomShellExplorerTree::SelectNeighbourNode(PLazyNode node)
+{
+    const auto browsable = [this](PLazyNode candidate) {
+        TNamespace* ns = NodeNamespace(candidate);
+        return ns && ns->OkToBrowse();
+    };
+    PLazyNode neighbour = nullptr;
+    for (PLazyNode before = node->PrevLink; before && !neighbour; before = before->PrevLink)
+        if (browsable(before))
+            neighbour = before;
+    for (PLazyNode after = node->NextLink; after && !neighbour; after = after->NextLink)
+        if (browsable(after))
+            neighbour = after;
+    for (PLazyNode up = node->ParentLink; up && up != HiddenRoot() && !neighbour; up = up->ParentLink)
+        if (browsable(up))
+            neighbour = up;
+    if (neighbour) {
+        DeselectAll();
+        SetNodeSelected(neighbour, true);
+        AssignFocusedNode(neighbour);
+    }
+}
+
 void TCustomShellExplorerTree::RefreshNodeChildren(PLazyNode node, bool sortAfterwards)
 {
     TNamespace* ns = NodeNamespace(node);
@@ -208,16 +310,8 @@ void TCustomShellExplorerTree::RefreshNodeChildren(PLazyNode node, bool sortAfte
         if (node == HiddenRoot())
             return;
         FireNamespaceStructureChange(node, ns, TNamespaceStructureChange::nscDelete);
-        if (SelectionCount() == 1 && GetNodeSelected(node)) {
-            PLazyNode neighbour = node->PrevLink ? node->PrevLink : node->NextLink;
-            if (!neighbour && node->ParentLink != HiddenRoot())
-                neighbour = node->ParentLink;
-            if (neighbour) {
-                DeselectAll();
-                SetNodeSelected(neighbour, true);
-                AssignFocusedNode(neighbour);
-            }
-        }
+        if (SelectionCount() == 1 && GetNodeSelected(node))
+            SelectNeighbourNode(node);
         DeleteNodeKeepFocus(node);
         return;
     }
@@ -253,10 +347,15 @@ void TCustomShellExplorerTree::RefreshNodeChildren(PLazyNode node, bool sortAfte
         bool allow = true;
         if (OnEnumFolder)
             OnEnumFolder(this, child.get(), allow);
-        if (allow)
+        if (allow) {
             AddNamespaceNode(node == HiddenRoot() ? nullptr : node, std::move(child), true);
+            ++FNodesAddedByRefresh;
+        }
     };
     auto remove = [&](const std::pair<PLazyNode, TNamespace*>& gone) {
+        // why: an item made again later under the same name is a new item, not the one checked.
+        if (HasOption(toCheckSupport))
+            FViewState->NodeStorage().Delete(gone.second->AbsolutePIDL(), stChecks, false, false);
         FireNamespaceStructureChange(gone.first, gone.second, TNamespaceStructureChange::nscDelete);
         DeleteNodeKeepFocus(gone.first);
     };
@@ -335,5 +434,13 @@ void TCustomShellExplorerTree::ApplyIconAnswer(TMessage& message)
         if (SmallSysImages())
             SmallSysImages()->Sync();
         RepaintNode(request->Node);
+        // why: no paint event comes while a drag runs its own loop; the icon shows at once.
+        if (DragInProgress()) {
+            viewport()->repaint();
+            if (DragImage().ImageShown()) {
+                const QPoint cursor = QCursor::pos();
+                DragImage().MoveDragImage({cursor.x(), cursor.y()}, true);
+            }
+        }
     }
 }

@@ -158,7 +158,7 @@ int TCustomShellExplorerTree::OleDropped(const QMimeData* dataObject, TShiftStat
 bool TCustomShellExplorerTree::FireDragAllowed(PLazyNode node, TColumnIndex column)
 {
     TNamespace* ns = NodeNamespace(node);
-    if (!Has(toDragDrop) || Has(toVETReadOnly) || !ns || ns->IsDesktop())
+    if (!Has(toDragDrop) || !HasOption(toAcceptOLEDrop) || Has(toVETReadOnly) || !ns || ns->IsDesktop())
         return false;
     // why: an item may be dragged unless the handler says no; the base's answer starts at no,
     // which kept every item in place.

@@ -35,7 +35,10 @@ enum TVETSyncOption { toCollapseTargetFirst, toExpandTarget, toSelectTarget };
 using TVETSyncOptions = TSet<TVETSyncOption>;
 
 // The root folder kinds that have a counterpart on this system, then the custom kinds.
-enum class TRootFolder : std::uint8_t { rfDesktop, rfDrives, rfPersonal, rfBitBucket, rfCustom, rfCustomPIDL };
+// why: rfDesktopDirectory comes last, so that stored views keep the meaning of their values.
+enum class TRootFolder : std::uint8_t {
+    rfDesktop, rfDrives, rfPersonal, rfBitBucket, rfCustom, rfCustomPIDL, rfDesktopDirectory,
+};
 
 enum class TColumnDetailType { cdUser, cdVETColumns, cdShellColumns };
 enum class TColumnDetails {

@@ -1,5 +1,7 @@
 #include "ShellBrowsing/Source/explorer/ExplorerTreeOptions.h"
 
+#include "Platform/core/Exceptions.h"
+
 #include "ShellBrowsing/Source/explorer/ShellExplorerTree.h"
 
 TCustomShellExplorerTreeOptions::TCustomShellExplorerTreeOptions(TCustomShellExplorerTree* owner)
@@ -34,6 +36,15 @@ TVETImageOptions TCustomShellExplorerTreeOptions::VETImageOptions() const { retu
 void TCustomShellExplorerTreeOptions::SetVETImageOptions(TVETImageOptions value) { FTree->SetVETImageOptions(value); }
 TVETSyncOptions TCustomShellExplorerTreeOptions::VETSyncOptions() const { return FTree->VETSyncOptions(); }
 void TCustomShellExplorerTreeOptions::SetVETSyncOptions(TVETSyncOptions value) { FTree->SetVETSyncOptions(value); }
+
+void TCustomShellExplorerTreeOptions::Assign(const TPersistent& source)
+{
+    if (const auto* options = dynamic_cast<const TCustomLazyTreeOptions*>(&source);
+        options && options->MiscOptions().Contains(toReadOnly))
+        throw EAssertionFailed("Please use the TreeOptions.VETMiscOptions ReadOnly property and not the "
+                               "TreeOptions.MiscOptions ReadOnly property");
+    TCustomStringTreeOptions::Assign(source);
+}
 
 void TCustomShellExplorerTreeOptions::AssignTo(TPersistent& dest) const
 {

@@ -21,6 +21,10 @@ public:
     // With toMultiSelect, toSiblingSelectConstraint replaces toLevelSelectConstraint.
     void SetSelectionOptions(TLTSelectionOptions value) override;
 
+    // Raises EAssertionFailed for options that make the tree read-only through the tree view's
+    // own flag: the explorer's read-only flag (toVETReadOnly) is the one it honours.
+    void Assign(const TPersistent& source) override;
+
     // The explorer's sets, kept by the tree (see its setters).
     TVETFolderOptions VETFolderOptions() const;
     void SetVETFolderOptions(TVETFolderOptions value);

@@ -13,6 +13,7 @@
 
 #include "TreeView/Source/header/LTHeader.h"
 
+#include "Platform/controls/Menus.h"
 #include "Platform/core/Exceptions.h"
 
 #include <QDir>
@@ -175,12 +176,79 @@ void TCustomShellExplorerTree::SetFileObjects(TFileObjects value)
 
 void TCustomShellExplorerTree::WaitCursor(bool show)
 {
+    if (FWaitCursorDisabled)
+        return;
     if (show) {
         if (FWaitCount++ == 0 && WaitCursorUsers()++ == 0)
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     } else if (FWaitCount > 0) {
         if (--FWaitCount == 0 && --WaitCursorUsers() == 0)
             QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+void TCustomShellExplorerTree::SetWaitCursorDisabled(bool disabled)
+{
+    if (disabled == FWaitCursorDisabled)
+        return;
+    if (FWaitCount > 0) {
+        FWaitCount = 0;
+        if (--WaitCursorUsers() == 0)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    FWaitCursorDisabled = disabled;
+}
+
+void TCustomShellExplorerTree::Assign(const TPersistent& source)
+{
+    const auto* tree = dynamic_cast<const TCustomShellExplorerTree*>(&source);
+    if (!tree) {
+        TCustomLazyStringTree::Assign(source);
+        return;
+    }
+    SetColumnDetails(tree->ColumnDetails());
+    SetColumnMenuItemCount(tree->ColumnMenuItemCount());
+    SetFileObjects(tree->FileObjects());
+    SetFileSizeFormat(tree->FileSizeFormat());
+    SetFileSort(tree->FileSort());
+    if (!tree->RootFolderCustomPath().isEmpty())
+        SetRootFolderCustomPath(tree->RootFolderCustomPath());
+    else if (tree->FRootFolderCustomPIDL)
+        SetRootFolderCustomPIDL(tree->FRootFolderCustomPIDL);
+    else
+        SetRootFolder(tree->RootFolder());
+    SetTreeOptions(tree->TreeOptions());
+    SetVETColors(tree->FColors);
+    SetActive(tree->Active());
+}
+
+void TCustomShellExplorerTree::AssignTo(TPersistent& dest) const
+{
+    if (auto* tree = dynamic_cast<TCustomShellExplorerTree*>(&dest))
+        tree->Assign(*this);
+    else
+        TCustomLazyStringTree::AssignTo(dest);
+}
+
+void TCustomShellExplorerTree::SetShellContextSubMenu(TPopupMenu* menu)
+{
+    TPopupMenu*& held = FContextMenuManager->ShellContextSubMenu;
+    if (menu == held)
+        return;
+    if (held)
+        RemoveFreeNotification(held);
+    held = menu;
+    if (menu)
+        FreeNotification(menu);
+}
+
+void TCustomShellExplorerTree::Notification(TComponent* component, TOperation operation)
+{
+    TCustomLazyStringTree::Notification(component, operation);
+    if (operation == TOperation::opRemove && component &&
+        component == FContextMenuManager->ShellContextSubMenu) {
+        SoundBeep();
+        FContextMenuManager->ShellContextSubMenu = nullptr;
     }
 }
 
@@ -286,6 +354,8 @@ std::unique_ptr<TNamespace> TCustomShellExplorerTree::RootFolderNamespace(TRootF
         return CreateSpecialNamespace(CSIDL_PERSONAL);
     case TRootFolder::rfBitBucket:
         return CreateSpecialNamespace(CSIDL_BITBUCKET);
+    case TRootFolder::rfDesktopDirectory:
+        return CreateSpecialNamespace(CSIDL_DESKTOPDIRECTORY);
     case TRootFolder::rfCustom:
         return std::make_unique<TNamespace>(PathToPIDL(FRootFolderCustomPath));
     case TRootFolder::rfCustomPIDL:

@@ -122,6 +122,13 @@ public:
         return static_cast<TShellExplorerTreeOptions&>(TreeOptions());
     }
 
+    // From another explorer tree: the column and file settings, the root, the options, the
+    // colours, and Active last.
+    void Assign(const TPersistent& source) override;
+    // The program's menu shown in the context menu; freeing it makes the tree forget it.
+    TPopupMenu* ShellContextSubMenu() const { return FContextMenuManager->ShellContextSubMenu; }
+    void SetShellContextSubMenu(TPopupMenu* menu);
+
     // ---- root and activation
     // Applies what the option setters left alone while loading.
     void Loaded() override;
@@ -208,6 +215,9 @@ public:
     virtual void FireTreeDblClick(TMouseButton button, TPoint point);
     // A counted hourglass, shared by every explorer of the process.
     void WaitCursor(bool show);
+    // A tree whose hourglass is disabled never shows it; disabling hides what it shows now.
+    bool WaitCursorDisabled() const { return FWaitCursorDisabled; }
+    void SetWaitCursorDisabled(bool disabled);
     void MarkSelectionCopied();
     void MarkSelectionCut();
     // Starts editing the name of the single selected node (the menu's Rename).
@@ -280,6 +290,8 @@ public:
     bool ShowContextMenuAt(PLazyNode node, const QPoint& screenPos);
 
 protected:
+    void AssignTo(TPersistent& dest) const override;
+    void Notification(TComponent* component, TOperation operation) override;
     void WndProc(TMessage& message) override;
     std::unique_ptr<TLTHeader> HeaderClassToUse() override;
     std::unique_ptr<TCustomLazyTreeOptions> OptionsClassToUse() override;
@@ -392,7 +404,16 @@ protected:
     bool MayHaveChildren(TNamespace* ns, PLazyNode node);
     int CompareShellColumn(TColumnIndex column, TNamespace* ns1, TNamespace* ns2);
     void HandleShellEvents(TShellKitEventList* list);
-    void HandleShellEvent(TShellKitEvent& event);
+    // False when the rest of the batch is to be left alone (a watched folder went away).
+    bool HandleShellEvent(TShellKitEvent& event);
+    // Association changes: the icon lists reload and the tree is refreshed (unless
+    // toNoRebuildIconListOnAssocChange).
+    void RebuildSystemImageList();
+    // Every node whose item shows the icon at that index forgets its icons and is repainted.
+    void InvalidateImageIndexUsers(int imageIndex);
+    // Selects the nearest browsable neighbour of a node about to go: an earlier sibling, else a
+    // later one, else an ancestor.
+    void SelectNeighbourNode(PLazyNode node);
     void ApplyIconAnswer(TMessage& message);
     // Withdraws the icon lookups of the rows a collapse hid.
     void WithdrawHiddenIconRequests(PLazyNode collapsed);
@@ -417,6 +438,9 @@ private:
     void SetAreaOf(PLazyNode node, const TNodeArea& area);
 
     int FWaitCount = 0;
+    bool FWaitCursorDisabled = false;
+    // Counts the nodes that merge refreshes added, so a change can tell whether to sort.
+    std::uint64_t FNodesAddedByRefresh = 0;
     bool FThreadedEnum = false;
     // The sort keys of the children being sorted, by their sibling index before the sort.
     const std::vector<TEnumEntry>* FSortKeys = nullptr;

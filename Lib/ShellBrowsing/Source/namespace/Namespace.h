@@ -156,6 +156,11 @@ public:
     // ---- icons
     // The system image list index of the item's normal or open icon (size 0 small, 1 large).
     virtual int IconIndexFor(bool openIcon, int iconSize = 0, bool forceLookup = false);
+    // The icon index known already, without looking it up (-1 while unknown).
+    int KnownIconIndex(bool openIcon) const
+    {
+        return Valid(openIcon ? vOpenIcon : vNormalIcon) ? (openIcon ? FOpenIconIndex : FNormalIconIndex) : -1;
+    }
     int OverlayIndex();
     bool ThreadIconLoaded() const { return FFlags & FlagThreadIconLoaded; }
     bool ThreadIconLoading() const { return FFlags & FlagThreadIconLoading; }

@@ -2,7 +2,12 @@
 
 #include "ShellBrowsing/Source/idlist/PIDLManager.h"
 
+#include "Platform/core/Exceptions.h"
 #include "Platform/core/PostedMessage.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -34,10 +39,55 @@ void TShellImageThreadManager::RegisterControl(QObject* window)
     if (Registered(window))
         return;
     FControls.push_back(window);
-    if (!FThread.joinable()) {
-        FStop = false;
-        FThread = std::thread([this] { Execute(); });
-    }
+    StartThreadLocked();
+}
+
+void TShellImageThreadManager::EnsureThread()
+{
+    const std::lock_guard lock(FLock);
+    StartThreadLocked();
+}
+
+void TShellImageThreadManager::StartThreadLocked()
+{
+    if (FThread.joinable())
+        return;
+    FStop = false;
+    FThread = std::thread([this] { Execute(); });
+}
+
+void TShellImageThreadManager::SetThreadPriority(TThreadPriority priority)
+{
+    const std::lock_guard lock(FLock);
+    FPriority = priority;
+    ApplyPriority();
+}
+
+TThreadPriority TShellImageThreadManager::ThreadPriority()
+{
+    const std::lock_guard lock(FLock);
+    return FPriority;
+}
+
+void TShellImageThreadManager::ApplyPriority()
+{
+    const int tid = FThreadId.load();
+    if (tid == 0)
+        return;
+    static const int nice[] = {19, 10, 5, 0, -5, -10, -15};
+    // why: raising the priority needs privileges; a refusal leaves the worker as it is.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice[static_cast<int>(FPriority)]);
+}
+
+std::deque<std::unique_ptr<TImageThreadRequest>>* TShellImageThreadManager::LockThreadList()
+{
+    FLock.lock();
+    return FThread.joinable() ? &FQueue : nullptr;
+}
+
+void TShellImageThreadManager::UnlockThreadList()
+{
+    FLock.unlock();
 }
 
 void TShellImageThreadManager::UnRegisterControl(QObject* window, UINT messageId)
@@ -60,10 +110,23 @@ void TShellImageThreadManager::StopThread(std::unique_lock<std::mutex>& lock)
     thread.join();
     lock.lock();
     FQueue.clear();
+    FThreadId = 0;
 }
 
 void TShellImageThreadManager::AddNewItem(QObject* window, UINT messageId, PCItemIDList pidl, bool large, PLazyNode node,
                                     std::uintptr_t data)
+{
+    QueueItem(window, messageId, pidl, large, node, data, false);
+}
+
+void TShellImageThreadManager::InsertNewItem(QObject* window, UINT messageId, PCItemIDList pidl, bool large,
+                                             PLazyNode node, std::uintptr_t data)
+{
+    QueueItem(window, messageId, pidl, large, node, data, true);
+}
+
+void TShellImageThreadManager::QueueItem(QObject* window, UINT messageId, PCItemIDList pidl, bool large,
+                                         PLazyNode node, std::uintptr_t data, bool last)
 {
     auto request = std::make_unique<TImageThreadRequest>();
     request->PIDL = PIDLMgr().CopyPIDL(pidl);
@@ -73,9 +136,15 @@ void TShellImageThreadManager::AddNewItem(QObject* window, UINT messageId, PCIte
     request->Data = data;
     request->MessageID = messageId;
     const std::lock_guard lock(FLock);
-    if (!Registered(window))
+    if (!FThread.joinable())
         return;
-    FQueue.push_back(std::move(request));
+    if (!Registered(window))
+        throw EAssertionFailed("Trying to add Image Thread Item to a unregistered control");
+    // The worker takes from the back when it serves the newest first, else from the front.
+    if (last && FNewestFirst)
+        FQueue.push_front(std::move(request));
+    else
+        FQueue.push_back(std::move(request));
     FWake.notify_one();
 }
 
@@ -91,6 +160,8 @@ void TShellImageThreadManager::ClearPendingItemsOf(QObject* window, UINT message
 {
     {
         const std::lock_guard lock(FLock);
+        if (FThread.joinable() && !Registered(window))
+            throw EAssertionFailed("Trying to clear pending Image Thead Items from an unregistered control");
         std::erase_if(FQueue, [&](const auto& r) { return r->Window == window && withdrawn(r->Node); });
         if (FCurrent && FCurrent->Window == window && withdrawn(FCurrent->Node))
             FCurrentWithdrawn = true;
@@ -125,6 +196,8 @@ bool TShellImageThreadManager::Running()
 void TShellImageThreadManager::Execute()
 {
     std::unique_lock lock(FLock);
+    FThreadId = static_cast<int>(::syscall(SYS_gettid));
+    ApplyPriority();
     for (;;) {
         FWake.wait(lock, [this] { return FStop || !FQueue.empty(); });
         if (FStop)
