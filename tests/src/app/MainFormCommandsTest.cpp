@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QLineEdit>
 #include <QStatusTipEvent>
@@ -176,6 +177,27 @@ TEST_F(Commands, IndentAndUnindentKeysLeaveTheLineWhereTheSelectionEndsAtItsStar
             lines.push_back(Editor()->Lines().Get(i));
         EXPECT_EQ(lines, c.Expected) << c.Name;
     }
+    // The selection made with Shift+Down from the start of the first line, and with the mouse.
+    Editor()->Lines().SetText("a\nb\nc\n");
+    Editor()->SetCaretCoord(MakeBufferCoord(1, 1));
+    QTest::keyClick(Editor(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(Editor(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(Editor(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Editor()->Lines().Get(2), "c");
+    Editor()->Lines().SetText("a\nb\nc\n");
+    const auto at = [this](int line) {
+        const TPoint p = Editor()->DisplayPointToClient(Editor()->BufferToDisplayPoint(MakeBufferCoord(1, line)));
+        return QPoint(p.X + 1, p.Y + Editor()->LineHeight() / 2);
+    };
+    QWidget* port = Editor()->viewport();
+    QTest::mousePress(port, Qt::LeftButton, {}, at(1));
+    QMouseEvent drag(QEvent::MouseMove, at(3), port->mapToGlobal(at(3)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &drag);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, at(3));
+    ASSERT_EQ(Editor()->GetSelectionEnd(), MakeBufferCoord(1, 3));
+    QTest::keyClick(Editor(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Editor()->Lines().Get(1), "\tb");
+    EXPECT_EQ(Editor()->Lines().Get(2), "c");
 }
 
 // ---- bookmarks
