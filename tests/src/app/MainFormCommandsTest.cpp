@@ -303,6 +303,12 @@ TEST_F(Commands, JumpsShowTheirTargetLineWithContextBelowIt)
     ASSERT_TRUE(typed) << "the dialog did not open";
     ASSERT_EQ(editor->CaretLine(), 240);
     EXPECT_NEAR(240 - editor->FirstVisibleRow(), rows / 3, 1) << "a third down the window";
+
+    // A file opened at a line (a search hit, a message): the same.
+    TCodeEditorForm* other = Form->OpenFile(WriteWork("b.php", text), false, 200);
+    ASSERT_NE(other, nullptr);
+    QApplication::processEvents();
+    EXPECT_NEAR(200 - other->Editor()->FirstVisibleRow(), other->Editor()->VisibleLineCount() / 3, 1);
 }
 
 // ---- insert
