@@ -541,10 +541,12 @@ void TMainForm::CreateToolWindows()
     };
     CreateDockedToolWindows();
     CreateSearchWindow();
+    CreateRenameWatch();
 }
 
 void TMainForm::DestroyToolWindows()
 {
+    FRenameWatch.reset();
     DestroySearchWindow();
     DestroyDockedToolWindows();
     if (!CurrentProject)
@@ -706,6 +708,17 @@ void TMainForm::SubWindowActivated(QMdiSubWindow* window)
 {
     if (auto* document = dynamic_cast<TCodeEditorForm*>(window); document && !document->Closing())
         document->Activated();
+    UpdateTitle();
+}
+
+void TMainForm::UpdateTitle()
+{
+    // why: the form Qt gives a maximised window's caption; Qt leaves a title that already
+    // holds it as it is, and would otherwise append it again.
+    const TCodeEditorForm* document = ActiveEditorForm();
+    const QString title = document ? QStringLiteral("Zentu - [%1]").arg(document->windowTitle()) : QStringLiteral("Zentu");
+    if (windowTitle() != title)
+        setWindowTitle(title);
 }
 
 void TMainForm::BringDocumentToFront(TCodeEditorForm* document)

@@ -100,6 +100,9 @@ public:
     // Enables the document-bound commands while documents are open and puts the status bar
     // into one panel while none is; unless forced, only when that state changed.
     void UpdateDocumentActions(bool force);
+    // The title bar names the active document as a maximised document window does ("Zentu -
+    // [caption]"), and is "Zentu" while none is active.
+    void UpdateTitle();
 
     // Tool bars, tab strip, status bar and menu hidden while a preview fills the window. The
     // commands' shortcuts sleep meanwhile: they belong to the hidden client area, so keys reach
@@ -175,6 +178,12 @@ public:
     void BackupTimerTimer();
     // Puts a path at the front of the recent files.
     void AddRecentFile(const std::string& path);
+    // A file or folder was renamed (full paths): the local documents of it or of files inside
+    // it, and the recent files, take the new name.
+    void FileRenamed(const std::string& from, const std::string& to);
+    // A file of an FTP account was renamed on its server (full remote paths): its documents
+    // take the new name.
+    void RemoteFileRenamed(const TGUID& account, const std::string& from, const std::string& to);
     // Where new files are saved and opened by default.
     std::string ProjectLocalPath() const;
 
@@ -295,8 +304,9 @@ public:
     void ReplaceExecute();
     void ExFindExecute();
     // Finds or replaces LastSearchText in the active document with SearchFlags, asking before
-    // each replacement when they say so; says when nothing was found.
-    void SearchAgain();
+    // each replacement when they say so; says when nothing was found. With `wrapRound` a search
+    // from the caret that reaches the end (the start, backwards) goes on from the other end.
+    void SearchAgain(bool wrapRound = false);
 
     // ---- FTP commands (zuMainFormFtp.cpp)
     TAction* acOpenRemote = nullptr;
@@ -569,6 +579,10 @@ private:
     bool FSettingsOpen = false;
     bool FCloseAfterTransfer = false;
     std::unique_ptr<TFTPExplorerForm> FTPExplorerForm;
+    // Hears the renames of the program's explorers (and of other programs in the folders they
+    // show) from the shell's change notifier; see zuMainFormRenames.cpp.
+    std::unique_ptr<QObject> FRenameWatch;
+    void CreateRenameWatch();
 };
 
 // The main window, from the start of its construction to its destruction.

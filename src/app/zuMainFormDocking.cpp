@@ -22,9 +22,11 @@
 #include "settings/zuSettings.h"
 #include "windows/zuLogForm.h"
 #include "windows/zuOutputForm.h"
+#include "windows/zuToolWindowForm.h"
 
 #include "SrcEdit/Source/view/SrcEdit.h"
 
+#include "ExLib/run/docking/control/ExDockClient.h"
 #include "ExLib/run/docking/control/ExDockGlobals.h"
 #include "ExLib/run/docking/layout/ExDockLayout.h"
 #include "ExLib/run/docking/vsnet/ExDockVSNetStyle.h"
@@ -37,6 +39,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QTimer>
+#include <QWidget>
 
 #include <utility>
 
@@ -78,6 +81,36 @@ public:
 private:
     TDockWindowList FWindows;
 };
+
+// The control that takes the keys in a tool window: the one that had them last, else the first
+// that takes focus by Tab, else the window itself.
+void FocusToolWindow(QWidget& window)
+{
+    QWidget* target = window.focusWidget();
+    if (target && !window.isAncestorOf(target))
+        target = nullptr;
+    for (QWidget* w = window.nextInFocusChain(); !target && w && w != &window; w = w->nextInFocusChain())
+        if (window.isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            target = w;
+    (target ? target : &window)->setFocus(Qt::MouseFocusReason);
+}
+
+// why: a click on a tool window's tab makes it the current window, drawn as focused, but left
+// the keys with the control that had them: typing went on into the document.
+void FocusOnTabClick(TToolWindowForm& window)
+{
+    TExDockClient* client = window.DockClient();
+    if (!client)
+        return;
+    client->OnNCButtonDown = [&window, previous = client->OnNCButtonDown](
+                                 TExDockClient* sender, TMouseButton button, int x, int y, int hitTest,
+                                 TExDockMouseStation station) {
+        if (previous)
+            previous(sender, button, x, y, hitTest, station);
+        if (station == TExDockMouseStation::msTabPage && button == TMouseButton::mbLeft)
+            FocusToolWindow(window);
+    };
+}
 
 } // namespace
 
@@ -143,6 +176,8 @@ void TMainForm::CreateDockedToolWindows()
     services.OpenFile = projects.OpenFile;
     services.Projects = &projects;
     ToolWindows = MakeToolWindows(services);
+    for (const auto& window : ToolWindows)
+        FocusOnTabClick(*window);
     // The FTP explorer is made when its window first shows, so a layout that shows the window
     // shows it filled.
     if (TFTPExplorerToolForm* window = FTPExplorerWindow())

@@ -80,6 +80,9 @@ void JumpToMark(TSrcEdit& editor, const TSrcEditMark* mark)
         return;
     TBufferCoord target = MakeBufferCoord(mark->Char(), mark->Line());
     editor.DispatchCommand(ecGotoXY, 0, &target);
+    // why: the go-to command scrolls only as far as the caret, leaving a mark below the view on
+    // the bottom row with nothing after it in sight.
+    editor.ScrollCaretIntoViewEx(true);
 }
 
 } // namespace

@@ -93,6 +93,9 @@ TFTPExplorerForm* TMainForm::FTPExplorer()
         FTPExplorerForm = std::make_unique<TFTPExplorerForm>(*FTPAccountsFile, *SettingsFile, this);
         FTPExplorerForm->OnOpenRemoteFile = [this](const std::string& localCopy, const std::string& remotePath,
                                                    const TGUID& account) { OpenRemoteFile(localCopy, remotePath, account); };
+        FTPExplorerForm->OnRemoteRenamed = [this](const TGUID& account, const std::string& from, const std::string& to) {
+            RemoteFileRenamed(account, from, to);
+        };
         FTPExplorerForm->ExecuteDialog = [this](QDialog& dialog) { return ShowModal(dialog); };
         FTPExplorerForm->ProgressOwner = this;
         if (TFTPExplorerToolForm* window = FTPExplorerWindow())

@@ -193,7 +193,7 @@ void TMainForm::FindNextExecute()
     if (!editor || !editor->SearchEngine())
         return;
     SearchFlags = SearchFlags * TSrcEditSearchFlags{sfMatchCase, sfWholeWord, sfSelectionOnly};
-    SearchAgain();
+    SearchAgain(true);
 }
 
 void TMainForm::FindPreviousExecute()
@@ -203,10 +203,10 @@ void TMainForm::FindPreviousExecute()
         return;
     SearchFlags = SearchFlags * TSrcEditSearchFlags{sfMatchCase, sfWholeWord, sfSelectionOnly};
     SearchFlags.Include(sfBackwards);
-    SearchAgain();
+    SearchAgain(true);
 }
 
-void TMainForm::SearchAgain()
+void TMainForm::SearchAgain(bool wrapRound)
 {
     TCodeEditorForm* document = ActiveEditorForm();
     if (!document)
@@ -225,6 +225,13 @@ void TMainForm::SearchAgain()
     int found = 0;
     try {
         found = editor->FindAndReplace(LastSearchText, LastReplaceText, SearchFlags);
+        // The rest of the text lies before the caret (after it, backwards): the whole text is
+        // searched from its other end, as a search over the whole scope does.
+        if (found == 0 && wrapRound && !SearchFlags.Contains(sfWholeScope) && !SearchFlags.Contains(sfSelectionOnly)) {
+            TSrcEditSearchFlags wrapped = SearchFlags;
+            wrapped.Include(sfWholeScope);
+            found = editor->FindAndReplace(LastSearchText, LastReplaceText, wrapped);
+        }
     } catch (...) {
         editor->OnReplaceText = previous;
         throw;

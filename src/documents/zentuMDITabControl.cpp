@@ -49,8 +49,9 @@ void TMDITabControl::AddForm(QMdiSubWindow* form)
     if (!form || IndexOfForm(form) >= 0)
         return;
     FSelecting = true;
-    const int index = addTab(QStr(FileNameOf(StdStr(form->windowTitle()))));
+    const int index = addTab(QString());
     setTabData(index, QVariant::fromValue<QObject*>(form));
+    ShowCaption(index, *form);
     setCurrentIndex(index);
     FSelecting = false;
     if (count() > 0)
@@ -84,8 +85,15 @@ void TMDITabControl::UpdateCaption(QMdiSubWindow* form)
     const int index = IndexOfForm(form);
     if (index < 0)
         return;
-    setTabText(index, QStr(FileNameOf(StdStr(form->windowTitle()))));
+    ShowCaption(index, *form);
     update();
+}
+
+void TMDITabControl::ShowCaption(int index, const QMdiSubWindow& form)
+{
+    setTabText(index, QStr(FileNameOf(StdStr(form.windowTitle()))));
+    // why: documents of one name in different folders have tabs alike; the tip tells them apart.
+    setTabToolTip(index, form.windowFilePath().isEmpty() ? form.windowTitle() : form.windowFilePath());
 }
 
 void TMDITabControl::Activate(QMdiSubWindow* form)

@@ -23,7 +23,8 @@ public:
     void AddForm(QMdiSubWindow* form);
     void RemoveForm(QMdiSubWindow* form);
     void SelectForm(QMdiSubWindow* form);
-    // The tab text follows the window's caption.
+    // The tab text follows the window's caption, its tool tip the window's full path
+    // (windowFilePath, else the caption).
     void UpdateCaption(QMdiSubWindow* form);
 
     int TabCount() const { return count(); }
@@ -39,6 +40,7 @@ protected:
 
 private:
     void TabChanged(int index);
+    void ShowCaption(int index, const QMdiSubWindow& form);
     static void Activate(QMdiSubWindow* form);
 
     // Set while the program itself changes the selection.

@@ -99,6 +99,14 @@ bool ReadFileTime(const std::string& fileName, FILETIME& time)
     }
 }
 
+TFileIdentity ReadFileIdentity(const std::string& fileName)
+{
+    struct stat status {};
+    if (fileName.empty() || fileName.front() != PathDelim || ::stat(fileName.c_str(), &status) != 0)
+        return {};
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 std::string UserBackupFolder()
 {
     if (UserFolder.empty())
@@ -242,7 +250,26 @@ void TCodeEditorForm::SetFileName(const std::string& name)
     if (name == FFileName)
         return;
     FFileName = name;
+    FFileIdentity = ReadFileIdentity(name);
     UpdateCaption();
+}
+
+void TCodeEditorForm::FollowRename(const std::string& name)
+{
+    const bool otherKind = ExtractFileExt(name) != ExtractFileExt(FFileName);
+    SetFileName(name);
+    if (!otherKind || !EditorModule)
+        return;
+    FEditor->SetHighlighter(EditorModule->HighlighterForExtension(ExtractFileExt(name)));
+    if (MainForm && MainForm->ActiveEditorForm() == this)
+        UpdateHighlighterPanel();
+}
+
+bool TCodeEditorForm::CanSave() const
+{
+    // why: a new document (from a template) has text to keep before its first change; its
+    // Save asks for a name.
+    return FEditor->ContentModified() || (!IsRemote() && !HasFile());
 }
 
 bool TCodeEditorForm::HasFile() const
@@ -256,8 +283,11 @@ void TCodeEditorForm::UpdateCaption()
 {
     const std::string caption = (IsRemote() ? RemoteCaption() : FFileName) + (FEditor->ContentModified() ? "*" : "");
     setWindowTitle(QStr(caption));
-    if (MainForm)
+    setWindowFilePath(QStr(IsRemote() ? RemoteCaption() : FFileName));
+    if (MainForm) {
         MainForm->FileTabs->UpdateCaption(this);
+        MainForm->UpdateTitle();
+    }
 }
 
 void TCodeEditorForm::LoadFromFile(const std::string& fileName)
@@ -300,6 +330,7 @@ void TCodeEditorForm::ReloadFromFile()
     TSrcEditUndoList history;
     history.Assign(FEditor->UndoList());
     LoadFromFile(FFileName);
+    FFileIdentity = ReadFileIdentity(FFileName);
     TSrcEditUndoList& undo = FEditor->UndoList();
     undo.Assign(history);
     // invariant: the load read every line straight from the file (each keeps its own break);
@@ -375,7 +406,7 @@ void TCodeEditorForm::WriteText(const std::string& fileName)
 
 bool TCodeEditorForm::SaveDocument(bool forceBackup)
 {
-    if (!FEditor->ContentModified())
+    if (!CanSave())
         return true;
     if (IsRemote()) {
         UploadDocument();
@@ -430,6 +461,8 @@ void TCodeEditorForm::AfterSave()
     FILETIME time;
     if (!IsRemote() && ReadFileTime(FFileName, time))
         FFileTime = time;
+    if (!IsRemote())
+        FFileIdentity = ReadFileIdentity(FFileName);
     FEditor->SetContentModified(false);
     if (SettingsFile && !Settings::Editor::UndoAfterSave.Read(*SettingsFile))
         FEditor->ClearUndoHistory();
@@ -470,7 +503,7 @@ void TCodeEditorForm::EditorChange()
         return;
     SetActionEnabled(MainForm->acRedo, FEditor->RedoAvailable());
     SetActionEnabled(MainForm->acUndo, FEditor->UndoAvailable());
-    SetActionEnabled(MainForm->acSave, FEditor->ContentModified());
+    SetActionEnabled(MainForm->acSave, CanSave());
     SetActionEnabled(MainForm->acReload, FEditor->ContentModified());
 }
 
@@ -509,7 +542,7 @@ void TCodeEditorForm::EditorStatusChange(TSrcStatusChanges changes)
     if (all || changes.Contains(scModified)) {
         MainForm->SetStatusPanel(2, FEditor->ContentModified() ? "Modified" : "");
         SetActionEnabled(MainForm->acReload, FEditor->ContentModified());
-        SetActionEnabled(MainForm->acSave, FEditor->ContentModified());
+        SetActionEnabled(MainForm->acSave, CanSave());
     }
 }
 

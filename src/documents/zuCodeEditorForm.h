@@ -28,6 +28,15 @@ class TLoadProgress;
 class TSrcEdit;
 class TStream;
 
+// What names one file whatever its path: it survives a rename. All zero for no file.
+struct TFileIdentity {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    bool Known() const { return Inode != 0; }
+    bool operator==(const TFileIdentity&) const = default;
+};
+TFileIdentity ReadFileIdentity(const std::string& fileName);
+
 class TCodeEditorForm : public QMdiSubWindow {
 public:
     // The creation handler: applies the editor settings and counts the document in.
@@ -40,12 +49,19 @@ public:
     const std::string& FileName() const { return FFileName; }
     // Stores the name and makes it the caption.
     void SetFileName(const std::string& name);
+    // The file now has this name (renamed outside the document): the caption follows, and the
+    // highlighter when the extension changed.
+    void FollowRename(const std::string& name);
     // True when the document is saved in a file that exists: a full path naming a file.
     bool HasFile() const;
+    // Save has something to do: the text changed, or the document has no file yet.
+    bool CanSave() const;
     // The file's raw last-write time as seen at load or at the last save; zero for none.
     const FILETIME& FileTime() const { return FFileTime; }
     void SetFileTime(const FILETIME& time) { FFileTime = time; }
     bool HasFileTime() const { return FFileTime.Ticks != 0; }
+    // The local file as named, opened, reloaded or saved last; unknown for others.
+    const TFileIdentity& FileIdentity() const { return FFileIdentity; }
 
     // How the script parameters are sent when the document runs: 0 GET, 1 POST.
     std::uint8_t RequestMethod = 0;
@@ -204,6 +220,7 @@ private:
     std::string FRemotePath;
     bool FTransferring = false;
     FILETIME FFileTime{};
+    TFileIdentity FFileIdentity;
     TStringList FScriptParameters;
     int FMarkedLine = 0;
     // Where the jump put the caret; the mark stays while the caret does.
@@ -228,3 +245,4 @@ std::string UserBackupFolder();
 
 // The raw UTC last-write time of a file; false when there is no such file.
 bool ReadFileTime(const std::string& fileName, FILETIME& time);
+

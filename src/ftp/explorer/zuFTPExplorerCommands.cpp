@@ -328,6 +328,8 @@ bool TFTPExplorerForm::RenameRow(QTreeWidgetItem* row, const std::string& newNam
     if (renamed)
         entry.FileName = newName;
     row->setText(fcFilename, QStr(entry.FileName));
+    if (renamed && OnRemoteRenamed)
+        OnRemoteRenamed(Account(), RemotePathOf(oldName), RemotePathOf(newName));
     return renamed;
 }
 

@@ -139,6 +139,8 @@ public:
     // Where each downloaded file goes (a copy in a private folder, removed after the call).
     std::function<void(const std::string& localCopy, const std::string& remotePath, const TGUID& account)>
         OnOpenRemoteFile;
+    // After a file was renamed on the server: the account and the file's old and new paths.
+    std::function<void(const TGUID& account, const std::string& from, const std::string& to)> OnRemoteRenamed;
     // The document Save uploads (mode 2).
     QPointer<TCodeEditorForm> Document;
     // Shows the account manager, its account dialogs and the permissions dialog; exec()

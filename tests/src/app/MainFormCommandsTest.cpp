@@ -19,8 +19,11 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QStatusBar>
+#include <QLineEdit>
 #include <QStatusTipEvent>
+#include <QTimer>
 
 namespace {
 
@@ -143,6 +146,60 @@ TEST_F(Commands, TheAppendCommandsFollowTheSelection)
     EXPECT_TRUE(Form->acCutAppend->Enabled());
 }
 
+// Ctrl+Shift+I and Ctrl+Shift+U work on the lines that hold selected characters: a selection
+// that ends at the start of a line leaves that line alone.
+TEST_F(Commands, IndentAndUnindentKeysLeaveTheLineWhereTheSelectionEndsAtItsStart)
+{
+    struct TCase {
+        const char* Name;
+        Qt::Key Key;
+        std::string Text;
+        TBufferCoord From, To;
+        std::vector<std::string> Expected;
+    };
+    const TCase cases[] = {
+        {"IndentUpToTheThirdLineStart", Qt::Key_I, "a\nb\nc\n", MakeBufferCoord(1, 1), MakeBufferCoord(1, 3),
+         {"\ta", "\tb", "c"}},
+        {"IndentInsideTheThirdLine", Qt::Key_I, "a\nb\nc\n", MakeBufferCoord(1, 1), MakeBufferCoord(2, 3),
+         {"\ta", "\tb", "\tc"}},
+        {"UnindentUpToTheThirdLineStart", Qt::Key_U, "\ta\n\tb\n\tc\n", MakeBufferCoord(1, 1),
+         MakeBufferCoord(1, 3), {"a", "b", "\tc"}},
+    };
+    StartWithDocument("");
+    Editor()->SetTabWidth(4);
+    Editor()->SetOptions(Editor()->Options() - TSrcEditorOptions{eoTabsToSpaces});
+    for (const TCase& c : cases) {
+        Editor()->Lines().SetText(c.Text);
+        Select(c.From, c.To);
+        QTest::keyClick(Editor(), c.Key, Qt::ControlModifier | Qt::ShiftModifier);
+        std::vector<std::string> lines;
+        for (int i = 0; i < 3; ++i)
+            lines.push_back(Editor()->Lines().Get(i));
+        EXPECT_EQ(lines, c.Expected) << c.Name;
+    }
+    // The selection made with Shift+Down from the start of the first line, and with the mouse.
+    Editor()->Lines().SetText("a\nb\nc\n");
+    Editor()->SetCaretCoord(MakeBufferCoord(1, 1));
+    QTest::keyClick(Editor(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(Editor(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(Editor(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Editor()->Lines().Get(2), "c");
+    Editor()->Lines().SetText("a\nb\nc\n");
+    const auto at = [this](int line) {
+        const TPoint p = Editor()->DisplayPointToClient(Editor()->BufferToDisplayPoint(MakeBufferCoord(1, line)));
+        return QPoint(p.X + 1, p.Y + Editor()->LineHeight() / 2);
+    };
+    QWidget* port = Editor()->viewport();
+    QTest::mousePress(port, Qt::LeftButton, {}, at(1));
+    QMouseEvent drag(QEvent::MouseMove, at(3), port->mapToGlobal(at(3)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &drag);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, at(3));
+    ASSERT_EQ(Editor()->GetSelectionEnd(), MakeBufferCoord(1, 3));
+    QTest::keyClick(Editor(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Editor()->Lines().Get(1), "\tb");
+    EXPECT_EQ(Editor()->Lines().Get(2), "c");
+}
+
 // ---- bookmarks
 
 TEST_F(Commands, ToggleBookmarkTwiceLeavesNoMarkAndKeepsNumberedBookmarks)
@@ -202,6 +259,56 @@ TEST_F(Commands, ABookmarkRemembersItsColumn)
     EXPECT_EQ(Editor()->CaretChar(), 5);
     Form->acRemoveBookmarks->Execute();
     EXPECT_TRUE(MarkedLines().empty());
+}
+
+// A jump to a line far below the view shows it with lines of context around it, not on the
+// bottom row: F2 centres the mark's line, Go To puts its line a third down the window.
+TEST_F(Commands, JumpsShowTheirTargetLineWithContextBelowIt)
+{
+    std::string text;
+    for (int i = 1; i <= 300; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    StartWithDocument(text);
+    TSrcEdit* editor = Editor();
+    editor->setFocus();
+    const int rows = editor->VisibleLineCount();
+    ASSERT_GT(rows, 6);
+    Editor()->SetCaretCoord(MakeBufferCoord(1, 150));
+    Form->acToggleBookmark->Execute();
+    Editor()->SetCaretCoord(MakeBufferCoord(1, 1));
+    editor->SetFirstVisibleLine(1);
+
+    QTest::keyClick(editor, Qt::Key_F2);
+    ASSERT_EQ(editor->CaretLine(), 150);
+    EXPECT_NEAR(150 - editor->FirstVisibleRow(), rows / 2, 1) << "the mark's line in the middle";
+
+    // Go To through its dialog, typed as a user does.
+    editor->SetFirstVisibleLine(1);
+    Editor()->SetCaretCoord(MakeBufferCoord(1, 1));
+    QTimer typist;
+    typist.setInterval(10);
+    bool typed = false;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<TGotoForm*>(QApplication::activeModalWidget());
+        if (!dialog || typed)
+            return;
+        typed = true;
+        QTest::keyClicks(dialog->PositionEdit, QStringLiteral("240"));
+        QTest::keyClick(dialog->PositionEdit, Qt::Key_Return);
+    });
+    typist.start();
+    QTest::keyClick(editor, Qt::Key_G, Qt::ControlModifier);
+    typist.stop();
+    QApplication::processEvents();
+    ASSERT_TRUE(typed) << "the dialog did not open";
+    ASSERT_EQ(editor->CaretLine(), 240);
+    EXPECT_NEAR(240 - editor->FirstVisibleRow(), rows / 3, 1) << "a third down the window";
+
+    // A file opened at a line (a search hit, a message): the same.
+    TCodeEditorForm* other = Form->OpenFile(WriteWork("b.php", text), false, 200);
+    ASSERT_NE(other, nullptr);
+    QApplication::processEvents();
+    EXPECT_NEAR(200 - other->Editor()->FirstVisibleRow(), other->Editor()->VisibleLineCount() / 3, 1);
 }
 
 // ---- insert

@@ -13,10 +13,12 @@
 #include "windows/zuOutputForm.h"
 
 #include "ExLib/run/docking/control/ExDockServer.h"
+#include "ExLib/run/docking/vid/ExDockVIDTabs.h"
 #include "ExLib/run/docking/vsnet/ExDockVSChannel.h"
 #include "ExLib/run/docking/vsnet/ExDockVSNetStyle.h"
 #include "ExLib/run/lists/ExTextListBox.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -78,6 +80,52 @@ TEST_F(MainFormDockingTest, AFirstStartDocksOutputAndServerLogsAsTabsOfTheBottom
     EXPECT_EQ(pages->ActivePage(), pages->PageOfControl(output));
     EXPECT_EQ(Server().DockPanelWithAlign(TAlign::alTop)->Height(), 0);
     EXPECT_EQ(Form->DockArea->Name(), "MainForm");
+}
+
+// A click on a tool window's tab gives that window the keys, whether the tab was in front or
+// behind: typed keys no longer reach the document that had them.
+TEST_F(MainFormDockingTest, AClickOnAToolWindowsTabGivesItTheKeyboardFocus)
+{
+    Start();
+    TCodeEditorForm* document = Open(WriteWork("a.php", "text"));
+    ASSERT_NE(document, nullptr);
+    TOutputForm* output = Form->OutputForm();
+    TLogForm* log = Form->LogForm();
+    auto* pages = dynamic_cast<TExDockVIDTabPageControl*>(HostDockSite(*output));
+    ASSERT_NE(pages, nullptr);
+    TExDockTabPanel* strip = pages->TabPanel();
+    ASSERT_NE(strip, nullptr);
+    QWidget* stripWidget = strip->Widget();
+    // The middle of the tab of page `index` on the strip.
+    const auto tabPoint = [&](int index) {
+        const int y = stripWidget->height() / 2;
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < stripWidget->width(); ++x)
+            if (strip->TabIndexAt(x, y) == index) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        return QPoint((first + last) / 2, y);
+    };
+    // A tab behind, another behind, then the tab in front.
+    for (TToolWindowForm* window : std::vector<TToolWindowForm*>{log, output, output}) {
+        document->Editor()->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(document->Editor()->hasFocus());
+        const int index = pages->PageOfControl(window)->PageIndex();
+        const QPoint at = tabPoint(index);
+        ASSERT_GE(at.x(), 0) << "no tab for " << index;
+        QTest::mouseClick(stripWidget, Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        EXPECT_TRUE(window->isVisible());
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && (focus == window || window->isAncestorOf(focus)))
+            << "the keys stay with " << (focus ? focus->metaObject()->className() : "nothing");
+        QTest::keyClicks(focus ? focus : static_cast<QWidget*>(Form.get()), QStringLiteral("q"));
+        EXPECT_EQ(document->Editor()->GetAllText(), "text") << "typing went into the document";
+    }
 }
 
 TEST_F(MainFormDockingTest, AFirstStartDocksEveryToolWindowAsATabOfItsEdgeWithTheFirstInFront)

@@ -292,6 +292,41 @@ TEST_F(DocumentWindow, CaptionAndTabMarkUnsavedChanges)
     EXPECT_FALSE(Form->acSave->Enabled());
 }
 
+// Two files of one name from different folders: their tabs read alike, their tips name the
+// full paths, and the title bar names the active document whichever way it became active.
+TEST_F(DocumentWindow, TabTipsTellFilesOfOneNameApartAndTheTitleNamesTheActiveDocument)
+{
+    Start();
+    TCodeEditorForm* first = Open(WriteWork("one/index.php", "1"));
+    TCodeEditorForm* second = Open(WriteWork("two/index.php", "2"));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(TabTexts(), (std::vector<std::string>{"index.php", "index.php"}));
+    EXPECT_EQ(Form->FileTabs->tabToolTip(0).toStdString(), Work("one/index.php"));
+    EXPECT_EQ(Form->FileTabs->tabToolTip(1).toStdString(), Work("two/index.php"));
+    const auto title = [this] { return Form->windowTitle().toStdString(); };
+    EXPECT_EQ(title(), "Zentu - [" + Work("two/index.php") + "]");
+
+    // A click on the first tab, a change, a save, another document through the Window command.
+    QTest::mouseClick(Form->FileTabs, Qt::LeftButton, {}, Form->FileTabs->tabRect(0).center());
+    QApplication::processEvents();
+    ASSERT_EQ(Form->ActiveEditorForm(), first);
+    EXPECT_EQ(title(), "Zentu - [" + Work("one/index.php") + "]");
+    Type("x");
+    EXPECT_EQ(title(), "Zentu - [" + Work("one/index.php") + "*]");
+    EXPECT_EQ(Form->FileTabs->tabToolTip(0).toStdString(), Work("one/index.php")) << "the tip has no mark";
+    ASSERT_TRUE(first->SaveDocument(false));
+    EXPECT_EQ(title(), "Zentu - [" + Work("one/index.php") + "]");
+    Form->acWndNext->Execute();
+    QApplication::processEvents();
+    EXPECT_EQ(title(), "Zentu - [" + Work("two/index.php") + "]");
+
+    // None open: the program's name alone.
+    Close(second);
+    EXPECT_EQ(title(), "Zentu - [" + Work("one/index.php") + "]");
+    Close(first);
+    EXPECT_EQ(title(), "Zentu");
+}
+
 TEST_F(DocumentWindow, CloseQuestionYesSavesNoDiscardsCancelKeeps)
 {
     struct Case {

@@ -196,6 +196,27 @@ TEST_F(FileCommands, NewDocumentsFromATemplateAreNumberedUntilCloseAll)
     EXPECT_EQ(TabTexts(), std::vector<std::string>{"Untitled0.php"});
 }
 
+// A document made from a template is saved by Ctrl+S before any change: Save asks for a name as
+// for any new document and writes the template's text there.
+TEST_F(FileCommands, ADocumentFromATemplateIsSavedByCtrlSBeforeAnyChange)
+{
+    Start();
+    TCodeEditorForm* document = Form->OpenFile(Dir.File("program/template/PHP Page.php"), true, 0);
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    EXPECT_TRUE(Form->acSave->Enabled());
+    const std::string saved = Work("first.php");
+    AnswerNextFileDialog(saved);
+    QTest::keyClick(document->Editor(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(FileDialogs.size(), 1U) << "Save asks for a name";
+    // A new document's lines take the line ending setting, LF by default.
+    EXPECT_EQ(ReadWholeFile(saved), "<?php\necho 'new';\n?>\n") << "the template's text, untouched";
+    EXPECT_EQ(document->FileName(), saved);
+    EXPECT_EQ(TabTexts(), std::vector<std::string>{"first.php"});
+    // Saved and unchanged, Save has nothing more to do.
+    EXPECT_FALSE(Form->acSave->Enabled());
+}
+
 TEST_F(FileCommands, TheTemplateListHoldsOnlyVisibleFilesOfTheTemplateFolder)
 {
     Dir.Write("program/template/.hidden.php", "h");

@@ -505,6 +505,38 @@ TEST_F(RemoteDocumentsTest, TheRemoteViewKeepsItsConnectionAliveWithoutRefusedCo
     }
 }
 
+// A remote file open as a document and renamed in the FTP explorer: the document takes the new
+// path, its tab, tip and the title bar the new name, and Save uploads under it.
+TEST_F(RemoteDocumentsTest, ADocumentFollowsItsRemoteFileRenamedInTheExplorer)
+{
+    Server.WriteHome("www/index.php", "<?php");
+    Form->acFTPExplorer->trigger();
+    TFTPExplorerForm* explorer = Form->FTPExplorer();
+    ASSERT_NE(explorer, nullptr);
+    explorer->SelectAccount(Account);
+    explorer->FTPConnectExecute();
+    explorer->RemoteViewDblClick(explorer->Row("www"));
+    explorer->SelectRows({"index.php"});
+    explorer->RemoteViewDblClick(explorer->Row("index.php"));
+    TCodeEditorForm* document = Form->ActiveEditorForm();
+    ASSERT_NE(document, nullptr);
+    const std::string oldCaption = document->windowTitle().toStdString();
+
+    explorer->Row("index.php")->setText(0, QStringLiteral("home.php"));
+    ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(Server.HomeFile("www/home.php"))));
+    EXPECT_EQ(document->RemotePath(), "/www/home.php");
+    EXPECT_EQ(document->FileName(), "home.php");
+    EXPECT_EQ(TabTexts(), std::vector<std::string>{"home.php"});
+    const std::string caption = document->windowTitle().toStdString();
+    EXPECT_EQ(caption, oldCaption.substr(0, oldCaption.size() - std::string("index.php").size()) + "home.php");
+    EXPECT_EQ(Form->FileTabs->tabToolTip(0).toStdString(), caption);
+    EXPECT_EQ(Form->windowTitle().toStdString(), "Zentu - [" + caption + "]");
+    Type("x");
+    Form->acSave->trigger();
+    EXPECT_EQ(Server.ReadHome("www/home.php"), "x<?php");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Server.HomeFile("www/index.php"))));
+}
+
 TEST_F(RemoteDocumentsTest, ClosingTheProgramDuringAnExplorerTransferCancelsItThenCloses)
 {
     Server.WriteHome("big.php", std::string(32 * 1024 * 1024, 'x'));

@@ -130,15 +130,20 @@ TEST_F(SearchCommandsTest, FindThenFindNextAndPreviousAndNotFound)
     EXPECT_EQ(editor->GetSelectionStart(), MakeBufferCoord(7, 1)) << "case is ignored";
     Form->acFindNext->trigger();
     EXPECT_EQ(editor->GetSelectionStart(), MakeBufferCoord(13, 1));
+    Form->acFindNext->trigger();
+    EXPECT_EQ(editor->GetSelectionStart(), MakeBufferCoord(1, 1)) << "round to the first";
+    EXPECT_TRUE(Questions.empty());
+
+    // A text without the word: nothing found anywhere, said once, the selection collapsed at its end.
+    editor->SetCaretCoord(MakeBufferCoord(1, 2));
+    editor->SetSelectionStart(MakeBufferCoord(1, 2));
+    editor->SetSelectionEnd(MakeBufferCoord(4, 2));
+    LastSearchText = "gamma";
     Answers.push_back(IDOK);
     Form->acFindNext->trigger();
-    EXPECT_EQ(QuestionTexts(), (std::vector<std::string>{"\"alpha\" not found"}));
+    EXPECT_EQ(QuestionTexts(), (std::vector<std::string>{"\"gamma\" not found"}));
     EXPECT_FALSE(editor->HasSelection());
-    EXPECT_EQ(editor->GetCaretCoord(), MakeBufferCoord(18, 1)) << "the end of the former selection";
-    Form->acFindPrevious->trigger();
-    EXPECT_EQ(editor->GetSelectionStart(), MakeBufferCoord(13, 1));
-    Form->acFindPrevious->trigger();
-    EXPECT_EQ(editor->GetSelectionStart(), MakeBufferCoord(7, 1));
+    EXPECT_EQ(editor->GetCaretCoord(), MakeBufferCoord(4, 2)) << "the end of the former selection";
 
     // Case sensitivity and regular expressions from the dialog.
     SearchCaseSensitive = true;
@@ -148,6 +153,33 @@ TEST_F(SearchCommandsTest, FindThenFindNextAndPreviousAndNotFound)
     EXPECT_EQ(Selected(), "Alpha");
     EXPECT_EQ(editor->SearchEngine(), Module->RegExpSearch);
     EXPECT_TRUE(Form->SearchFlags.Contains(sfMatchCase));
+}
+
+// F3 past the last match goes on from the start of the text, Ctrl+F3 before the first from its
+// end, as the dialog's search over the whole text finds them; nothing is said while a match is
+// found somewhere.
+TEST_F(SearchCommandsTest, FindNextAndPreviousWrapRoundTheEndsOfTheText)
+{
+    Start();
+    TSrcEdit* editor = OpenText("one x\ntwo x\nthree");
+    AnswerDialogs("x");
+    Form->acFind->trigger();
+    ASSERT_EQ(editor->GetSelectionStart(), MakeBufferCoord(5, 1));
+    QTest::keyClick(editor, Qt::Key_F3);
+    EXPECT_EQ(editor->GetSelectionStart(), MakeBufferCoord(5, 2));
+    QTest::keyClick(editor, Qt::Key_F3);
+    EXPECT_EQ(editor->GetSelectionStart(), MakeBufferCoord(5, 1)) << "round from the end to the first match";
+    EXPECT_EQ(Selected(), "x");
+    editor->SetCaretCoord(MakeBufferCoord(3, 1));
+    QTest::keyClick(editor, Qt::Key_F3, Qt::ControlModifier);
+    EXPECT_EQ(editor->GetSelectionStart(), MakeBufferCoord(5, 2)) << "round from the start to the last match";
+    // The only match, with the caret after it: found again.
+    editor->SetCaretCoord(MakeBufferCoord(6, 3));
+    LastSearchText = "three";
+    QTest::keyClick(editor, Qt::Key_F3);
+    EXPECT_EQ(editor->GetSelectionStart(), MakeBufferCoord(1, 3));
+    EXPECT_EQ(Selected(), "three");
+    EXPECT_TRUE(Questions.empty()) << "no message while a match exists";
 }
 
 TEST_F(SearchCommandsTest, ReplaceAsksForEachMatchAndLeavesOneUndoStepPerAnswer)
