@@ -186,27 +186,19 @@ std::int64_t MemoryToLoad(TStream& bytes, std::int64_t available, bool& whole)
         const std::int64_t n = bytes.Read(buffer.data(), static_cast<std::int64_t>(buffer.size()));
         if (n <= 0)
             break;
-        const char* at = buffer.data();
+        const char* const at = buffer.data();
         const char* const end = at + n;
-        for (; at < end; ++at) {
-            if (*at == '\n') {
-                if (!lastWasCR)
-                    ++lines;
-                lastWasCR = false;
-            } else if (*at == '\r') {
+        // why: memchr steps from one line end to the next many bytes at a time; looking for the
+        // other kind of end from every line would read the rest of the buffer once per line.
+        for (const char* lf = at; (lf = static_cast<const char*>(std::memchr(lf, '\n', static_cast<size_t>(end - lf)))); ++lf)
+            ++lines;
+        // A CR LF split between two reads ends one line, counted with its CR.
+        if (lastWasCR && *at == '\n')
+            --lines;
+        for (const char* cr = at; (cr = static_cast<const char*>(std::memchr(cr, '\r', static_cast<size_t>(end - cr)))); ++cr)
+            if (cr + 1 == end || cr[1] != '\n')
                 ++lines;
-                lastWasCR = true;
-            } else {
-                lastWasCR = false;
-                // why: most bytes are neither; jump to the next line end.
-                const char* lf = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
-                const char* cr = static_cast<const char*>(std::memchr(at, '\r', static_cast<size_t>(end - at)));
-                const char* next = !lf ? cr : !cr ? lf : std::min(lf, cr);
-                if (!next)
-                    break;
-                at = next - 1;
-            }
-        }
+        lastWasCR = end[-1] == '\r';
         read += n;
         if (available >= 0 && MemoryToLoad(size, lines + 1) > available) {
             whole = read >= size;

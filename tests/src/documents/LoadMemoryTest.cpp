@@ -128,6 +128,40 @@ TEST(LoadRoom, TheNeedIsCountedFromTheLinesSoShortLinesAreNotLetThrough)
     }
 }
 
+TEST(LoadRoom, EveryKindOfLineEndIsCountedOnceWhereverTheReadsSplitTheText)
+{
+    constexpr size_t MB = size_t{1} << 20;
+    // The count reads 1 MB at a time; the cases put line ends on and around that seam.
+    const auto at = [](size_t offset, std::string end) {
+        std::string text(offset, 'x');
+        return text + end + "tail";
+    };
+    struct Case {
+        const char* What;
+        std::string Text;
+        std::int64_t Lines;
+    };
+    const std::vector<Case> cases = {
+        {"no line end", "abc", 1},
+        {"LF, CR LF and a lone CR", "a\nb\r\nc\rd", 4},
+        {"a CR LF split by the seam", at(MB - 1, "\r\n"), 2},
+        {"a lone CR last in the first read", at(MB - 1, "\rx"), 2},
+        {"a CR LF just after the seam", at(MB, "\r\n"), 2},
+        {"an LF first in the second read", at(MB, "\n"), 2},
+        {"a CR last in the file", "a\r", 2},
+        {"lines of every kind across reads",
+         [] { std::string t; for (int i = 0; i < 300000; ++i) t += i % 3 == 0 ? "ab\n" : i % 3 == 1 ? "c\r\n" : "d\r"; return t; }(),
+         300001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TMemoryStream bytes(c.Text);
+        bool whole = false;
+        EXPECT_EQ(MemoryToLoad(bytes, -1, whole), MemoryToLoad(bytes.Size(), c.Lines));
+        EXPECT_TRUE(whole);
+    }
+}
+
 TEST(LoadRoom, TheSystemsMemoryFilesAreReadAndDamagedOnesTellNothing)
 {
     struct Case {
