@@ -6,6 +6,8 @@
 // file of that size: the time to the editor's first paint and how long the main thread stays
 // busy after it (the longest wait of a 10 ms timer and the moment the last wait over 100 ms
 // ended), watched until the code explorer shows the file's classes and functions.
+// ZENTU_BIGFILE_PAINTS=N times only the first paint, N runs with the file interleaved with N
+// with an empty file (e.g. ZENTU_BIGFILE_MB=50 ZENTU_BIGFILE_PAINTS=5).
 
 #include "app/zuProgram.h"
 #include "app/zuMainForm.h"
@@ -463,6 +465,31 @@ int main(int argc, char** argv)
     ::stat(BigFile.c_str(), &st);
     FileBytes = static_cast<size_t>(st.st_size);
     const double fileKb = static_cast<double>(FileBytes) / 1024;
+
+    // With ZENTU_BIGFILE_PAINTS=N, only the program's first paint: N runs with the file
+    // interleaved with N runs with an empty file, medians and ranges.
+    if (const char* paints = std::getenv("ZENTU_BIGFILE_PAINTS"); paints && std::atoi(paints) > 0) {
+        const std::string emptyFile = Folder + "/empty.php";
+        WritePhp(emptyFile, 0);
+        std::vector<double> big, empty;
+        for (int run = 0; run < std::atoi(paints); ++run) {
+            big.push_back(static_cast<double>(RunProgram(BigFile)[TProgramWatch::vPaint]) / 1000);
+            empty.push_back(static_cast<double>(RunProgram(emptyFile)[TProgramWatch::vPaint]) / 1000);
+        }
+        const auto spread = [](const std::vector<double>& times) {
+            const auto [low, high] = std::minmax_element(times.begin(), times.end());
+            char text[64];
+            std::snprintf(text, sizeof text, "%.0f ms (%.0f-%.0f)", TComparingReporter::Median(times) * 1000,
+                          *low * 1000, *high * 1000);
+            return std::string(text);
+        };
+        std::printf("program: first paint of the document of %zu bytes, %zu runs: %s; with an empty file %s\n", FileBytes,
+                    big.size(), spread(big).c_str(), spread(empty).c_str());
+        std::remove(emptyFile.c_str());
+        std::remove(BigFile.c_str());
+        ::rmdir(Folder.c_str());
+        return 0;
+    }
 
     // why: every figure that needs a Qt application comes from a child made before this
     // process has threads of its own.

@@ -3,7 +3,9 @@
 // of the lines changed against `diff`, two unrelated 3 MB files against `diff --minimal` (both
 // find a shortest script), two reorderings of the lines of one file (100,000 and 1,000,000 lines)
 // against `diff` (both settle for a near-shortest script), and how soon Cancel stops a long
-// comparison, with progress reported.
+// comparison, with progress reported. Then the first comparison of a process in the compare
+// window (the 20,000-line pair, until both panes are painted) beside the second one, each run in a
+// fresh probe process.
 
 #include "compare/CompareText.h"
 #include "compare/DiffUnit.h"
@@ -234,6 +236,70 @@ void CancelUnrelated(benchmark::State& state)
 }
 BENCHMARK(CancelUnrelated)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The probe's first and second comparison in milliseconds; empty when it failed.
+std::vector<double> ProbeCompare()
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return {};
+    std::string probe = ZENTU_COMPARE_PROBE;
+    std::string first = FileName("similar1.php");
+    std::string second = FileName("similar2.php");
+    char* argv[] = {probe.data(), first.data(), second.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, probe.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    std::string output;
+    if (failed == 0) {
+        char buffer[256];
+        for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+            output.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (failed != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    double times[2] = {};
+    if (std::sscanf(output.c_str(), "%lf %lf", &times[0], &times[1]) != 2)
+        return {};
+    return {times[0], times[1]};
+}
+
+std::vector<double> FirstTimes, SecondTimes;
+
+// Each iteration a fresh process; its time is the first comparison's.
+void FirstCompareInWindow(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const std::vector<double> times = ProbeCompare();
+        if (times.empty()) {
+            state.SkipWithError("the compare probe failed");
+            break;
+        }
+        FirstTimes.push_back(times[0]);
+        SecondTimes.push_back(times[1]);
+        state.SetIterationTime(times[0] / 1000);
+    }
+}
+BENCHMARK(FirstCompareInWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// "median ms (min-max)" of times in milliseconds.
+std::string Spread(const std::vector<double>& times)
+{
+    if (times.empty())
+        return "-";
+    const auto [low, high] = std::minmax_element(times.begin(), times.end());
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f ms (%.1f-%.1f)", TComparingReporter::Median(times), *low, *high);
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -266,6 +332,11 @@ int main(int argc, char** argv)
     }
     if (const double cancel = reporter.Find("CancelUnrelated"); cancel > 0)
         std::printf("Cancel due to the end of the comparison: %.1f ms on average (at most 100)\n", cancel * 1000);
+
+    if (!FirstTimes.empty())
+        std::printf("compare window, 20,000 lines, %zu fresh processes: first comparison %s, second %s: %.1fx\n",
+                    FirstTimes.size(), Spread(FirstTimes).c_str(), Spread(SecondTimes).c_str(),
+                    TComparingReporter::Median(FirstTimes) / TComparingReporter::Median(SecondTimes));
 
     for (const char* name : {"similar1.php", "similar2.php", "unrelated1.php", "unrelated2.php", "reordered100k1.php",
                              "reordered100k2.php", "reordered1m1.php", "reordered1m2.php"})

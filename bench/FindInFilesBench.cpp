@@ -4,6 +4,11 @@
 // grep's. The peers write to a pipe that is read to its end (GNU grep stops at the first hit when
 // its output is /dev/null). Then how long an abort takes to end a running search, and how soon
 // the first of very many hits comes.
+//
+// Ours against ripgrep at a size, interleaved: ZENTU_FIND_ROOT=FOLDER bench_findinfiles
+// --benchmark_filter='^(Ours|Ripgrep)Literal' --benchmark_repetitions=5
+// --benchmark_enable_random_interleaving=true; the ratios are of the medians. A larger tree: a
+// folder of 16 symbolic links to /usr/include (both follow links).
 
 #include "search/zuFindInFiles.h"
 #include "search/zuSearchResults.h"
@@ -40,11 +45,11 @@ struct THits {
 
 // Our search as the results window runs it, keeping each hit as the window keeps it; with
 // `lines`, the files and line numbers of the hits as well.
-THits OurSearch(TSearchOptions options, std::set<std::pair<std::string, int>>* lines = nullptr)
+THits OurSearch(TSearchOptions options, std::set<std::pair<std::string, int>>* lines = nullptr, unsigned threads = 0)
 {
     THits hits;
     std::vector<TSearchResult> kept;
-    TFindInFiles run(Word, options);
+    TFindInFiles run(Word, options, threads);
     run.OnHit = [&](const std::string& fileName, TSearchResult&& hit) {
         if (lines)
             lines->emplace(fileName, hit.LineNo);
@@ -105,11 +110,11 @@ std::set<std::pair<std::string, int>> ParseGrep(const std::string& output)
     return lines;
 }
 
-void Ours(benchmark::State& state, TSearchOptions options)
+void Ours(benchmark::State& state, TSearchOptions options, unsigned threads = 0)
 {
     THits hits;
     for (auto _ : state)
-        hits = OurSearch(options);
+        hits = OurSearch(options, nullptr, threads);
     state.counters["hits"] = static_cast<double>(hits.Hits);
     state.counters["files"] = static_cast<double>(hits.Files);
     state.counters["skipped"] = hits.Skipped;
@@ -128,6 +133,11 @@ void Peer(benchmark::State& state, const std::vector<std::string>& args)
 void OursLiteral(benchmark::State& state)
 {
     Ours(state, {soCaseSensitive});
+}
+// The search as it was with at most four threads, to show what the cores bring.
+void OursLiteralFourThreads(benchmark::State& state)
+{
+    Ours(state, {soCaseSensitive}, 4);
 }
 void RipgrepLiteral(benchmark::State& state)
 {
@@ -155,6 +165,7 @@ void GrepIgnoreCaseWholeWord(benchmark::State& state)
 }
 
 BENCHMARK(OursLiteral)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(OursLiteralFourThreads)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(RipgrepLiteral)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(GrepLiteral)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(OursIgnoreCase)->Unit(benchmark::kMillisecond)->MinTime(2);
@@ -307,10 +318,12 @@ int main(int argc, char** argv)
         const double x = reporter.Find(a);
         const double y = reporter.Find(b);
         if (x > 0 && y > 0)
-            std::printf("%s: %.2fx\n", what, x / y);
+            std::printf("%s: %.2fx; medians %s against %s\n", what, x / y, reporter.Spread(a).c_str(),
+                        reporter.Spread(b).c_str());
     };
-    ratio("OursLiteral", "RipgrepLiteral", "literal word against rg -F (at most 2)");
-    ratio("OursLiteral", "GrepLiteral", "literal word against grep -rF (below 1)");
+    ratio("OursLiteral/", "RipgrepLiteral", "literal word against rg -F (at most 1.1)");
+    ratio("OursLiteralFourThreads", "RipgrepLiteral", "literal word with four threads against rg -F");
+    ratio("OursLiteral/", "GrepLiteral", "literal word against grep -rF (below 1)");
     ratio("OursIgnoreCaseWholeWord", "GrepIgnoreCaseWholeWord", "case-insensitive whole word against grep -rniwF");
     ratio("OursIgnoreCaseWholeWord", "RipgrepIgnoreCaseWholeWord", "case-insensitive whole word against rg -iwF");
     return onlyOurs == 0 && onlyGrep == 0 ? 0 : 1;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <iterator>
+#include <sched.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -43,12 +44,25 @@ bool MatchesFileMask(std::string_view name, std::string_view mask)
     return mask == "*.*" || MatchesMask(name, mask);
 }
 
+unsigned TFindInFiles::DefaultThreads()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    unsigned cores = ::sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<unsigned>(CPU_COUNT(&set)) : 0;
+    // More cores than the set holds, or no affinity to be had.
+    if (cores == 0)
+        cores = std::max(std::thread::hardware_concurrency(), 1u);
+    // why: the searching thread walks the folders and hands the hits on; where cores are many it
+    // keeps one, as a thread that waits for it holds up every worker.
+    return cores > 2 ? cores - 1 : cores;
+}
+
 TFindInFiles::TFindInFiles(const std::string& searchText, TSearchOptions options, unsigned threads)
     : FSearchText(searchText), FOptions(options)
 {
     // The text is checked here, before any file.
     MakeSearcher();
-    FMaxThreads = threads > 0 ? threads : std::clamp(std::thread::hardware_concurrency(), 1u, DefaultThreads);
+    FMaxThreads = threads > 0 ? threads : DefaultThreads();
     FLastYield = std::chrono::steady_clock::now();
 }
 
@@ -92,7 +106,7 @@ void TFindInFiles::Work()
         job->Done = done;
         lastPass = std::chrono::steady_clock::now();
         // invariant: while the searching thread waits, it does not change the list of jobs.
-        if (FWaiting && FJobs.front().get() == job)
+        if (FWaitingFront == job || FWaitingLast == job)
             FJobDone.notify_one();
     };
     searcher->OnFound = [&](TSearcher&, int lineNo, std::string_view line, int sPos, int ePos) {
@@ -156,7 +170,9 @@ void TFindInFiles::Enqueue(std::unique_ptr<TJob> job)
                     }
                 }
             }
-            wake = FIdleThreads > 0;
+            // why: a wake for every file costs a switch of threads per file; one wake per batch
+            // is enough, as a woken thread wakes the next while files are left.
+            wake = FIdleThreads > 0 && FQueue.size() >= WakeBatch;
         }
     }
     if (wake)
@@ -182,12 +198,16 @@ void TFindInFiles::WaitForFront()
 {
     WakeWorkers();
     std::unique_lock lock(FLock);
-    const TJob& job = *FJobs.front();
-    const auto ready = [&job] { return job.Done || !job.Hits.empty(); };
+    const TJob& front = *FJobs.front();
+    // why: waking for every finished file costs a switch of threads per file; the files queued
+    // right behind the front end soon after it and are handed on with it.
+    const TJob& last = *FJobs[std::min(FJobs.size(), DeliverBatch) - 1];
+    const auto ready = [&front, &last] { return (front.Done && last.Done) || (!front.Done && !front.Hits.empty()); };
     if (!ready()) {
-        FWaiting = true;
+        FWaitingFront = &front;
+        FWaitingLast = &last;
         FJobDone.wait_for(lock, YieldInterval, ready);
-        FWaiting = false;
+        FWaitingFront = FWaitingLast = nullptr;
     }
 }
 

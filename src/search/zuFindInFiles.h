@@ -54,13 +54,13 @@ public:
     // A hit as the results list keeps it (very long lines cut around the hit).
     using THitEvent = std::function<void(const std::string& FileName, TSearchResult&& Hit)>;
 
-    // The most files searched at once unless the caller says otherwise: the machine's cores, up
-    // to this many (more gain little, as the disk and the walk set the pace, and the program's
-    // window keeps a core).
-    static constexpr unsigned DefaultThreads = 4;
+    // The most files searched at once unless the caller says otherwise: the cores this process
+    // may run on (its CPU affinity), less the one the searching thread keeps where there are
+    // more than two, so that a run pinned to some cores does not crowd them.
+    static unsigned DefaultThreads();
 
     // Raises what TSearcher::SetPattern raises. `threads`: the most files searched at once (0:
-    // DefaultThreads).
+    // DefaultThreads()).
     TFindInFiles(const std::string& searchText, TSearchOptions options, unsigned threads = 0);
     // Stops the workers; a file being searched is given up.
     ~TFindInFiles();
@@ -115,6 +115,10 @@ private:
     // what it found within HitPassInterval; the searching thread may yield after each batch.
     static constexpr size_t HitBatch = 4096;
     static constexpr std::chrono::milliseconds HitPassInterval{10};
+    // Files queued before idle threads are woken, and files the searching thread waits for at
+    // once (the front and those right behind it).
+    static constexpr size_t WakeBatch = 16;
+    static constexpr size_t DeliverBatch = 64;
 
     void Walk(const std::string& folder, const std::vector<std::string>& masks, bool recurse,
               std::vector<TFolderId>& path);
@@ -122,7 +126,7 @@ private:
     void Enqueue(std::unique_ptr<TJob> job);
     void EnqueueFailure(const std::string& name, const std::string& reason);
     void WakeWorkers();
-    // Waits a while for hits or the end of the job at the front.
+    // Waits a while for hits at the front, or the end of the front and of the jobs right behind it.
     void WaitForFront();
     // Hands on the hits found at the front, in order, and drops the finished jobs.
     void Deliver(TDeliver how);
@@ -144,10 +148,12 @@ private:
     std::condition_variable FJobDone;
     // Jobs not yet handed on, oldest first (only the searching thread changes the list).
     std::deque<std::unique_ptr<TJob>> FJobs;
-    // Jobs no thread has taken yet; guarded by FLock, as are the three below.
+    // Jobs no thread has taken yet; guarded by FLock, as are the four below.
     std::deque<TJob*> FQueue;
     size_t FIdleThreads = 0;
-    bool FWaiting = false;
+    // While the searching thread waits: the jobs whose progress it waits for.
+    const TJob* FWaitingFront = nullptr;
+    const TJob* FWaitingLast = nullptr;
     bool FStopping = false;
     unsigned FMaxThreads = 1;
     std::vector<std::thread> FThreads;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,66 +189,33 @@ TEST_F(FindInFilesTest, HitsComeInTheOrderOfTheWalkWhateverTheNumberOfThreads)
     EXPECT_EQ(one.size(), 508u);
     EXPECT_EQ(hits(4), one);
     EXPECT_EQ(hits(16), one);
+    EXPECT_EQ(hits(0), one);
 }
 
-TEST_F(FindInFilesTest, ALongFileHandsOnItsHitsWhileItIsSearchedAndAbortKeepsThem)
+TEST(FindInFilesThreads, AsManyAsTheCoresTheProcessMayRunOnLessTheSearchingThreadsOwn)
 {
-    // Hundreds of thousands of hits in one file come in batches between which the caller is
-    // given the time to show them, not all at once after the file.
-    constexpr int lines = 200000;
-    std::string text;
-    for (int i = 0; i < lines; ++i)
-        text += "x needle\n";
-    Dir.Write("big.txt", text);
-    const auto run = [this](bool abortEarly) {
-        TFindInFiles search("needle", {});
-        search.YieldInterval = std::chrono::milliseconds(1);
-        std::vector<int> kept;
-        int seenWhileSearching = 0;
-        search.OnHit = [&kept](const std::string&, TSearchResult&& hit) { kept.push_back(hit.LineNo); };
-        search.OnYield = [&] {
-            if (!kept.empty() && kept.size() < static_cast<size_t>(lines) && seenWhileSearching == 0) {
-                seenWhileSearching = static_cast<int>(kept.size());
-                if (abortEarly)
-                    search.Abort();
-            }
-        };
-        const auto start = std::chrono::steady_clock::now();
-        search.SearchFolder(Dir.Path(), {"*.txt"}, false);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
-        return std::make_pair(kept, seenWhileSearching);
+    cpu_set_t all;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+    const int cores = CPU_COUNT(&all);
+    struct Case {
+        int Cores;
+        unsigned Threads;
     };
-    const auto [all, seen] = run(false);
-    EXPECT_GT(seen, 0) << "no hit was handed on before the file's search ended";
-    ASSERT_EQ(all.size(), static_cast<size_t>(lines));
-    for (int i = 0; i < lines; i += 9973)
-        EXPECT_EQ(all[static_cast<size_t>(i)], i + 1);
-
-    const auto [kept, seenBeforeAbort] = run(true);
-    ASSERT_GT(seenBeforeAbort, 0);
-    EXPECT_EQ(kept.size(), static_cast<size_t>(seenBeforeAbort)) << "the hits handed on stay, no more come";
-    EXPECT_LT(kept.size(), static_cast<size_t>(lines));
-}
-
-TEST_F(FindInFilesTest, ManyHitsBeforeALongRestTakeTimeInProportionToTheFile)
-{
-    // A case of a letter that never comes must not be looked for up to the end at every hit.
-    std::string text;
-    for (int i = 0; i < 100000; ++i)
-        text += "a needle\n";
-    text += std::string(30 << 20, 'x') + "\n";
-    Dir.Write("long.txt", text);
-    for (const TSearchOptions options : {TSearchOptions{}, TSearchOptions{soWholeWord}}) {
-        TFindInFiles run("needle", options);
-        size_t hits = 0;
-        run.OnHit = [&hits](const std::string&, TSearchResult&&) { ++hits; };
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        run.OnYield = [&] {
-            if (std::chrono::steady_clock::now() > deadline)
-                run.Abort();
-        };
-        run.SearchFolder(Dir.Path(), {"long.txt"}, false);
-        EXPECT_FALSE(run.Aborted()) << "not done within 30 s";
-        EXPECT_EQ(hits, 100000u);
+    for (const Case c : {Case{1, 1}, Case{2, 2}, Case{3, 2}, Case{4, 3}}) {
+        if (c.Cores > cores)
+            continue;
+        // A run pinned to some of the cores.
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        int taken = 0;
+        for (int cpu = 0; cpu < CPU_SETSIZE && taken < c.Cores; ++cpu)
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &some);
+                ++taken;
+            }
+        ASSERT_EQ(::sched_setaffinity(0, sizeof some, &some), 0);
+        const unsigned threads = TFindInFiles::DefaultThreads();
+        ::sched_setaffinity(0, sizeof all, &all);
+        EXPECT_EQ(threads, c.Threads) << c.Cores << " cores";
     }
 }

@@ -1,4 +1,4 @@
-// Large buffers as mappings of their own, with huge-page advice.
+// Large buffers as mappings of their own.
 
 #include "SrcEdit/Source/text/SrcEditLargeBuffers.h"
 
@@ -24,11 +24,9 @@ void* Map(size_t bytes)
     void* p = ::mmap(nullptr, MappingSize(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
-#if defined(MADV_HUGEPAGE)
-    // Advice only: the kernel may ignore it. It covers the whole mapping, which stays one piece
-    // that a resize can move.
-    ::madvise(p, MappingSize(bytes), MADV_HUGEPAGE);
-#endif
+    // why: no huge-page advice. Where the kernel defragments only for advised mappings (the usual
+    // setting), each advised fault waits for memory to be compacted on a machine whose memory the
+    // file cache fills, which made the first paint of a 50 MB file 150 ms later.
     return p;
 }
 

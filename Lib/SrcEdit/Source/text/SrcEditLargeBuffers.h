@@ -1,8 +1,7 @@
 #pragma once
 // Buffers of a large file's text and line records. From a few megabytes on they are whole
-// mappings of their own: the kernel may back them with huge pages, which makes filling hundreds
-// of megabytes cost a few hundred page faults instead of tens of thousands, and growing one
-// moves its pages instead of copying them.
+// mappings of their own: growing one moves its pages instead of copying them, and freeing one
+// gives its memory back at once.
 
 #include <cstddef>
 #include <limits>
@@ -20,7 +19,7 @@ void ReleaseLargeBuffer(void* buffer, size_t bytes);
 std::shared_ptr<char[]> AllocateTextBuffer(size_t bytes);
 
 // A standard allocator whose large arrays are such buffers: a hash map sized for millions of
-// entries gets its bucket array in a few huge pages instead of thousands of small page faults.
+// entries gets its bucket array as a mapping of its own, given back whole when the map goes.
 // Small allocations, such as a map's nodes, come from the heap as with std::allocator.
 template <typename T>
 class TLargeBufferAllocator {
