@@ -292,24 +292,6 @@ TEST(HostileScript, AStoppedKeeperEndsWhenTheProgramIsKilled)
 
 namespace {
 
-// The processes whose command line is "sleep `argument`".
-std::vector<int> SleepersWith(const std::string& argument)
-{
-    std::vector<int> pids;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream in(entry.path() / "cmdline");
-        std::string program, first;
-        std::getline(in, program, '\0');
-        std::getline(in, first, '\0');
-        if (program == "sleep" && first == argument && ProcessAlive(std::stoi(name)))
-            pids.push_back(std::stoi(name));
-    }
-    return pids;
-}
-
 // The children of this process that have ended and wait to be collected.
 int ZombieChildren()
 {

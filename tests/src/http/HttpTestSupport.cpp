@@ -185,7 +185,7 @@ const std::string& SleeperDuration()
     return duration;
 }
 
-std::vector<int> Sleepers()
+std::vector<int> SleepersWith(const std::string& argument)
 {
     std::vector<int> pids;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
@@ -193,11 +193,16 @@ std::vector<int> Sleepers()
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
         std::ifstream in(entry.path() / "cmdline");
-        std::string program, argument;
+        std::string program, first;
         std::getline(in, program, '\0');
-        std::getline(in, argument, '\0');
-        if (program == "sleep" && argument == SleeperDuration() && ProcessAlive(std::stoi(name)))
+        std::getline(in, first, '\0');
+        if (program == "sleep" && first == argument && ProcessAlive(std::stoi(name)))
             pids.push_back(std::stoi(name));
     }
     return pids;
+}
+
+std::vector<int> Sleepers()
+{
+    return SleepersWith(SleeperDuration());
 }

@@ -74,3 +74,5 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 const std::string& SleeperDuration();
 // The sleepers with that argument still running.
 std::vector<int> Sleepers();
+// The processes whose command line is "sleep `argument`".
+std::vector<int> SleepersWith(const std::string& argument);
