@@ -344,6 +344,8 @@ void TTIFFGraphic::ReadBlock(TDecoder* decoder, std::uint32_t offset, std::uint3
     const TImageProperties& p = FImageProperties;
     const std::uint64_t size = lineBytes * rows;
     FStream->SetPosition(FBasePosition + offset);
+    // why: FillOrder 2 reverses the bits of every byte, whatever the compression, not of fax
+    // data alone; the fax decoders undo it themselves.
     const bool reverseBits = (p.Flags & ioReversed) && !IsFax(p.CompressionKind);
     if (!decoder) {
         // why: a strip cut off by the end of the file is a damaged file, not a picture.
@@ -448,6 +450,8 @@ void TTIFFGraphic::LoadFromStream(TStream& stream)
             InvalidImage(gesFormatTIFF);
         p.StripTotal = static_cast<std::uint32_t>(offsets.size());
         const std::uint64_t blockLine = (blockWidth * planeBits + 7) / 8;
+        // why: the predictor works per sample, so its stride is the sample count (two for grey
+        // or an index with an extra sample), not 1 for every count but 3 and 4.
         const std::uint32_t predictorSamples = planar ? 1 : (jpeg ? 3 : p.SampleCount);
         const bool predict = p.PredictorKind == 2 && p.CompressionKind != ckNone && !jpeg;
 
@@ -475,6 +479,7 @@ void TTIFFGraphic::LoadFromStream(TStream& stream)
                     continue;
                 const std::uint64_t offset = offsets[index];
                 std::uint64_t count = index < counts.size() ? counts[index] : 0;
+                // why: writers that leave the byte count out (or at 0) mean "up to the end of the file".
                 if (count == 0 && offset < fileSize)
                     count = fileSize - offset;
                 if (offset > fileSize)
