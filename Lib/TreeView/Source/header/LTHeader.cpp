@@ -49,7 +49,7 @@ void TLTHeaderWidget::paintEvent(QPaintEvent*)
 LPARAM TLTHeaderWidget::ClientPoint(const QPointF& local) const
 {
     const QPoint p = local.toPoint();
-    return MakeLParam(p.x(), p.y() - FHeader.Height());
+    return MakeLParam(p.x() - FHeader.Columns().RightToLeftOffset(), p.y() - FHeader.Height());
 }
 
 WPARAM TLTHeaderWidget::KeyFlags(const QMouseEvent* event) const
