@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
@@ -220,6 +221,19 @@ TEST(HeaderPaint, TheHeaderLiesAboveTheClientAreaAndTheVerticalScrollBar)
     EXPECT_LE(bar->mapTo(&tree, QPoint(0, 0)).y(), tree.frameWidth()) << "without a header the bar starts at the top";
 }
 
+class TPaintedRects : public QObject {
+public:
+    std::vector<QRect> Rects;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            Rects.push_back(static_cast<QPaintEvent*>(event)->rect());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 struct THeaderPlaceCase {
     const char* Name;
     Qt::LayoutDirection Direction;
@@ -277,6 +291,14 @@ TEST_P(HeaderPlace, EachCellStandsAboveItsColumnAndTakesItsClicks)
         QTest::mouseClick(header, Qt::LeftButton, {}, inside);
         EXPECT_EQ(clicked, std::vector<TColumnIndex>{column}) << "column " << column;
     }
+    // repainting one column's cell repaints where that cell is
+    QCoreApplication::processEvents();
+    TPaintedRects painted;
+    header->installEventFilter(&painted);
+    tree.Header().RepaintHeader(1);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(painted.Rects.empty());
+    EXPECT_EQ(painted.Rects.back().left(), std::max(0, headerLefts[1]));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeaderPlace,

@@ -211,7 +211,7 @@ void TLTHeader::RepaintHeader(TColumnIndex column, bool expandToBorder)
         FWidget->update();
         return;
     }
-    int left = c->AbsoluteLeft() + (c->IsFixed() ? 0 : FTree.OffsetX());
+    int left = c->AbsoluteLeft() + (c->IsFixed() ? 0 : FTree.OffsetX()) + FColumns->RightToLeftOffset();
     const int right = expandToBorder ? FWidget->width() : left + c->Width();
     FWidget->update(QRect(left, 0, right - left, FHeight));
 }
