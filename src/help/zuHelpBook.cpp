@@ -65,11 +65,14 @@ QUrl THelpBook::Contents() const
     return Page("index.html").value_or(QUrl::fromLocalFile(QStr(Folder() + "index.html")));
 }
 
-QUrl THelpBook::Index() const
+QUrl THelpBook::Index(const std::string& keyword) const
 {
     if (IsRemote())
         return Contents();
-    return Page("indexes.functions.html").value_or(Contents());
+    QUrl index = Page("indexes.functions.html").value_or(Contents());
+    if (!keyword.empty())
+        index.setFragment(QStr(keyword));
+    return index;
 }
 
 std::optional<QUrl> THelpBook::Keyword(const std::string& keyword) const

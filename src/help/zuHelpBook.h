@@ -25,8 +25,9 @@ public:
     bool IsRemote() const;
 
     QUrl Contents() const;
-    // The book's index (its contents when it has none).
-    QUrl Index() const;
+    // The book's index (its contents when it has none); a local index carries the keyword to go
+    // to as the address's fragment.
+    QUrl Index(const std::string& keyword = {}) const;
     // The page of a keyword; none when the book has no page for it. A web address always has one.
     std::optional<QUrl> Keyword(const std::string& keyword) const;
     // The page of a context number from the map; none when the map has no such number.

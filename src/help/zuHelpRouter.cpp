@@ -79,6 +79,10 @@ bool THelpRouter::HelpCommand(int command, std::intptr_t data)
         result = OnHelp(command, data, callHelp);
     if (!callHelp)
         return result;
+    // why: the application's help event carries help contexts only, so the help installed
+    // before the router hears of contexts; a context it shows ends the request.
+    if (command == HELP_CONTEXT && FSavedApplicationHelp && FSavedApplicationHelp(static_cast<int>(data)))
+        return true;
     if (ShowType == TShowType::stMain) {
         if (command == HELP_CONTEXTPOPUP)
             command = HELP_CONTEXT;
@@ -121,7 +125,7 @@ bool THelpRouter::Answer(int command, std::intptr_t data)
         return FViewer->ShowPage(data == 0 ? book.Contents() : book.Index());
     case HELP_KEY:
     case HELP_PARTIALKEY:
-        return FViewer->ShowPage(book.Index());
+        return FViewer->ShowPage(book.Index(data ? reinterpret_cast<const char*>(data) : ""));
     default:
         return false;
     }

@@ -7,12 +7,29 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace {
+
+bool AnchorNamed(const QTextDocument& document, const QString& name)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().anchorNames().contains(name))
+                return true;
+    return false;
+}
+
+} // namespace
 
 THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 {
@@ -69,7 +86,31 @@ bool THelpWindow::ShowPage(const QUrl& page)
     if (!FHome.isValid() || page.fileName() == QStringLiteral("index.html"))
         FHome = page;
     Browser->setSource(page);
+    const QString word = page.fragment(QUrl::FullyDecoded);
+    if (!word.isEmpty() && !AnchorNamed(*Browser->document(), word))
+        GoToWord(word);
     return true;
+}
+
+void THelpWindow::GoToWord(const QString& word)
+{
+    QTextDocument* document = Browser->document();
+    // why: an index lists each word as a link; the link that is the word itself is wanted, not
+    // an earlier, longer name that holds it (mb_strlen for strlen).
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isAnchor() || fragment.text().trimmed().compare(word, Qt::CaseInsensitive) != 0)
+                continue;
+            QTextCursor cursor(document);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            Browser->setTextCursor(cursor);
+            Browser->ensureCursorVisible();
+            return;
+        }
+    Browser->moveCursor(QTextCursor::Start);
+    Browser->find(word);
 }
 
 void THelpWindow::SetOwner(QWidget* owner)
@@ -117,6 +158,8 @@ void THelpWindow::ShowAbove(QWidget* owner)
     show();
     raise();
     activateWindow();
+    // why: a page opened at a word scrolls to it only once the window has its size.
+    Browser->ensureCursorVisible();
 }
 
 bool THelpWindow::eventFilter(QObject* watched, QEvent* event)

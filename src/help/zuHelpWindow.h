@@ -17,7 +17,8 @@ public:
     explicit THelpWindow(QWidget* parent = nullptr);
 
     QTextBrowser* Browser = nullptr;
-    // Shows the page; false when it is no readable local file.
+    // Shows the page; false when it is no readable local file. A fragment that is no anchor of
+    // the page names a word to go to there (an index at a keyword).
     bool ShowPage(const QUrl& page);
     // Web links followed from a page.
     std::function<void(const QUrl& page)> OnExternalLink;
@@ -32,6 +33,8 @@ protected:
 
 private:
     void SetOwner(QWidget* owner);
+    // Selects the link that is the word itself, else the word's first occurrence, and shows it.
+    void GoToWord(const QString& word);
 
     QUrl FHome;
     QPointer<QWidget> FOwner;

@@ -220,6 +220,8 @@ void TCCITTFax3Decoder::DecodeBlock(const std::uint8_t*& source, std::uint8_t*& 
     while (BitsRemain() && !TargetFull()) {
         if (!atLineStart) {
             // Seek the next end of line: eleven 0 bits, then up to the 1 bit.
+            // why: through the strip's last byte too: stopping once it is loaded would decode
+            // its leftover bits as runs from wherever the seek stood.
             for (int zeros = 0; zeros < 11 && BitsRemain();)
                 zeros = NextBit() ? 0 : zeros + 1;
             while (BitsRemain() && !NextBit()) {
@@ -232,6 +234,8 @@ void TCCITTFax3Decoder::DecodeBlock(const std::uint8_t*& source, std::uint8_t*& 
                 atLineStart = true;
                 break;
             }
+            // why: a code that no table holds ends the row too, not a run of 0 pixels: after
+            // damaged bits the next end of line is the first place to read colours from again.
             if (run < 0)
                 break;
             if (WriteRun(run))

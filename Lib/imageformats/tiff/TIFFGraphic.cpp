@@ -344,6 +344,8 @@ void TTIFFGraphic::ReadBlock(TDecoder* decoder, std::uint32_t offset, std::uint3
     const TImageProperties& p = FImageProperties;
     const std::uint64_t size = lineBytes * rows;
     FStream->SetPosition(FBasePosition + offset);
+    // why: FillOrder 2 reverses the bits of every byte, whatever the compression, not of fax
+    // data alone; the fax decoders undo it themselves.
     const bool reverseBits = (p.Flags & ioReversed) && !IsFax(p.CompressionKind);
     if (!decoder) {
         // why: a strip cut off by the end of the file is a damaged file, not a picture.
@@ -423,18 +425,33 @@ void TTIFFGraphic::LoadFromStream(TStream& stream)
             down = CeilDiv(height, blockRows);
             // the tiles cover at least the image; they must not need more than the data allows
             CheckImageSize(across * blockWidth, down * blockRows, planeBits * planes, fileSize, MaxExpansion, gesFormatTIFF);
-        } else {
-            blockRows = std::clamp<std::uint64_t>(p.StripRows.empty() ? height : p.StripRows[0], 1, height);
-            down = CeilDiv(height, blockRows);
         }
         const std::vector<std::uint32_t> offsets = directory.Numbers(tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS);
         const std::vector<std::uint32_t> counts = directory.Numbers(tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS);
+        // Each strip has the rows of its own RowsPerStrip value (the last one for the strips past
+        // the values); the last strip holds what remains of the image.
+        struct TStrip {
+            std::uint64_t Top, Rows;
+        };
+        std::vector<TStrip> strips;
+        if (!tiled) {
+            const std::uint64_t available = offsets.size() / planes;
+            for (std::uint64_t top = 0; top < height && strips.size() < available;) {
+                const std::uint64_t value = p.StripRows.empty() ? height : p.StripRows[std::min(strips.size(), p.StripRows.size() - 1)];
+                const std::uint64_t rows = std::min(value, height - top);
+                strips.push_back({top, rows});
+                top += rows;
+            }
+            down = strips.size();
+        }
         const std::uint64_t blocksPerPlane = across * down;
         // why: rows that no strip or tile holds would load as an unfinished picture.
-        if (offsets.size() < blocksPerPlane * planes)
+        if (offsets.size() < blocksPerPlane * planes || (!tiled && (strips.empty() || strips.back().Top + strips.back().Rows < height)))
             InvalidImage(gesFormatTIFF);
         p.StripTotal = static_cast<std::uint32_t>(offsets.size());
         const std::uint64_t blockLine = (blockWidth * planeBits + 7) / 8;
+        // why: the predictor works per sample, so its stride is the sample count (two for grey
+        // or an index with an extra sample), not 1 for every count but 3 and 4.
         const std::uint32_t predictorSamples = planar ? 1 : (jpeg ? 3 : p.SampleCount);
         const bool predict = p.PredictorKind == 2 && p.CompressionKind != ckNone && !jpeg;
 
@@ -455,11 +472,14 @@ void TTIFFGraphic::LoadFromStream(TStream& stream)
             for (std::uint64_t b = 0; b < blocksPerPlane; ++b) {
                 const std::uint64_t index = plane * blocksPerPlane + b;
                 p.StripIndex = static_cast<std::uint32_t>(index);
-                const std::uint64_t top = (b / across) * blockRows;
+                const std::uint64_t top = tiled ? (b / across) * blockRows : strips[b].Top;
                 const std::uint64_t left = (b % across) * blockWidth;
-                const std::uint64_t rows = tiled ? blockRows : std::min(blockRows, height - top);
+                const std::uint64_t rows = tiled ? blockRows : strips[b].Rows;
+                if (rows == 0)
+                    continue;
                 const std::uint64_t offset = offsets[index];
                 std::uint64_t count = index < counts.size() ? counts[index] : 0;
+                // why: writers that leave the byte count out (or at 0) mean "up to the end of the file".
                 if (count == 0 && offset < fileSize)
                     count = fileSize - offset;
                 if (offset > fileSize)

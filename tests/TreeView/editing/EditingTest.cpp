@@ -19,6 +19,7 @@ struct TFakeLink : ILTEditLink {
     bool Conclude = true;
     bool Abandon = true;
     int Placed = 0;
+    TRect LastPlace;
     std::vector<std::string> Calls;
 
     bool ShowEditor() override
@@ -43,7 +44,11 @@ struct TFakeLink : ILTEditLink {
     }
     TRect EditorBounds() override { return {}; }
     void RelayMessage(TMessage&) override {}
-    void PlaceEditor(const TRect&) override { ++Placed; }
+    void PlaceEditor(const TRect& r) override
+    {
+        ++Placed;
+        LastPlace = r;
+    }
 };
 
 class EditingFixture : public ::testing::Test {
@@ -155,3 +160,46 @@ TEST_F(EditingFixture, ScrollingMovesTheEditor)
     tree.SetOffsetY(-30);
     EXPECT_GT(link->Placed, before);
 }
+
+struct TGridEditorCase {
+    const char* Name;
+    Qt::LayoutDirection Direction;
+    TAlignment Alignment;
+    // The column edge the editor is widened to.
+    bool ToRightEdge;
+};
+
+class GridEditor : public EditingFixture, public ::testing::WithParamInterface<TGridEditorCase> {};
+
+// Under grid extensions the editor fills the cell from the text towards the edge the text grows to.
+TEST_P(GridEditor, ExtendsFromTheTextToTheColumnEdgeItsReadingGrowsTo)
+{
+    const TGridEditorCase& c = GetParam();
+    tree.setLayoutDirection(c.Direction);
+    tree.TreeOptions().SetMiscOptions(tree.TreeOptions().MiscOptions() + toGridExtensions);
+    tree.ContentWidth = 20;
+    TLazyTreeColumns& columns = tree.Header().Columns();
+    columns.AddColumn()->SetWidth(120);
+    TLazyTreeColumn* column = columns.AddColumn();
+    column->SetWidth(120);
+    column->SetAlignment(c.Alignment);
+    ASSERT_EQ(column->BiDiMode() != TBiDiMode::bdLeftToRight, c.Direction == Qt::RightToLeft);
+    ASSERT_TRUE(tree.BeginNodeEdit(tree.Root(0), 1));
+    int left = 0;
+    int right = 0;
+    columns.ColumnEdges(1, left, right);
+    const TRect& r = link->LastPlace;
+    EXPECT_EQ(c.ToRightEdge ? r.Right : r.Left, c.ToRightEdge ? right : left);
+    EXPECT_GE(r.Width(), tree.ContentWidth) << "the text stays inside";
+    EXPECT_TRUE(r.Left >= left && r.Right <= right) << "and the editor inside the column";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GridEditor,
+    ::testing::Values(TGridEditorCase{"LeftToRightLeftAligned", Qt::LeftToRight, TAlignment::taLeftJustify, true},
+                      TGridEditorCase{"LeftToRightRightAligned", Qt::LeftToRight, TAlignment::taRightJustify, false},
+                      TGridEditorCase{"LeftToRightCentred", Qt::LeftToRight, TAlignment::taCenter, false},
+                      TGridEditorCase{"RightToLeftLeftAligned", Qt::RightToLeft, TAlignment::taLeftJustify, false},
+                      TGridEditorCase{"RightToLeftRightAligned", Qt::RightToLeft, TAlignment::taRightJustify, true},
+                      TGridEditorCase{"RightToLeftCentred", Qt::RightToLeft, TAlignment::taCenter, false}),
+    [](const ::testing::TestParamInfo<TGridEditorCase>& info) { return std::string(info.param.Name); });

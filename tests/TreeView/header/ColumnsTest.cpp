@@ -10,7 +10,12 @@
 
 #include "Platform/files/Streams.h"
 
+#include <QCoreApplication>
+#include <QPaintEvent>
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -207,4 +212,96 @@ TEST(ColumnBlock, AStoredWidthBelowTheDefaultMinimumSurvives)
     other.Header().Columns().ReadColumnBlock(stream, 3);
     EXPECT_EQ(other.Header().Columns().ColumnAt(0)->Width(), 4);
     EXPECT_EQ(other.Header().Columns().ColumnAt(0)->MaxWidth(), 20000);
+}
+
+namespace {
+
+// The left edges of the parts of the rows that are painted while it listens.
+class TPaintLog : public QObject {
+public:
+    std::vector<int> Lefts;
+    bool Listening = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (Listening && event->type() == QEvent::Paint)
+            Lefts.push_back(static_cast<QPaintEvent*>(event)->rect().left());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+struct TAnimatedResizeCase {
+    const char* Name;
+    int Change;
+    int OffsetX;
+    // The strips painted along the way: none, or 32 of Change / 32 pixels.
+    bool Steps;
+};
+
+void PrintTo(const TAnimatedResizeCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class AnimatedColumnResize : public ::testing::TestWithParam<TAnimatedResizeCase> {};
+
+} // namespace
+
+TEST_P(AnimatedColumnResize, SlidesTheRestOfTheRowsIn32StepsAndEndsAtTheExactWidth)
+{
+    const TAnimatedResizeCase& c = GetParam();
+    TTestTree tree;
+    tree.Header().SetOptions(tree.Header().Options() + hoVisible);
+    TLazyTreeColumns& columns = tree.Header().Columns();
+    for (int i = 0; i < 3; ++i)
+        columns.AddColumn()->SetWidth(150);
+    tree.SetRootNodeCount(20);
+    tree.resize(300, 200);
+    tree.show();
+    QCoreApplication::processEvents();
+    tree.SetOffsetX(c.OffsetX);
+    ASSERT_EQ(tree.OffsetX(), c.OffsetX);
+    QCoreApplication::processEvents();
+    int left = 0;
+    int right = 0;
+    columns.ColumnEdges(0, left, right);
+    const int oldWidth = columns.ColumnAt(0)->Width();
+
+    TPaintLog log;
+    tree.viewport()->installEventFilter(&log);
+    log.Listening = true;
+    columns.AnimatedColumnResize(0, oldWidth + c.Change);
+    log.Listening = false;
+
+    EXPECT_EQ(columns.ColumnAt(0)->Width(), oldWidth + c.Change);
+    std::vector<int> expected;
+    const int step = c.Change / 32;
+    if (c.Steps)
+        for (int i = 0; i < 32; ++i)
+            expected.push_back(right + i * step + std::min(0, step));
+    EXPECT_EQ(log.Lefts, expected) << "the strip uncovered or covered by each step, from the column's edge on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AnimatedColumnResize,
+                         ::testing::Values(TAnimatedResizeCase{"Grows", 64, 0, true},
+                                           TAnimatedResizeCase{"Shrinks", -64, 0, true},
+                                           TAnimatedResizeCase{"GrowsByNoMultipleOf32", 45, 0, true},
+                                           TAnimatedResizeCase{"GrowsScrolled", 64, -40, true},
+                                           TAnimatedResizeCase{"ShrinksScrolled", -96, -40, true},
+                                           TAnimatedResizeCase{"LessThan32PixelsJumps", 20, 0, false},
+                                           TAnimatedResizeCase{"NoChangeDoesNothing", 0, 0, false}),
+                         [](const ::testing::TestParamInfo<TAnimatedResizeCase>& info) { return std::string(info.param.Name); });
+
+TEST(AnimatedColumnResizeLimits, AWidthBeyondTheLimitsStopsAtThem)
+{
+    TTestTree tree;
+    TLazyTreeColumn* column = tree.Header().Columns().AddColumn();
+    column->SetWidth(100);
+    column->SetMaxWidth(130);
+    tree.Header().Columns().AnimatedColumnResize(0, 500);
+    EXPECT_EQ(column->Width(), 130);
+    column->SetMinWidth(40);
+    tree.Header().Columns().AnimatedColumnResize(0, 0);
+    EXPECT_EQ(column->Width(), 40);
 }

@@ -10,9 +10,15 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -214,3 +220,91 @@ TEST(HeaderPaint, TheHeaderLiesAboveTheClientAreaAndTheVerticalScrollBar)
     EXPECT_FALSE(header->isVisible());
     EXPECT_LE(bar->mapTo(&tree, QPoint(0, 0)).y(), tree.frameWidth()) << "without a header the bar starts at the top";
 }
+
+class TPaintedRects : public QObject {
+public:
+    std::vector<QRect> Rects;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            Rects.push_back(static_cast<QPaintEvent*>(event)->rect());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+struct THeaderPlaceCase {
+    const char* Name;
+    Qt::LayoutDirection Direction;
+    int OffsetX;
+    bool FixedFirst;
+};
+
+void PrintTo(const THeaderPlaceCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class HeaderPlace : public ::testing::TestWithParam<THeaderPlaceCase> {};
+
+// Each header cell stands above its column's cells, also right to left, where the vertical
+// scroll bar sits left of the rows, below the header, and also when the rows are scrolled.
+TEST_P(HeaderPlace, EachCellStandsAboveItsColumnAndTakesItsClicks)
+{
+    const THeaderPlaceCase& c = GetParam();
+    THeaderTree tree;
+    tree.setLayoutDirection(c.Direction);
+    for (int i = 0; i < 3; ++i)
+        tree.Add(QStringLiteral("C%1").arg(i), 150)->SetStyle(TLazyTreeColumnStyle::vsOwnerDraw);
+    if (c.FixedFirst)
+        tree.Header().Columns().ColumnAt(0)->SetOptions(tree.Header().Columns().ColumnAt(0)->Options() + coFixed);
+    tree.Header().SetOptions(tree.Header().Options() + hoOwnerDraw);
+    tree.SetRootNodeCount(100);
+    tree.resize(300, 200);
+    tree.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(tree.verticalScrollBar()->isVisible());
+    tree.SetOffsetX(c.OffsetX);
+    ASSERT_EQ(tree.OffsetX(), c.OffsetX);
+    std::map<TColumnIndex, int> headerLefts;
+    tree.OnHeaderDraw = [&](TLTHeader*, TCanvas&, TColumnIndex column, TRect cell, bool, bool, int) {
+        headerLefts[column] = cell.Left;
+    };
+    QWidget* header = tree.Header().Widget();
+    header->repaint();
+    for (TColumnIndex column = 0; column < 2; ++column) {
+        ASSERT_TRUE(headerLefts.count(column)) << column;
+        int left = 0;
+        int right = 0;
+        tree.Header().Columns().ColumnEdges(column, left, right);
+        const QPoint overCell = header->mapTo(&tree, QPoint(headerLefts[column], 0));
+        const QPoint cell = tree.viewport()->mapTo(&tree, QPoint(left, 0));
+        EXPECT_EQ(overCell.x(), cell.x()) << "column " << column;
+        // a click a little inside the shown part of the header cell is a click on that column
+        const int clickX = std::min(right, tree.ClientWidth()) - 20;
+        const QPoint inside(header->mapFrom(&tree, tree.viewport()->mapTo(&tree, QPoint(clickX, 0))).x(), header->height() / 2);
+        std::vector<TColumnIndex> clicked;
+        tree.OnHeaderClick = [&](TLTHeader*, TColumnIndex clickedColumn, TMouseButton, TShiftState, int, int) {
+            clicked.push_back(clickedColumn);
+        };
+        QTest::mouseClick(header, Qt::LeftButton, {}, inside);
+        EXPECT_EQ(clicked, std::vector<TColumnIndex>{column}) << "column " << column;
+    }
+    // repainting one column's cell repaints where that cell is
+    QCoreApplication::processEvents();
+    TPaintedRects painted;
+    header->installEventFilter(&painted);
+    tree.Header().RepaintHeader(1);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(painted.Rects.empty());
+    EXPECT_EQ(painted.Rects.back().left(), std::max(0, headerLefts[1]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeaderPlace,
+                         ::testing::Values(THeaderPlaceCase{"LeftToRight", Qt::LeftToRight, 0, false},
+                                           THeaderPlaceCase{"LeftToRightScrolled", Qt::LeftToRight, -60, false},
+                                           THeaderPlaceCase{"RightToLeft", Qt::RightToLeft, 0, false},
+                                           THeaderPlaceCase{"RightToLeftScrolled", Qt::RightToLeft, -60, false},
+                                           THeaderPlaceCase{"RightToLeftFixedColumn", Qt::RightToLeft, -60, true}),
+                         [](const ::testing::TestParamInfo<THeaderPlaceCase>& info) { return std::string(info.param.Name); });

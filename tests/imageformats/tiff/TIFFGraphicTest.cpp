@@ -258,6 +258,93 @@ TEST(TIFFReader, MissingRowsPerStripIsOneStripAndCentimetresBecomeInches)
     EXPECT_NEAR(image->ImageProperties().ResolutionX, 299.72, 0.01);
 }
 
+struct TStripRowsCase {
+    const char* Name;
+    std::uint32_t Height;
+    std::vector<std::uint32_t> RowsPerStrip;
+    // The rows that each strip of the file holds.
+    std::vector<std::uint32_t> StripRows;
+};
+
+void PrintTo(const TStripRowsCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class TIFFStripRows : public testing::TestWithParam<TStripRowsCase> {};
+
+// A one-pixel-wide grey image whose row y has the value y + 1, cut into strips of the given rows.
+TEST_P(TIFFStripRows, EachStripHasTheRowsOfItsOwnValue)
+{
+    const TStripRowsCase& c = GetParam();
+    TTIFFBuilder tiff;
+    std::vector<std::uint32_t> offsets, counts;
+    std::uint32_t row = 0;
+    for (const std::uint32_t rows : c.StripRows) {
+        std::string data;
+        for (std::uint32_t i = 0; i < rows; ++i)
+            data += static_cast<char>(++row);
+        offsets.push_back(TTIFFBuilder::BlockOffset(tiff.AddBlock(data)));
+        counts.push_back(rows);
+    }
+    tiff.Add(256, LONG, {1});
+    tiff.Add(257, LONG, {c.Height});
+    tiff.Add(258, SHORT, {8});
+    tiff.Add(259, SHORT, {1});
+    tiff.Add(262, SHORT, {1});
+    tiff.Add(273, LONG, offsets);
+    tiff.Add(278, LONG, c.RowsPerStrip);
+    tiff.Add(279, LONG, counts);
+    const auto image = LoadFromBytes(TTIFFGraphic::ClassInfo(), tiff.Build());
+    ASSERT_EQ(image->Height(), static_cast<int>(c.Height));
+    for (std::uint32_t y = 0; y < c.Height; ++y)
+        EXPECT_EQ(image->Pixel(0, static_cast<int>(y)), RGBColor(y + 1, y + 1, y + 1)) << "row " << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TIFFStripRows,
+    testing::Values(TStripRowsCase{"ValuePerStrip", 6, {1, 2, 3}, {1, 2, 3}},
+                    TStripRowsCase{"LastValueServesTheStripsPastTheValues", 5, {1, 2}, {1, 2, 2}},
+                    TStripRowsCase{"LastStripHoldsTheRemainder", 5, {2}, {2, 2, 1}},
+                    TStripRowsCase{"StripOfNoRowsHoldsNothing", 3, {1, 0, 2}, {1, 0, 2}},
+                    TStripRowsCase{"ValueTallerThanTheImage", 3, {10}, {3}}),
+    [](const testing::TestParamInfo<TStripRowsCase>& info) { return std::string(info.param.Name); });
+
+TEST(TIFFReader, StripsThatDoNotReachTheLastRowAreRefused)
+{
+    // RowsPerStrip 1 over five rows needs five strips; two are there
+    TTIFFBuilder tiff = GreyTiff(1, 5, 1, "a");
+    tiff.Add(278, LONG, {1});
+    tiff.Add(273, LONG, {TTIFFBuilder::BlockOffset(0), TTIFFBuilder::BlockOffset(0)});
+    tiff.Add(279, LONG, {1, 1});
+    EXPECT_EQ(LoadError(tiff.Build()), Invalid);
+}
+
+// libtiff's own strips: tiffcp cuts a picture whose height is no multiple of the strip rows.
+class LibtiffStrips : public testing::TestWithParam<std::tuple<const char*, const char*>> {};
+
+TEST_P(LibtiffStrips, LoadAsLibtiffDecodesThem)
+{
+    const auto [compression, rows] = GetParam();
+    TempDir dir;
+    std::string pixels;
+    constexpr int width = 13, height = 23;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels += static_cast<char>((x * 19 + y * 11) & 0xFF);
+    const std::string pgm = dir.Write("picture.pgm", "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n" + pixels);
+    const std::string plain = dir.Write("plain.tif", RunTool("pnmtotiff", {pgm}).Output);
+    const std::string cut = dir.File("cut.tif");
+    ASSERT_EQ(RunTool("tiffcp", {"-c", compression, "-r", rows, plain, cut}).ExitCode, 0) << "tiffcp (libtiff-tools) is needed";
+    ExpectSameAsLibtiff(ReadWholeFile(cut));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LibtiffStrips,
+                         testing::Combine(testing::Values("none", "lzw", "packbits", "zip"), testing::Values("1", "4", "7", "22", "40")),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "Rows" + std::get<1>(info.param);
+                         });
+
 TEST(TIFFReader, SecondImageOfASingleImageFileIsNotThere)
 {
     TTIFFGraphic image;

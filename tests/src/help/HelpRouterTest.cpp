@@ -7,8 +7,11 @@
 
 #include "support/TempDir.h"
 
+#include "Platform/core/Application.h"
+
 #include <QApplication>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
@@ -178,6 +181,45 @@ TEST_F(HelpRouter, KeywordLookupInAManualFolder)
     EXPECT_EQ(Log.Pages, std::vector<std::string>{"file:indexes.functions.html"});
 }
 
+TEST_F(HelpRouter, TheHelpInstalledBeforeHearsOfContextsFirst)
+{
+    TApplication* app = Application();
+    ASSERT_NE(app, nullptr);
+    Router.reset();
+    std::vector<int> heard;
+    bool shows = true;
+    app->OnHelp = [&](int context) {
+        heard.push_back(context);
+        return shows;
+    };
+    Router = std::make_unique<THelpRouter>(nullptr);
+    Router->ViewerFactory = [this] { return std::make_unique<TRecordingViewer>(Log); };
+    Router->Helpfile = Book;
+
+    // the earlier help shows the context: the router shows nothing
+    EXPECT_TRUE(Router->HelpCommand(HELP_CONTEXT, 103));
+    EXPECT_TRUE(Log.Pages.empty());
+    // the application's own help request reaches it through the router too
+    EXPECT_TRUE(app->HelpContext(104));
+    EXPECT_TRUE(Log.Pages.empty());
+    Router->Helpfile = Book;
+    // it does not know the context: the router answers
+    shows = false;
+    EXPECT_TRUE(Router->HelpCommand(HELP_CONTEXT, 103));
+    EXPECT_EQ(Log.Pages, std::vector<std::string>{"file:dialog-goto.html"});
+    // a request that OnHelp ends never reaches it
+    Router->OnHelp = [](int, std::intptr_t, bool& callHelp) {
+        callHelp = false;
+        return true;
+    };
+    Router->HelpCommand(HELP_CONTEXT, 105);
+    EXPECT_EQ(heard, (std::vector<int>{103, 104, 103}));
+
+    Router.reset();
+    EXPECT_TRUE(static_cast<bool>(app->OnHelp)) << "the earlier help is back";
+    app->OnHelp = nullptr;
+}
+
 TEST_F(HelpRouter, KeywordLookupNeedsHtmlHelp)
 {
     Router->HelpType = THelpType::htWinhelp;
@@ -224,6 +266,47 @@ TEST(HelpViewer, LocalPagesShowInTheHelpWindowWebPagesReachTheBrowserOnce)
     }
     QApplication::processEvents();
     EXPECT_EQ(opened.size(), 1u) << "nothing opens after the viewer is gone";
+}
+
+TEST(HelpViewer, TheIndexOpensAtTheKeyword)
+{
+    TempDir dir;
+    QString entries;
+    for (int i = 0; i < 300; ++i)
+        entries += QStringLiteral("<p><a href=\"function.f%1.html\">f%1</a></p>").arg(i, 3, 10, QLatin1Char('0'));
+    // a longer name holding the word comes first; the word's own link is far down the page
+    entries += QStringLiteral("<p><a href=\"function.mb-strlen.html\">mb_strlen</a></p>"
+                              "<p><a href=\"function.strlen.html\">strlen</a></p><p><a name=\"tail\">end</a></p>");
+    dir.Write("manual/index.html", "<html>manual</html>");
+    dir.Write("manual/indexes.functions.html", "<html><body>" + entries.toStdString() + "</body></html>");
+    THelpRouter router(nullptr);
+    router.HelpType = THelpType::htHTMLhelp;
+    TProgramHelpViewer* viewer = nullptr;
+    router.ViewerFactory = [&viewer] {
+        auto made = std::make_unique<TProgramHelpViewer>([](const QUrl&) {});
+        viewer = made.get();
+        return made;
+    };
+    router.Helpfile = dir.Path() + "/manual/";
+    struct TIndexCase {
+        const char* Keyword;
+        const char* Selected;
+        const char* Link;
+    } cases[] = {{"strlen", "strlen", "function.strlen.html"},
+                 {"STRLEN", "strlen", "function.strlen.html"},
+                 {"mb_strlen", "mb_strlen", "function.mb-strlen.html"},
+                 {"f150", "f150", "function.f150.html"}};
+    for (const TIndexCase& c : cases) {
+        ASSERT_TRUE(router.ShowIndex(c.Keyword)) << c.Keyword;
+        ASSERT_NE(viewer, nullptr);
+        QTextBrowser* browser = viewer->Window()->Browser;
+        EXPECT_EQ(browser->textCursor().selectedText().toStdString(), c.Selected) << c.Keyword;
+        EXPECT_EQ(browser->textCursor().charFormat().anchorHref().toStdString(), c.Link) << c.Keyword;
+        QApplication::processEvents();
+        const QRect caret = browser->cursorRect();
+        EXPECT_TRUE(browser->viewport()->rect().contains(caret.center())) << c.Keyword << " is not in view";
+        EXPECT_GT(browser->verticalScrollBar()->value(), 0) << c.Keyword;
+    }
 }
 
 TEST(HelpViewer, EscapeClosesTheHelpWindow)

@@ -87,8 +87,11 @@ void TBaseLazyTree::PositionEditor()
         int left = 0;
         int right = 0;
         FHeader->Columns().ColumnEdges(FEditColumn, left, right);
-        const TAlignment alignment = FHeader->Columns().ColumnAt(FEditColumn)->Alignment();
-        if (alignment == TAlignment::taLeftJustify)
+        const TLazyTreeColumn* column = FHeader->Columns().ColumnAt(FEditColumn);
+        const TAlignment alignment = column->Alignment();
+        // Right to left the alignments are mirrored: a right-aligned text reads from the left.
+        const bool rightToLeft = column->BiDiMode() != TBiDiMode::bdLeftToRight;
+        if (alignment == (rightToLeft ? TAlignment::taRightJustify : TAlignment::taLeftJustify))
             r.Right = right;
         else
             r.Left = left;

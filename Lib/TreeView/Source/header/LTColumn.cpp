@@ -730,9 +730,11 @@ void TLazyTreeColumns::AnimatedColumnResize(TColumnIndex index, int newWidth)
         QWidget* header = FHeader.Widget();
         QWidget* rows = tree->viewport();
         for (int i = 0; step != 0 && i < 32; ++i) {
-            const int from = right + tree->OffsetX() + i * step;
+            // the column's edges are on screen already, scroll offset included
+            const int from = right + i * step;
+            const int headerFrom = from + RightToLeftOffset();
             if (header && header->isVisible())
-                header->scroll(step, 0, QRect(from, 0, std::max(0, header->width() - from), header->height()));
+                header->scroll(step, 0, QRect(headerFrom, 0, std::max(0, header->width() - headerFrom), header->height()));
             rows->scroll(step, 0, QRect(from, 0, std::max(0, rows->width() - from), rows->height()));
             rows->repaint(QRect(std::min(from, from + step), 0, std::abs(step), rows->height()));
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

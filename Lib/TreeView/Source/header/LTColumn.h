@@ -175,8 +175,11 @@ public:
     void WriteColumnBlock(TStream& stream) const;
 
     // Paints the part `r` of the header into `painter` (header coordinates: x as the tree's
-    // client area, y from the header's upper edge).
+    // client area moved right by RightToLeftOffset, y from the header's upper edge).
     virtual void PaintHeaderTo(QPainter& painter, const TRect& r);
+    // How far the header's x lies right of the client area's: right to left, the vertical
+    // scroll bar stands left of the client area, below the header.
+    int RightToLeftOffset() const;
     // Paints one column's cell with its left edge at x = 0, as the column drag image shows it.
     void PaintColumnImage(QPainter& painter, TColumnIndex column);
 

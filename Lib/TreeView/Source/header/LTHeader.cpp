@@ -49,7 +49,7 @@ void TLTHeaderWidget::paintEvent(QPaintEvent*)
 LPARAM TLTHeaderWidget::ClientPoint(const QPointF& local) const
 {
     const QPoint p = local.toPoint();
-    return MakeLParam(p.x(), p.y() - FHeader.Height());
+    return MakeLParam(p.x() - FHeader.Columns().RightToLeftOffset(), p.y() - FHeader.Height());
 }
 
 WPARAM TLTHeaderWidget::KeyFlags(const QMouseEvent* event) const
@@ -211,7 +211,7 @@ void TLTHeader::RepaintHeader(TColumnIndex column, bool expandToBorder)
         FWidget->update();
         return;
     }
-    int left = c->AbsoluteLeft() + (c->IsFixed() ? 0 : FTree.OffsetX());
+    int left = c->AbsoluteLeft() + (c->IsFixed() ? 0 : FTree.OffsetX()) + FColumns->RightToLeftOffset();
     const int right = expandToBorder ? FWidget->width() : left + c->Width();
     FWidget->update(QRect(left, 0, right - left, FHeight));
 }

@@ -17,6 +17,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
 
@@ -261,6 +262,15 @@ void TLazyTreeColumn::LayoutHeaderCell(const QFontMetrics& metrics, const TRect&
     glyphPos.Y += client.Top;
 }
 
+int TLazyTreeColumns::RightToLeftOffset() const
+{
+    const TBaseLazyTree* tree = Tree();
+    if (!tree || tree->layoutDirection() != Qt::RightToLeft)
+        return 0;
+    const QScrollBar* bar = tree->verticalScrollBar();
+    return bar && bar->isVisibleTo(tree) ? bar->width() : 0;
+}
+
 void TLazyTreeColumns::PaintHeaderTo(QPainter& painter, const TRect& r)
 {
     TBaseLazyTree& tree = *Tree();
@@ -300,10 +310,13 @@ void TLazyTreeColumns::PaintHeaderTo(QPainter& painter, const TRect& r)
 
     const std::vector<TLazyTreeColumn*> visible = VisibleColumnList();
     const bool bevel = tree.frameShape() != QFrame::NoFrame;
+    // why: fixed columns move by the right-to-left offset too, or they stand above the scroll
+    // bar instead of above their cells.
+    const int rightToLeftOffset = RightToLeftOffset();
     for (size_t i = 0; i < visible.size(); ++i) {
         TLazyTreeColumn* column = visible[i];
         const TColumnIndex index = column->Index();
-        const int left = column->AbsoluteLeft() + (column->IsFixed() ? 0 : tree.OffsetX());
+        const int left = column->AbsoluteLeft() + (column->IsFixed() ? 0 : tree.OffsetX()) + rightToLeftOffset;
         const TRect cell{left, 0, left + column->Width(), height};
         if (cell.Right <= r.Left)
             continue;
