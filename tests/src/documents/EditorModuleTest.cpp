@@ -21,6 +21,14 @@
 
 namespace {
 
+struct TExpectedColours {
+    TSrcCustomHighlighter* Highlighter;
+    const char* Attribute;
+    TColor Foreground;
+    TColor Background;
+    TFontStyles Style;
+};
+
 struct EditorModuleTest : ShellTest {
     TSrcHighlighterAttributes* Attribute(TSrcCustomHighlighter& highlighter, const std::string& name)
     {
@@ -30,6 +38,17 @@ struct EditorModuleTest : ShellTest {
         ADD_FAILURE() << "no attribute " << name;
         static TSrcHighlighterAttributes none("none");
         return &none;
+    }
+
+    void ExpectColours(const std::vector<TExpectedColours>& cases)
+    {
+        for (const TExpectedColours& c : cases) {
+            SCOPED_TRACE(c.Highlighter->Name() + " " + c.Attribute);
+            const TSrcHighlighterAttributes* attribute = Attribute(*c.Highlighter, c.Attribute);
+            EXPECT_EQ(attribute->Foreground(), c.Foreground);
+            EXPECT_EQ(attribute->Background(), c.Background);
+            EXPECT_EQ(attribute->Style(), c.Style);
+        }
     }
 };
 
@@ -183,14 +202,7 @@ TEST_F(EditorModuleTest, TheSqlDialectComesFromTheGeneralSection)
 TEST_F(EditorModuleTest, TheNewLanguagesStartWithTheIdesColours)
 {
     Start();
-    struct TExpected {
-        TSrcCustomHighlighter* Highlighter;
-        const char* Attribute;
-        TColor Foreground;
-        TColor Background;
-        TFontStyles Style;
-    };
-    const std::vector<TExpected> cases = {
+    const std::vector<TExpectedColours> cases = {
         {Module->SQL, "Comment", clSilver, clWhite, {}},
         {Module->SQL, "Reserved Word", clNavy, clWhite, {fsBold}},
         {Module->SQL, "Exception", clNone, clWhite, {fsItalic}},
@@ -208,27 +220,14 @@ TEST_F(EditorModuleTest, TheNewLanguagesStartWithTheIdesColours)
         {Module->Python, "String", clMaroon, clNone, {}},
         {Module->Python, "Documentation", clTeal, clNone, {}},
     };
-    for (const TExpected& c : cases) {
-        SCOPED_TRACE(c.Highlighter->Name() + " " + c.Attribute);
-        const TSrcHighlighterAttributes* attribute = Attribute(*c.Highlighter, c.Attribute);
-        EXPECT_EQ(attribute->Foreground(), c.Foreground);
-        EXPECT_EQ(attribute->Background(), c.Background);
-        EXPECT_EQ(attribute->Style(), c.Style);
-    }
+    ExpectColours(cases);
 }
 
 // The page languages start with the IDE's table; what no row names keeps the highlighter's own.
 TEST_F(EditorModuleTest, ThePageLanguagesStartWithTheIdesColours)
 {
     Start();
-    struct TExpected {
-        TSrcCustomHighlighter* Highlighter;
-        const char* Attribute;
-        TColor Foreground;
-        TColor Background;
-        TFontStyles Style;
-    };
-    const std::vector<TExpected> cases = {
+    const std::vector<TExpectedColours> cases = {
         {Module->PHP, "Comment", 0x000099FF, clWhite, {}},
         {Module->PHP, "Identifier", 0x0000CC99, clWhite, {}},
         {Module->PHP, "Reserved Word", clNavy, clWhite, {fsBold}},
@@ -261,13 +260,7 @@ TEST_F(EditorModuleTest, ThePageLanguagesStartWithTheIdesColours)
         {Module->XML, "Symbol", clBlack, clWhite, {}},
         {Module->XML, "Text", clBlack, clNone, {fsBold}},
     };
-    for (const TExpected& c : cases) {
-        SCOPED_TRACE(c.Highlighter->Name() + " " + c.Attribute);
-        const TSrcHighlighterAttributes* attribute = Attribute(*c.Highlighter, c.Attribute);
-        EXPECT_EQ(attribute->Foreground(), c.Foreground);
-        EXPECT_EQ(attribute->Background(), c.Background);
-        EXPECT_EQ(attribute->Style(), c.Style);
-    }
+    ExpectColours(cases);
 }
 
 // The page markers keep the scheme's own bold "Marker" attribute, recoloured; stored colours
