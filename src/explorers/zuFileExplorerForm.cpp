@@ -1,6 +1,8 @@
 #include "explorers/zuFileExplorerForm.h"
 
 #include "explorers/zuExplorerViewSetup.h"
+#include "explorers/zuProgramBitmaps.h"
+#include "explorers/zuWheelFocusGuard.h"
 
 #include "settings/zentuIniFiles.h"
 #include "settings/zuSettings.h"
@@ -63,6 +65,10 @@ void TFileExplorerForm::CreateContents()
 
     SetUpFileTreeView(*LocalTreeView);
     SetUpFileListView(*LocalListView);
+    const QImage background = ProgramBitmap("B1");
+    LocalTreeView->SetBackground(background);
+    LocalListView->SetBackground(background);
+    new TWheelFocusGuard(this, {LocalTreeView, LocalListView}); // owned by the window
     // A folder of many files is read on the enumeration thread; the window stays usable meanwhile.
     LocalListView->SetThreadedEnum(true);
 

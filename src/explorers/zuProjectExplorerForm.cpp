@@ -2,6 +2,8 @@
 
 #include "explorers/zuExplorerFiles.h"
 #include "explorers/zuExplorerViewSetup.h"
+#include "explorers/zuProgramBitmaps.h"
+#include "explorers/zuWheelFocusGuard.h"
 #include "ftp/explorer/zuFTPExplorerForm.h"
 #include "projects/zuCurrentProject.h"
 #include "projects/zuProjects.h"
@@ -140,6 +142,8 @@ void TProjectExplorerForm::CreateControls()
     Pages->addWidget(RemoteView);
 
     SetUpProjectLocalView(*LocalView);
+    LocalView->SetBackground(ProgramBitmap("B1"));
+    new TWheelFocusGuard(this, {LocalView}); // owned by the window
     LinkExplorerView(*LocalView, *FilterEdit, true);
     // A double-click opens a file in the editor, never through the desktop.
     LocalView->OnDblClick = [this](TObject*) { LocalViewDblClick(); };

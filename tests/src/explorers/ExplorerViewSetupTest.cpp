@@ -14,10 +14,12 @@
 #include "ShellBrowsing/Source/explorer/ExplorerViews.h"
 
 #include "ExLib/run/docking/vsnet/ExDockVSNetStyle.h"
+#include "Platform/controls/FilterComboBox.h"
 
 #include "support/TempDir.h"
 
 #include <QImage>
+#include <QWheelEvent>
 
 #include <map>
 #include <ostream>
@@ -262,6 +264,51 @@ TEST_F(FileExplorerViews, TheTreeHasNoHeaderAndSelectsSeveralSiblings)
     // Opening a zip file runs it, never browses into it.
     EXPECT_FALSE(Tree().Has(toBrowseExecuteZipFolder));
     EXPECT_TRUE(Tree().TreeOptions().PaintOptions().Contains(toShowBackground));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectLocalView, ShowsTheBackgroundPicture)
+{
+    ListedNames(View());
+    EXPECT_TRUE(ShowsBackgroundPicture(View()));
+}
+
+TEST_F(FileExplorerViews, BothViewsShowTheBackgroundPicture)
+{
+    ListedNames(List());
+    EXPECT_TRUE(ShowsBackgroundPicture(List()));
+    Tree().SetOffsetY(-100000);
+    EXPECT_TRUE(ShowsBackgroundPicture(Tree()));
+    Tree().SetOffsetY(0);
+}
+
+TEST_F(FileExplorerViews, TheWheelScrollsTheTreeOnlyWhileAViewOfTheWindowHasTheFocus)
+{
+    ListedNames(List());
+    Tree().SetOffsetY(-100);
+    const int top = Tree().OffsetY();
+    ASSERT_LT(top, 0);
+    const auto turn = [this] {
+        const QPointF at(20, 20);
+        QWheelEvent wheel(at, Tree().viewport()->mapToGlobal(at), QPoint(), QPoint(0, 360), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(Tree().viewport(), &wheel);
+    };
+    Form->activateWindow();
+    Form->FilterEdit->setFocus();
+    turn();
+    EXPECT_EQ(Tree().OffsetY(), top);
+    List().setFocus();
+    ASSERT_TRUE(WaitUntil([this] { return List().hasFocus(); }, 3000));
+    turn();
+    EXPECT_EQ(Tree().OffsetY(), top) << "the focused list takes the wheel";
+    Tree().setFocus();
+    ASSERT_TRUE(WaitUntil([this] { return Tree().hasFocus(); }, 3000));
+    turn();
+    EXPECT_GT(Tree().OffsetY(), top);
 }
 
 } // namespace
