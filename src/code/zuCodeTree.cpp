@@ -1,5 +1,7 @@
 #include "code/zuCodeTree.h"
 
+#include "explorers/zuProgramBitmaps.h"
+#include "explorers/zuWheelFocusGuard.h"
 #include "windows/zuToolWindowForm.h"
 
 #include "Platform/controls/AlignLayout.h"
@@ -13,7 +15,9 @@ TLazyStringTree* CreateCodeTree(TToolWindowForm& form, const std::string& name, 
     tree->SetNodeDataSize(nodeDataSize);
     tree->SetImages(images);
     TCustomLazyTreeOptions& options = tree->TreeOptions();
-    options.SetPaintOptions(options.PaintOptions() + toShowTreeLines + toShowButtons);
+    options.SetPaintOptions(options.PaintOptions() + toShowTreeLines + toShowButtons + toShowBackground);
+    tree->SetBackground(ProgramBitmap("B1"));
+    new TWheelFocusGuard(&form, {tree}); // owned by the form
     options.SetMiscOptions(options.MiscOptions() - toEditable);
     tree->OnGetImageIndex = [image = std::move(image)](TBaseLazyTree*, PLazyNode node, TLTImageKind kind, TColumnIndex,
                                                        bool&, int& index) {

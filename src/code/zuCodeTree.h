@@ -1,6 +1,7 @@
 #pragma once
 // The string tree that fills a code window (the code explorer's and the code library's): client
-// aligned in its form, with the per-node data of the window and its pictures, not editable.
+// aligned in its form, with the per-node data of the window and its pictures, not editable, on
+// the background picture "B1", scrolled by the wheel only while it has the focus.
 
 #include "TreeView/Source/strings/LazyStringTree.h"
 

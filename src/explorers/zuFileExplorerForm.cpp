@@ -1,5 +1,9 @@
 #include "explorers/zuFileExplorerForm.h"
 
+#include "explorers/zuExplorerViewSetup.h"
+#include "explorers/zuProgramBitmaps.h"
+#include "explorers/zuWheelFocusGuard.h"
+
 #include "settings/zentuIniFiles.h"
 #include "settings/zuSettings.h"
 
@@ -59,18 +63,12 @@ void TFileExplorerForm::CreateContents()
     FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
     layout->addWidget(FilterEdit);
 
-    // The tree from the desktop down, several siblings selectable, following the list.
-    LocalTreeView->SetFileObjects({TFileObject::foFolders, TFileObject::foHidden});
-    TCustomLazyTreeOptions& treeOptions = LocalTreeView->TreeOptions();
-    treeOptions.SetSelectionOptions({toMultiSelect, toSiblingSelectConstraint});
-    // The files of one folder, hidden ones included, no subfolders; report mode.
-    LocalListView->SetFileObjects({TFileObject::foNonFolders, TFileObject::foHidden});
-    LocalListView->SetColumnDetails(TColumnDetailType::cdVETColumns);
-    // why: a double-click opens a file in the editor (OnDblClick), never through the desktop.
-    TVETMiscOptions misc = LocalListView->VETMiscOptions();
-    misc.Include(toListviewLimitBrowseToRoot);
-    misc.Exclude(toExecuteOnDblClk);
-    LocalListView->SetVETMiscOptions(misc);
+    SetUpFileTreeView(*LocalTreeView);
+    SetUpFileListView(*LocalListView);
+    const QImage background = ProgramBitmap("B1");
+    LocalTreeView->SetBackground(background);
+    LocalListView->SetBackground(background);
+    new TWheelFocusGuard(this, {LocalTreeView, LocalListView}); // owned by the window
     // A folder of many files is read on the enumeration thread; the window stays usable meanwhile.
     LocalListView->SetThreadedEnum(true);
 

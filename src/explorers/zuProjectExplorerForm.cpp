@@ -1,6 +1,9 @@
 #include "explorers/zuProjectExplorerForm.h"
 
 #include "explorers/zuExplorerFiles.h"
+#include "explorers/zuExplorerViewSetup.h"
+#include "explorers/zuProgramBitmaps.h"
+#include "explorers/zuWheelFocusGuard.h"
 #include "ftp/explorer/zuFTPExplorerForm.h"
 #include "projects/zuCurrentProject.h"
 #include "projects/zuProjects.h"
@@ -138,9 +141,9 @@ void TProjectExplorerForm::CreateControls()
     RemoteView->OnStateChange = [this] { UpdateConnectImage(); };
     Pages->addWidget(RemoteView);
 
-    // Folders and files below the project's folder, the folder itself not shown.
-    LocalView->SetFileObjects({TFileObject::foFolders, TFileObject::foNonFolders, TFileObject::foHidden});
-    LocalView->SetVETFolderOptions({toFoldersExpandable, toHideRootFolder});
+    SetUpProjectLocalView(*LocalView);
+    LocalView->SetBackground(ProgramBitmap("B1"));
+    new TWheelFocusGuard(this, {LocalView}); // owned by the window
     LinkExplorerView(*LocalView, *FilterEdit, true);
     // A double-click opens a file in the editor, never through the desktop.
     LocalView->OnDblClick = [this](TObject*) { LocalViewDblClick(); };

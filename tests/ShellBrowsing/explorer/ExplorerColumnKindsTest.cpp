@@ -1,6 +1,6 @@
 // What each column of an explorer shows: the kind a column carries (its caption, width and
 // alignment follow it), application columns beside the built ones, and how a column build
-// ends when the application's handler fails.
+// ends when the application's handler fails, and which columns a form stream keeps.
 
 #include "ShellBrowsing/explorer/ExplorerTestSupport.h"
 
@@ -8,6 +8,9 @@
 
 #include "TreeView/Source/header/LTColumn.h"
 #include "TreeView/Source/header/LTHeader.h"
+
+#include "Platform/files/PropertyStream.h"
+#include "Platform/files/Streams.h"
 
 #include <map>
 #include <stdexcept>
@@ -150,4 +153,40 @@ TEST_F(ExplorerColumnKinds, AFailingHeaderHandlerLeavesNoUpdateOpen)
     list->OnHeaderRebuild = nullptr;
     list->RebuildColumns();
     EXPECT_GT(list->Header().Columns().Count(), 0);
+}
+
+TEST_F(ExplorerColumnKinds, AFormStreamKeepsTheExplorersOwnColumnsButNeverTheShells)
+{
+    MakeFile("a.txt");
+    auto shell = MakeList(Dir());
+    ASSERT_EQ(shell->ColumnDetails(), TColumnDetailType::cdShellColumns);
+    TMemoryStream nothing;
+    TWriter shellWriter(nothing);
+    shell->WriteStreamedProperties(shellWriter);
+    EXPECT_EQ(nothing.Size(), 0) << "the shell's columns are the folder's, never stored";
+
+    TTestListview own;
+    WithoutThreads(own);
+    own.SetColumnDetails(TColumnDetailType::cdVETColumns);
+    VETColumn(own, 2)->SetWidth(200);
+    TMemoryStream stream;
+    TWriter writer(stream);
+    own.WriteStreamedProperties(writer);
+    ASSERT_GT(stream.Size(), 0);
+
+    TTestListview read;
+    WithoutThreads(read);
+    read.SetColumnDetails(TColumnDetailType::cdUser);
+    stream.SetPosition(0);
+    TReader reader(stream);
+    const std::string name = reader.ReadStr();
+    EXPECT_EQ(name, "Columns");
+    ASSERT_TRUE(read.ReadStreamedProperty(name, reader));
+    ASSERT_EQ(read.Header().Columns().Count(), own.Header().Columns().Count());
+    for (int i = 0; i < own.Header().Columns().Count(); ++i) {
+        EXPECT_EQ(VETColumn(read, i)->ColumnDetails(), VETColumn(own, i)->ColumnDetails()) << i;
+        EXPECT_EQ(VETColumn(read, i)->Text(), VETColumn(own, i)->Text()) << i;
+        EXPECT_EQ(VETColumn(read, i)->Width(), VETColumn(own, i)->Width()) << i;
+    }
+    EXPECT_EQ(VETColumn(read, 2)->Width(), 200) << "the stored width, not the kind's";
 }

@@ -1,6 +1,6 @@
 // The explorer's option sets and colours: the rules each setter keeps, what a change switches
 // (threads, image lists, rebuilds, the size column's alignment, repaints), copying between
-// explorers, and a tree that is still loading.
+// explorers and from options of no tree, and a tree that is still loading.
 
 #include "ShellBrowsing/explorer/ExplorerTestSupport.h"
 
@@ -204,4 +204,29 @@ TEST_F(ExplorerOptionSetters, OptionsCopyBetweenExplorersWithTheirRules)
     EXPECT_EQ(target.VETImageOptions(), source.VETImageOptions());
     EXPECT_EQ(target.VETSyncOptions(), TVETSyncOptions{toSelectTarget});
     EXPECT_EQ(target.TreeOptions().SelectionOptions(), source.TreeOptions().SelectionOptions());
+}
+
+TEST_F(ExplorerOptionSetters, OptionsOfNoTreeHoldTheirSetsAndATreeActsOnThemWhenTheyAreAssigned)
+{
+    TShellExplorerTreeOptions loose(nullptr);
+    EXPECT_EQ(loose.VETFolderOptions(), TVETFolderOptions{toFoldersExpandable});
+    loose.SetVETFolderOptions({toFoldersExpandable, toHideRootFolder});
+    // Without a tree the rules that act on a tree do not run: the set stays as given.
+    loose.SetVETMiscOptions({toTrackChangesInMappedDrives});
+    loose.SetVETImageOptions({toMarkCutAndCopy});
+    loose.SetVETSyncOptions({toExpandTarget});
+    EXPECT_EQ(loose.VETFolderOptions(), (TVETFolderOptions{toFoldersExpandable, toHideRootFolder}));
+    EXPECT_EQ(loose.VETMiscOptions(), TVETMiscOptions{toTrackChangesInMappedDrives});
+    EXPECT_EQ(loose.VETImageOptions(), TVETImageOptions{toMarkCutAndCopy});
+    EXPECT_EQ(loose.VETSyncOptions(), TVETSyncOptions{toExpandTarget});
+
+    MakeFile("a.txt");
+    auto list = MakeList(Dir());
+    ASSERT_NE(list->Images(), nullptr);
+    list->TreeOptions().Assign(loose);
+    EXPECT_EQ(list->Images(), nullptr) << "the tree dropped its images with toImages";
+    EXPECT_TRUE(list->ChangeNotifierOn()) << "tracking brought the notifier along";
+    EXPECT_EQ(list->VETMiscOptions(), (TVETMiscOptions{toTrackChangesInMappedDrives, toChangeNotifierThread}));
+    EXPECT_EQ(list->VETSyncOptions(), TVETSyncOptions{toExpandTarget});
+    EXPECT_EQ(RowNames(*list), (std::vector<std::string>{"a.txt"}));
 }

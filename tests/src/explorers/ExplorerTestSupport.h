@@ -1,17 +1,22 @@
 #pragma once
-// Helpers of the explorer window tests: waiting while posted messages arrive and the names a
-// view lists.
+// Helpers of the explorer window tests: waiting while posted messages arrive, the names a view
+// lists, and whether a view shows the background picture.
 
 #include "support/WaitFor.h"
 #include "ShellBrowsing/Source/explorer/ShellExplorerTree.h"
 
 #include "TreeView/Source/header/LTHeader.h"
 
+#include "explorers/zuProgramBitmaps.h"
+
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
+#include <QImage>
 #include <QTest>
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,4 +70,25 @@ inline void DoubleClickRow(TCustomShellExplorerTree& view, PLazyNode node)
     QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Whether the lower right corner of the view, where no row reaches, shows the picture "B1":
+// more than one colour, all of them the picture's.
+inline bool ShowsBackgroundPicture(QAbstractScrollArea& view)
+{
+    view.viewport()->update();
+    const QImage shown = view.viewport()->grab().toImage();
+    const QImage tile = ProgramBitmap("B1");
+    std::set<QRgb> tileColours;
+    for (int y = 0; y < tile.height(); ++y)
+        for (int x = 0; x < tile.width(); ++x)
+            tileColours.insert(tile.pixel(x, y));
+    std::set<QRgb> seen;
+    for (int y = shown.height() - 40; y < shown.height() - 2; ++y)
+        for (int x = shown.width() - 60; x < shown.width() - 2; ++x) {
+            if (!tileColours.contains(shown.pixel(x, y)))
+                return false;
+            seen.insert(shown.pixel(x, y));
+        }
+    return seen.size() > 1;
 }

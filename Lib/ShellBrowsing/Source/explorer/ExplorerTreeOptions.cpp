@@ -26,16 +26,46 @@ void TCustomShellExplorerTreeOptions::SetSelectionOptions(TLTSelectionOptions va
     TCustomStringTreeOptions::SetSelectionOptions(value);
 }
 
-TVETFolderOptions TCustomShellExplorerTreeOptions::VETFolderOptions() const { return FTree->VETFolderOptions(); }
-void TCustomShellExplorerTreeOptions::SetVETFolderOptions(TVETFolderOptions value) { FTree->SetVETFolderOptions(value); }
-TVETShellOptions TCustomShellExplorerTreeOptions::VETShellOptions() const { return FTree->VETShellOptions(); }
-void TCustomShellExplorerTreeOptions::SetVETShellOptions(TVETShellOptions value) { FTree->SetVETShellOptions(value); }
-TVETMiscOptions TCustomShellExplorerTreeOptions::VETMiscOptions() const { return FTree->VETMiscOptions(); }
-void TCustomShellExplorerTreeOptions::SetVETMiscOptions(TVETMiscOptions value) { FTree->SetVETMiscOptions(value); }
-TVETImageOptions TCustomShellExplorerTreeOptions::VETImageOptions() const { return FTree->VETImageOptions(); }
-void TCustomShellExplorerTreeOptions::SetVETImageOptions(TVETImageOptions value) { FTree->SetVETImageOptions(value); }
-TVETSyncOptions TCustomShellExplorerTreeOptions::VETSyncOptions() const { return FTree->VETSyncOptions(); }
-void TCustomShellExplorerTreeOptions::SetVETSyncOptions(TVETSyncOptions value) { FTree->SetVETSyncOptions(value); }
+void TCustomShellExplorerTreeOptions::SetVETFolderOptions(TVETFolderOptions value)
+{
+    const TVETFolderOptions old = FFolderOptions;
+    FFolderOptions = value;
+    if (FTree)
+        FTree->FolderOptionsChanged(old);
+}
+
+void TCustomShellExplorerTreeOptions::SetVETShellOptions(TVETShellOptions value)
+{
+    const TVETShellOptions old = FShellOptions;
+    FShellOptions = value;
+    if (FTree)
+        FTree->ShellOptionsChanged(old);
+}
+
+void TCustomShellExplorerTreeOptions::SetVETMiscOptions(TVETMiscOptions value)
+{
+    const TVETMiscOptions old = FMiscOptions;
+    FMiscOptions = value;
+    if (!FTree)
+        return;
+    // why: changes on mapped drives arrive only through the change notifier.
+    if (value.Contains(toTrackChangesInMappedDrives) && !old.Contains(toTrackChangesInMappedDrives) &&
+        !old.Contains(toChangeNotifierThread))
+        FMiscOptions.Include(toChangeNotifierThread);
+    if (old.Contains(toChangeNotifierThread) == FMiscOptions.Contains(toChangeNotifierThread))
+        return;
+    if (!FMiscOptions.Contains(toChangeNotifierThread))
+        FMiscOptions.Exclude(toTrackChangesInMappedDrives);
+    FTree->SetChangeNotifierThread(FMiscOptions.Contains(toChangeNotifierThread));
+}
+
+void TCustomShellExplorerTreeOptions::SetVETImageOptions(TVETImageOptions value)
+{
+    const TVETImageOptions old = FImageOptions;
+    FImageOptions = value;
+    if (FTree)
+        FTree->ImageOptionsChanged(old);
+}
 
 void TCustomShellExplorerTreeOptions::Assign(const TPersistent& source)
 {

@@ -14,6 +14,7 @@ class TCustomShellExplorerTree;
 
 class TCustomShellExplorerTreeOptions : public TCustomStringTreeOptions {
 public:
+    // `owner` may be nil: options of no tree only hold their sets.
     explicit TCustomShellExplorerTreeOptions(TCustomShellExplorerTree* owner);
 
     // toAutoSort is always removed.
@@ -25,17 +26,21 @@ public:
     // own flag: the explorer's read-only flag (toVETReadOnly) is the one it honours.
     void Assign(const TPersistent& source) override;
 
-    // The explorer's sets, kept by the tree (see its setters).
-    TVETFolderOptions VETFolderOptions() const;
+    // The explorer's sets. Each setter stores the new set first; then, when the options belong
+    // to a tree, the tree acts on the bits that changed (threads, image lists, change
+    // notification, a rebuild of the nodes).
+    TVETFolderOptions VETFolderOptions() const { return FFolderOptions; }
     void SetVETFolderOptions(TVETFolderOptions value);
-    TVETShellOptions VETShellOptions() const;
+    TVETShellOptions VETShellOptions() const { return FShellOptions; }
     void SetVETShellOptions(TVETShellOptions value);
-    TVETMiscOptions VETMiscOptions() const;
+    // toTrackChangesInMappedDrives brings toChangeNotifierThread along; switching the notifier
+    // off drops it.
+    TVETMiscOptions VETMiscOptions() const { return FMiscOptions; }
     void SetVETMiscOptions(TVETMiscOptions value);
-    TVETImageOptions VETImageOptions() const;
+    TVETImageOptions VETImageOptions() const { return FImageOptions; }
     void SetVETImageOptions(TVETImageOptions value);
-    TVETSyncOptions VETSyncOptions() const;
-    void SetVETSyncOptions(TVETSyncOptions value);
+    TVETSyncOptions VETSyncOptions() const { return FSyncOptions; }
+    void SetVETSyncOptions(TVETSyncOptions value) { FSyncOptions = value; }
 
 protected:
     // Copies every set, the explorer's through their setters (the sync set directly).
@@ -43,6 +48,11 @@ protected:
 
 private:
     TCustomShellExplorerTree* FTree;
+    TVETFolderOptions FFolderOptions{toFoldersExpandable};
+    TVETShellOptions FShellOptions;
+    TVETMiscOptions FMiscOptions;
+    TVETImageOptions FImageOptions;
+    TVETSyncOptions FSyncOptions;
 };
 using TShellExplorerTreeOptions = TCustomShellExplorerTreeOptions;
 

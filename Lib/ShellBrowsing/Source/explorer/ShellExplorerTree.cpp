@@ -91,11 +91,11 @@ void TCustomShellExplorerTree::AssignDefaultOptions()
 {
     TCustomLazyTreeOptions& options = TreeOptions();
     options.SetPaintOptions({toShowButtons, toShowTreeLines, toUseBlendedImages, toGhostedIfUnfocused});
-    FFolderOptions = {toFoldersExpandable};
-    FShellOptions = {toRightAlignSizeColumn, toContextMenus};
-    FMiscOptions = {toBrowseExecuteFolder, toBrowseExecuteFolderShortcut, toBrowseExecuteZipFolder, toExecuteOnDblClk};
-    FImageOptions = {toImages, toMarkCutAndCopy};
-    FSyncOptions = {toCollapseTargetFirst, toExpandTarget, toSelectTarget};
+    SetVETFolderOptions({toFoldersExpandable});
+    SetVETShellOptions({toRightAlignSizeColumn, toContextMenus});
+    SetVETMiscOptions({toBrowseExecuteFolder, toBrowseExecuteFolderShortcut, toBrowseExecuteZipFolder, toExecuteOnDblClk});
+    SetVETImageOptions({toImages, toMarkCutAndCopy});
+    SetVETSyncOptions({toCollapseTargetFirst, toExpandTarget, toSelectTarget});
 }
 
 void TCustomShellExplorerTree::ApplyRegistrations()
@@ -105,10 +105,9 @@ void TCustomShellExplorerTree::ApplyRegistrations()
     SetChangeNotifierThread(Has(toChangeNotifierThread));
 }
 
-void TCustomShellExplorerTree::SetVETFolderOptions(TVETFolderOptions value)
+void TCustomShellExplorerTree::FolderOptionsChanged(TVETFolderOptions old)
 {
-    const TVETFolderOptions old = FFolderOptions;
-    FFolderOptions = value;
+    const TVETFolderOptions value = VETFolderOptions();
     if (Loading())
         return;
     if (old.Contains(toThreadedExpandMark) != value.Contains(toThreadedExpandMark))
@@ -128,10 +127,9 @@ void TCustomShellExplorerTree::Loaded()
     RebuildTree();
 }
 
-void TCustomShellExplorerTree::SetVETShellOptions(TVETShellOptions value)
+void TCustomShellExplorerTree::ShellOptionsChanged(TVETShellOptions old)
 {
-    const TVETShellOptions old = FShellOptions;
-    FShellOptions = value;
+    const TVETShellOptions value = VETShellOptions();
     // The context menu manager follows toContextMenus by itself.
     if (old.Contains(toRightAlignSizeColumn) != value.Contains(toRightAlignSizeColumn)) {
         AlignSizeColumns();
@@ -139,24 +137,9 @@ void TCustomShellExplorerTree::SetVETShellOptions(TVETShellOptions value)
     }
 }
 
-void TCustomShellExplorerTree::SetVETMiscOptions(TVETMiscOptions value)
+void TCustomShellExplorerTree::ImageOptionsChanged(TVETImageOptions old)
 {
-    const TVETMiscOptions old = FMiscOptions;
-    // why: changes on mapped drives arrive only through the change notifier.
-    if (value.Contains(toTrackChangesInMappedDrives) && !old.Contains(toTrackChangesInMappedDrives) &&
-        !old.Contains(toChangeNotifierThread))
-        value.Include(toChangeNotifierThread);
-    if (!value.Contains(toChangeNotifierThread))
-        value.Exclude(toTrackChangesInMappedDrives);
-    FMiscOptions = value;
-    if (old.Contains(toChangeNotifierThread) != value.Contains(toChangeNotifierThread))
-        SetChangeNotifierThread(Has(toChangeNotifierThread));
-}
-
-void TCustomShellExplorerTree::SetVETImageOptions(TVETImageOptions value)
-{
-    const TVETImageOptions old = FImageOptions;
-    FImageOptions = value;
+    const TVETImageOptions value = VETImageOptions();
     if (old.Contains(toImages) != value.Contains(toImages) || old.Contains(toLargeImages) != value.Contains(toLargeImages))
         SetImages(Has(toImages) ? (Has(toLargeImages) ? LargeSysImages() : SmallSysImages()) : nullptr);
     // why: icons and overlays are taken when nodes are made; every change shows on new nodes.

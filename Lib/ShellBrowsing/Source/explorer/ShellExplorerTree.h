@@ -97,21 +97,22 @@ public:
     TColumnManager* ColumnManagerOfNode(PLazyNode node);
 
     // ---- options
-    TVETFolderOptions VETFolderOptions() const { return FFolderOptions; }
-    void SetVETFolderOptions(TVETFolderOptions value);
-    TVETShellOptions VETShellOptions() const { return FShellOptions; }
-    void SetVETShellOptions(TVETShellOptions value);
-    TVETMiscOptions VETMiscOptions() const { return FMiscOptions; }
-    void SetVETMiscOptions(TVETMiscOptions value);
-    TVETImageOptions VETImageOptions() const { return FImageOptions; }
-    void SetVETImageOptions(TVETImageOptions value);
-    TVETSyncOptions VETSyncOptions() const { return FSyncOptions; }
-    void SetVETSyncOptions(TVETSyncOptions value) { FSyncOptions = value; }
-    bool Has(TVETFolderOption o) const { return FFolderOptions.Contains(o); }
-    bool Has(TVETShellOption o) const { return FShellOptions.Contains(o); }
-    bool Has(TVETMiscOption o) const { return FMiscOptions.Contains(o); }
-    bool Has(TVETImageOption o) const { return FImageOptions.Contains(o); }
-    bool Has(TVETSyncOption o) const { return FSyncOptions.Contains(o); }
+    // The explorer's sets, kept by the options (ExplorerOptions).
+    TVETFolderOptions VETFolderOptions() const { return ExplorerOptions().VETFolderOptions(); }
+    void SetVETFolderOptions(TVETFolderOptions value) { ExplorerOptions().SetVETFolderOptions(value); }
+    TVETShellOptions VETShellOptions() const { return ExplorerOptions().VETShellOptions(); }
+    void SetVETShellOptions(TVETShellOptions value) { ExplorerOptions().SetVETShellOptions(value); }
+    TVETMiscOptions VETMiscOptions() const { return ExplorerOptions().VETMiscOptions(); }
+    void SetVETMiscOptions(TVETMiscOptions value) { ExplorerOptions().SetVETMiscOptions(value); }
+    TVETImageOptions VETImageOptions() const { return ExplorerOptions().VETImageOptions(); }
+    void SetVETImageOptions(TVETImageOptions value) { ExplorerOptions().SetVETImageOptions(value); }
+    TVETSyncOptions VETSyncOptions() const { return ExplorerOptions().VETSyncOptions(); }
+    void SetVETSyncOptions(TVETSyncOptions value) { ExplorerOptions().SetVETSyncOptions(value); }
+    bool Has(TVETFolderOption o) const { return VETFolderOptions().Contains(o); }
+    bool Has(TVETShellOption o) const { return VETShellOptions().Contains(o); }
+    bool Has(TVETMiscOption o) const { return VETMiscOptions().Contains(o); }
+    bool Has(TVETImageOption o) const { return VETImageOptions().Contains(o); }
+    bool Has(TVETSyncOption o) const { return VETSyncOptions().Contains(o); }
     TFileObjects FileObjects() const { return FFileObjects; }
     void SetFileObjects(TFileObjects value);
     std::uint32_t EnumFlags() const { return FileObjectsToFlags(FFileObjects); }
@@ -361,6 +362,11 @@ protected:
 
     // The defaults of the core; the views replace them.
     virtual void AssignDefaultOptions();
+    // What the tree does when its options' explorer sets changed (from `old`).
+    friend class TCustomShellExplorerTreeOptions;
+    void FolderOptionsChanged(TVETFolderOptions old);
+    void ShellOptionsChanged(TVETShellOptions old);
+    void ImageOptionsChanged(TVETImageOptions old);
     // Applies the options that register with threads (after construction and option changes).
     void ApplyRegistrations();
     // Enumerates a node's folder into new child nodes; answers their count.
@@ -451,11 +457,6 @@ private:
     int FAreaOffset = 0;
     bool FActive = false;
     bool FActiveApplied = false;
-    TVETFolderOptions FFolderOptions;
-    TVETShellOptions FShellOptions;
-    TVETMiscOptions FMiscOptions;
-    TVETImageOptions FImageOptions;
-    TVETSyncOptions FSyncOptions;
     TFileObjects FFileObjects{TFileObject::foFolders};
     TVETColors FColors{this};
     TRootFolder FRootFolder = TRootFolder::rfDesktop;

@@ -3,7 +3,11 @@
 #include "ShellBrowsing/Source/common/ShellTexts.h"
 #include "ShellBrowsing/Source/explorer/ShellExplorerTree.h"
 
+#include "Platform/files/PropertyStream.h"
+
 #include <array>
+#include <cstdint>
+#include <string>
 
 namespace {
 
@@ -84,4 +88,22 @@ bool TVETHeader::ShouldStreamColumns() const
 {
     const auto* tree = dynamic_cast<const TCustomShellExplorerTree*>(&Tree());
     return !tree || tree->ColumnDetails() != TColumnDetailType::cdShellColumns;
+}
+
+void TVETColumn::WriteProperties(TWriter& writer) const
+{
+    writer.WritePropName("ColumnDetails");
+    writer.WriteInteger(static_cast<std::int32_t>(FColumnDetails));
+    TLazyTreeColumn::WriteProperties(writer);
+}
+
+bool TVETColumn::ReadProperty(const std::string& name, TReader& reader)
+{
+    if (name != "ColumnDetails")
+        return TLazyTreeColumn::ReadProperty(name, reader);
+    const std::int32_t value = reader.ReadInteger();
+    SetColumnDetails(value >= 0 && value <= static_cast<std::int32_t>(TColumnDetails::cdCustom)
+                         ? static_cast<TColumnDetails>(value)
+                         : TColumnDetails::cdCustom);
+    return true;
 }

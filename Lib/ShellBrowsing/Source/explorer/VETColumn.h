@@ -20,6 +20,9 @@ public:
     void SetColumnDetails(TColumnDetails value);
 
     void Assign(const TPersistent& source) override;
+    // "ColumnDetails" comes first, so that a stored caption and width are read over the kind's.
+    void WriteProperties(TWriter& writer) const override;
+    bool ReadProperty(const std::string& name, TReader& reader) override;
 
     // The caption and default width of each kind.
     static QString DetailsCaption(TColumnDetails kind);

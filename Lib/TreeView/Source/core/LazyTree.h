@@ -51,7 +51,9 @@ class TLazyTreeColumns;
 class TLTColors;
 class TLTHeader;
 class TScrollBarOptions;
+class TReader;
 class TStream;
+class TWriter;
 class TWorkerThread;
 class TLTPanningWindow;
 class TLTDragImage;
@@ -272,6 +274,11 @@ public:
     // Loading from a form: properties are only stored until Loaded.
     void Loaded() override;
     bool Loading() const { return ComponentState().Contains(csLoading); }
+    // The tree's own properties of a form stream besides the published ones: "Columns", which
+    // the header writes only while it says it should (ShouldStreamColumns).
+    virtual void WriteStreamedProperties(TWriter& writer) const;
+    // False for a name the tree does not know (the caller skips the value).
+    virtual bool ReadStreamedProperty(const std::string& name, TReader& reader);
     // The stored option names of the legacy "Options" set ("voShowRoot", ...).
     void ReadLegacyOptions(const std::vector<std::string>& names);
     // Copies the published settings of another tree.

@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QFontMetrics;
@@ -18,6 +19,8 @@ class QPainter;
 class TStream;
 class TLTHeader;
 class TLazyTreeColumns;
+class TReader;
+class TWriter;
 
 enum TLTColumnOption {
     coAllowClick, coDraggable, coEnabled, coParentBidiMode, coParentColor, coResizable, coShowDropMark, coVisible,
@@ -90,6 +93,13 @@ public:
     void Assign(const TPersistent& source) override;
     // The design-time name: the text, or "Column %d" for texts outside 8 bits.
     QString DisplayName() const;
+
+    // The column as an item of the "Columns" collection of a form stream: the properties that
+    // differ from a new column's. A subclass adds its own (before the base's, so that values
+    // its own setters derive are read over).
+    virtual void WriteProperties(TWriter& writer) const;
+    // False for a name the column does not know (the caller skips the value).
+    virtual bool ReadProperty(const std::string& name, TReader& reader);
 
     // The binary record of the column block (version of the stream being read).
     void ReadRecord(TStream& stream, int version);

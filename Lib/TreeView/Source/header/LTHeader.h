@@ -21,6 +21,8 @@
 
 class TCustomImageList;
 class TLTDragImage;
+class TReader;
+class TWriter;
 
 enum TLTHeaderOption {
     hoAutoResize, hoColumnResize, hoDblClickResize, hoDrag, hoHotTrack, hoOwnerDraw, hoRestrictDrag, hoShowHint,
@@ -124,6 +126,10 @@ public:
     // Whether a splitter lies at the client point `p`; sets the track column.
     virtual bool SplitterIndexAt(TPoint p);
     virtual void RecomputeHeaderFrame();
+    // The column collection as a form stream holds it (the "Columns" property of the tree).
+    // Reading replaces every column.
+    void WriteColumns(TWriter& writer) const;
+    void ReadColumns(TReader& reader);
     virtual void ReadHeaderStream(TStream& stream);
     virtual void WriteHeaderStream(TStream& stream) const;
 

@@ -1,0 +1,163 @@
+// The tree's columns in a form stream: the "Columns" collection, each column an item of the
+// properties that differ from a new column's.
+
+#include "TreeView/Source/core/LazyTree.h"
+#include "TreeView/Source/header/LTColumn.h"
+#include "TreeView/Source/header/LTHeader.h"
+
+#include "Platform/files/PropertyStream.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace {
+constexpr const char* ColumnsProperty = "Columns";
+
+bool SameName(const std::string& a, const char* b)
+{
+    return a == b;
+}
+} // namespace
+
+// ---- the tree
+
+void TBaseLazyTree::WriteStreamedProperties(TWriter& writer) const
+{
+    if (!Header().ShouldStreamColumns())
+        return;
+    writer.WritePropName(ColumnsProperty);
+    Header().WriteColumns(writer);
+}
+
+bool TBaseLazyTree::ReadStreamedProperty(const std::string& name, TReader& reader)
+{
+    if (!SameName(name, ColumnsProperty))
+        return false;
+    Header().ReadColumns(reader);
+    return true;
+}
+
+// ---- the header
+
+void TLTHeader::WriteColumns(TWriter& writer) const
+{
+    const TPropPathScope noPath(writer);
+    writer.WriteCollectionBegin();
+    for (int i = 0; i < FColumns->Count(); ++i) {
+        writer.WriteListBegin();
+        FColumns->ColumnAt(i)->WriteProperties(writer);
+        writer.WriteListEnd();
+    }
+    writer.WriteListEnd();
+}
+
+void TLTHeader::ReadColumns(TReader& reader)
+{
+    FStates.Include(hsLoading);
+    try {
+        FColumns->RemoveAllColumns();
+        if (reader.ReadValue() != TValueType::vaCollection)
+            throw EReadError("Invalid property value");
+        FColumns->BeginUpdate();
+        try {
+            while (!reader.EndOfList()) {
+                reader.ReadListBegin();
+                TLazyTreeColumn* column = FColumns->AddColumn();
+                while (!reader.EndOfList()) {
+                    const std::string property = reader.ReadStr();
+                    if (!column->ReadProperty(property, reader))
+                        reader.SkipValue();
+                }
+                reader.ReadListEnd();
+            }
+            reader.ReadListEnd();
+            FColumns->FixColumnPositions();
+        } catch (...) {
+            FColumns->EndUpdate();
+            throw;
+        }
+        FColumns->EndUpdate();
+    } catch (...) {
+        FStates.Exclude(hsLoading);
+        throw;
+    }
+    FStates.Exclude(hsLoading);
+    FTree.ColumnResized(NoColumn);
+}
+
+// ---- a column
+
+namespace {
+// The integer properties of a column, with a new column's values.
+struct TIntegerProperty {
+    const char* Name;
+    std::int32_t (*Get)(const TLazyTreeColumn&);
+    void (*Set)(TLazyTreeColumn&, std::int32_t);
+};
+
+const std::vector<TIntegerProperty>& IntegerProperties()
+{
+    static const std::vector<TIntegerProperty> properties{
+        {"Alignment", [](const TLazyTreeColumn& c) { return std::int32_t(c.Alignment()); },
+         [](TLazyTreeColumn& c, std::int32_t v) { c.SetAlignment(TAlignment(std::clamp(v, 0, 2))); }},
+        {"Color", [](const TLazyTreeColumn& c) { return std::int32_t(c.Color()); },
+         [](TLazyTreeColumn& c, std::int32_t v) { c.SetColor(TColor(v)); }},
+        {"ImageIndex", [](const TLazyTreeColumn& c) { return std::int32_t(c.ImageIndex()); },
+         [](TLazyTreeColumn& c, std::int32_t v) { c.SetImageIndex(v); }},
+        {"Margin", [](const TLazyTreeColumn& c) { return std::int32_t(c.Margin()); },
+         [](TLazyTreeColumn& c, std::int32_t v) { c.SetMargin(v); }},
+        {"MaxWidth", [](const TLazyTreeColumn& c) { return std::int32_t(c.MaxWidth()); },
+         [](TLazyTreeColumn& c, std::int32_t v) { c.SetMaxWidth(v); }},
+        {"MinWidth", [](const TLazyTreeColumn& c) { return std::int32_t(c.MinWidth()); },
+         [](TLazyTreeColumn& c, std::int32_t v) { c.SetMinWidth(v); }},
+        {"Options", [](const TLazyTreeColumn& c) { return std::int32_t(c.Options().Bits()); },
+         [](TLazyTreeColumn& c, std::int32_t v) { c.SetOptions(TLTColumnOptions::FromBits(std::uint32_t(v))); }},
+        {"Position", [](const TLazyTreeColumn& c) { return std::int32_t(c.Position()); },
+         [](TLazyTreeColumn& c, std::int32_t v) { c.SetPosition(v); }},
+        {"Spacing", [](const TLazyTreeColumn& c) { return std::int32_t(c.Spacing()); },
+         [](TLazyTreeColumn& c, std::int32_t v) { c.SetSpacing(v); }},
+        {"Tag", [](const TLazyTreeColumn& c) { return std::int32_t(c.Tag()); },
+         [](TLazyTreeColumn& c, std::int32_t v) { c.SetTag(v); }},
+        {"Width", [](const TLazyTreeColumn& c) { return std::int32_t(c.Width()); },
+         [](TLazyTreeColumn& c, std::int32_t v) { c.SetWidth(v); }},
+    };
+    return properties;
+}
+} // namespace
+
+void TLazyTreeColumn::WriteProperties(TWriter& writer) const
+{
+    if (!FText.isEmpty()) {
+        writer.WritePropName("Text");
+        writer.WriteString(FText.toStdString());
+    }
+    if (!FHint.isEmpty()) {
+        writer.WritePropName("Hint");
+        writer.WriteString(FHint.toStdString());
+    }
+    // why: the position is written always; a new column's position is its index, not 0.
+    const TLazyTreeColumn fresh(FOwner);
+    for (const TIntegerProperty& property : IntegerProperties()) {
+        const std::int32_t value = property.Get(*this);
+        if (value != property.Get(fresh) || SameName(property.Name, "Position")) {
+            writer.WritePropName(property.Name);
+            writer.WriteInteger(value);
+        }
+    }
+}
+
+bool TLazyTreeColumn::ReadProperty(const std::string& name, TReader& reader)
+{
+    if (name == "Text" || name == "Hint") {
+        const QString value = QString::fromStdString(reader.ReadString());
+        name == "Text" ? SetText(value) : SetHint(value);
+        return true;
+    }
+    for (const TIntegerProperty& property : IntegerProperties())
+        if (name == property.Name) {
+            property.Set(*this, reader.ReadInteger());
+            return true;
+        }
+    return false;
+}
