@@ -80,6 +80,7 @@ set(ZENTU_UNITY_ALONE
   tests/src/code/CompletionDataTest.cpp
   tests/src/code/LibraryFormTest.cpp
   tests/src/experts/CharmapFormTest.cpp
+  tests/src/experts/TableExpertFormTest.cpp
   tests/src/settings/SettingsIndexTest.cpp
   tests/utility/CphRoundTripTest.cpp
   tests/utility/UclMimeRoundTripTest.cpp

@@ -4,30 +4,39 @@
 
 #include "ftp/zuFTPAccounts.h"
 
+#include "app/zuActionImages.h"
 #include "common/zuDialogParts.h"
 #include "settings/zentuIniFiles.h"
 
 #include "Platform/core/QtBridge.h"
 
+#include "ExLib/run/graphics/ExWizardHeader.h"
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
+
+QIcon AccountIcon()
+{
+    QIcon icon = ActionImage("network-server");
+    return icon.isNull() ? QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon) : icon;
+}
 
 TFTPAccountForm::TFTPAccountForm(TIniFileEx& accounts, QWidget* parent) : QDialog(parent), FAccounts(accounts)
 {
     setWindowTitle(QStringLiteral("FTP Account"));
     setModal(true);
     setMinimumWidth(380);
-    auto* layout = new QVBoxLayout(this);
-    const TDialogHeader header = MakeDialogHeader(this, QStringLiteral("FTP Account:"));
-    Header = header.Caption;
-    layout->addWidget(header.Panel);
+    HeaderPanel = MakeWizardHeader(this, "FTP Account:");
+    HeaderPanel->SetGlyph(HeaderGlyph(AccountIcon()));
+    QVBoxLayout* layout = LayoutUnderHeader(*this, *HeaderPanel);
 
     auto* form = new QFormLayout();
     const auto edit = [this](const char* name) {

@@ -5,45 +5,32 @@
 #include "ftp/zuFTPAccountForm.h"
 #include "ftp/zuFTPAccounts.h"
 
-#include "app/zuActionImages.h"
 #include "common/zuDialogParts.h"
 #include "projects/zuGuidList.h"
 #include "settings/zentuIniFiles.h"
 
 #include "Platform/core/QtBridge.h"
 
-#include <QApplication>
+#include "ExLib/run/graphics/ExWizardHeader.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QVBoxLayout>
-
-namespace {
-
-QIcon AccountIcon()
-{
-    QIcon icon = ActionImage("network-server");
-    return icon.isNull() ? QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon) : icon;
-}
-
-} // namespace
 
 TFTPManagerForm::TFTPManagerForm(TIniFileEx& accounts, TIniFileEx& settings, QWidget* parent)
     : QDialog(parent), FAccounts(accounts), FSettings(settings)
 {
     setWindowTitle(QStringLiteral("FTP Accounts"));
     setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    const TDialogHeader header = MakeDialogHeader(this, QStringLiteral("FTP Account:"));
-    Header = header.Caption;
-    layout->addWidget(header.Panel);
+    HeaderPanel = MakeWizardHeader(this, "FTP Account:");
+    HeaderPanel->SetGlyph(HeaderGlyph(AccountIcon()));
+    QVBoxLayout* layout = LayoutUnderHeader(*this, *HeaderPanel);
     FPages = new QStackedWidget(this);
     layout->addWidget(FPages, 1);
 

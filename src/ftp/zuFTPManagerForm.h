@@ -12,7 +12,7 @@
 #include <vector>
 
 class QComboBox;
-class QLabel;
+class TJvgWizardHeader;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -52,7 +52,7 @@ public:
     // Shows an account dialog modally and answers its result; tests replace it.
     std::function<int(TFTPAccountForm& dialog)> ExecuteAccount;
 
-    QLabel* Header;
+    TJvgWizardHeader* HeaderPanel;
     QListWidget* AccountList;
     QPushButton* AddButton;
     QPushButton* EditButton;

@@ -8,6 +8,8 @@
 #include "common/zuDialogParts.h"
 #include "settings/zentuIniFiles.h"
 
+#include "ExLib/run/graphics/ExWizardHeader.h"
+
 #include "Platform/core/QtBridge.h"
 #include "support/TempDir.h"
 
@@ -51,7 +53,7 @@ TEST_F(FTPDialogsTest, AccountDialogRefusesEmptyFieldsAndMarksThem)
     TFTPAccountForm form(Accounts);
     const TGUID id = CreateGUID();
     form.LoadAccount(id);
-    EXPECT_EQ(StdStr(form.Header->text()), "FTP Account:");
+    EXPECT_EQ(form.HeaderPanel->Captions()[0], "FTP Account:");
     EXPECT_EQ(StdStr(form.AccRdir->text()), "/");
     EXPECT_EQ(form.AccPort->value(), 21);
     EXPECT_TRUE(form.AccPasv->isChecked());
