@@ -81,6 +81,8 @@ set(ZENTU_UNITY_ALONE
   tests/src/code/LibraryFormTest.cpp
   tests/src/experts/CharmapFormTest.cpp
   tests/src/experts/TableExpertFormTest.cpp
+  tests/src/ftp/FTPDialogsTest.cpp
+  tests/src/options/NumberFieldsTest.cpp
   tests/src/settings/SettingsIndexTest.cpp
   tests/utility/CphRoundTripTest.cpp
   tests/utility/UclMimeRoundTripTest.cpp

@@ -11,7 +11,7 @@ class QIcon;
 class TJvgWizardHeader;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
+class TExSpinEdit;
 class TIniFileEx;
 
 // The picture of an FTP account in the account lists and the account dialogs' headers.
@@ -38,7 +38,7 @@ public:
     QLineEdit* AccRdir;
     QLineEdit* AccUser;
     QLineEdit* AccPass;
-    QSpinBox* AccPort;
+    TExSpinEdit* AccPort;
     QCheckBox* AccPasv;
     QCheckBox* AccPrxy;
     QPushButton* ApplyButton;

@@ -6,11 +6,13 @@
 #include "ftp/zuFTPAccounts.h"
 
 #include "common/zuDialogParts.h"
+#include "options/zuOptionsControls.h"
 #include "projects/zuGuidList.h"
 #include "settings/zentuIniFiles.h"
 
 #include "Platform/core/QtBridge.h"
 
+#include "ExLib/run/edits/ExSpinEdit.h"
 #include "ExLib/run/graphics/ExWizardHeader.h"
 
 #include <QComboBox>
@@ -19,7 +21,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -64,9 +65,9 @@ TFTPManagerForm::TFTPManagerForm(TIniFileEx& accounts, TIniFileEx& settings, QWi
     ProxyUserEdit = new QLineEdit(proxyPage);
     ProxyPassEdit = new QLineEdit(proxyPage);
     ProxyPassEdit->setEchoMode(QLineEdit::Password);
-    ProxyPort = new QSpinBox(proxyPage);
-    ProxyPort->setRange(0, 65535);
-    ProxyPort->setValue(21);
+    ProxyPort = MakeSpinEdit(proxyPage, 0, 65535);
+    ProxyPort->setObjectName(QStringLiteral("ProxyPort"));
+    ProxyPort->SetIntValue(21);
     proxyForm->addRow(QStringLiteral("Proxy Type"), ProxyTypeBox);
     proxyForm->addRow(QStringLiteral("Proxy Host"), ProxyHostEdit);
     proxyForm->addRow(QStringLiteral("Proxy User ID"), ProxyUserEdit);
@@ -133,7 +134,7 @@ void TFTPManagerForm::OnApply()
     proxy.Host = StdStr(ProxyHostEdit->text());
     proxy.User = StdStr(ProxyUserEdit->text());
     proxy.Pass = StdStr(ProxyPassEdit->text());
-    proxy.Port = ProxyPort->value();
+    proxy.Port = ProxyPort->IntValue();
     WriteFTPProxy(FSettings, proxy);
     FPages->setCurrentIndex(0);
 }
@@ -180,7 +181,7 @@ void TFTPManagerForm::DoFTPoptions()
 {
     const TFTPProxyConfig proxy = ReadFTPProxy(FSettings);
     ProxyTypeBox->setCurrentIndex(proxy.ProxyType >= 0 && proxy.ProxyType < ProxyTypeBox->count() ? proxy.ProxyType : 0);
-    ProxyPort->setValue(proxy.Port);
+    ProxyPort->SetIntValue(proxy.Port);
     ProxyHostEdit->setText(QStr(proxy.Host));
     // An empty stored credential leaves what the field holds.
     if (!proxy.User.empty())

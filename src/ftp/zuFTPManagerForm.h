@@ -16,7 +16,7 @@ class TJvgWizardHeader;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QSpinBox;
+class TExSpinEdit;
 class QStackedWidget;
 class TFTPAccountForm;
 class TIniFileEx;
@@ -62,7 +62,7 @@ public:
     QLineEdit* ProxyHostEdit;
     QLineEdit* ProxyUserEdit;
     QLineEdit* ProxyPassEdit;
-    QSpinBox* ProxyPort;
+    TExSpinEdit* ProxyPort;
     QPushButton* ApplyButton;
     QPushButton* CancelButton;
 

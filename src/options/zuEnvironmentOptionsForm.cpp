@@ -94,6 +94,7 @@ void TEnvironmentOptionsForm::CreateControls()
     QFormLayout* server = AddFormPage(*PageControl, "Internal HTTP Server");
     edServerPort = AddSpinEdit(*server, "Server Port", 0, 65535);
     edTimeOut = AddSpinEdit(*server, "TimeOut (sec)", 1, 65535);
+    ReportOutOfRange(*edTimeOut);
     edIndexFiles = AddLineEdit(*server, "Default Documents");
     edIndexFiles->setValidator(NoBlanksValidator(edIndexFiles));
 
