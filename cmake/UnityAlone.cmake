@@ -30,6 +30,7 @@ set(ZENTU_UNITY_ALONE
   Lib/imageformats/png/PNGGraphic.cpp
   Lib/imageformats/tiff/TIFFGraphic.cpp
   src/compare/zuCompareLayout.cpp
+  src/experts/zuTableExpertForm.cpp
   src/windows/zuLogForm.cpp
   tests/ExLib/buttons/ExSpinButtonTest.cpp
   tests/ExLib/controls/ExThemesTest.cpp
