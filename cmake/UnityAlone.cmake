@@ -30,6 +30,7 @@ set(ZENTU_UNITY_ALONE
   Lib/imageformats/png/PNGGraphic.cpp
   Lib/imageformats/tiff/TIFFGraphic.cpp
   src/compare/zuCompareLayout.cpp
+  src/experts/zuTableExpertForm.cpp
   src/windows/zuLogForm.cpp
   tests/ExLib/buttons/ExSpinButtonTest.cpp
   tests/ExLib/controls/ExThemesTest.cpp
@@ -80,6 +81,9 @@ set(ZENTU_UNITY_ALONE
   tests/src/code/CompletionDataTest.cpp
   tests/src/code/LibraryFormTest.cpp
   tests/src/experts/CharmapFormTest.cpp
+  tests/src/experts/TableExpertFormTest.cpp
+  tests/src/ftp/FTPDialogsTest.cpp
+  tests/src/options/NumberFieldsTest.cpp
   tests/src/settings/SettingsIndexTest.cpp
   tests/utility/CphRoundTripTest.cpp
   tests/utility/UclMimeRoundTripTest.cpp

@@ -286,6 +286,7 @@ void TMainForm::CreateControls()
     auto* topLayout = new QHBoxLayout(FTopPanel);
     topLayout->setContentsMargins(0, 2, 0, 0);
     FileTabs = new TMDITabControl(nullptr, FTopPanel);
+    FileTabs->SetTabHeight(20);
     topLayout->addWidget(FileTabs);
     topLayout->addStretch();
     layout->addWidget(FTopPanel);

@@ -2,8 +2,13 @@
 
 #include "common/zuDialogParts.h"
 
-#include <QLabel>
+#include "ExLib/run/graphics/ExWizardHeader.h"
+
+#include "Platform/graphics/Graphics.h"
+
+#include <QIcon>
 #include <QPalette>
+#include <QPixmap>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
@@ -14,22 +19,54 @@ constexpr const char* FieldColorProperty = "zentuFieldColor";
 
 } // namespace
 
-TDialogHeader MakeDialogHeader(QWidget* parent, const QString& caption)
+TJvgWizardHeader* MakeWizardHeader(QWidget* parent, std::string_view caption, int height)
 {
-    TDialogHeader header;
-    header.Panel = new QWidget(parent);
-    header.Panel->setObjectName(QStringLiteral("HeaderPanel"));
-    header.Panel->setAutoFillBackground(true);
-    header.Panel->setBackgroundRole(QPalette::Base);
-    auto* layout = new QVBoxLayout(header.Panel);
-    header.Caption = new QLabel(caption, header.Panel);
-    QFont captionFont = header.Caption->font();
-    captionFont.setBold(true);
-    header.Caption->setFont(captionFont);
-    header.Comment = new QLabel(header.Panel);
-    layout->addWidget(header.Caption);
-    layout->addWidget(header.Comment);
+    auto* header = new TJvgWizardHeader(nullptr, parent);
+    header->setObjectName(QStringLiteral("HeaderPanel"));
+    header->setFixedHeight(height);
+    TFont captionFont;
+    captionFont.SetName("MS Shell Dlg 2");
+    captionFont.SetHeight(-11);
+    captionFont.SetStyle({fsBold});
+    header->SetCaptionFont(captionFont);
+    TFont commentFont;
+    commentFont.SetName("MS Shell Dlg 2");
+    commentFont.SetHeight(-11);
+    header->SetCommentFont(commentFont);
+    TFont symbolFont;
+    symbolFont.SetName("Wingdings");
+    symbolFont.SetHeight(-35);
+    symbolFont.SetStyle({fsBold});
+    symbolFont.SetColor(clHighlightText);
+    header->SetSymbolFont(symbolFont);
+    header->Captions().Add(std::string(caption));
+    header->Comments().Add(" ");
     return header;
+}
+
+QVBoxLayout* LayoutUnderHeader(QWidget& dialog, TJvgWizardHeader& header)
+{
+    // why: the header aligns itself to the very top; margins around it would fight the layout
+    auto* outer = new QVBoxLayout(&dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(&header);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(9, 9, 9, 9);
+    outer->addLayout(body, 1);
+    return body;
+}
+
+QImage HeaderGlyph(const QIcon& icon)
+{
+    constexpr int Size = 32;
+    return icon.pixmap(Size, Size).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+void ShowHeaderComment(TJvgWizardHeader& header, const std::string& text)
+{
+    header.Comments().SetText(text);
+    header.Invalidate();
 }
 
 void SetFieldColor(QWidget* field, TColor color)

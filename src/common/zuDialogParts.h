@@ -1,24 +1,31 @@
 #pragma once
-// Parts that the IDE's tool dialogs share: the header strip (a bold caption and a comment line
-// under it) and the marking of invalid fields, which are painted red (colour value 255) until
-// they are entered again.
+// Parts that the IDE's tool dialogs share: the header strip along their upper edge and the
+// marking of invalid fields, which are painted red (colour value 255) until they are entered
+// again.
 
 #include "Platform/graphics/Colors.h"
 
-#include <QString>
+#include <QImage>
 
-class QLabel;
+#include <string>
+#include <string_view>
+
+class QIcon;
+class QVBoxLayout;
 class QWidget;
+class TJvgWizardHeader;
 
 inline constexpr TColor InvalidFieldColor = 255;
 
-struct TDialogHeader {
-    QWidget* Panel = nullptr;
-    QLabel* Caption = nullptr;
-    QLabel* Comment = nullptr;
-};
-// A header with its caption, to be placed at the top of the dialog's layout.
-TDialogHeader MakeDialogHeader(QWidget* parent, const QString& caption);
+// A header strip with the caption, fonts and gradient the dialogs give it and a blank comment,
+// aligned to the parent's upper edge; to be placed first in the dialog's layout.
+TJvgWizardHeader* MakeWizardHeader(QWidget* parent, std::string_view caption, int height = 60);
+// The dialog's layout: the header across its top and, returned, the layout for the rest.
+QVBoxLayout* LayoutUnderHeader(QWidget& dialog, TJvgWizardHeader& header);
+// The picture of `icon` at the size a header's glyph has.
+QImage HeaderGlyph(const QIcon& icon);
+// The comment line shows `text` (the hint of the field that got the focus).
+void ShowHeaderComment(TJvgWizardHeader& header, const std::string& text);
 
 // Paints the field's background in `color` (clWindow gives it the normal colour back).
 void SetFieldColor(QWidget* field, TColor color);

@@ -1,5 +1,9 @@
 #include "compare/zuCompareSelectForm.h"
 
+#include "common/zuDialogParts.h"
+
+#include "ExLib/run/graphics/ExWizardHeader.h"
+
 #include "Platform/core/QtBridge.h"
 #include "Platform/files/FileNames.h"
 
@@ -15,7 +19,9 @@ TCompareSelectForm::TCompareSelectForm(const std::string& lastFile1, const std::
 {
     setWindowTitle(QStringLiteral("Select Files"));
     setObjectName(QStringLiteral("CompareSelectForm"));
-    auto* grid = new QGridLayout(this);
+    HeaderPanel = MakeWizardHeader(this, "Select Files", 45);
+    auto* grid = new QGridLayout;
+    LayoutUnderHeader(*this, *HeaderPanel)->addLayout(grid);
     const auto addRow = [&](int row, const char* caption, QLineEdit*& box, const std::string& last) {
         grid->addWidget(new QLabel(QString::fromUtf8(caption), this), row, 0);
         box = new QLineEdit(this);

@@ -9,6 +9,7 @@
 #include <string>
 
 class QLineEdit;
+class TJvgWizardHeader;
 
 class TCompareSelectForm : public QDialog {
 public:
@@ -21,6 +22,7 @@ public:
     void SetFile2(const std::string& name);
 
     TFileDialog BrowseDialog{TFileDialog::TKind::dkOpen};
+    TJvgWizardHeader* HeaderPanel = nullptr;
 
 private:
     void Browse(QLineEdit* box, const std::string& last);

@@ -24,6 +24,24 @@ TMDITabControl::TMDITabControl(TComponent* AOwner, QWidget* parent) : TQtControl
     connect(this, &QTabBar::currentChanged, this, [this](int index) { TabChanged(index); });
 }
 
+void TMDITabControl::SetTabHeight(int value)
+{
+    if (value == FTabHeight)
+        return;
+    FTabHeight = value;
+    // why: the bar caches its tab sizes until its tab layout changes
+    setIconSize(iconSize());
+    updateGeometry();
+}
+
+QSize TMDITabControl::tabSizeHint(int index) const
+{
+    QSize size = TQtControl<QTabBar>::tabSizeHint(index);
+    if (FTabHeight > 0)
+        size.setHeight(FTabHeight);
+    return size;
+}
+
 QMdiSubWindow* TMDITabControl::Forms(int index) const
 {
     if (index < 0 || index >= count())

@@ -27,6 +27,10 @@ public:
     // (windowFilePath, else the caption).
     void UpdateCaption(QMdiSubWindow* form);
 
+    // Every tab is this many pixels high (0: the style's own height).
+    int TabHeight() const { return FTabHeight; }
+    void SetTabHeight(int value);
+
     int TabCount() const { return count(); }
     QMdiSubWindow* Forms(int index) const;
     int IndexOfForm(const QMdiSubWindow* form) const;
@@ -36,6 +40,7 @@ public:
     TNotifyEvent OnChange;
 
 protected:
+    QSize tabSizeHint(int index) const override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
 
 private:
@@ -45,4 +50,5 @@ private:
 
     // Set while the program itself changes the selection.
     bool FSelecting = false;
+    int FTabHeight = 0;
 };

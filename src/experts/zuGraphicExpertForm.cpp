@@ -201,6 +201,7 @@ TExSpinEdit* TGraphicExpertForm::MakeSpinEdit()
     edit->SetMaxValue(65535);
     edit->SetIntValue(0);
     UseDialogNumberField(*edit);
+    ReportOutOfRange(*edit);
     return edit;
 }
 

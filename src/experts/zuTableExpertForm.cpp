@@ -157,6 +157,7 @@ TExSpinEdit* TTableExpertForm::MakeSpinEdit(int minimum, int maximum, int value)
     edit->SetMaxValue(maximum);
     edit->SetIntValue(value);
     UseDialogNumberField(*edit);
+    ReportOutOfRange(*edit);
     return edit;
 }
 

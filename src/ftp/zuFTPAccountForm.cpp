@@ -4,30 +4,40 @@
 
 #include "ftp/zuFTPAccounts.h"
 
+#include "app/zuActionImages.h"
 #include "common/zuDialogParts.h"
+#include "options/zuOptionsControls.h"
 #include "settings/zentuIniFiles.h"
 
 #include "Platform/core/QtBridge.h"
 
+#include "ExLib/run/edits/ExSpinEdit.h"
+#include "ExLib/run/graphics/ExWizardHeader.h"
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
+
+QIcon AccountIcon()
+{
+    QIcon icon = ActionImage("network-server");
+    return icon.isNull() ? QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon) : icon;
+}
 
 TFTPAccountForm::TFTPAccountForm(TIniFileEx& accounts, QWidget* parent) : QDialog(parent), FAccounts(accounts)
 {
     setWindowTitle(QStringLiteral("FTP Account"));
     setModal(true);
     setMinimumWidth(380);
-    auto* layout = new QVBoxLayout(this);
-    const TDialogHeader header = MakeDialogHeader(this, QStringLiteral("FTP Account:"));
-    Header = header.Caption;
-    layout->addWidget(header.Panel);
+    HeaderPanel = MakeWizardHeader(this, "FTP Account:");
+    HeaderPanel->SetGlyph(HeaderGlyph(AccountIcon()));
+    QVBoxLayout* layout = LayoutUnderHeader(*this, *HeaderPanel);
 
     auto* form = new QFormLayout();
     const auto edit = [this](const char* name) {
@@ -42,10 +52,9 @@ TFTPAccountForm::TFTPAccountForm(TIniFileEx& accounts, QWidget* parent) : QDialo
     AccUser = edit("AccUser");
     AccPass = edit("AccPass");
     AccPass->setEchoMode(QLineEdit::Password);
-    AccPort = new QSpinBox(this);
+    AccPort = MakeSpinEdit(this, 0, 65535);
     AccPort->setObjectName(QStringLiteral("AccPort"));
-    AccPort->setRange(0, 65535);
-    AccPort->setValue(21);
+    AccPort->SetIntValue(21);
     AccPasv = new QCheckBox(QStringLiteral("Passive Mode"), this);
     AccPasv->setObjectName(QStringLiteral("AccPasv"));
     AccPrxy = new QCheckBox(QStringLiteral("Use Proxy"), this);
@@ -84,7 +93,7 @@ void TFTPAccountForm::LoadAccount(const TGUID& account)
     AccRdir->setText(QStr(values.Rdir));
     AccUser->setText(QStr(values.User));
     AccPass->setText(QStr(values.Pass));
-    AccPort->setValue(values.Port);
+    AccPort->SetIntValue(values.Port);
     AccPasv->setChecked(values.Passive);
     AccPrxy->setChecked(values.UseProxy);
 }
@@ -105,7 +114,7 @@ bool TFTPAccountForm::DoApply()
     values.Rdir = StdStr(AccRdir->text());
     values.User = StdStr(AccUser->text());
     values.Pass = StdStr(AccPass->text());
-    values.Port = AccPort->value();
+    values.Port = AccPort->IntValue();
     values.Passive = AccPasv->isChecked();
     values.UseProxy = AccPrxy->isChecked();
     MakeFilePrivate(FAccounts.FileName());

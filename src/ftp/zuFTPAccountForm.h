@@ -7,11 +7,15 @@
 #include <QDialog>
 
 class QCheckBox;
-class QLabel;
+class QIcon;
+class TJvgWizardHeader;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
+class TExSpinEdit;
 class TIniFileEx;
+
+// The picture of an FTP account in the account lists and the account dialogs' headers.
+QIcon AccountIcon();
 
 class TFTPAccountForm : public QDialog {
 public:
@@ -28,13 +32,13 @@ public:
     // A field got the focus: a red field gets its normal colour back.
     void DoEnter(QWidget* field);
 
-    QLabel* Header;
+    TJvgWizardHeader* HeaderPanel;
     QLineEdit* AccName;
     QLineEdit* AccHost;
     QLineEdit* AccRdir;
     QLineEdit* AccUser;
     QLineEdit* AccPass;
-    QSpinBox* AccPort;
+    TExSpinEdit* AccPort;
     QCheckBox* AccPasv;
     QCheckBox* AccPrxy;
     QPushButton* ApplyButton;

@@ -5,45 +5,33 @@
 #include "ftp/zuFTPAccountForm.h"
 #include "ftp/zuFTPAccounts.h"
 
-#include "app/zuActionImages.h"
 #include "common/zuDialogParts.h"
+#include "options/zuOptionsControls.h"
 #include "projects/zuGuidList.h"
 #include "settings/zentuIniFiles.h"
 
 #include "Platform/core/QtBridge.h"
 
-#include <QApplication>
+#include "ExLib/run/edits/ExSpinEdit.h"
+#include "ExLib/run/graphics/ExWizardHeader.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QVBoxLayout>
-
-namespace {
-
-QIcon AccountIcon()
-{
-    QIcon icon = ActionImage("network-server");
-    return icon.isNull() ? QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon) : icon;
-}
-
-} // namespace
 
 TFTPManagerForm::TFTPManagerForm(TIniFileEx& accounts, TIniFileEx& settings, QWidget* parent)
     : QDialog(parent), FAccounts(accounts), FSettings(settings)
 {
     setWindowTitle(QStringLiteral("FTP Accounts"));
     setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    const TDialogHeader header = MakeDialogHeader(this, QStringLiteral("FTP Account:"));
-    Header = header.Caption;
-    layout->addWidget(header.Panel);
+    HeaderPanel = MakeWizardHeader(this, "FTP Account:");
+    HeaderPanel->SetGlyph(HeaderGlyph(AccountIcon()));
+    QVBoxLayout* layout = LayoutUnderHeader(*this, *HeaderPanel);
     FPages = new QStackedWidget(this);
     layout->addWidget(FPages, 1);
 
@@ -77,9 +65,9 @@ TFTPManagerForm::TFTPManagerForm(TIniFileEx& accounts, TIniFileEx& settings, QWi
     ProxyUserEdit = new QLineEdit(proxyPage);
     ProxyPassEdit = new QLineEdit(proxyPage);
     ProxyPassEdit->setEchoMode(QLineEdit::Password);
-    ProxyPort = new QSpinBox(proxyPage);
-    ProxyPort->setRange(0, 65535);
-    ProxyPort->setValue(21);
+    ProxyPort = MakeSpinEdit(proxyPage, 0, 65535);
+    ProxyPort->setObjectName(QStringLiteral("ProxyPort"));
+    ProxyPort->SetIntValue(21);
     proxyForm->addRow(QStringLiteral("Proxy Type"), ProxyTypeBox);
     proxyForm->addRow(QStringLiteral("Proxy Host"), ProxyHostEdit);
     proxyForm->addRow(QStringLiteral("Proxy User ID"), ProxyUserEdit);
@@ -146,7 +134,7 @@ void TFTPManagerForm::OnApply()
     proxy.Host = StdStr(ProxyHostEdit->text());
     proxy.User = StdStr(ProxyUserEdit->text());
     proxy.Pass = StdStr(ProxyPassEdit->text());
-    proxy.Port = ProxyPort->value();
+    proxy.Port = ProxyPort->IntValue();
     WriteFTPProxy(FSettings, proxy);
     FPages->setCurrentIndex(0);
 }
@@ -193,7 +181,7 @@ void TFTPManagerForm::DoFTPoptions()
 {
     const TFTPProxyConfig proxy = ReadFTPProxy(FSettings);
     ProxyTypeBox->setCurrentIndex(proxy.ProxyType >= 0 && proxy.ProxyType < ProxyTypeBox->count() ? proxy.ProxyType : 0);
-    ProxyPort->setValue(proxy.Port);
+    ProxyPort->SetIntValue(proxy.Port);
     ProxyHostEdit->setText(QStr(proxy.Host));
     // An empty stored credential leaves what the field holds.
     if (!proxy.User.empty())

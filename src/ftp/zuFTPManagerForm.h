@@ -12,11 +12,11 @@
 #include <vector>
 
 class QComboBox;
-class QLabel;
+class TJvgWizardHeader;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QSpinBox;
+class TExSpinEdit;
 class QStackedWidget;
 class TFTPAccountForm;
 class TIniFileEx;
@@ -52,7 +52,7 @@ public:
     // Shows an account dialog modally and answers its result; tests replace it.
     std::function<int(TFTPAccountForm& dialog)> ExecuteAccount;
 
-    QLabel* Header;
+    TJvgWizardHeader* HeaderPanel;
     QListWidget* AccountList;
     QPushButton* AddButton;
     QPushButton* EditButton;
@@ -62,7 +62,7 @@ public:
     QLineEdit* ProxyHostEdit;
     QLineEdit* ProxyUserEdit;
     QLineEdit* ProxyPassEdit;
-    QSpinBox* ProxyPort;
+    TExSpinEdit* ProxyPort;
     QPushButton* ApplyButton;
     QPushButton* CancelButton;
 

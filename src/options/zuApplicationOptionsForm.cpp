@@ -356,7 +356,7 @@ QWidget* TApplicationOptionsForm::MakeEditorPage()
     numbers->addRow(QStringLiteral("Max Undo"), spedMaxUndo);
     spedTabWidth = MakeSpinEdit(page, 0, 65535);
     numbers->addRow(QStringLiteral("Tab Width"), spedTabWidth);
-    spedLineSpacing = MakeSpinEdit(page, 0, 65535);
+    spedLineSpacing = MakeSpinEdit(page, 0, 0);
     numbers->addRow(QStringLiteral("Line Spacing"), spedLineSpacing);
     spedRightMargin = MakeSpinEdit(page, 0, 65535);
     numbers->addRow(QStringLiteral("Right Margin:"), spedRightMargin);

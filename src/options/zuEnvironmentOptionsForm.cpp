@@ -6,6 +6,7 @@
 
 #include "app/zuScopeGuards.h"
 #include "app/zuTypes.h"
+#include "common/zuDialogParts.h"
 #include "documents/zuEditorModule.h"
 #include "http/zuHTTPModule.h"
 #include "run/zuPHPErrorLog.h"
@@ -71,11 +72,7 @@ void TEnvironmentOptionsForm::CreateControls()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
-    HeaderPanel = new TJvgWizardHeader(nullptr, this);
-    HeaderPanel->setObjectName(QStringLiteral("HeaderPanel"));
-    HeaderPanel->setFixedHeight(60);
-    HeaderPanel->Captions().Add("Environment Options");
-    HeaderPanel->Comments().Add("");
+    HeaderPanel = MakeWizardHeader(this, "Environment Options");
     layout->addWidget(HeaderPanel);
 
     PageControl = new TExPageControl(nullptr, this);
@@ -97,6 +94,7 @@ void TEnvironmentOptionsForm::CreateControls()
     QFormLayout* server = AddFormPage(*PageControl, "Internal HTTP Server");
     edServerPort = AddSpinEdit(*server, "Server Port", 0, 65535);
     edTimeOut = AddSpinEdit(*server, "TimeOut (sec)", 1, 65535);
+    ReportOutOfRange(*edTimeOut);
     edIndexFiles = AddLineEdit(*server, "Default Documents");
     edIndexFiles->setValidator(NoBlanksValidator(edIndexFiles));
 
@@ -148,9 +146,7 @@ void TEnvironmentOptionsForm::FocusChanged(QWidget* now)
 {
     for (const auto& [field, hint] : FHints)
         if (now && (now == field || field->isAncestorOf(now))) {
-            HeaderPanel->Comments().Clear();
-            HeaderPanel->Comments().Add(hint);
-            HeaderPanel->update();
+            ShowHeaderComment(*HeaderPanel, hint);
             return;
         }
 }

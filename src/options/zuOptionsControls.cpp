@@ -56,10 +56,9 @@ QLineEdit* AddLineEdit(QFormLayout& form, const std::string& caption)
 TExSpinEdit* MakeSpinEdit(QWidget* parent, int minimum, int maximum)
 {
     auto* edit = new TExSpinEdit(nullptr, parent);
+    // why: the bounds switch their checks on by themselves; 0..0 leaves the field unbounded
     edit->SetMinValue(minimum);
     edit->SetMaxValue(maximum);
-    edit->SetCheckMinValue(true);
-    edit->SetCheckMaxValue(true);
     UseDialogNumberField(*edit);
     return edit;
 }
@@ -71,6 +70,11 @@ void UseDialogNumberField(TExSpinEdit& edit)
     edit.SetButtonKind(TSpinButtonKind::bkStandard);
     edit.SetClipboardCommands(TExClipboardCommands{});
     edit.setFixedSize(80, 21);
+}
+
+void ReportOutOfRange(TExSpinEdit& edit)
+{
+    edit.CheckOptions = {coCheckOnChange, coCheckOnExit};
 }
 
 TExSpinEdit* AddSpinEdit(QFormLayout& form, const std::string& caption, int minimum, int maximum)

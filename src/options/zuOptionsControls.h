@@ -25,13 +25,17 @@ QFormLayout* AddFormPage(TExPageControl& pages, const std::string& caption);
 TExFilenameEdit* AddFileEdit(QFormLayout& form, const std::string& caption, const std::string& filter, bool typing);
 TExDirectoryEdit* AddFolderEdit(QFormLayout& form, const std::string& caption);
 QLineEdit* AddLineEdit(QFormLayout& form, const std::string& caption);
-// A spin edit bounded to minimum..maximum, checked while typing and on leaving it.
+// A spin edit bounded to minimum..maximum (unbounded with 0..0), checked while typing and on
+// leaving it.
 TExSpinEdit* AddSpinEdit(QFormLayout& form, const std::string& caption, int minimum, int maximum);
 // A spin edit on its own, bounded like AddSpinEdit's.
 TExSpinEdit* MakeSpinEdit(QWidget* parent, int minimum, int maximum);
 // The look and manners every number field of the IDE's dialogs shares: 21 high and 80 wide,
 // centred, the up-down buttons, silent on a wrong character, no clipboard commands.
 void UseDialogNumberField(TExSpinEdit& edit);
+// Leaving the field with a number out of its bounds is refused with a message instead of
+// cutting the number to the bound.
+void ReportOutOfRange(TExSpinEdit& edit);
 
 // Refuses blanks typed or pasted into the edit.
 QValidator* NoBlanksValidator(QWidget* parent);

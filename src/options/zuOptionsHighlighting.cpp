@@ -3,6 +3,7 @@
 
 #include "options/zuApplicationOptionsForm.h"
 
+#include "common/zuContextHelpKey.h"
 #include "documents/zuEditorModule.h"
 #include "settings/zuSettings.h"
 
@@ -43,6 +44,7 @@ QWidget* TApplicationOptionsForm::MakeHighlightingPage()
     Preview = new TSrcEdit(nullptr, page);
     Preview->setObjectName(QStringLiteral("Preview"));
     Preview->setMinimumHeight(150);
+    MoveContextHelpToCtrlF1(*Preview);
     layout->addWidget(Preview, 2, 0, 1, 3);
 
     lbElements = new TExTextListBox(nullptr, page);

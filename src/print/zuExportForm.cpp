@@ -3,6 +3,8 @@
 #include "SrcEdit/Source/highlighters/SrcEditHighlighter.h"
 #include "SrcEdit/Source/view/SrcEdit.h"
 
+#include "common/zuDialogParts.h"
+
 #include "ExLib/run/graphics/ExWizardHeader.h"
 
 #include "Platform/core/Application.h"
@@ -41,13 +43,8 @@ TExportForm::TExportForm(const TCustomSrcEdit& editor, const std::string& fileNa
         exporter->SetTitle(ExtractFileName(fileName));
         exporter->SetUseBackground(false);
     }
-    auto* layout = new QVBoxLayout(this);
-    HeaderPanel = new TJvgWizardHeader(nullptr, this);
-    HeaderPanel->setObjectName(QStringLiteral("HeaderPanel"));
-    HeaderPanel->setFixedHeight(60);
-    HeaderPanel->Captions().Add("Export Syntax Highlighted Code");
-    HeaderPanel->Comments().Add(" ");
-    layout->addWidget(HeaderPanel);
+    HeaderPanel = MakeWizardHeader(this, "Export Syntax Highlighted Code");
+    QVBoxLayout* layout = LayoutUnderHeader(*this, *HeaderPanel);
     auto* options = new QGroupBox(QStringLiteral("Options"), this);
     auto* form = new QFormLayout(options);
     cmExportFormat = new QComboBox(options);
@@ -113,9 +110,7 @@ bool TExportForm::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn)
         if (auto* w = qobject_cast<QWidget*>(watched)) {
             // The focused field's hint becomes the header's comment.
-            HeaderPanel->Comments().Clear();
-            HeaderPanel->Comments().Add(StdStr(w->toolTip()));
-            HeaderPanel->update();
+            ShowHeaderComment(*HeaderPanel, StdStr(w->toolTip()));
         }
     return QDialog::eventFilter(watched, event);
 }

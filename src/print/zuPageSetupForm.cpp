@@ -46,6 +46,7 @@ TExSpinEdit* MarginBox(QWidget* parent)
     box->SetCheckMinValue(true);
     box->SetCheckMaxValue(true);
     UseDialogNumberField(*box);
+    ReportOutOfRange(*box);
     return box;
 }
 

@@ -2,6 +2,7 @@
 
 #include "projects/zuProjectManager.h"
 
+#include "common/zuDialogParts.h"
 #include "settings/zentuIniFiles.h"
 #include "projects/zuCurrentProject.h"
 #include "projects/zuGuidList.h"
@@ -9,11 +10,11 @@
 
 #include "Platform/core/QtBridge.h"
 
-#include <QApplication>
+#include "ExLib/run/graphics/ExWizardHeader.h"
+
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 TProjectManagerForm::TProjectManagerForm(const TProjectServices& services, QWidget* parent)
@@ -21,14 +22,14 @@ TProjectManagerForm::TProjectManagerForm(const TProjectServices& services, QWidg
 {
     setWindowTitle(QStringLiteral("Project Manager"));
     setModal(true);
-    auto* layout = new QHBoxLayout(this);
+    HeaderPanel = MakeWizardHeader(this, "Project:");
+    HeaderPanel->SetGlyph(HeaderGlyph(ProjectImage(FServices)));
+    auto* layout = new QHBoxLayout;
+    LayoutUnderHeader(*this, *HeaderPanel)->addLayout(layout, 1);
     ProjectList = new QListWidget(this);
     ProjectList->setObjectName(QStringLiteral("ProjectList"));
     ProjectList->setUniformItemSizes(true);
-    QIcon icon = FServices.ProjectIcon;
-    if (icon.isNull())
-        icon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
-    ProjectList->setItemDelegate(new TListRowDelegate(ProjectList, icon));
+    ProjectList->setItemDelegate(new TListRowDelegate(ProjectList, ProjectImage(FServices)));
     layout->addWidget(ProjectList, 1);
 
     auto* buttons = new QVBoxLayout();

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QListWidget;
+class TJvgWizardHeader;
 class QPushButton;
 
 class TProjectManagerForm : public QDialog {
@@ -40,6 +41,7 @@ public:
         return dialog.exec();
     };
 
+    TJvgWizardHeader* HeaderPanel;
     QListWidget* ProjectList;
     QPushButton* btnNewProject;
     QPushButton* btnEditProject;

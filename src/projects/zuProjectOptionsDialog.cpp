@@ -11,15 +11,18 @@
 #include "Platform/files/FileNames.h"
 #include "Platform/core/QtBridge.h"
 
+#include "ExLib/run/graphics/ExWizardHeader.h"
+
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,6 +47,12 @@ QComboBox* MakeDropDown(QWidget* parent, const char* name, const char* hint)
 
 } // namespace
 
+QIcon ProjectImage(const TProjectServices& services)
+{
+    return services.ProjectIcon.isNull() ? QApplication::style()->standardIcon(QStyle::SP_DirIcon)
+                                         : services.ProjectIcon;
+}
+
 TProjectOptionsForm::TProjectOptionsForm(const TProjectServices& services, QWidget* parent)
     : QDialog(parent), FServices(services)
 {
@@ -51,12 +60,9 @@ TProjectOptionsForm::TProjectOptionsForm(const TProjectServices& services, QWidg
     setModal(true);
     // why: document roots are long paths; a narrow field hides the part that tells them apart.
     setMinimumWidth(480);
-    auto* layout = new QVBoxLayout(this);
-
-    const TDialogHeader header = MakeDialogHeader(this, QStringLiteral("Project:"));
-    HeaderPanel = header.Caption;
-    FHeaderComment = header.Comment;
-    layout->addWidget(header.Panel);
+    HeaderPanel = MakeWizardHeader(this, "Project:");
+    HeaderPanel->SetGlyph(HeaderGlyph(ProjectImage(FServices)));
+    QVBoxLayout* layout = LayoutUnderHeader(*this, *HeaderPanel);
 
     auto* projectGroup = new QGroupBox(QStringLiteral("Project"), this);
     auto* projectForm = new QFormLayout(projectGroup);
@@ -276,13 +282,12 @@ void TProjectOptionsForm::DoEnter(QWidget* field)
 
 void TProjectOptionsForm::DoShowHint(QWidget* field)
 {
-    FHeaderComment->setText(field->toolTip());
-    FHeaderComment->update();
+    ShowHeaderComment(*HeaderPanel, StdStr(field->toolTip()));
 }
 
 std::string TProjectOptionsForm::HeaderComment() const
 {
-    return StdStr(FHeaderComment->text());
+    return HeaderPanel->Comments().Count() > 0 ? HeaderPanel->Comments()[0] : std::string();
 }
 
 bool TProjectOptionsForm::eventFilter(QObject* watched, QEvent* event)

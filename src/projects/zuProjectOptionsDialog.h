@@ -15,7 +15,7 @@
 #include <string>
 
 class QComboBox;
-class QLabel;
+class TJvgWizardHeader;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -35,6 +35,9 @@ struct TProjectServices {
     // The icon of a project row in the project manager.
     QIcon ProjectIcon;
 };
+
+// The picture of a project in the project list and the project dialogs' headers.
+QIcon ProjectImage(const TProjectServices& services);
 
 class TProjectOptionsForm : public QDialog {
 public:
@@ -68,7 +71,7 @@ public:
     TColor FieldColor(const QWidget* field) const;
     std::string HeaderComment() const;
 
-    QLabel* HeaderPanel;
+    TJvgWizardHeader* HeaderPanel;
     QLineEdit* edProjectName;
     QComboBox* cmbxHTTPServer;
     QLineEdit* edLocalURL;
@@ -89,7 +92,6 @@ private:
     void BrowseLocalPath();
 
     TProjectServices FServices;
-    QLabel* FHeaderComment;
     TGUID FProject;
     TGUID FAccount;
     int FChoice = 0;

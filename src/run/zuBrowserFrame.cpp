@@ -2,11 +2,11 @@
 
 #include "run/zuBrowserFrame.h"
 
+#include "common/zuContextHelpKey.h"
 #include "documents/zuEditorModule.h"
 #include "http/zuHTTPModule.h"
 #include "run/zuWebBrowserView.h"
 
-#include "SrcEdit/Source/commands/SrcEditKeyCmds.h"
 #include "SrcEdit/Source/view/SrcEdit.h"
 #include "SrcEdit/Source/highlighters/SrcEditHighlighterMulti.h"
 
@@ -268,12 +268,7 @@ void TBrowserFrame::BuildPages()
     font.Assign(Editor->Font());
     font.SetName("Courier New");
     Editor->SetFont(font);
-    // Context help on Ctrl+F1: F1 is the program's own help.
-    TSrcEditKeyStrokes& keys = Editor->Keystrokes();
-    for (int index = keys.FindSingleKey(VK_F1, {}); index >= 0; index = keys.FindSingleKey(VK_F1, {}))
-        keys.Delete(index);
-    if (keys.FindSingleKey(VK_F1, TShiftState{ssCtrl}) < 0)
-        keys.AddBinding(ecContextHelp, VK_F1, TShiftState{ssCtrl});
+    MoveContextHelpToCtrlF1(*Editor);
     PageControl->addWidget(Editor);
 }
 

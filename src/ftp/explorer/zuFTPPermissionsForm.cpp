@@ -4,6 +4,8 @@
 
 #include "common/zuDialogParts.h"
 
+#include "ExLib/run/graphics/ExWizardHeader.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,10 +17,8 @@ TFTPPermissionForm::TFTPPermissionForm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("File Permissions"));
     setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    const TDialogHeader header = MakeDialogHeader(this, QStringLiteral("File Access Permissions"));
-    Header = header.Caption;
-    layout->addWidget(header.Panel);
+    HeaderPanel = MakeWizardHeader(this, "File Access Permissions");
+    QVBoxLayout* layout = LayoutUnderHeader(*this, *HeaderPanel);
 
     auto* groups = new QHBoxLayout();
     const char* const groupNames[3] = {"Owner", "Group", "Public"};

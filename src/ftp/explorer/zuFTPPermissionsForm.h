@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QLabel;
+class TJvgWizardHeader;
 class QPushButton;
 
 class TFTPPermissionForm : public QDialog {
@@ -22,7 +23,7 @@ public:
     // The number on the panel.
     int GetPermissionValue() const { return FValue; }
 
-    QLabel* Header;
+    TJvgWizardHeader* HeaderPanel;
     QLabel* ValuePanel;
     // Owner read, write, execute; group read, write, execute; public read, write, execute.
     std::array<QCheckBox*, 9> Boxes{};

@@ -3,6 +3,10 @@
 
 #include "ExLib/run/graphics/ExWizardHeader.h"
 
+#include "Platform/controls/AlignLayout.h"
+
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,4 +65,16 @@ TEST_F(HeaderFixture, TheGradientLineRunsAboveTheEtchedEdge)
     EXPECT_EQ(QColor(shown.pixel(391, 56)), QColor(Qt::blue));
     EXPECT_EQ(QColor(shown.pixel(200, 30)), ToQColor(ColorToRGB(clWindow)));
     EXPECT_EQ(QColor(shown.pixel(200, 59)), ToQColor(ColorToRGB(clBtnHighlight)));
+}
+
+TEST(WizardHeaderPlacement, ANewHeaderStretchesAlongItsParentsUpperEdge)
+{
+    QWidget parent;
+    parent.resize(300, 200);
+    TJvgWizardHeader header(nullptr, &parent);
+    EXPECT_EQ(AlignOf(&header), TAlign::alTop);
+    EXPECT_EQ(header.geometry(), QRect(0, 0, 300, 60));
+    parent.show();
+    parent.resize(420, 200);
+    EXPECT_EQ(header.geometry(), QRect(0, 0, 420, 60));
 }

@@ -133,6 +133,17 @@ TEST_F(MainFormTest, ClosingDuringAPreviewOnlyLeavesThePreview)
     EXPECT_TRUE(Form->close());
 }
 
+TEST_F(MainFormTest, DocumentTabsAreTwentyPixelsHigh)
+{
+    Start();
+    Open(WriteWork("a.php", ""));
+    Open(WriteWork("b.css", ""));
+    QApplication::processEvents();
+    for (int i = 0; i < Form->FileTabs->TabCount(); ++i)
+        EXPECT_EQ(Form->FileTabs->tabRect(i).height(), 20);
+    EXPECT_EQ(Form->FileTabs->height(), 20);
+}
+
 TEST_F(MainFormTest, TabsFollowTheDocumentsInOpeningOrder)
 {
     Start();

@@ -8,6 +8,9 @@
 #include "common/zuDialogParts.h"
 #include "settings/zentuIniFiles.h"
 
+#include "ExLib/run/edits/ExSpinEdit.h"
+#include "ExLib/run/graphics/ExWizardHeader.h"
+
 #include "Platform/core/QtBridge.h"
 #include "support/TempDir.h"
 
@@ -17,7 +20,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -51,9 +53,9 @@ TEST_F(FTPDialogsTest, AccountDialogRefusesEmptyFieldsAndMarksThem)
     TFTPAccountForm form(Accounts);
     const TGUID id = CreateGUID();
     form.LoadAccount(id);
-    EXPECT_EQ(StdStr(form.Header->text()), "FTP Account:");
+    EXPECT_EQ(form.HeaderPanel->Captions()[0], "FTP Account:");
     EXPECT_EQ(StdStr(form.AccRdir->text()), "/");
-    EXPECT_EQ(form.AccPort->value(), 21);
+    EXPECT_EQ(form.AccPort->IntValue(), 21);
     EXPECT_TRUE(form.AccPasv->isChecked());
     EXPECT_FALSE(form.AccPrxy->isChecked());
     EXPECT_EQ(form.AccPass->echoMode(), QLineEdit::Password);
@@ -81,7 +83,7 @@ TEST_F(FTPDialogsTest, AccountDialogWritesAndLoadsTheAccount)
         form.AccRdir->setText(QStringLiteral("/www"));
         form.AccUser->setText(QStringLiteral("user"));
         form.AccPass->setText(QStringLiteral("secret"));
-        form.AccPort->setValue(2121);
+        form.AccPort->SetIntValue(2121);
         form.AccPasv->setChecked(false);
         form.AccPrxy->setChecked(true);
         EXPECT_TRUE(form.DoApply());
@@ -96,7 +98,7 @@ TEST_F(FTPDialogsTest, AccountDialogWritesAndLoadsTheAccount)
     EXPECT_EQ(StdStr(again.AccName->text()), "Live site");
     EXPECT_EQ(StdStr(again.AccUser->text()), "user");
     EXPECT_EQ(StdStr(again.AccPass->text()), "secret");
-    EXPECT_EQ(again.AccPort->value(), 2121);
+    EXPECT_EQ(again.AccPort->IntValue(), 2121);
     EXPECT_FALSE(again.AccPasv->isChecked());
     EXPECT_TRUE(again.AccPrxy->isChecked());
 }
@@ -155,12 +157,12 @@ TEST_F(FTPDialogsTest, ProxyPageWritesTheSharedSettings)
     manager.DoFTPoptions();
     EXPECT_TRUE(manager.ProxyPageShown());
     EXPECT_EQ(manager.ProxyTypeBox->currentIndex(), 0);
-    EXPECT_EQ(manager.ProxyPort->value(), 21);
+    EXPECT_EQ(manager.ProxyPort->IntValue(), 21);
     manager.ProxyTypeBox->setCurrentIndex(2);
     manager.ProxyHostEdit->setText(QStringLiteral("proxy.test"));
     manager.ProxyUserEdit->setText(QStringLiteral("pu"));
     manager.ProxyPassEdit->setText(QStringLiteral("pp"));
-    manager.ProxyPort->setValue(8021);
+    manager.ProxyPort->SetIntValue(8021);
     manager.OnApply();
     // Apply on the proxy page writes and goes back to the list; Cancel there closes.
     EXPECT_FALSE(manager.ProxyPageShown());

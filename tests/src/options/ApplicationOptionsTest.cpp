@@ -11,6 +11,7 @@
 #include "code/zuCodeInsight.h"
 
 #include "SrcEdit/Source/autocorrect/SrcEditAutoCorrect.h"
+#include "SrcEdit/Source/commands/SrcEditKeyCmds.h"
 #include "SrcEdit/Source/highlighters/SrcEditHighlighterMulti.h"
 #include "SrcEdit/Source/highlighters/SrcEditHighlighterPhp.h"
 #include "SrcEdit/Source/highlighters/SrcEditHighlighterSql.h"
@@ -24,6 +25,7 @@
 #include "ExLib/run/panels/ExPageControl.h"
 #include "ExLib/run/panels/ExStaticText.h"
 
+#include "Platform/controls/Keys.h"
 #include "Platform/core/DateTime.h"
 #include "Platform/core/QtBridge.h"
 #include "Platform/text/TextUtils.h"
@@ -655,4 +657,17 @@ TEST_F(ApplicationOptionsTest, ApplyRegistersTheListedExtensionsInTheUsersFolder
     TIniFileEx after(Dir.File("xdg/config/mimeapps.list"));
     EXPECT_FALSE(after.ValueExists("Default Applications", "text/html"));
     EXPECT_EQ(Stored("AssociatedFileTypes", "0"), ".php");
+}
+
+TEST_F(ApplicationOptionsTest, TheSampleEditorLooksTheWordUpOnCtrlF1AndLeavesF1ToTheHelp)
+{
+    Start();
+    auto form = Dialog();
+    form->Preview->SetAllText("strlen");
+    std::vector<std::string> asked;
+    form->Preview->OnContextHelp = [&asked](TObject*, const std::string& word) { asked.push_back(word); };
+    // why: F1 in a dialog opens the dialog's help page, so the plain key is checked in the map
+    EXPECT_LT(form->Preview->Keystrokes().FindSingleKey(VK_F1, {}), 0) << "F1 is the program's help";
+    QTest::keyClick(form->Preview, Qt::Key_F1, Qt::ControlModifier);
+    EXPECT_EQ(asked, std::vector<std::string>{"strlen"});
 }

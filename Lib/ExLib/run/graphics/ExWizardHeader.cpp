@@ -2,6 +2,7 @@
 
 #include "ExLib/run/controls/ExTextDraw.h"
 
+#include "Platform/controls/AlignLayout.h"
 #include "Platform/core/QtBridge.h"
 #include "Platform/graphics/PainterState.h"
 
@@ -25,6 +26,7 @@ TJvgWizardHeader::TJvgWizardHeader(TComponent* AOwner, QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(width(), 60);
+    SetAlign(*this, TAlign::alTop);
     FFont.Font().SetStyle(FFont.Font().Style() + TFontStyles{fsBold});
     FSymbolFont.SetName("Wingdings");
     FSymbolFont.SetSize(26);

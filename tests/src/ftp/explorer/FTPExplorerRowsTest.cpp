@@ -5,6 +5,8 @@
 #include "ftp/explorer/zuFTPExplorerRows.h"
 #include "ftp/explorer/zuFTPPermissionsForm.h"
 
+#include "ExLib/run/graphics/ExWizardHeader.h"
+
 #include "Platform/core/QtBridge.h"
 
 #include <QCheckBox>
@@ -132,7 +134,7 @@ TEST(FTPPermissionsDialog, ValueSetsTheBoxesAndThePanelFollowsThem)
 {
     TFTPPermissionForm form;
     EXPECT_EQ(StdStr(form.windowTitle()), "File Permissions");
-    EXPECT_EQ(StdStr(form.Header->text()), "File Access Permissions");
+    EXPECT_EQ(form.HeaderPanel->Captions()[0], "File Access Permissions");
     EXPECT_EQ(StdStr(form.ValuePanel->text()), "0");
     struct Case {
         int Value;
