@@ -167,6 +167,9 @@ void TMainForm::CreateDockedToolWindows()
     projects.OpenRemoteFile = [this](const std::string& localCopy, const std::string& remotePath, const TGUID& account) {
         OpenRemoteFile(localCopy, remotePath, account);
     };
+    projects.RemoteRenamed = [this](const TGUID& account, const std::string& from, const std::string& to) {
+        RemoteFileRenamed(account, from, to);
+    };
     projects.ProjectOptions = [this] { ProjectOptionsExecute(); };
     projects.ProjectManager = [this] { OpenProjectExecute(); };
     projects.ExecuteDialog = [this](QDialog& dialog) { return ShowModal(dialog); };

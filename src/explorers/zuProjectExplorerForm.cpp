@@ -136,6 +136,7 @@ void TProjectExplorerForm::CreateControls()
                                       FServices.Settings ? *FServices.Settings : *FNoSettings, Pages);
     RemoteView->SetProjectSource(std::move(source));
     RemoteView->OnOpenRemoteFile = FServices.OpenRemoteFile;
+    RemoteView->OnRemoteRenamed = FServices.RemoteRenamed;
     RemoteView->ExecuteDialog = FServices.ExecuteDialog;
     RemoteView->ProgressOwner = this;
     RemoteView->OnStateChange = [this] { UpdateConnectImage(); };

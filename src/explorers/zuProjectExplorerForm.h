@@ -35,6 +35,8 @@ struct TProjectExplorerServices {
     TOpenDocumentEvent OpenFile;
     std::function<void(const std::string& localCopy, const std::string& remotePath, const TGUID& account)>
         OpenRemoteFile;
+    // A file of the remote view renamed on its server, so that a document of it follows.
+    std::function<void(const TGUID& account, const std::string& from, const std::string& to)> RemoteRenamed;
     // The main window's Project Options and Open Project commands.
     std::function<void()> ProjectOptions;
     std::function<void()> ProjectManager;

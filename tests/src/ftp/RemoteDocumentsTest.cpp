@@ -537,6 +537,30 @@ TEST_F(RemoteDocumentsTest, ADocumentFollowsItsRemoteFileRenamedInTheExplorer)
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Server.HomeFile("www/index.php"))));
 }
 
+// The same through the project explorer's remote view.
+TEST_F(RemoteDocumentsTest, ADocumentFollowsItsRemoteFileRenamedInTheProjectsRemoteView)
+{
+    Server.WriteHome("www/index.php", "<?php");
+    TProjectExplorerForm* project = ConnectAProjectsRemoteView();
+    ASSERT_NE(project, nullptr);
+    TFTPExplorerForm& view = *project->RemoteView;
+    ASSERT_TRUE(view.Connected());
+    view.RemoteViewDblClick(view.Row("www"));
+    view.SelectRows({"index.php"});
+    view.RemoteViewDblClick(view.Row("index.php"));
+    TCodeEditorForm* document = Form->ActiveEditorForm();
+    ASSERT_NE(document, nullptr);
+
+    view.Row("index.php")->setText(0, QStringLiteral("home.php"));
+    ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(Server.HomeFile("www/home.php"))));
+    EXPECT_EQ(document->RemotePath(), "/www/home.php");
+    EXPECT_EQ(TabTexts(), std::vector<std::string>{"home.php"});
+    Type("x");
+    Form->acSave->trigger();
+    EXPECT_EQ(Server.ReadHome("www/home.php"), "x<?php");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Server.HomeFile("www/index.php"))));
+}
+
 TEST_F(RemoteDocumentsTest, ClosingTheProgramDuringAnExplorerTransferCancelsItThenCloses)
 {
     Server.WriteHome("big.php", std::string(32 * 1024 * 1024, 'x'));
