@@ -35,18 +35,6 @@ protected:
     }
 };
 
-std::unique_ptr<TTestTreeview> MakeTree(const std::string& root)
-{
-    auto tree = std::make_unique<TTestTreeview>();
-    TVETMiscOptions misc = tree->VETMiscOptions();
-    misc.Exclude(toChangeNotifierThread);
-    tree->SetVETMiscOptions(misc);
-    tree->resize(300, 400);
-    tree->SetActive(true);
-    tree->SetRootFolderCustomPath(QString::fromStdString(root));
-    return tree;
-}
-
 } // namespace
 
 TEST_F(ExplorerChangeReactions, AssociationChangeRefreshesUnlessTheOptionSaysNo)

@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <functional>
+#include <memory>
+#include <string>
 
 template <class TBase>
 class TOpenExplorer : public TBase {
@@ -30,6 +32,22 @@ public:
 };
 using TTestTreeview = TOpenExplorer<TShellExplorerTreeview>;
 using TTestListview = TOpenExplorer<TShellExplorerListview>;
+
+// An explorer tree showing `root`, without the change notifier's thread (tests hand it events
+// themselves), with check boxes when `checks`.
+inline std::unique_ptr<TTestTreeview> MakeTree(const std::string& root, bool checks = false)
+{
+    auto tree = std::make_unique<TTestTreeview>();
+    TVETMiscOptions misc = tree->VETMiscOptions();
+    misc.Exclude(toChangeNotifierThread);
+    tree->SetVETMiscOptions(misc);
+    if (checks)
+        tree->TreeOptions().SetMiscOptions(tree->TreeOptions().MiscOptions() + toCheckSupport);
+    tree->resize(300, 400);
+    tree->SetActive(true);
+    tree->SetRootFolderCustomPath(QString::fromStdString(root));
+    return tree;
+}
 
 // Lets posted messages arrive until `done` holds or `ms` milliseconds passed; listings of big
 // folders on a loaded machine take longer than WaitFor's default.

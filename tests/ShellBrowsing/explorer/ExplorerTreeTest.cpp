@@ -27,18 +27,6 @@ void SetModified(const std::string& path, time_t when)
     ::utime(path.c_str(), &times);
 }
 
-std::unique_ptr<TTestTreeview> MakeTree(const std::string& root)
-{
-    auto tree = std::make_unique<TTestTreeview>();
-    TVETMiscOptions misc = tree->VETMiscOptions();
-    misc.Exclude(toChangeNotifierThread);
-    tree->SetVETMiscOptions(misc);
-    tree->resize(300, 400);
-    tree->SetActive(true);
-    tree->SetRootFolderCustomPath(QString::fromStdString(root));
-    return tree;
-}
-
 class ExplorerTree : public TExplorerTest {};
 
 } // namespace

@@ -20,20 +20,6 @@
 
 namespace {
 
-std::unique_ptr<TTestTreeview> MakeTree(const std::string& root, bool checks = false)
-{
-    auto tree = std::make_unique<TTestTreeview>();
-    TVETMiscOptions misc = tree->VETMiscOptions();
-    misc.Exclude(toChangeNotifierThread);
-    tree->SetVETMiscOptions(misc);
-    if (checks)
-        tree->TreeOptions().SetMiscOptions(tree->TreeOptions().MiscOptions() + toCheckSupport);
-    tree->resize(300, 400);
-    tree->SetActive(true);
-    tree->SetRootFolderCustomPath(QString::fromStdString(root));
-    return tree;
-}
-
 // The node of a path below the tree's single root node ("a/b").
 PLazyNode NodeAt(TCustomShellExplorerTree& tree, const std::string& path)
 {
