@@ -4,6 +4,7 @@
 #include "ShellBrowsing/explorer/ExplorerTestSupport.h"
 
 #include "ShellBrowsing/Source/idlist/PIDLManager.h"
+#include "ShellBrowsing/Source/namespace/ShellLocations.h"
 #include "ShellBrowsing/Source/notify/ShellEvents.h"
 
 #include "TreeView/Source/header/LTHeader.h"
