@@ -564,6 +564,24 @@ TEST(MultiHighlighter, HooksFollowTheHighlighters)
     EXPECT_EQ(ScanAttributes(multi, {"<style>x"}), (Tokens{{"<style>x", "-"}}));
 }
 
+TEST(MultiHighlighter, AHighlighterFreedWhileInChargeHandsTheLineToTheDefaultOne)
+{
+    TSrcHTMLSyn html;
+    auto css = std::make_unique<TSrcCssSyn>();
+    TSrcMultiSyn multi;
+    multi.SetDefaultHighlighter(&html);
+    AddScheme(multi, "block", "<style>", "</style>", css.get());
+    multi.ClearRange();
+    multi.StartLine("<style>a { color: red }", 0);
+    multi.AdvanceToken();
+    ASSERT_EQ(multi.TokenText().substr(0, 1), "a");
+    ASSERT_EQ(multi.TokenAttri(), css->TokenAttri());
+
+    css.reset();
+    EXPECT_EQ(multi.TokenAttri(), html.TokenAttri()) << "nothing may reach the freed highlighter";
+    EXPECT_EQ(multi.RoleAttri(arKeyword), html.KeyAttri());
+}
+
 TEST(MultiHighlighter, ItemChangesReachTheOwner)
 {
     ChangeListener listener;

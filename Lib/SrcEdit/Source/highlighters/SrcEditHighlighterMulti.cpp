@@ -124,6 +124,7 @@ void TScheme::SetHighlighter(TSrcCustomHighlighter* value)
     TSrcMultiSyn* owner = FCollection->Owner();
     TSrcCustomHighlighter* old = FHighlighter;
     FHighlighter = value;
+    owner->ForgetInCharge();
     owner->UnhookHighlighter(old);
     owner->HookHighlighter(value);
     // why: the choice depends on whether any scheme holds a multi-language highlighter, which
@@ -154,6 +155,7 @@ void TScheme::ReleaseHighlighter()
 {
     TSrcCustomHighlighter* old = FHighlighter;
     FHighlighter = nullptr;
+    FCollection->Owner()->ForgetInCharge();
     FCollection->Owner()->UnhookHighlighter(old);
 }
 
@@ -275,6 +277,7 @@ void TSrcMultiSyn::SetDefaultHighlighter(TSrcCustomHighlighter* value)
         throw ESrcEditError("A SrcMultiSyn cannot be its own DefaultHighlighter.");
     TSrcCustomHighlighter* old = FDefaultHighlighter;
     FDefaultHighlighter = value;
+    ForgetInCharge();
     UnhookHighlighter(old);
     HookHighlighter(value);
     NotifyAttriChange(this);
@@ -340,6 +343,7 @@ void TSrcMultiSyn::Notification(TComponent* component, TOperation operation)
     TSrcCustomHighlighter::Notification(component, operation);
     if (operation != TOperation::opRemove || !component)
         return;
+    ForgetInCharge();
     bool changed = false;
     if (FDefaultHighlighter == component) {
         FDefaultHighlighter = nullptr;
@@ -370,11 +374,12 @@ TSrcCustomHighlighter* TSrcMultiSyn::SchemeHighlighter(int scheme) const
     return highlighter == this ? nullptr : highlighter;
 }
 
-TSrcCustomHighlighter* TSrcMultiSyn::InCharge() const
+TSrcCustomHighlighter* TSrcMultiSyn::WorkOutInCharge() const
 {
-    if (TSrcCustomHighlighter* highlighter = SchemeHighlighter(FCurrentScheme))
-        return highlighter;
-    return FDefaultHighlighter;
+    TSrcCustomHighlighter* highlighter = SchemeHighlighter(FCurrentScheme);
+    FInCharge = highlighter ? highlighter : FDefaultHighlighter;
+    FInChargeKnown = true;
+    return FInCharge;
 }
 
 // ---- attributes
@@ -544,6 +549,7 @@ void TSrcMultiSyn::StartLine(std::string_view lineText, int lineNumber)
         FCurrentScheme = -1;
     if (FCurrentScheme < 0 || !SchemeHighlighter(FOuterScheme))
         FOuterScheme = -1;
+    ForgetInCharge();
     FindMarkers();
     FCurrentMarker = -1;
     FFragmentStarted = false;
@@ -559,9 +565,9 @@ void TSrcMultiSyn::StartFragment(TSrcCustomHighlighter* highlighter)
     const size_t to = FNextMarker < static_cast<int>(FMarkers.size())
                           ? static_cast<size_t>(FMarkers[static_cast<size_t>(FNextMarker)].StartPos - 1)
                           : FLine.size();
-    FFragment.assign(FLine, from, to - from);
     FFragmentStarted = true;
-    highlighter->StartLine(FFragment, FLineNumber);
+    // why: the line stays unchanged until the next line starts, so the fragment need not be copied
+    highlighter->StartLine(std::string_view(FLine).substr(from, to - from), FLineNumber);
 }
 
 void TSrcMultiSyn::AdvanceToken()
@@ -591,6 +597,7 @@ void TSrcMultiSyn::AdvanceToken()
                 FSavedDefaultRange = FDefaultHighlighter->CurrentRange();
             }
             FCurrentScheme = marker.Scheme;
+            ForgetInCharge();
             SchemeHighlighter(marker.Scheme)->ClearRange();
         }
         FCurrentMarker = FNextMarker++;
@@ -617,6 +624,7 @@ void TSrcMultiSyn::AdvanceToken()
 
 void TSrcMultiSyn::CloseScheme()
 {
+    ForgetInCharge();
     if (TSrcCustomHighlighter* outer = SchemeHighlighter(FOuterScheme)) {
         FCurrentScheme = FOuterScheme;
         FOuterScheme = -1;
@@ -675,6 +683,7 @@ int TSrcMultiSyn::TokenKindCode() const
 
 void TSrcMultiSyn::ClearRange()
 {
+    ForgetInCharge();
     FCurrentScheme = -1;
     FOuterScheme = -1;
     if (FDefaultHighlighter) {
@@ -697,6 +706,7 @@ TSrcRange TSrcMultiSyn::CurrentRange() const
 
 void TSrcMultiSyn::RestoreRange(TSrcRange range)
 {
+    ForgetInCharge();
     switch (FRangeEncoding) {
     case TRangeEncoding::Packed: return RestorePackedRange(range);
     case TRangeEncoding::Nested: return RestoreNestedRange(range);

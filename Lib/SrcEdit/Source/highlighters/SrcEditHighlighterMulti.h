@@ -187,7 +187,11 @@ private:
     // The scheme's highlighter when it can take part (set, not this highlighter), else null.
     TSrcCustomHighlighter* SchemeHighlighter(int scheme) const;
     // The highlighter in charge: the current scheme's, or the default one.
-    TSrcCustomHighlighter* InCharge() const;
+    TSrcCustomHighlighter* InCharge() const { return FInChargeKnown ? FInCharge : WorkOutInCharge(); }
+    TSrcCustomHighlighter* WorkOutInCharge() const;
+    // why: the highlighter in charge is asked for several times a token; it is worked out again
+    // only after the current scheme or a scheme's highlighter changed
+    void ForgetInCharge() const { FInChargeKnown = false; }
     void FindMarkers();
     // The leftmost start marker in `text` of a scheme that may open inside scheme `open`.
     int FindInnerStart(int open, std::string_view text, int& pos, int& len) const;
@@ -225,8 +229,9 @@ private:
     TSrcRange FSavedOuterRange = 0;
     std::string FLine;
     int FLineNumber = 0;
-    std::string FFragment;
     bool FFragmentStarted = false;
+    mutable TSrcCustomHighlighter* FInCharge = nullptr;
+    mutable bool FInChargeKnown = false;
     int FTokenPos = 0;
     int FRun = 1; // 1-based position of the first character after the current token
     std::string FSampleText;
