@@ -187,12 +187,26 @@ void TMainForm::ReplaceExecute()
     RunSearchDialog(dialog, {sfReplace, sfReplaceAll, sfPromptReplace});
 }
 
+namespace {
+
+// why: a search leaves the caret at the far end of the match it selected in its own direction, so
+// a search the other way would start inside that match and find it once more; it starts past it
+void TurnAtSelection(TSrcEdit& editor, const TSrcEditSearchFlags& flags)
+{
+    if (!editor.HasSelection() || flags.Contains(sfSelectionOnly))
+        return;
+    editor.SetCaretCoord(flags.Contains(sfBackwards) ? editor.GetSelectionStart() : editor.GetSelectionEnd());
+}
+
+} // namespace
+
 void TMainForm::FindNextExecute()
 {
     TSrcEdit* editor = ActiveEditor();
     if (!editor || !editor->SearchEngine())
         return;
     SearchFlags = SearchFlags * TSrcEditSearchFlags{sfMatchCase, sfWholeWord, sfSelectionOnly};
+    TurnAtSelection(*editor, SearchFlags);
     SearchAgain(true);
 }
 
@@ -203,6 +217,7 @@ void TMainForm::FindPreviousExecute()
         return;
     SearchFlags = SearchFlags * TSrcEditSearchFlags{sfMatchCase, sfWholeWord, sfSelectionOnly};
     SearchFlags.Include(sfBackwards);
+    TurnAtSelection(*editor, SearchFlags);
     SearchAgain(true);
 }
 

@@ -182,6 +182,28 @@ TEST_F(SearchCommandsTest, FindNextAndPreviousWrapRoundTheEndsOfTheText)
     EXPECT_TRUE(Questions.empty()) << "no message while a match exists";
 }
 
+// Turning round with Ctrl+F3 after F3 (and back) goes to the neighbouring match, not to the one
+// just found; a search restricted to the selection keeps its selection.
+TEST_F(SearchCommandsTest, TurningRoundGoesToTheNeighbouringMatch)
+{
+    Start();
+    TSrcEdit* editor = OpenText("x one x two x");
+    AnswerDialogs("x");
+    Form->acFind->trigger();
+    ASSERT_EQ(editor->GetSelectionStart(), MakeBufferCoord(1, 1));
+    QTest::keyClick(editor, Qt::Key_F3);
+    QTest::keyClick(editor, Qt::Key_F3);
+    ASSERT_EQ(editor->GetSelectionStart(), MakeBufferCoord(13, 1));
+    QTest::keyClick(editor, Qt::Key_F3, Qt::ControlModifier);
+    EXPECT_EQ(editor->GetSelectionStart(), MakeBufferCoord(7, 1)) << "backwards after forwards";
+    QTest::keyClick(editor, Qt::Key_F3, Qt::ControlModifier);
+    EXPECT_EQ(editor->GetSelectionStart(), MakeBufferCoord(1, 1));
+    QTest::keyClick(editor, Qt::Key_F3);
+    EXPECT_EQ(editor->GetSelectionStart(), MakeBufferCoord(7, 1)) << "forwards after backwards";
+    EXPECT_EQ(Selected(), "x");
+    EXPECT_TRUE(Questions.empty());
+}
+
 TEST_F(SearchCommandsTest, ReplaceAsksForEachMatchAndLeavesOneUndoStepPerAnswer)
 {
     Start();
