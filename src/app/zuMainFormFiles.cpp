@@ -358,8 +358,8 @@ void TMainForm::SaveCopyExecute()
     SaveDialog.InitialDir = document->HasFile() ? ExtractFilePath(document->FileName()) : ProjectLocalPath();
     if (!SaveDialog.Execute(this))
         return;
-    // A copy holds the bytes a save would write, line breaks included; the document stays as
-    // it is.
+    // why: a copy holds the bytes a save would write, each line's own break included, so that a
+    // copy of an LF file is not turned into CR LF; the document stays as it is
     SaveFileAtomically(ExpandFileName(SaveDialog.FileName), document->FileText());
 }
 

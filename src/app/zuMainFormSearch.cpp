@@ -240,8 +240,9 @@ void TMainForm::SearchAgain(bool wrapRound)
     int found = 0;
     try {
         found = editor->FindAndReplace(LastSearchText, LastReplaceText, SearchFlags);
-        // The rest of the text lies before the caret (after it, backwards): the whole text is
-        // searched from its other end, as a search over the whole scope does.
+        // why: F3 at the last match would otherwise only say "not found" although the text holds
+        // matches before the caret (after it, backwards); the whole text is searched from its
+        // other end, as a search over the whole scope does
         if (found == 0 && wrapRound && !SearchFlags.Contains(sfWholeScope) && !SearchFlags.Contains(sfSelectionOnly)) {
             TSrcEditSearchFlags wrapped = SearchFlags;
             wrapped.Include(sfWholeScope);

@@ -7,8 +7,12 @@
 #include "Platform/core/QtBridge.h"
 #include "Platform/text/TextUtils.h"
 
+#include "ShellBrowsing/Source/icons/SystemIconTable.h"
+
 #include <QDir>
 #include <QMimeDatabase>
+#include <QMimeType>
+#include <QString>
 
 #include <csignal>
 #include <dirent.h>
@@ -67,6 +71,22 @@ std::string ShellTypeName(const std::string& fileName, bool isFolder)
     if (ext.size() <= 1)
         return "Unknown File";
     return Format("%s File", {UpperCase(ext.substr(1))});
+}
+
+int ShellIconIndex(const std::string& fileName, int size, bool isFolder)
+{
+    // why: one table serves every size of the system image list, so the size does not change
+    // the index
+    static_cast<void>(size);
+    if (isFolder)
+        return SystemIcon::FolderOpen;
+    static const QMimeDatabase database;
+    const QMimeType type = database.mimeTypeForFile(QStr(fileName), QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault())
+        return TSystemIconTable::Instance().IndexOf(QStringLiteral("unknown;text-x-generic"));
+    const QString generic = type.genericIconName();
+    return TSystemIconTable::Instance().IndexOf(
+        generic.isEmpty() || generic == type.iconName() ? type.iconName() : type.iconName() + u';' + generic);
 }
 
 std::string ColorToHtml(TColor color)

@@ -25,6 +25,11 @@ std::string SplitPathDir(std::string_view path);
 // "%s File" with the upper-case extension, or "Unknown File" for a name without one.
 std::string ShellTypeName(const std::string& fileName, bool isFolder);
 
+// The index of the icon of a file of that name in the system image list of that size (0 large,
+// 1 small): 4 for a folder; else the icon of the name's type, found from the name alone, so the
+// file need not exist. The indices are the same at both sizes.
+int ShellIconIndex(const std::string& fileName, int size, bool isFolder);
+
 // "#RRGGBB" in upper-case digits; system colours resolve to their current value.
 std::string ColorToHtml(TColor color);
 

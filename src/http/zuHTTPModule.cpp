@@ -500,6 +500,8 @@ void THTTPModule::HTTPServerCommandGet(THTTPConnectionThread& thread, TNetHTTPRe
     }
 
     const bool isScript = IsFileInFilter(path, values->PHPFilter);
+    // why: a script's answer is what it prints, so HEAD on a script runs it as GET would (php -S
+    // does the same); the script's own source size and type would give the browser wrong headers
     if (!isScript && request.Command == "HEAD") {
         const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
         struct stat info {};

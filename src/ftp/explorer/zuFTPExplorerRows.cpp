@@ -8,8 +8,12 @@
 #include "Platform/core/QtBridge.h"
 #include "Platform/text/Format.h"
 
+#include "ShellBrowsing/Source/icons/ShellSysImages.h"
+
 #include <QApplication>
-#include <QMimeDatabase>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QStyle>
 
 namespace {
@@ -48,13 +52,15 @@ std::string ListingColumnText(const TFTPListItem& item, int column)
 
 QIcon ListingIcon(const TFTPListItem& item)
 {
+    const int index = ShellIconIndex(item.FileName, 1, item.ItemType == TFTPItemType::ditDirectory);
+    TShellSysImages* images = SmallSysImages();
+    // why: the shared list learns of new table entries on the event loop; a row is made at once
+    images->Sync();
+    const QImage image = images->Image(index);
+    if (!image.isNull())
+        return QIcon(QPixmap::fromImage(image));
     QStyle* style = QApplication::style();
-    if (item.ItemType == TFTPItemType::ditDirectory)
-        return style->standardIcon(QStyle::SP_DirIcon);
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStr(item.FileName), QMimeDatabase::MatchExtension);
-    const QIcon fallback = style->standardIcon(item.ItemType == TFTPItemType::ditSymbolicLink ? QStyle::SP_FileLinkIcon
-                                                                                              : QStyle::SP_FileIcon);
-    return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), fallback));
+    return style->standardIcon(item.ItemType == TFTPItemType::ditDirectory ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
 }
 
 int CompareListingItems(const TFTPListItem& a, const TFTPListItem& b, int column, bool ascending)

@@ -105,6 +105,18 @@ TEST(ShellTypeName, FoldersKnownTypesAndFallbacks)
     EXPECT_NE(known, "HTML File") << "a known type is named by the system: " << known;
 }
 
+TEST(ShellIconIndex, FoldersTakeTheFolderIconFilesTheIconOfTheirTypeByNameAlone)
+{
+    EXPECT_EQ(ShellIconIndex("/no/such/folder", 1, true), 4);
+    EXPECT_EQ(ShellIconIndex("anything.php", 0, true), 4) << "a folder is never asked about its name";
+    const int php = ShellIconIndex("/no/such/index.php", 1, false);
+    EXPECT_NE(php, 4);
+    EXPECT_EQ(ShellIconIndex("other.php", 0, false), php) << "one type, one icon, at either size";
+    EXPECT_NE(ShellIconIndex("picture.png", 1, false), php);
+    EXPECT_EQ(ShellIconIndex("notes.zentuunknownext", 1, false), ShellIconIndex("/no/such/plainname", 1, false))
+        << "names of no known type share the unknown-file icon";
+}
+
 TEST(ColorToHtml, RedGreenBlueInUpperCaseHex)
 {
     EXPECT_EQ(ColorToHtml(0x00FF8000), "#0080FF");
