@@ -178,11 +178,15 @@ TEST_F(SearchDialogsTest, TheExpressionButtonsDropTheirMenusDownOnAPressAndOnSpa
         for (const bool byKey : {false, true}) {
             SCOPED_TRACE(byKey ? "Space" : "press");
             QWidget* shown = nullptr;
-            QTimer::singleShot(0, [&] {
+            // Ends with the round, so a menu that never opened leaves no call behind.
+            QTimer look;
+            look.setSingleShot(true);
+            QObject::connect(&look, &QTimer::timeout, [&] {
                 shown = QApplication::activePopupWidget();
                 if (shown)
                     shown->close();
             });
+            look.start(0);
             if (byKey) {
                 button->setFocus(Qt::TabFocusReason);
                 QTest::keyClick(button, Qt::Key_Space);
