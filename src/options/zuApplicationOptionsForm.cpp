@@ -246,7 +246,7 @@ void TApplicationOptionsForm::SelectSection(int index)
     if (SectionTree->currentItem() != SectionTree->topLevelItem(index))
         SectionTree->setCurrentItem(SectionTree->topLevelItem(index));
     PageControl->SetActivePageIndex(index);
-    HeaderText->SetCaption("  " + SectionNames()[static_cast<size_t>(index)]);
+    HeaderText->SetCaption(SectionNames()[static_cast<size_t>(index)]);
 }
 
 // ---- General Options

@@ -105,10 +105,10 @@ TEST_F(ApplicationOptionsTest, TheTreeChoosesThePageAndTheHeader)
     Start();
     auto form = Dialog();
     EXPECT_EQ(form->PageControl->ActivePageIndex(), 0);
-    EXPECT_EQ(Trim(form->HeaderText->Caption()), "General Options");
+    EXPECT_EQ(form->HeaderText->Caption(), "General Options");
     form->SectionTree->setCurrentItem(form->SectionTree->topLevelItem(7));
     EXPECT_EQ(form->PageControl->ActivePageIndex(), 7);
-    EXPECT_EQ(Trim(form->HeaderText->Caption()), "Key Mapping");
+    EXPECT_EQ(form->HeaderText->Caption(), "Key Mapping");
     EXPECT_EQ(form->SectionTree->topLevelItemCount(), 9);
 }
 
@@ -132,7 +132,7 @@ TEST_F(ApplicationOptionsTest, TheHeaderIsCentredAndThePagesSitThreePixelsInside
                 bottom = std::max(bottom, y);
             }
     ASSERT_GE(right, 0);
-    EXPECT_NEAR((left + right) / 2, header.width() / 2, 10) << "centred across";
+    EXPECT_NEAR((left + right) / 2, header.width() / 2, 2) << "centred across";
     EXPECT_NEAR((top + bottom) / 2, header.height() / 2, 2) << "centred down";
 
     EXPECT_EQ(form->PageControl->ClientBorderWidth(), 3);
