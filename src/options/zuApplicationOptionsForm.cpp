@@ -21,7 +21,9 @@
 #include "ExLib/run/edits/ExFileDirEdit.h"
 #include "ExLib/run/edits/ExSpinEdit.h"
 #include "ExLib/run/lists/ExComboBox.h"
+#include "ExLib/run/lists/ExImageComboBox.h"
 #include "ExLib/run/lists/ExListBox.h"
+#include "ExLib/run/lists/ExTextListBox.h"
 #include "ExLib/run/panels/ExPageControl.h"
 #include "ExLib/run/panels/ExStaticText.h"
 
@@ -29,6 +31,7 @@
 #include "Platform/core/DateTime.h"
 #include "Platform/core/QtBridge.h"
 #include "Platform/files/FileNames.h"
+#include "Platform/graphics/ImgList.h"
 #include "Platform/text/Format.h"
 #include "utility/UclDateUtils.h"
 
@@ -128,9 +131,9 @@ TExComboBox* MakeList(QWidget* parent, std::initializer_list<const char*> items)
 }
 
 // A stored list position; one outside the list shows the first entry.
-void SetListPosition(TExComboBox& combo, int position)
+void SetListPosition(TExCustomComboBox& combo, int position)
 {
-    combo.SetItemIndex(position >= 0 && position < combo.Items().Count() ? position : 0);
+    combo.SetItemIndex(position >= 0 && position < combo.ItemCount() ? position : 0);
 }
 
 } // namespace
@@ -243,7 +246,7 @@ void TApplicationOptionsForm::SelectSection(int index)
     if (SectionTree->currentItem() != SectionTree->topLevelItem(index))
         SectionTree->setCurrentItem(SectionTree->topLevelItem(index));
     PageControl->SetActivePageIndex(index);
-    HeaderText->SetCaption("  " + SectionNames()[static_cast<size_t>(index)]);
+    HeaderText->SetCaption(SectionNames()[static_cast<size_t>(index)]);
 }
 
 // ---- General Options
@@ -268,7 +271,23 @@ QWidget* TApplicationOptionsForm::MakeGeneralPage()
 
     auto* general = new QGroupBox(QStringLiteral("General Options"), page);
     auto* form = new QFormLayout(general);
-    cmbxLineEnding = MakeList(general, {"CR+LF (Windows)", "LF (Unix/Linux)", "CR (Machintosh)"});
+    ImageList1 = MakeLineEndingImages();
+    cmbxLineEnding = new TExImageComboBox(nullptr, general);
+    cmbxLineEnding->setObjectName(QStringLiteral("cmbxLineEnding"));
+    cmbxLineEnding->SetImages(ImageList1.get());
+    cmbxLineEnding->SetImageWidth(0);
+    cmbxLineEnding->SetImageHeight(0);
+    cmbxLineEnding->SetDroppedWidth(130);
+    cmbxLineEnding->setMaxVisibleItems(3);
+    cmbxLineEnding->SetButtonStyle(TExButtonColors::fsLighter);
+    int image = 1;
+    for (const char* text : {"CR+LF (Windows)", "LF (Unix/Linux)", "CR (Machintosh)"}) {
+        TExImageItem* item = cmbxLineEnding->Items().Add();
+        item->SetText(text);
+        item->SetImageIndex(image++);
+        item->SetIndent(0);
+    }
+    cmbxLineEnding->SetItemIndex(-1);
     form->addRow(QStringLiteral("Default Line Ending Mode On Saving"), cmbxLineEnding);
     cmbxReloadType = MakeList(general, {"Prompt For Reload", "Always Reload", "Ignore"});
     form->addRow(QStringLiteral("When Files Are Modified by External Process"), cmbxReloadType);

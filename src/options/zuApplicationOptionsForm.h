@@ -13,6 +13,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,9 @@ class QSlider;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TAction;
+class TCustomImageList;
 class TExComboBox;
+class TExImageComboBox;
 class TExDirectoryEdit;
 class TExListBox;
 class TExTextListBox;
@@ -55,7 +58,9 @@ public:
     // "General Options"
     TExSpinEdit* spedRecentItems = nullptr;
     QPushButton* btnClearList = nullptr;
-    TExComboBox* cmbxLineEnding = nullptr;
+    // The pictures of the line-ending choices.
+    std::unique_ptr<TCustomImageList> ImageList1;
+    TExImageComboBox* cmbxLineEnding = nullptr;
     TExComboBox* cmbxReloadType = nullptr;
     TExComboBox* cmbxSQLDialect = nullptr;
     TExComboBox* cmbxTagCase = nullptr;
@@ -144,7 +149,7 @@ public:
     void ClearShortCut();
 
     // "File Associations"
-    TExListBox* lbFileTypes = nullptr;
+    TExTextListBox* lbFileTypes = nullptr;
     QLineEdit* edExtension = nullptr;
     QPushButton* btnAddFileType = nullptr;
     QPushButton* btnRemoveFileType = nullptr;

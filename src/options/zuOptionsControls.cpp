@@ -7,14 +7,23 @@
 #include "ExLib/run/panels/ExPageControl.h"
 
 #include "Platform/core/Application.h"
+#include "Platform/graphics/ImgList.h"
 #include "Platform/core/QtBridge.h"
 
 #include <QBoxLayout>
 #include <QDialog>
 #include <QFormLayout>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+
+#include <algorithm>
+#include <cmath>
 
 QFormLayout* AddFormPage(TExPageControl& pages, const std::string& caption)
 {
@@ -124,4 +133,65 @@ void RunGuarded(const std::function<void()>& handler)
     } catch (...) {
         HandleCurrentException();
     }
+}
+
+namespace {
+
+// A 16 x 16 picture on a transparent ground.
+QImage LineEndingPicture(const std::function<void(QPainter&)>& draw)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    return image;
+}
+
+// An arrow along `path` whose head points along the path's last segment, from `from` to `to`.
+void DrawArrow(QPainter& p, const QPainterPath& path, QPointF from, QPointF to)
+{
+    const QColor blue(0x20, 0x4A, 0x87);
+    p.setPen(QPen(blue, 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+    const QPointF d = (to - from) / std::max(1.0, std::hypot(to.x() - from.x(), to.y() - from.y()));
+    const QPointF n(-d.y(), d.x());
+    QPolygonF head;
+    head << to + d * 2 << to - d * 3 + n * 4 << to - d * 3 - n * 4;
+    p.setPen(Qt::NoPen);
+    p.setBrush(blue);
+    p.drawPolygon(head);
+}
+
+} // namespace
+
+std::unique_ptr<TCustomImageList> MakeLineEndingImages()
+{
+    auto images = std::make_unique<TCustomImageList>(nullptr, 16, 16);
+    images->Add(LineEndingPicture([](QPainter& p) {
+        p.setPen(QColor(0x88, 0x8A, 0x85));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(2.5, 0.5, 11, 15));
+        p.setPen(QColor(0x55, 0x57, 0x53));
+        for (int y = 4; y <= 12; y += 3)
+            p.drawLine(QPointF(5, y + 0.5), QPointF(11, y + 0.5));
+    }));
+    images->Add(LineEndingPicture([](QPainter& p) {
+        QPainterPath path(QPointF(12, 2));
+        path.lineTo(12, 10);
+        path.lineTo(5, 10);
+        DrawArrow(p, path, {12, 10}, {4, 10});
+    }));
+    images->Add(LineEndingPicture([](QPainter& p) {
+        QPainterPath path(QPointF(8, 1));
+        path.lineTo(8, 11);
+        DrawArrow(p, path, {8, 1}, {8, 12});
+    }));
+    images->Add(LineEndingPicture([](QPainter& p) {
+        QPainterPath path(QPointF(14, 8));
+        path.lineTo(5, 8);
+        DrawArrow(p, path, {14, 8}, {4, 8});
+    }));
+    return images;
 }

@@ -4,6 +4,7 @@
 // "&Cancel" buttons, and the small input rules the dialogs share.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class QBoxLayout;
@@ -17,6 +18,7 @@ class TExDirectoryEdit;
 class TExFilenameEdit;
 class TExPageControl;
 class TExSpinEdit;
+class TCustomImageList;
 
 // A new page at the end of the page control, with a form layout for its fields.
 QFormLayout* AddFormPage(TExPageControl& pages, const std::string& caption);
@@ -45,6 +47,10 @@ void KeepLowerCase(QLineEdit& edit);
 // "&Apply" (the default button) and "&Cancel" (Esc, result Cancel) at the right of a row
 // added to `layout`; the row is returned.
 QBoxLayout* AddDialogButtons(QBoxLayout& layout, QDialog& dialog, QPushButton*& apply, QPushButton*& cancel);
+
+// The pictures of the line-ending selector: 0 a text page, 1 a line break of CR and LF (down,
+// then back), 2 LF alone (down), 3 CR alone (back); 16 x 16.
+std::unique_ptr<TCustomImageList> MakeLineEndingImages();
 
 // Runs a handler of a button or control; an exception is shown by the application's handler
 // instead of reaching Qt.

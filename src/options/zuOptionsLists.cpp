@@ -14,6 +14,7 @@
 #include "SrcEdit/Source/autocorrect/SrcEditAutoCorrect.h"
 
 #include "ExLib/run/lists/ExListBox.h"
+#include "ExLib/run/lists/ExTextListBox.h"
 
 #include "Platform/core/Application.h"
 #include "Platform/core/QtBridge.h"
@@ -75,6 +76,17 @@ bool MenuHolds(const QMenu& menu, const TAction& action)
             return true;
     }
     return false;
+}
+
+// Inserts `text` where the list's alphabetical order (without regard to case) puts it, after
+// the entries that compare equal.
+void InsertSorted(TStrings& items, const std::string& text)
+{
+    const QString key = QStr(text);
+    int at = 0;
+    while (at < items.Count() && QString::compare(QStr(items[at]), key, Qt::CaseInsensitive) <= 0)
+        ++at;
+    items.Insert(at, text);
 }
 
 } // namespace
@@ -382,9 +394,9 @@ QWidget* TApplicationOptionsForm::MakeAssociationsPage()
     auto* page = new QWidget(this);
     auto* layout = new QGridLayout(page);
     layout->addWidget(new QLabel(QStringLiteral("Associated File Types:")), 0, 0);
-    lbFileTypes = new TExListBox(nullptr, page);
+    // Kept in alphabetical order as entries come in.
+    lbFileTypes = new TExTextListBox(nullptr, page);
     lbFileTypes->setObjectName(QStringLiteral("FileTypes"));
-    lbFileTypes->SetSorted(true);
     layout->addWidget(lbFileTypes, 1, 0, 4, 1);
     layout->addWidget(new QLabel(QStringLiteral("Extension:")), 1, 1);
     edExtension = new QLineEdit(page);
@@ -409,7 +421,7 @@ void TApplicationOptionsForm::LoadAssociations()
     ReadNumberedList(*SettingsFile, Settings::AssociatedFileTypesSection, stored);
     lbFileTypes->Items().Clear();
     for (int i = 0; i < stored.Count(); ++i)
-        lbFileTypes->Items().Add(stored[i]);
+        InsertSorted(lbFileTypes->Items(), stored[i]);
 }
 
 void TApplicationOptionsForm::AddFileType()
@@ -425,7 +437,7 @@ void TApplicationOptionsForm::AddFileType()
     for (int i = 0; i < lbFileTypes->Items().Count(); ++i)
         listed = listed || SameText(lbFileTypes->Items()[i], extension);
     if (!listed)
-        lbFileTypes->Items().Add(extension);
+        InsertSorted(lbFileTypes->Items(), extension);
     edExtension->clear();
     edExtension->setFocus();
 }

@@ -7,6 +7,7 @@
 #include "ExLib/run/colors/ExOfficeColorButton.h"
 #include "ExLib/run/edits/ExSpinEdit.h"
 
+#include "Platform/controls/ControlFont.h"
 #include "Platform/controls/Menus.h"
 #include "Platform/core/QtBridge.h"
 
@@ -152,10 +153,19 @@ QWidget* TPageSetupForm::MakeBandGroup(const char* title, TBandControls& control
         controls.Texts[i] = new QLineEdit(group);
         controls.Texts[i]->installEventFilter(this);
         grid->addWidget(controls.Texts[i], i, 1);
-        controls.Inserts[i] = new TExSpeedButton(nullptr, group);
-        controls.Inserts[i]->SetCaption("$");
-        controls.Inserts[i]->setFixedSize(22, 22);
-        controls.Inserts[i]->SetDropDownMenu(FMacroMenu);
+        TExSpeedButton* insert = new TExSpeedButton(nullptr, group);
+        controls.Inserts[i] = insert;
+        insert->SetCaption("$");
+        insert->setFixedSize(23, 22);
+        insert->SetDropDownMenu(FMacroMenu);
+        insert->SetLayout(TButtonLayout::blGlyphLeft);
+        insert->SetStyle(TButtonStyle::bsNew);
+        insert->SetTransparent(true);
+        // The header's buttons are 0 to 2, the footer's 3 to 5.
+        insert->Tag = (&controls == &FooterControls ? 3 : 0) + i;
+        TFont font;
+        AssignQFont(font, this->font());
+        insert->SetHotTrackFont(font);
         grid->addWidget(controls.Inserts[i], i, 2);
     }
     controls.Line = new QCheckBox(QStringLiteral("&Line"), group);

@@ -1,9 +1,15 @@
 #include "print/zuPrintPreviewForm.h"
 
+#include "app/zuActionImages.h"
+
 #include "SrcEdit/Source/print/SrcEditPrint.h"
 
+#include "ExLib/run/buttons/ExSpeedButton.h"
+
+#include "Platform/controls/ControlFont.h"
 #include "Platform/core/QtBridge.h"
 
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QPrinterInfo>
@@ -36,8 +42,17 @@ TPrintPreviewForm::TPrintPreviewForm(TSrcEditPrint& print, QWidget* parent) : QW
 
     const TShiftState alt{ssAlt};
     const TShiftState ctrl{ssCtrl};
-    actPrint = AddAction("actPrint", "Print", ShortCut('P', ctrl), "Print");
-    actPrint->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    actPrint = AddAction("actPrint", "Print", ShortCut('P', ctrl), "Print", false);
+    PrintButton = AddSpeedButton("PrintButton", actPrint);
+    PrintButton->SetCaption("Print");
+    QIcon printer = ActionImage("document-print");
+    if (printer.isNull())
+        printer = style()->standardIcon(QStyle::SP_FileIcon);
+    PrintButton->SetGlyph(printer.pixmap(16, 16).toImage());
+    PrintButton->MenuPosition = TExDropDownMenuPos::dmpRight;
+    PrintButton->SetSpacing(6);
+    // why: above the caption, the picture and the caption do not both fit in 22 pixels.
+    PrintButton->SetLayout(TButtonLayout::blGlyphLeft);
     FToolBar->addSeparator();
     actFirstPage = AddAction("actFirstPage", "First Page", ShortCut('F', alt), "First Page");
     actPreviousPage = AddAction("actPreviousPage", "Previous Page", ShortCut('P', alt), "Previous Page");
@@ -57,7 +72,8 @@ TPrintPreviewForm::TPrintPreviewForm(TSrcEditPrint& print, QWidget* parent) : QW
     FToolBar->addSeparator();
     actPageSetup = AddAction("actPageSetup", "Page Setup", scNone, "Page Setup");
     FToolBar->addSeparator();
-    actClose = AddAction("actClose", "Close", ShortCut('C', alt), "");
+    actClose = AddAction("actClose", "Close", ShortCut('C', alt), "", false);
+    CloseButton = AddSpeedButton("CloseButton", actClose);
 
     actPrint->OnExecute = [this](TObject*) {
         if (OnPrint)
@@ -87,7 +103,8 @@ TPrintPreviewForm::TPrintPreviewForm(TSrcEditPrint& print, QWidget* parent) : QW
 
 TPrintPreviewForm::~TPrintPreviewForm() = default;
 
-TAction* TPrintPreviewForm::AddAction(const char* name, const char* caption, TShortCut shortCut, const char* hint)
+TAction* TPrintPreviewForm::AddAction(const char* name, const char* caption, TShortCut shortCut, const char* hint,
+                                      bool onBar)
 {
     auto* action = new TAction(name, caption, shortCut, this);
     const QString text = QString::fromLatin1(hint);
@@ -95,8 +112,24 @@ TAction* TPrintPreviewForm::AddAction(const char* name, const char* caption, TSh
     action->setStatusTip(text.section(QLatin1Char('|'), 1));
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(action);
-    FToolBar->addAction(action);
+    if (onBar)
+        FToolBar->addAction(action);
     return action;
+}
+
+TExSpeedButton* TPrintPreviewForm::AddSpeedButton(const char* name, TAction* action)
+{
+    auto* button = new TExSpeedButton(nullptr, FToolBar);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFixedSize(60, 22);
+    button->SetAction(action);
+    button->SetFlat(true);
+    button->SetTransparent(true);
+    TFont font;
+    AssignQFont(font, this->font());
+    button->SetHotTrackFont(font);
+    FToolBar->addWidget(button);
+    return button;
 }
 
 void TPrintPreviewForm::FormShow()

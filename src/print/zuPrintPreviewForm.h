@@ -13,6 +13,7 @@
 
 class QLabel;
 class QToolBar;
+class TExSpeedButton;
 class TSrcEditPrint;
 
 class TPrintPreviewForm : public QWidget {
@@ -31,6 +32,9 @@ public:
     TAction* actZoom = nullptr;
     TAction* actPageSetup = nullptr;
     TAction* actClose = nullptr;
+    // The tool bar's first and last buttons, bound to actPrint and actClose.
+    TExSpeedButton* PrintButton = nullptr;
+    TExSpeedButton* CloseButton = nullptr;
 
     // What the window asks of the main window: print (after choosing a printer), page setup,
     // and leaving the preview.
@@ -43,7 +47,9 @@ public:
     std::string StatusText() const;
 
 private:
-    TAction* AddAction(const char* name, const char* caption, TShortCut shortCut, const char* hint);
+    // A new action of the window, on the tool bar unless `onBar` is false.
+    TAction* AddAction(const char* name, const char* caption, TShortCut shortCut, const char* hint, bool onBar = true);
+    TExSpeedButton* AddSpeedButton(const char* name, TAction* action);
     void PreviewMouseDown(Qt::MouseButton button);
     void ShowPageNumber(int page);
 

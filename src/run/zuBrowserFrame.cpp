@@ -11,7 +11,12 @@
 #include "SrcEdit/Source/highlighters/SrcEditHighlighterMulti.h"
 
 #include "ExLib/run/graphics/ExRuler.h"
+#include "ExLib/run/panels/ExPageControl.h"
+#include "ExLib/run/panels/ExStatusBar.h"
+#include "ExLib/run/panels/ExTabBar.h"
 
+#include "Platform/controls/AlignLayout.h"
+#include "Platform/controls/ComCtrls.h"
 #include "Platform/core/QtBridge.h"
 #include "Platform/files/Streams.h"
 #include "Platform/text/TextUtils.h"
@@ -29,22 +34,23 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QStringDecoder>
 #include <QStyle>
-#include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cctype>
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 namespace {
 
 constexpr int ViewportSizes[4][2] = {{1280, 1024}, {1024, 768}, {800, 600}, {640, 480}};
 // The library's pixel ruler above the page: a label every 50 pixels, a tick every 25.
 constexpr int RulerHeight = 15;
+constexpr int StatusBarHeight = 26;
 // How far into a page a browser looks for a meta element that names its charset.
 constexpr size_t MetaCharsetRange = 1024;
 
@@ -127,7 +133,7 @@ void TBrowserFrame::MakeControls()
     if (isVisible()) {
         // why: made while the panel shows, the controls would otherwise appear and be laid out
         // only once the events queued for them have run.
-        for (QWidget* part : {TitlePanel, static_cast<QWidget*>(ToolBar), static_cast<QWidget*>(PageControl), StatusBar})
+        for (QWidget* part : std::initializer_list<QWidget*>{TitlePanel, ToolBar, PageControl, StatusBar})
             part->show();
         frame->activate();
     }
@@ -236,10 +242,22 @@ void TBrowserFrame::BuildToolBar()
 
 void TBrowserFrame::BuildPages()
 {
-    PageControl = new QStackedWidget(this);
+    PageControl = new TExPageControl(nullptr, this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
+    PageControl->SetHideAllTabs(true);
+    PageControl->SetClientBorderWidth(2);
+    const auto sheet = [this](const char* name) {
+        auto* page = new TTabSheet(nullptr);
+        page->setObjectName(QString::fromLatin1(name));
+        page->SetPageControl(PageControl);
+        auto* fill = new QVBoxLayout(page);
+        fill->setContentsMargins(0, 0, 0, 0);
+        return std::pair{page, fill};
+    };
 
-    ScrollBox1 = new QScrollArea(PageControl);
+    auto [preview, previewFill] = sheet("TabSheet1");
+    TabSheet1 = preview;
+    ScrollBox1 = new QScrollArea(TabSheet1);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -259,9 +277,11 @@ void TBrowserFrame::BuildPages()
     canvas->addStretch(1);
     ScrollBox1->setWidget(FCanvas);
     ScrollBox1->setWidgetResizable(true);
-    PageControl->addWidget(ScrollBox1);
+    previewFill->addWidget(ScrollBox1);
 
-    Editor = new TSrcEdit(nullptr, PageControl);
+    auto [source, sourceFill] = sheet("TabSheet2");
+    TabSheet2 = source;
+    Editor = new TSrcEdit(nullptr, TabSheet2);
     Editor->setObjectName(QStringLiteral("Editor"));
     Editor->SetReadOnly(true);
     TFont font;
@@ -269,41 +289,41 @@ void TBrowserFrame::BuildPages()
     font.SetName("Courier New");
     Editor->SetFont(font);
     MoveContextHelpToCtrlF1(*Editor);
-    PageControl->addWidget(Editor);
+    sourceFill->addWidget(Editor);
+    PageControl->SetActivePage(TabSheet1);
 }
 
 void TBrowserFrame::BuildStatusBar()
 {
-    auto* bar = new QFrame(this);
-    StatusBar = bar;
-    bar->setObjectName(QStringLiteral("StatusBar"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
-    TabBar = new QTabBar(bar);
+    StatusBar = new TExStatusBar(nullptr, this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setFixedHeight(StatusBarHeight);
+    TExStatusPanel& tabPanel = StatusBar->AddPanel();
+    tabPanel.SetWidth(105);
+    tabPanel.SetAlignment(TAlignment::taCenter);
+    StatusBar->AddPanel().SetWidth(800);
+
+    TabBar = new TExTabBar(nullptr, StatusBar);
     TabBar->setObjectName(QStringLiteral("TabBar"));
-    TabBar->setShape(QTabBar::RoundedSouth);
-    TabBar->addTab(QStringLiteral("Preview"));
-    TabBar->addTab(QStringLiteral("Source"));
-    TabBar->setDrawBase(false);
-    TabBar->setUsesScrollButtons(false);
-    auto* tabPanel = new QWidget(bar);
-    // why: 105 pixels as a floor; a style with wider tabs must still show both of them.
-    tabPanel->setFixedWidth(std::max(105, TabBar->sizeHint().width()));
-    auto* tabRow = new QHBoxLayout(tabPanel);
-    tabRow->setContentsMargins(0, 0, 0, 0);
-    tabRow->addStretch();
-    tabRow->addWidget(TabBar);
-    tabRow->addStretch();
-    StatusText = new QLabel(bar);
-    StatusText->setObjectName(QStringLiteral("StatusText"));
-    StatusText->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    StatusText->setTextFormat(Qt::PlainText);
-    StatusText->setMinimumWidth(100);
-    StatusText->setMaximumWidth(800);
-    row->addWidget(tabPanel);
-    row->addWidget(StatusText, 1);
-    connect(TabBar, &QTabBar::currentChanged, this, [this](int index) { TabBarTabSelected(index); });
+    SetAlign(*TabBar, TAlign::alNone);
+    TabBar->SetBounds(3, 3, 100, 22);
+    TabBar->SetOrientation(TExTabBarOrientation::toBottom);
+    TabBar->SetCloseButton(false);
+    TabBar->SetMargin(2);
+    for (const char* caption : {"Preview", "Source"})
+        TabBar->Tabs().Add()->SetCaption(caption);
+    TabBar->OnTabSelected = [this](TObject*, TExTabBarItem* tab) {
+        if (tab)
+            TabBarTabSelected(tab->Index());
+    };
+    // why: 100 pixels hold both tabs in the narrow fonts the layout was made for; a wider font
+    // widens the bar and its panel rather than hiding "Source" behind scroll buttons.
+    const int tabsWidth = TabBar->TabRect(TabBar->Tabs().Items(1)).Right + 1;
+    if (tabsWidth > TabBar->Width()) {
+        TabBar->SetBounds(3, 3, tabsWidth, 22);
+        tabPanel.SetWidth(tabPanel.MarginLeft() + tabsWidth + 2);
+    }
+    tabPanel.SetControl(TabBar);
 }
 
 TBrowserView& TBrowserFrame::Browser()
@@ -384,8 +404,8 @@ void TBrowserFrame::CloseButtonClick()
 
 void TBrowserFrame::TabBarTabSelected(int index)
 {
-    if (index >= 0 && index < PageControl->count())
-        PageControl->setCurrentIndex(index);
+    if (index >= 0 && index < PageControl->PageCount())
+        PageControl->SetActivePageIndex(index);
 }
 
 void TBrowserFrame::BrowserBeforeNavigate2(const std::string& url)
@@ -409,7 +429,7 @@ void TBrowserFrame::BrowserTitleChange(const std::string& title)
 
 void TBrowserFrame::BrowserStatusTextChange(const std::string& text)
 {
-    StatusText->setText(QStr(text));
+    StatusBar->Panels(1).SetText(text);
 }
 
 void TBrowserFrame::BrowserDocumentComplete(bool)

@@ -21,10 +21,12 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
-class QTabBar;
 class QToolBar;
+class TExPageControl;
+class TExStatusBar;
+class TExTabBar;
 class TSrcEdit;
+class TTabSheet;
 struct TSentPage;
 
 class TBrowserFrame : public QWidget {
@@ -59,14 +61,17 @@ public:
     QAction* FitToWindowItem = nullptr;
     // "1280 x 1024", "1024 x 768", "800 x 600", "640 x 480".
     QAction* SizeItems[4] = {};
-    QStackedWidget* PageControl = nullptr;
+    // Its tabs are hidden: TabBar chooses the page.
+    TExPageControl* PageControl = nullptr;
+    TTabSheet* TabSheet1 = nullptr;
     QScrollArea* ScrollBox1 = nullptr;
     QWidget* ExRuler1 = nullptr;
+    TTabSheet* TabSheet2 = nullptr;
     TSrcEdit* Editor = nullptr;
-    // The row below the pages: the Preview and Source tabs and the status text.
-    QWidget* StatusBar = nullptr;
-    QTabBar* TabBar = nullptr;
-    QLabel* StatusText = nullptr;
+    // Below the pages: the first panel holds the Preview and Source tabs, the second shows the
+    // browser's status text.
+    TExStatusBar* StatusBar = nullptr;
+    TExTabBar* TabBar = nullptr;
 
     // The fixed viewport height in pixels; 0 while the page fits the window.
     int BrowserTag() const { return FBrowserTag; }

@@ -3,10 +3,11 @@
 #include "search/zuSearchHistory.h"
 #include "settings/zuSettings.h"
 
+#include "ExLib/run/buttons/ExSpeedButton.h"
+
 #include "Platform/core/QtBridge.h"
 
 #include <QComboBox>
-#include <QToolButton>
 
 TReplaceForm::TReplaceForm(TIniFileEx* settings, const std::string& wordAtCaret, QWidget* parent)
     : TSearchForm(settings, wordAtCaret, parent)

@@ -9,8 +9,8 @@ public:
     TReplaceForm(TIniFileEx* settings, const std::string& wordAtCaret, QWidget* parent = nullptr);
 
     QComboBox* cmbReplaceText = nullptr;
-    QToolButton* btnReplaceExpressions = nullptr;
-    QMenu* ReplaceExpressionMenu = nullptr;
+    TExSpeedButton* btnReplaceExpressions = nullptr;
+    TPopupMenu* ReplaceExpressionMenu = nullptr;
 
 protected:
     void StoreChoices() override;

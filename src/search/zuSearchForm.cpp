@@ -4,6 +4,10 @@
 #include "search/zuSearchHistory.h"
 #include "settings/zuSettings.h"
 
+#include "ExLib/run/buttons/ExSpeedButton.h"
+
+#include "Platform/controls/ControlFont.h"
+#include "Platform/controls/Menus.h"
 #include "Platform/core/QtBridge.h"
 
 #include <QApplication>
@@ -15,10 +19,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -123,13 +127,16 @@ TSearchForm::TSearchForm(TIniFileEx* settings, const std::string& wordAtCaret, Q
     cmbSearchText->setFocus();
 }
 
+// why: the menus' windows are the dialog's children; each menu frees its window first.
+TSearchForm::~TSearchForm() = default;
+
 void TSearchForm::SetHelpHandler(std::function<void()> handler)
 {
     FHelp = std::move(handler);
     btnHelp->setEnabled(static_cast<bool>(FHelp));
 }
 
-void TSearchForm::AddTextRow(const QString& caption, QWidget* box, QToolButton* button)
+void TSearchForm::AddTextRow(const QString& caption, QWidget* box, QWidget* button)
 {
     const int row = FTextRows->rowCount();
     auto* label = new QLabel(caption, this);
@@ -139,25 +146,57 @@ void TSearchForm::AddTextRow(const QString& caption, QWidget* box, QToolButton* 
     FTextRows->addWidget(button, row, 2);
 }
 
-QToolButton* TSearchForm::MakeExpressionButton(QComboBox* box, const std::vector<TExpressionItem>& items,
-                                               QMenu*& menu)
+TExSpeedButton* TSearchForm::MakeExpressionButton(QComboBox* box, const std::vector<TExpressionItem>& items,
+                                                  TPopupMenu*& menu)
 {
-    auto* button = new QToolButton(this);
-    button->setArrowType(Qt::RightArrow);
-    button->setPopupMode(QToolButton::InstantPopup);
-    menu = new QMenu(button);
+    menu = FExpressionMenus.emplace_back(std::make_unique<TPopupMenu>(nullptr)).get();
+    // why: a modal dialog blocks input to every window but its own, so the menu's window is
+    // one of the dialog's windows.
+    menu->Menu()->setParent(this, menu->Menu()->windowFlags());
     for (const TExpressionItem& item : items) {
-        QAction* entry = menu->addAction(QStr(item.Caption));
+        auto* entry = new TMenuItem(menu);
+        entry->SetCaption(std::string(item.Caption));
         const QString text = QStr(item.Text);
-        connect(entry, &QAction::triggered, this, [this, box, text] {
+        entry->OnClick = [this, box, text](TObject*) {
             cbRegExp->setChecked(true);
             box->setEditText(box->currentText() + text);
-        });
-        if (item.RuleAfter)
-            menu->addSeparator();
+        };
+        menu->Items()->Add(entry);
+        if (item.RuleAfter) {
+            auto* rule = new TMenuItem(menu);
+            rule->SetCaption("-");
+            menu->Items()->Add(rule);
+        }
     }
-    button->setMenu(menu);
+    auto* button = new TExSpeedButton(nullptr, this);
+    button->setFixedSize(24, 21);
+    button->SetFlat(true);
+    button->SetDropDownMenu(menu);
+    TFont font;
+    AssignQFont(font, this->font());
+    button->SetHotTrackFont(font);
+    // why: the library's button takes no focus; Tab still reaches it and Space opens its menu,
+    // so the expressions are there without a mouse.
+    button->setFocusPolicy(Qt::TabFocus);
+    button->installEventFilter(this);
+    FExpressionButtons.push_back(button);
     return button;
+}
+
+bool TSearchForm::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto found = std::find(FExpressionButtons.begin(), FExpressionButtons.end(), watched);
+    if (found != FExpressionButtons.end() && event->type() == QEvent::KeyPress) {
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+            TExSpeedButton& button = **found;
+            TPopupMenu* menu = button.DropDownMenu();
+            menu->PopupComponent = &button;
+            const TPoint at = button.DropDownMenuOrigin();
+            menu->Popup(at.X, at.Y);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 std::vector<QWidget*> TSearchForm::TabChain() const

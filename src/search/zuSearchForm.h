@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,11 +15,11 @@
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
-class QMenu;
 class QPushButton;
 class QRadioButton;
-class QToolButton;
+class TExSpeedButton;
 class TIniFileEx;
+class TPopupMenu;
 
 // The process-wide search state: set by the Find and Replace dialogs, read by the main window's
 // commands; not stored in the settings.
@@ -46,6 +47,7 @@ public:
     // `settings` may be null (no history then); a non-empty word at the caret becomes the
     // search text and LastSearchText at once.
     TSearchForm(TIniFileEx* settings, const std::string& wordAtCaret, QWidget* parent = nullptr);
+    ~TSearchForm() override;
 
     QComboBox* cmbSearchText = nullptr;
     QCheckBox* cbCaseSensitive = nullptr;
@@ -55,8 +57,8 @@ public:
     QCheckBox* cbRegExp = nullptr;
     QRadioButton* rbUp = nullptr;
     QRadioButton* rbDown = nullptr;
-    QToolButton* btnSearchExpressions = nullptr;
-    QMenu* SearchExpressionMenu = nullptr;
+    TExSpeedButton* btnSearchExpressions = nullptr;
+    TPopupMenu* SearchExpressionMenu = nullptr;
     QPushButton* btnFind = nullptr;
     QPushButton* btnHelp = nullptr;
 
@@ -68,14 +70,16 @@ protected:
     void done(int result) override;
     void showEvent(QShowEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     virtual void StoreChoices();
     // The widgets in the order Tab walks them: the fields, the options, the buttons, and the
     // expression buttons last.
     virtual std::vector<QWidget*> TabChain() const;
     // Adds a row below the search text: a caption, a box and its expression button.
-    void AddTextRow(const QString& caption, QWidget* box, QToolButton* button);
+    void AddTextRow(const QString& caption, QWidget* box, QWidget* button);
     // An expression button whose menu appends to `box` and checks "&Regular Expressions".
-    QToolButton* MakeExpressionButton(QComboBox* box, const std::vector<TExpressionItem>& items, QMenu*& menu);
+    TExSpeedButton* MakeExpressionButton(QComboBox* box, const std::vector<TExpressionItem>& items,
+                                         TPopupMenu*& menu);
 
     TIniFileEx* FSettings;
 
@@ -83,4 +87,6 @@ private:
     QGridLayout* FTextRows = nullptr;
     QPushButton* FCloseButton = nullptr;
     std::function<void()> FHelp;
+    std::vector<std::unique_ptr<TPopupMenu>> FExpressionMenus;
+    std::vector<TExSpeedButton*> FExpressionButtons;
 };

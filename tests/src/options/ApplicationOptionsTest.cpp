@@ -20,6 +20,7 @@
 #include "ExLib/run/edits/ExFileDirEdit.h"
 #include "ExLib/run/edits/ExSpinEdit.h"
 #include "ExLib/run/lists/ExComboBox.h"
+#include "ExLib/run/lists/ExImageComboBox.h"
 #include "ExLib/run/lists/ExListBox.h"
 #include "ExLib/run/lists/ExTextListBox.h"
 #include "ExLib/run/panels/ExPageControl.h"
@@ -28,12 +29,14 @@
 #include "Platform/controls/Keys.h"
 #include "Platform/core/DateTime.h"
 #include "Platform/core/QtBridge.h"
+#include "Platform/graphics/ImgList.h"
 #include "Platform/text/TextUtils.h"
 #include "support/ScopedEnvironment.h"
 #include "utility/UclDateUtils.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QScrollBar>
 #include <QKeySequenceEdit>
 #include <QLineEdit>
@@ -41,7 +44,9 @@
 #include <QSlider>
 #include <QTreeWidget>
 
+#include <cstdlib>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -100,10 +105,10 @@ TEST_F(ApplicationOptionsTest, TheTreeChoosesThePageAndTheHeader)
     Start();
     auto form = Dialog();
     EXPECT_EQ(form->PageControl->ActivePageIndex(), 0);
-    EXPECT_EQ(Trim(form->HeaderText->Caption()), "General Options");
+    EXPECT_EQ(form->HeaderText->Caption(), "General Options");
     form->SectionTree->setCurrentItem(form->SectionTree->topLevelItem(7));
     EXPECT_EQ(form->PageControl->ActivePageIndex(), 7);
-    EXPECT_EQ(Trim(form->HeaderText->Caption()), "Key Mapping");
+    EXPECT_EQ(form->HeaderText->Caption(), "Key Mapping");
     EXPECT_EQ(form->SectionTree->topLevelItemCount(), 9);
 }
 
@@ -127,7 +132,7 @@ TEST_F(ApplicationOptionsTest, TheHeaderIsCentredAndThePagesSitThreePixelsInside
                 bottom = std::max(bottom, y);
             }
     ASSERT_GE(right, 0);
-    EXPECT_NEAR((left + right) / 2, header.width() / 2, 10) << "centred across";
+    EXPECT_NEAR((left + right) / 2, header.width() / 2, 2) << "centred across";
     EXPECT_NEAR((top + bottom) / 2, header.height() / 2, 2) << "centred down";
 
     EXPECT_EQ(form->PageControl->ClientBorderWidth(), 3);
@@ -147,6 +152,85 @@ TEST_F(ApplicationOptionsTest, TheHeaderIsCentredAndThePagesSitThreePixelsInside
     EXPECT_GT(elements->horizontalScrollBar()->maximum(), 0) << "the widest line scrolls into view";
     if (const char* folder = std::getenv("ZENTU_SHOTS"))
         form->grab().save(QString::fromUtf8(folder) + QStringLiteral("/application-options.png"));
+}
+
+// The line-ending choice shows each entry with its picture (1 to 3 of the dialog's list) before
+// its text; the picture in the field follows the choice.
+TEST_F(ApplicationOptionsTest, TheLineEndingChoicesShowTheirPictures)
+{
+    Start();
+    auto form = Dialog();
+    TExImageComboBox& combo = *form->cmbxLineEnding;
+    ASSERT_NE(combo.Images(), nullptr);
+    EXPECT_EQ(combo.Images(), form->ImageList1.get());
+    EXPECT_EQ(combo.Images()->Count(), 4);
+    ASSERT_EQ(combo.Items().Count(), 3);
+    const char* const texts[] = {"CR+LF (Windows)", "LF (Unix/Linux)", "CR (Machintosh)"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(combo.Items().Items(i)->Text(), texts[i]);
+        EXPECT_EQ(combo.Items().Items(i)->ImageIndex(), i + 1);
+        EXPECT_EQ(combo.Items().Items(i)->Indent(), 0);
+    }
+    EXPECT_EQ(combo.DroppedWidth(), 130);
+    EXPECT_EQ(combo.maxVisibleItems(), 3);
+    EXPECT_EQ(combo.ButtonStyle(), TExButtonColors::fsLighter);
+
+    form->show();
+    QApplication::processEvents();
+    std::vector<QImage> pictures;
+    for (int i = 0; i < 3; ++i) {
+        combo.SetItemIndex(i);
+        const QImage field = combo.grab().toImage();
+        // The picture's place: 2 pixels in from the field's left edge, centred down.
+        pictures.push_back(field.copy(QRect(2, (field.height() - 16) / 2, 20, 16)));
+        int drawn = 0;
+        for (int y = 0; y < pictures.back().height(); ++y)
+            for (int x = 0; x < pictures.back().width(); ++x) {
+                const QColor c = pictures.back().pixelColor(x, y);
+                drawn += c.blue() > c.red() + 60 ? 1 : 0;
+            }
+        EXPECT_GT(drawn, 8) << texts[i] << ": no picture in the field";
+    }
+    EXPECT_NE(pictures[0], pictures[1]);
+    EXPECT_NE(pictures[1], pictures[2]);
+    if (const char* folder = std::getenv("ZENTU_SHOTS"))
+        combo.grab().save(QString::fromUtf8(folder) + QStringLiteral("/line-ending.png"));
+}
+
+// The registered file types are a text list that keeps its alphabetical order, whatever order
+// they were stored or added in, and scrolls a long entry into view.
+TEST_F(ApplicationOptionsTest, TheFileTypeListStaysAlphabeticalAndScrollsToItsWidestEntry)
+{
+    Start();
+    for (const auto& [key, value] : {std::pair{"0", ".phtml"}, {"1", ".INC"}, {"2", ".html"}})
+        SettingsFile->WriteString("AssociatedFileTypes", key, value);
+    auto form = Dialog();
+    auto* list = dynamic_cast<TExTextListBox*>(form->lbFileTypes);
+    ASSERT_NE(list, nullptr);
+    const auto listed = [&] {
+        std::vector<std::string> items;
+        for (int i = 0; i < list->Items().Count(); ++i)
+            items.push_back(list->Items()[i]);
+        return items;
+    };
+    EXPECT_EQ(listed(), (std::vector<std::string>{".html", ".INC", ".phtml"}));
+    form->edExtension->setText(QStringLiteral("css"));
+    form->btnAddFileType->click();
+    EXPECT_EQ(listed(), (std::vector<std::string>{".css", ".html", ".INC", ".phtml"}));
+
+    form->show();
+    QApplication::processEvents();
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    form->edExtension->setText(QString(32, QLatin1Char('w')));
+    form->btnAddFileType->click();
+    EXPECT_GT(list->WidestItem(), list->viewport()->width());
+    EXPECT_GT(list->horizontalScrollBar()->maximum(), 0) << "the widest entry scrolls into view";
+    EXPECT_EQ(listed().back(), "." + std::string(32, 'w'));
+    if (const char* folder = std::getenv("ZENTU_SHOTS")) {
+        form->SelectSection(8);
+        QApplication::processEvents();
+        form->grab().save(QString::fromUtf8(folder) + QStringLiteral("/file-associations.png"));
+    }
 }
 
 TEST_F(ApplicationOptionsTest, GeneralOptionsAreWrittenAndReadBack)

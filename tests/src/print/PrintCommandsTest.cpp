@@ -28,6 +28,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 
 #include <cstdlib>
 #include <QToolButton>
@@ -114,6 +115,72 @@ TEST_F(PrintCommandsTest, PageSetupMacroButtonsDropDownTheMacrosAndColourButtons
         return int(QDialog::Rejected);
     });
     Form->acPageSetup->trigger();
+}
+
+// The six "$" buttons are the library's speed buttons, 23 x 22, picture left of the caption,
+// new-style border over the band's background; they share one macro menu and carry the numbers
+// 0 to 5, the header's first.
+TEST_F(PrintCommandsTest, PageSetupsSixMacroButtonsShareOneMenuAndAreNumberedHeaderFirst)
+{
+    Start();
+    OnDialog<TPageSetupForm>([](TPageSetupForm& dialog) {
+        std::vector<TExSpeedButton*> buttons;
+        for (TPageSetupForm::TBandControls* band : {&dialog.HeaderControls, &dialog.FooterControls})
+            for (TExSpeedButton* button : band->Inserts)
+                buttons.push_back(button);
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            SCOPED_TRACE(i);
+            TExSpeedButton& button = *buttons[i];
+            EXPECT_EQ(button.Tag, static_cast<std::intptr_t>(i));
+            EXPECT_EQ(button.size(), QSize(23, 22));
+            EXPECT_EQ(button.Layout(), TButtonLayout::blGlyphLeft);
+            EXPECT_EQ(button.Style(), TButtonStyle::bsNew);
+            EXPECT_TRUE(button.Transparent());
+            EXPECT_EQ(button.DropDownMenu(), buttons[0]->DropDownMenu());
+            EXPECT_EQ(button.Caption(), "$");
+        }
+        EXPECT_NE(buttons[0]->DropDownMenu(), nullptr);
+        return int(QDialog::Rejected);
+    });
+    Form->acPageSetup->trigger();
+}
+
+// The preview's first and last tool bar buttons are flat library buttons bound to Print and
+// Close: they take the actions' captions and hints, and a click runs the action.
+TEST_F(PrintCommandsTest, ThePreviewsPrintAndCloseButtonsRunTheirActions)
+{
+    Start();
+    Open(WriteWork("page.php", PhpLines(10)));
+    Form->acPrintPreview->trigger();
+    TPrintPreviewForm* preview = Form->PrintPreviewForm;
+    ASSERT_NE(preview, nullptr);
+    auto* bar = preview->findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    const QList<QAction*> items = bar->actions();
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(bar->widgetForAction(items.first()), preview->PrintButton);
+    EXPECT_EQ(bar->widgetForAction(items.last()), preview->CloseButton);
+    for (TExSpeedButton* button : {preview->PrintButton, preview->CloseButton}) {
+        EXPECT_EQ(button->size(), QSize(60, 22));
+        EXPECT_TRUE(button->Flat());
+        EXPECT_TRUE(button->Transparent());
+    }
+    EXPECT_EQ(preview->PrintButton->Action(), preview->actPrint);
+    EXPECT_EQ(preview->PrintButton->Caption(), "Print");
+    EXPECT_FALSE(preview->PrintButton->Glyph().isNull());
+    EXPECT_EQ(preview->PrintButton->MenuPosition, TExDropDownMenuPos::dmpRight);
+    EXPECT_EQ(preview->PrintButton->Spacing(), 6);
+    preview->actPrint->setToolTip(QStringLiteral("Print (Office)"));
+    EXPECT_EQ(preview->PrintButton->Hint(), "Print (Office)");
+    EXPECT_EQ(preview->CloseButton->Action(), preview->actClose);
+    EXPECT_EQ(preview->CloseButton->Caption(), "Close");
+    if (const char* folder = std::getenv("ZENTU_SHOTS"))
+        bar->grab().save(QString::fromUtf8(folder) + QStringLiteral("/print-preview-bar.png"));
+
+    QTest::mouseClick(preview->CloseButton, Qt::LeftButton, {}, QPoint(30, 11));
+    Flush();
+    EXPECT_EQ(Form->PrintPreviewForm, nullptr);
+    EXPECT_FALSE(Form->PreviewMode());
 }
 
 // The margin boxes take numbers with two decimals from 0 to 65535, keep quiet about other

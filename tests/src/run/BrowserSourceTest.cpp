@@ -9,12 +9,13 @@
 
 #include "SrcEdit/Source/view/SrcEdit.h"
 
+#include "ExLib/run/panels/ExPageControl.h"
+#include "ExLib/run/panels/ExTabBar.h"
+
 #include "support/MutationFuzzer.h"
 
 #include <QByteArray>
 #include <QPointer>
-#include <QStackedWidget>
-#include <QTabBar>
 #include <QUrl>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -136,8 +137,8 @@ TEST_F(BrowserSourceTest, APostedPageShowsItsAnswerWithoutRunningTheScriptAgain)
                                  "file_get_contents($f);");
     Open("/form.php", "q=%3Cx%3E");
     EXPECT_EQ(Source(), "<ul><li>posted &lt;x&gt;\r\n<li>run 1");
-    Frame.TabBar->setCurrentIndex(1);
-    EXPECT_EQ(Frame.PageControl->currentWidget(), Frame.Editor);
+    Frame.TabBar->Tabs().Items(1)->SetSelected(true);
+    EXPECT_EQ(Frame.PageControl->ActivePage(), Frame.TabSheet2);
     EXPECT_EQ(Source(), "<ul><li>posted &lt;x&gt;\r\n<li>run 1");
     EXPECT_EQ(ReadCount(counter), 1);
     EXPECT_EQ(View->HtmlRequests, 0);

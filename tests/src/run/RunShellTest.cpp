@@ -23,6 +23,9 @@
 #include "SrcEdit/Source/highlighters/SrcEditHighlighterPhp.h"
 
 #include "ExLib/run/lists/ExTextListBox.h"
+#include "ExLib/run/panels/ExPageControl.h"
+#include "ExLib/run/panels/ExStatusBar.h"
+#include "ExLib/run/panels/ExTabBar.h"
 #include "ExLib/run/process/ExProcessRunner.h"
 
 #include <QComboBox>
@@ -35,7 +38,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QTabBar>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QUrl>
@@ -390,12 +392,13 @@ TEST_F(RunShellTest, ThePanelTakesTheWholeWindowAndTheCloseButtonGivesItBack)
     EXPECT_FALSE(Form->MDIArea->isVisible());
     EXPECT_EQ(Form->BrowserFrame->TitleLabel->text(), "Title of /sub/echo.php");
     EXPECT_EQ(Form->BrowserFrame->URLEdit->text().toStdString(), URLOf("/sub/echo.php"));
-    // The status text sits in the row below the pages, beside the tabs, not over the title.
+    // The status bar sits below the pages, not over the title; its text panel starts beside
+    // the tabs.
     const TBrowserFrame& frame = *Form->BrowserFrame;
-    const QRect status(frame.StatusText->mapTo(&frame, QPoint(0, 0)), frame.StatusText->size());
+    const QRect status = frame.StatusBar->geometry();
     EXPECT_GE(status.top(), frame.PageControl->geometry().bottom());
     EXPECT_FALSE(status.intersects(frame.TitlePanel->geometry()));
-    EXPECT_GE(status.left(), frame.TabBar->mapTo(&frame, QPoint(frame.TabBar->width(), 0)).x());
+    EXPECT_GE(frame.StatusBar->Panels(0).Width(), frame.TabBar->geometry().right());
 
     // Keys belong to the panel now: the commands' shortcuts are asleep.
     QTest::keyClick(Form->BrowserFrame->Browser().Widget(), Qt::Key_F9);
@@ -454,11 +457,17 @@ TEST_F(RunShellTest, TheSourcePageShowsThePageAsLoaded)
     EXPECT_EQ(frame.Editor->GetAllText(), "GET [] [] echo.php");
     EXPECT_TRUE(frame.Editor->ReadOnly());
     EXPECT_EQ(frame.Editor->Highlighter(), static_cast<TSrcCustomHighlighter*>(Module->PHP_HTML_XML_CSS_JS));
-    EXPECT_EQ(frame.PageControl->currentIndex(), 0);
-    frame.TabBar->setCurrentIndex(1);
-    EXPECT_EQ(frame.PageControl->currentWidget(), frame.Editor);
-    frame.TabBar->setCurrentIndex(0);
-    EXPECT_EQ(frame.PageControl->currentWidget(), frame.ScrollBox1);
+    EXPECT_EQ(frame.PageControl->ActivePage(), frame.TabSheet1);
+    const auto click = [&frame](int tab) {
+        const TRect r = frame.TabBar->TabRect(frame.TabBar->Tabs().Items(tab));
+        QTest::mouseClick(frame.TabBar, Qt::LeftButton, {}, QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    };
+    click(1);
+    EXPECT_EQ(frame.PageControl->ActivePage(), frame.TabSheet2);
+    EXPECT_TRUE(frame.Editor->isVisible());
+    click(0);
+    EXPECT_EQ(frame.PageControl->ActivePage(), frame.TabSheet1);
+    EXPECT_TRUE(frame.ScrollBox1->isVisible());
 
     // Enter in the address box goes elsewhere without leaving the panel.
     frame.URLEdit->setText(QString::fromStdString(URLOf("/sub/echo.php?x=2")));

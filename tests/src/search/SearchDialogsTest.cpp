@@ -7,6 +7,10 @@
 
 #include "settings/zentuIniFiles.h"
 
+#include "ExLib/run/buttons/ExSpeedButton.h"
+
+#include "Platform/controls/Menus.h"
+
 #include "support/TempDir.h"
 
 #include <QApplication>
@@ -19,12 +23,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QToolButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -124,7 +130,7 @@ TEST_F(SearchDialogsTest, ClosingStoresNothingButTheWordAtTheCaretIsTakenAtOnce)
 TEST_F(SearchDialogsTest, ExpressionEntriesAppendToTheTextAndTurnOnRegularExpressions)
 {
     TReplaceForm form(&Ini, "", nullptr);
-    const QList<QAction*> entries = form.SearchExpressionMenu->actions();
+    const QList<QAction*> entries = form.SearchExpressionMenu->Menu()->actions();
     std::vector<int> rules;
     int items = 0;
     for (QAction* entry : entries) {
@@ -137,19 +143,65 @@ TEST_F(SearchDialogsTest, ExpressionEntriesAppendToTheTextAndTurnOnRegularExpres
     EXPECT_EQ(rules, (std::vector<int>{3, 5, 11, 19}));
 
     form.cmbSearchText->setEditText("a");
-    MenuEntry(form.SearchExpressionMenu, "Find Tag")->trigger();
+    MenuEntry(form.SearchExpressionMenu->Menu(), "Find Tag")->trigger();
     EXPECT_EQ(form.cmbSearchText->currentText(), "a<[^>]+>");
     EXPECT_TRUE(form.cbRegExp->isChecked());
     form.cmbSearchText->setEditText("");
-    MenuEntry(form.SearchExpressionMenu, "Find String in \" \"")->trigger();
-    MenuEntry(form.SearchExpressionMenu, "[^ ] Character Not in Range")->trigger();
+    MenuEntry(form.SearchExpressionMenu->Menu(), "Find String in \" \"")->trigger();
+    MenuEntry(form.SearchExpressionMenu->Menu(), "[^ ] Character Not in Range")->trigger();
     EXPECT_EQ(form.cmbSearchText->currentText(), R"("((\\")|[^"(\\")])+"[^])");
 
     form.cbRegExp->setChecked(false);
     form.cmbReplaceText->setEditText("<b>");
-    MenuEntry(form.ReplaceExpressionMenu, "$n Tagged Expression")->trigger();
+    MenuEntry(form.ReplaceExpressionMenu->Menu(), "$n Tagged Expression")->trigger();
     EXPECT_EQ(form.cmbReplaceText->currentText(), "<b>$0");
     EXPECT_TRUE(form.cbRegExp->isChecked());
+}
+
+// Each text's expression button is a flat library button, 24 x 21, that drops its menu down
+// below itself on a mouse press, and on Space once Tab has brought the focus to it.
+TEST_F(SearchDialogsTest, TheExpressionButtonsDropTheirMenusDownOnAPressAndOnSpace)
+{
+    TReplaceForm form(&Ini, "", nullptr);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const std::pair<TExSpeedButton*, TPopupMenu*> buttons[] = {
+        {form.btnSearchExpressions, form.SearchExpressionMenu},
+        {form.btnReplaceExpressions, form.ReplaceExpressionMenu},
+    };
+    for (const auto& [button, menu] : buttons) {
+        SCOPED_TRACE(menu == form.SearchExpressionMenu ? "search text" : "replacement");
+        EXPECT_EQ(button->size(), QSize(24, 21));
+        EXPECT_TRUE(button->Flat());
+        EXPECT_EQ(button->DropDownMenu(), menu);
+        for (const bool byKey : {false, true}) {
+            SCOPED_TRACE(byKey ? "Space" : "press");
+            QWidget* shown = nullptr;
+            // Ends with the round, so a menu that never opened leaves no call behind.
+            QTimer look;
+            look.setSingleShot(true);
+            QObject::connect(&look, &QTimer::timeout, [&] {
+                shown = QApplication::activePopupWidget();
+                if (shown)
+                    shown->close();
+            });
+            look.start(0);
+            if (byKey) {
+                button->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(button, Qt::Key_Space);
+            } else {
+                QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+            }
+            EXPECT_EQ(shown, menu->Menu());
+            // Asked to open under the button (the screen may move a tall menu up).
+            const QPoint under = button->mapToGlobal(QPoint(-1, button->height()));
+            EXPECT_EQ(menu->PopupPoint(), (TPoint{under.x(), under.y()}));
+        }
+    }
+    if (const char* folder = std::getenv("ZENTU_SHOTS"))
+        form.grab().save(QString::fromUtf8(folder) + QStringLiteral("/replace-text.png"));
+    form.reject();
 }
 
 TEST_F(SearchDialogsTest, ReplaceKeepsItsOwnHistoryAndAnEmptyReplacementDeletes)
