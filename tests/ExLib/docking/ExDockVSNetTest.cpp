@@ -499,3 +499,28 @@ TEST(ExDockVSNet, PinningATabHostBackShowsItsPagesAsTheyWereInTheChannel)
     EXPECT_TRUE(pages->TabPanel()->isVisibleTo(pages));
     EXPECT_FALSE(channel->isVisible());
 }
+
+TEST(ExDockVSNet, ASideBySideHostBroughtIntoAPanelKeepsItsFormsAndTheirSizes)
+{
+    DockFixture f(MakeVSNet);
+    TExForm* a = f.Tool("A", 1000, 100);
+    ManualDock(*a, VSPanel(f, 0));
+    TExForm* b = f.Tool("B", 1300, 100);
+    TExForm* c = f.Tool("C", 1300, 300);
+    DockFixture::Drag(c, CaptionPoint(c), b->ClientToScreen({b->ClientWidth() / 2, b->ClientHeight() - 5}));
+    auto* conjoin = dynamic_cast<TExDockConjoinPanel*>(HostDockSite(*b));
+    ASSERT_NE(conjoin, nullptr);
+    const int bHeight = b->Height();
+    const int cHeight = c->Height();
+    ManualDock(*conjoin->Host(), VSPanel(f, 0), a, TAlign::alBottom);
+    DockFixture::Settle();
+    TExDockVSNETTree& tree = TreeOf(VSPanel(f, 0));
+    for (TExForm* form : {a, b, c}) {
+        EXPECT_EQ(HostDockSite(*form), VSPanel(f, 0)) << form->Name();
+        ASSERT_NE(tree.FindZone(form, false), nullptr) << form->Name() << " has a zone, read past the auto-hide bytes";
+    }
+    EXPECT_LT(a->Top(), b->Top());
+    EXPECT_LT(b->Top(), c->Top());
+    EXPECT_EQ(b->Height(), bHeight);
+    EXPECT_EQ(c->Height(), cHeight);
+}
