@@ -524,3 +524,23 @@ TEST(ExDockVSNet, ASideBySideHostBroughtIntoAPanelKeepsItsFormsAndTheirSizes)
     EXPECT_EQ(b->Height(), bHeight);
     EXPECT_EQ(c->Height(), cHeight);
 }
+
+TEST(ExDockVSNet, ThePopupSplitterShowsTheRaisedEdgeOfAButtonTowardsTheContent)
+{
+    DockFixture f(MakeVSNet);
+    TExForm* a = f.Tool("A");
+    TExDockVSChannel* channel = AutoHidden(f, 0, a);
+    ASSERT_EQ(channel->ChannelAlign(), TAlign::alLeft);
+    channel->SlideOutForm(a);
+    RunSlide();
+    TExDockVSPopupPanelSplitter* splitter = channel->PopupSplitter();
+    splitter->SetColor(clRed);
+    const QImage image = splitter->Widget()->grab().toImage();
+    ASSERT_EQ(image.width(), 4);
+    const int y = image.height() / 2;
+    image.save("/tmp/dock-popup-splitter.png");
+    EXPECT_EQ(image.pixel(3, y), ToQColor(cl3DDkShadow).rgb()) << "the outer line on the content's side";
+    EXPECT_EQ(image.pixel(2, y), ToQColor(clBtnShadow).rgb()) << "the inner line";
+    EXPECT_EQ(image.pixel(0, y), QColor(Qt::red).rgb()) << "the face in the splitter's colour";
+    EXPECT_EQ(image.pixel(1, y), QColor(Qt::red).rgb());
+}

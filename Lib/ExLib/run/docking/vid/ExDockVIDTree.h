@@ -105,6 +105,9 @@ class TExDockVIDPanel : public TExDockAdvPanel {
 public:
     using TExDockAdvPanel::TExDockAdvPanel;
 
+    // why: no drag object of the panel's own: a panel is never dragged itself; drags start at a
+    // docked form's caption bar, and the style gives that form its caption-bar drag object.
+
     void QuerySiteInfo(TExDockDragDockObject& source, TWinControlCore* client, TRect& influenceRect,
                        TPoint mousePos, bool& canDock) override;
     void DragOverSite(TExDockDragDockObject& source, int x, int y, TDragState state, bool& accept) override;
