@@ -721,7 +721,6 @@ void TExDockVIDTabPageControl::AddFormImage(TWinControlCore* form, TExDockTabShe
     if (image.isNull())
         picture.fill(Qt::transparent);
     const int index = FOwnImages->Add(picture);
-    // A hidden form dropped in leaves another page active; that page keeps its own picture.
     if (sheet == ActivePage() || sheet->ImageIndex == 0)
         sheet->ImageIndex = index;
 }
