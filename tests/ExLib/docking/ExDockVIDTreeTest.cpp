@@ -419,3 +419,31 @@ TEST(ExDockVIDTree, TheCloseButtonIsClassicWithoutThemesAndTheWindowsOwnOnATallC
     // The classic button's frame: light at the top left, dark at the bottom right.
     EXPECT_GT(QColor(classic.pixel(0, 0)).lightness(), QColor(classic.pixel(classic.width() - 1, classic.height() - 1)).lightness());
 }
+
+TEST(ExDockVIDTree, ATabHostDroppedOnADockedFormsCaptionTakesThatFormAsItsFirstPageInItsPlace)
+{
+    DockFixture f(MakeVID);
+    Stacked s(f);
+    TExForm* c = f.Tool("C", 1300, 100);
+    ManualDock(*c, s.panel, s.b, TAlign::alBottom);
+    const int before = ExtentOfZone(s.Zone(s.b));
+    TExForm* d = f.Tool("D", 1300, 300);
+    TExForm* e = f.Tool("E", 1300, 500);
+    DockFixture::Drag(e, CaptionPoint(e), d->ClientToScreen({d->ClientWidth() / 2, -5}));
+    auto* dragged = dynamic_cast<TExDockTabPageControl*>(HostDockSite(*d));
+    ASSERT_NE(dragged, nullptr);
+    TExDockTabHostForm* tabs = dragged->Host();
+    tabs->move(1300, 300);
+    const TPoint caption = s.panel->ClientToScreen({20, s.Zone(s.b)->ZoneRect().Top + 8});
+    DockFixture::Drag(tabs, CaptionPoint(tabs), caption);
+    DockFixture::Settle();
+    auto* pages = dynamic_cast<TExDockTabPageControl*>(HostDockSite(*s.b));
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(HostDockSite(*d), pages);
+    EXPECT_EQ(HostDockSite(*e), pages);
+    ASSERT_EQ(pages->PageCount(), 3);
+    EXPECT_EQ(pages->Pages(0), pages->PageOfControl(s.b)) << "B is the first page";
+    TExDockTabHostForm* host = pages->Host();
+    ASSERT_EQ(ControlsInOrder(s.Tree()), (std::vector<TWinControlCore*>{s.a, host, c})) << "where B was";
+    EXPECT_NEAR(ExtentOfZone(s.Zone(host)), before, 4);
+}

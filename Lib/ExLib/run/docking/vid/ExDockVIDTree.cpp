@@ -585,40 +585,51 @@ TExDockTabHostForm* TExDockVIDTree::ReplaceWithTabHost(TWinControlCore* control,
     return host;
 }
 
+TRect TExDockVIDTree::PlaceOfForm(TWinControlCore* dropControl)
+{
+    if (!dropControl)
+        return SiteClientRect();
+    TRect rect = dropControl->BoundsRect();
+    // A form short of the site's far edge also owns the splitter after it.
+    if (TExDockZone* zone = FindZone(dropControl, false); zone && zone->ParentOrientation() != None) {
+        const TRect site = SiteClientRect();
+        if (zone->ParentOrientation() == H) {
+            if (zone->Limit != site.Height())
+                rect.Bottom += GetSplitterWidth();
+        } else if (zone->Limit != site.Width()) {
+            rect.Right += GetSplitterWidth();
+        }
+    }
+    return rect;
+}
+
+void TExDockVIDTree::DockInPlace(TExDockTabHostForm* host, const TRect& place, TAlign side, TWinControlCore* beside)
+{
+    SetDockRect(place);
+    DropSize = side == TAlign::alLeft || side == TAlign::alRight ? place.Width() : place.Height() + GetGrabbersSize();
+    RaiseInsertSizeLock();
+    try {
+        ManualDock(*host, &DockSite(), beside, side);
+    } catch (...) {
+        LowerInsertSizeLock();
+        throw;
+    }
+    LowerInsertSizeLock();
+}
+
 bool TExDockVIDTree::ReplaceByTabHost(TWinControlCore* control, TWinControlCore* dropControl)
 {
     const int rootChildren = RootZone() ? RootZone()->ChildCount() : 0;
     TAlign side = TAlign::alClient;
     TWinControlCore* beside = nullptr;
-    TRect rect = SiteClientRect();
-    if (dropControl) {
-        rect = dropControl->BoundsRect();
-        // A form short of the site's far edge also owns the splitter after it.
-        if (TExDockZone* zone = FindZone(dropControl, false); zone && zone->ParentOrientation() != None) {
-            const TRect site = SiteClientRect();
-            if (zone->ParentOrientation() == H) {
-                if (zone->Limit != site.Height())
-                    rect.Bottom += GetSplitterWidth();
-            } else if (zone->Limit != site.Width()) {
-                rect.Right += GetSplitterWidth();
-            }
-        }
-    }
+    const TRect place = PlaceOfForm(dropControl);
     TExDockTabHostForm* host = ReplaceWithTabHost(control, dropControl, side, beside);
     if (!host)
         return false;
-    SetDockRect(rect);
     if (rootChildren > 1 || dynamic_cast<TExDockPanel*>(&DockSite())) {
-        DropSize = side == TAlign::alLeft || side == TAlign::alRight ? rect.Width() : rect.Height() + GetGrabbersSize();
-        RaiseInsertSizeLock();
-        try {
-            ManualDock(*host, &DockSite(), beside, side);
-        } catch (...) {
-            LowerInsertSizeLock();
-            throw;
-        }
-        LowerInsertSizeLock();
+        DockInPlace(host, place, side, beside);
     } else if (TWinControlCore* parent = SiteControl().Parent()) {
+        SetDockRect(place);
         const TRect r = ScreenBounds(*parent);
         host->SetBounds(r.Left, r.Top, r.Width(), r.Height());
     }
@@ -650,11 +661,15 @@ void TExDockVIDTree::InsertControl(TWinControlCore* control, TAlign insertAt, TW
         } else if (!forms.empty()) {
             TAlign side = TAlign::alClient;
             TWinControlCore* beside = nullptr;
+            // why: the new host docks beside the drop control's neighbour with its room rather
+            // than at the centre: the drop control's zone went with it into the host, and a
+            // centre drop without a drop control would put the host at the site's far edge.
+            const TRect place = PlaceOfForm(dropControl);
             if (TExDockTabHostForm* host = ReplaceWithTabHost(forms.front(), dropControl, side, beside)) {
                 for (size_t i = forms.size(); i-- > 1;)
                     if (TExDockTabPageControl* pages = host->PageControl())
                         ManualDock(*forms[i], pages, nullptr, TAlign::alClient);
-                ManualDock(*host, &DockSite(), beside, side);
+                DockInPlace(host, place, side, beside);
             }
         }
     } else if (auto* conjoin = dynamic_cast<TExDockConjoinHostForm*>(control)) {

@@ -98,6 +98,10 @@ private:
     void SpliceIntoParent(TExDockZone* container);
     void DockIntoCopies(const std::vector<std::pair<TExDockZone*, TWinControlCore*>>& docked);
     bool ReplaceByTabHost(TWinControlCore* control, TWinControlCore* dropControl);
+    // The room a docked form holds: its bounds and, short of the far edge, the splitter after it.
+    TRect PlaceOfForm(TWinControlCore* dropControl);
+    // Docks a tab host beside `beside` at `side`, as large as `place`.
+    void DockInPlace(TExDockTabHostForm* host, const TRect& place, TAlign side, TWinControlCore* beside);
     TRect FLastClientRect;
 };
 
