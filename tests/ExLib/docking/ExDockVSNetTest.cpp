@@ -1,7 +1,7 @@
 // The auto-hide style: the pin button unpins a docked form into its edge's channel and pins it
 // back, channel blocks and tabs, the hover that slides a popup out and the hold time after which
 // it slides back, the slide's ticks, the popup splitter, the options' bounds, and a layout with an
-// auto-hidden form.
+// auto-hidden form, and one slide at a time.
 
 #include "DockFixture.h"
 
@@ -9,6 +9,8 @@
 #include "ExLib/run/docking/vsnet/ExDockVSChannel.h"
 #include "ExLib/run/docking/vsnet/ExDockVSNetStyle.h"
 #include "ExLib/run/docking/vid/ExDockVIDTabs.h"
+
+#include "Platform/controls/AlignLayout.h"
 
 #include "support/TempDir.h"
 
@@ -543,4 +545,33 @@ TEST(ExDockVSNet, ThePopupSplitterShowsTheRaisedEdgeOfAButtonTowardsTheContent)
     EXPECT_EQ(image.pixel(2, y), ToQColor(clBtnShadow).rgb()) << "the inner line";
     EXPECT_EQ(image.pixel(0, y), QColor(Qt::red).rgb()) << "the face in the splitter's colour";
     EXPECT_EQ(image.pixel(1, y), QColor(Qt::red).rgb());
+}
+
+TEST(ExDockVSNet, ASecondSlideOutReplacesTheRunningOneAndASlideInWaitsUntilNoneRuns)
+{
+    DockFixture f(MakeVSNet);
+    TExForm* a = f.Tool("A", 1000, 100);
+    TExForm* b = f.Tool("B", 1000, 300);
+    TExDockVSChannel* left = AutoHidden(f, 0, a);
+    TExDockVSChannel* bottom = AutoHidden(f, 3, b);
+    TPopupPanelAnimate* animator = PopupAnimator();
+    left->SlideOutForm(a);
+    animator->stop();
+    animator->AnimateTick();
+    animator->AnimateTick();
+    ASSERT_EQ(animator->Channel, left);
+    ASSERT_GT(animator->Progress, 0);
+    ASSERT_TRUE(AlignDisabled(left->parentWidget())) << "the layout is held while a popup slides";
+    bottom->SlideOutForm(b);
+    animator->stop();
+    EXPECT_EQ(animator->Channel, bottom);
+    EXPECT_EQ(animator->Progress, 0) << "the new slide starts from nothing";
+    EXPECT_EQ(animator->Direction, 0);
+    EXPECT_FALSE(AlignDisabled(left->parentWidget())) << "the first slide's hold on the layout ends";
+    animator->StartSlideIn(left, 100);
+    EXPECT_EQ(animator->Channel, bottom) << "a slide-in waits for no slide";
+    EXPECT_EQ(animator->Direction, 0);
+    RunSlide();
+    EXPECT_EQ(animator->Channel, nullptr);
+    EXPECT_FALSE(AlignDisabled(bottom->parentWidget()));
 }
