@@ -11,7 +11,6 @@
 #include "ExLib/run/docking/vid/ExDockVIDTree.h"
 
 #include <QImage>
-#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -403,15 +402,6 @@ TEST(ExDockVIDTree, TheCloseButtonIsClassicWithoutThemesAndTheWindowsOwnOnATallC
     const QImage normalDown = button(true);
     tree.SetGrabbersSize(18);
     static_cast<TExDockAdvZone*>(s.Zone(s.a))->CloseButtonDown = false;
-    QImage sheet(4 * 20, 20, QImage::Format_RGB32);
-    sheet.fill(Qt::white);
-    {
-        QPainter p(&sheet);
-        int x = 0;
-        for (const QImage* image : {&classic, &classicDown, &small, &normal})
-            p.drawImage(x++ * 20 + 2, 2, *image);
-    }
-    sheet.save("/tmp/dock-close-buttons.png");
     EXPECT_NE(classic, small) << "without themes the classic caption button";
     EXPECT_NE(classic, classicDown) << "pushed in";
     EXPECT_NE(small, normal) << "a caption bar over 18 pixels has the full-size button";

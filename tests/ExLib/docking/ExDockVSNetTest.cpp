@@ -540,7 +540,6 @@ TEST(ExDockVSNet, ThePopupSplitterShowsTheRaisedEdgeOfAButtonTowardsTheContent)
     const QImage image = splitter->Widget()->grab().toImage();
     ASSERT_EQ(image.width(), 4);
     const int y = image.height() / 2;
-    image.save("/tmp/dock-popup-splitter.png");
     EXPECT_EQ(image.pixel(3, y), ToQColor(cl3DDkShadow).rgb()) << "the outer line on the content's side";
     EXPECT_EQ(image.pixel(2, y), ToQColor(clBtnShadow).rgb()) << "the inner line";
     EXPECT_EQ(image.pixel(0, y), QColor(Qt::red).rgb()) << "the face in the splitter's colour";
