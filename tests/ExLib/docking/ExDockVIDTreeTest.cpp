@@ -1,9 +1,11 @@
 // The caption-bar tree: caption bars with their colours and hit areas, a lone form that fills
 // its site, drops across a splitter and onto a docked form's caption, a side-by-side host brought
-// into a panel, proportional sizes on resize and on showing a zone.
+// into a panel with its own sizes, proportional sizes on resize and on showing a zone, and the
+// close button in its three looks.
 
 #include "DockFixture.h"
 
+#include "ExLib/run/controls/ExThemes.h"
 #include "ExLib/run/docking/vid/ExDockVIDStyle.h"
 #include "ExLib/run/docking/vid/ExDockVIDTabs.h"
 #include "ExLib/run/docking/vid/ExDockVIDTree.h"
@@ -202,6 +204,7 @@ TEST(ExDockVIDTree, ASideBySideHostDroppedIntoAPanelBringsItsFormsAsZones)
     auto* conjoin = dynamic_cast<TExDockConjoinPanel*>(HostDockSite(*b));
     ASSERT_NE(conjoin, nullptr);
     TExDockConjoinHostForm* host = conjoin->Host();
+    const int cHeightInHost = c->Height();
     ManualDock(*host, f.Panel(0), a, TAlign::alBottom);
     DockFixture::Settle();
     EXPECT_EQ(HostDockSite(*b), f.Panel(0));
@@ -211,7 +214,7 @@ TEST(ExDockVIDTree, ASideBySideHostDroppedIntoAPanelBringsItsFormsAsZones)
     EXPECT_EQ(GlobalDockManager()->DockableFormCount(), 0) << "the emptied host went";
     EXPECT_LT(a->Top(), b->Top());
     EXPECT_LT(b->Top(), c->Top());
-    EXPECT_GT(c->Height(), 20);
+    EXPECT_EQ(c->Height(), cHeightInHost) << "the size it had in the host";
 }
 
 TEST(ExDockVIDTree, ResizingTheSiteRescalesTheZonesProportionally)
@@ -283,4 +286,154 @@ TEST(ExDockVIDTree, ATabHostLeftWithOneFormInAPanelHandsItsPlaceToThatForm)
     EXPECT_EQ(HostDockSite(*a), f.Panel(3));
     EXPECT_EQ(a->Top(), 18);
     EXPECT_GT(a->Height(), 20);
+}
+
+namespace {
+
+int ExtentOfZone(TExDockZone* zone)
+{
+    return zone->Limit - zone->LimitBegin();
+}
+
+// A side-by-side host of B and C, C dropped at `side` of B.
+TExDockConjoinHostForm* JoinSideBySide(DockFixture& f, TExForm*& b, TExForm*& c, bool stacked)
+{
+    b = f.Tool("B", 1300, 100);
+    c = f.Tool("C", 1300, 300);
+    const TPoint target = stacked ? b->ClientToScreen({b->ClientWidth() / 2, b->ClientHeight() - 5})
+                                  : b->ClientToScreen({b->ClientWidth() - 5, b->ClientHeight() / 2});
+    DockFixture::Drag(c, CaptionPoint(c), target);
+    auto* conjoin = dynamic_cast<TExDockConjoinPanel*>(HostDockSite(*b));
+    return conjoin ? conjoin->Host() : nullptr;
+}
+
+} // namespace
+
+TEST(ExDockVIDTree, ASideBySideHostBroughtIntoAPanelKeepsTheSizesItsFormsHadInIt)
+{
+    DockFixture f(MakeVID);
+    TExForm* a = f.Tool("A", 1000, 100);
+    TExDockPanel* panel = f.Panel(0);
+    ManualDock(*a, panel);
+    TExForm* b = nullptr;
+    TExForm* c = nullptr;
+    TExDockConjoinHostForm* host = JoinSideBySide(f, b, c, true);
+    ASSERT_NE(host, nullptr);
+    auto& hostTree = *dynamic_cast<TExDockTree*>(host->Panel()->DockManager());
+    const int bSize = ExtentOfZone(hostTree.FindZone(b, false));
+    const int cSize = ExtentOfZone(hostTree.FindZone(c, false));
+    ASSERT_NE(bSize, cSize) << "sizes that tell the host's own split from an even one";
+    ManualDock(*host, panel, a, TAlign::alBottom);
+    DockFixture::Settle();
+    TExDockVIDTree& tree = TreeOf(panel);
+    ASSERT_EQ(ControlsInOrder(tree), (std::vector<TWinControlCore*>{a, b, c}));
+    const int extent = panel->ClientHeight();
+    ASSERT_GT(extent, 2 * (bSize + cSize)) << "room for the host's own height";
+    EXPECT_NEAR(ExtentOfZone(tree.FindZone(b, false)), bSize, 1);
+    EXPECT_NEAR(ExtentOfZone(tree.FindZone(c, false)), cSize, 1);
+    EXPECT_NEAR(ExtentOfZone(tree.FindZone(a, false)), extent - bSize - cSize, 1) << "A gave the room";
+}
+
+TEST(ExDockVIDTree, ASideBySideHostBroughtIntoAPanelSharesThePanelsWidthAsItSharedItsOwn)
+{
+    DockFixture f(MakeVID);
+    TExForm* a = f.Tool("A", 1000, 100);
+    TExDockPanel* panel = f.Panel(0);
+    ManualDock(*a, panel);
+    TExForm* b = nullptr;
+    TExForm* c = nullptr;
+    TExDockConjoinHostForm* host = JoinSideBySide(f, b, c, false);
+    ASSERT_NE(host, nullptr);
+    auto& hostTree = *dynamic_cast<TExDockTree*>(host->Panel()->DockManager());
+    const TRect hostClient = hostTree.SiteClientRect();
+    const double bShare = static_cast<double>(ExtentOfZone(hostTree.FindZone(b, false))) / hostClient.Width();
+    ManualDock(*host, panel, a, TAlign::alBottom);
+    DockFixture::Settle();
+    TExDockVIDTree& tree = TreeOf(panel);
+    ASSERT_EQ(ControlsInOrder(tree), (std::vector<TWinControlCore*>{a, b, c}));
+    TExDockZone* zb = tree.FindZone(b, false);
+    TExDockZone* zc = tree.FindZone(c, false);
+    EXPECT_EQ(zb->Parent, zc->Parent);
+    EXPECT_EQ(zb->Parent->Orientation, TDockOrientation::doVertical);
+    EXPECT_NEAR(ExtentOfZone(zb), bShare * panel->ClientWidth(), 1.0);
+    EXPECT_EQ(zc->Limit, panel->ClientWidth());
+    EXPECT_NEAR(zb->Parent->Limit - zb->Parent->LimitBegin(), hostClient.Height(), 1) << "the host's own height";
+}
+
+TEST(ExDockVIDTree, ATabHostMadeOnADockedFormsCaptionTakesTheWholeZoneOfThatForm)
+{
+    DockFixture f(MakeVID);
+    Stacked s(f);
+    TExForm* c = f.Tool("C", 1300, 100);
+    ManualDock(*c, s.panel, s.b, TAlign::alBottom);
+    const int before = ExtentOfZone(s.Zone(s.b));
+    TExForm* d = f.Tool("D", 1300, 300);
+    const TPoint caption = s.panel->ClientToScreen({20, s.Zone(s.b)->ZoneRect().Top + 8});
+    DockFixture::Drag(d, CaptionPoint(d), caption);
+    DockFixture::Settle();
+    auto* pages = dynamic_cast<TExDockTabPageControl*>(HostDockSite(*s.b));
+    ASSERT_NE(pages, nullptr);
+    TExDockTabHostForm* host = pages->Host();
+    ASSERT_EQ(ControlsInOrder(s.Tree()), (std::vector<TWinControlCore*>{s.a, host, c}));
+    EXPECT_EQ(ExtentOfZone(s.Zone(host)), before) << "with the splitter below B";
+}
+
+TEST(ExDockVIDTree, TheCloseButtonIsClassicWithoutThemesAndTheWindowsOwnOnATallCaptionBar)
+{
+    DockFixture f(MakeVID);
+    Stacked s(f);
+    TExDockVIDTree& tree = s.Tree();
+    TExThemeServices& themes = CurrentThemeServices();
+    auto button = [&](bool pressed) {
+        static_cast<TExDockAdvZone*>(s.Zone(s.a))->CloseButtonDown = pressed;
+        const TRect zone = s.Zone(s.a)->ZoneRect();
+        const int right = s.a->Left() + s.a->Width();
+        const QRect r(right - tree.RightOffset - tree.ButtonWidth, zone.Top + tree.VerticalOffset, tree.ButtonWidth,
+                      tree.ButtonHeight);
+        return s.panel->Widget()->grab().toImage().copy(r).convertToFormat(QImage::Format_RGB32);
+    };
+    themes.SetThemesEnabled(false);
+    const QImage classic = button(false);
+    const QImage classicDown = button(true);
+    themes.SetThemesEnabled(true);
+    const QImage small = button(false);
+    tree.SetGrabbersSize(24);
+    const QImage normal = button(false);
+    const QImage normalDown = button(true);
+    tree.SetGrabbersSize(18);
+    static_cast<TExDockAdvZone*>(s.Zone(s.a))->CloseButtonDown = false;
+    EXPECT_NE(classic, small) << "without themes the classic caption button";
+    EXPECT_NE(classic, classicDown) << "pushed in";
+    EXPECT_NE(small, normal) << "a caption bar over 18 pixels has the full-size button";
+    EXPECT_NE(normal, normalDown);
+    // The classic button's frame: light at the top left, dark at the bottom right.
+    EXPECT_GT(QColor(classic.pixel(0, 0)).lightness(), QColor(classic.pixel(classic.width() - 1, classic.height() - 1)).lightness());
+}
+
+TEST(ExDockVIDTree, ATabHostDroppedOnADockedFormsCaptionTakesThatFormAsItsFirstPageInItsPlace)
+{
+    DockFixture f(MakeVID);
+    Stacked s(f);
+    TExForm* c = f.Tool("C", 1300, 100);
+    ManualDock(*c, s.panel, s.b, TAlign::alBottom);
+    const int before = ExtentOfZone(s.Zone(s.b));
+    TExForm* d = f.Tool("D", 1300, 300);
+    TExForm* e = f.Tool("E", 1300, 500);
+    DockFixture::Drag(e, CaptionPoint(e), d->ClientToScreen({d->ClientWidth() / 2, -5}));
+    auto* dragged = dynamic_cast<TExDockTabPageControl*>(HostDockSite(*d));
+    ASSERT_NE(dragged, nullptr);
+    TExDockTabHostForm* tabs = dragged->Host();
+    tabs->move(1300, 300);
+    const TPoint caption = s.panel->ClientToScreen({20, s.Zone(s.b)->ZoneRect().Top + 8});
+    DockFixture::Drag(tabs, CaptionPoint(tabs), caption);
+    DockFixture::Settle();
+    auto* pages = dynamic_cast<TExDockTabPageControl*>(HostDockSite(*s.b));
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(HostDockSite(*d), pages);
+    EXPECT_EQ(HostDockSite(*e), pages);
+    ASSERT_EQ(pages->PageCount(), 3);
+    EXPECT_EQ(pages->Pages(0), pages->PageOfControl(s.b)) << "B is the first page";
+    TExDockTabHostForm* host = pages->Host();
+    ASSERT_EQ(ControlsInOrder(s.Tree()), (std::vector<TWinControlCore*>{s.a, host, c})) << "where B was";
+    EXPECT_NEAR(ExtentOfZone(s.Zone(host)), before, 4);
 }

@@ -1,7 +1,7 @@
 // The auto-hide style: the pin button unpins a docked form into its edge's channel and pins it
 // back, channel blocks and tabs, the hover that slides a popup out and the hold time after which
 // it slides back, the slide's ticks, the popup splitter, the options' bounds, and a layout with an
-// auto-hidden form.
+// auto-hidden form, and one slide at a time.
 
 #include "DockFixture.h"
 
@@ -9,6 +9,8 @@
 #include "ExLib/run/docking/vsnet/ExDockVSChannel.h"
 #include "ExLib/run/docking/vsnet/ExDockVSNetStyle.h"
 #include "ExLib/run/docking/vid/ExDockVIDTabs.h"
+
+#include "Platform/controls/AlignLayout.h"
 
 #include "support/TempDir.h"
 
@@ -498,4 +500,77 @@ TEST(ExDockVSNet, PinningATabHostBackShowsItsPagesAsTheyWereInTheChannel)
     auto* pages = dynamic_cast<TExDockVIDTabPageControl*>(host->PageControl());
     EXPECT_TRUE(pages->TabPanel()->isVisibleTo(pages));
     EXPECT_FALSE(channel->isVisible());
+}
+
+TEST(ExDockVSNet, ASideBySideHostBroughtIntoAPanelKeepsItsFormsAndTheirSizes)
+{
+    DockFixture f(MakeVSNet);
+    TExForm* a = f.Tool("A", 1000, 100);
+    ManualDock(*a, VSPanel(f, 0));
+    TExForm* b = f.Tool("B", 1300, 100);
+    TExForm* c = f.Tool("C", 1300, 300);
+    DockFixture::Drag(c, CaptionPoint(c), b->ClientToScreen({b->ClientWidth() / 2, b->ClientHeight() - 5}));
+    auto* conjoin = dynamic_cast<TExDockConjoinPanel*>(HostDockSite(*b));
+    ASSERT_NE(conjoin, nullptr);
+    const int bHeight = b->Height();
+    const int cHeight = c->Height();
+    ManualDock(*conjoin->Host(), VSPanel(f, 0), a, TAlign::alBottom);
+    DockFixture::Settle();
+    TExDockVSNETTree& tree = TreeOf(VSPanel(f, 0));
+    for (TExForm* form : {a, b, c}) {
+        EXPECT_EQ(HostDockSite(*form), VSPanel(f, 0)) << form->Name();
+        ASSERT_NE(tree.FindZone(form, false), nullptr) << form->Name() << " has a zone, read past the auto-hide bytes";
+    }
+    EXPECT_LT(a->Top(), b->Top());
+    EXPECT_LT(b->Top(), c->Top());
+    EXPECT_EQ(b->Height(), bHeight);
+    EXPECT_EQ(c->Height(), cHeight);
+}
+
+TEST(ExDockVSNet, ThePopupSplitterShowsTheRaisedEdgeOfAButtonTowardsTheContent)
+{
+    DockFixture f(MakeVSNet);
+    TExForm* a = f.Tool("A");
+    TExDockVSChannel* channel = AutoHidden(f, 0, a);
+    ASSERT_EQ(channel->ChannelAlign(), TAlign::alLeft);
+    channel->SlideOutForm(a);
+    RunSlide();
+    TExDockVSPopupPanelSplitter* splitter = channel->PopupSplitter();
+    splitter->SetColor(clRed);
+    const QImage image = splitter->Widget()->grab().toImage();
+    ASSERT_EQ(image.width(), 4);
+    const int y = image.height() / 2;
+    EXPECT_EQ(image.pixel(3, y), ToQColor(cl3DDkShadow).rgb()) << "the outer line on the content's side";
+    EXPECT_EQ(image.pixel(2, y), ToQColor(clBtnShadow).rgb()) << "the inner line";
+    EXPECT_EQ(image.pixel(0, y), QColor(Qt::red).rgb()) << "the face in the splitter's colour";
+    EXPECT_EQ(image.pixel(1, y), QColor(Qt::red).rgb());
+}
+
+TEST(ExDockVSNet, ASecondSlideOutReplacesTheRunningOneAndASlideInWaitsUntilNoneRuns)
+{
+    DockFixture f(MakeVSNet);
+    TExForm* a = f.Tool("A", 1000, 100);
+    TExForm* b = f.Tool("B", 1000, 300);
+    TExDockVSChannel* left = AutoHidden(f, 0, a);
+    TExDockVSChannel* bottom = AutoHidden(f, 3, b);
+    TPopupPanelAnimate* animator = PopupAnimator();
+    left->SlideOutForm(a);
+    animator->stop();
+    animator->AnimateTick();
+    animator->AnimateTick();
+    ASSERT_EQ(animator->Channel, left);
+    ASSERT_GT(animator->Progress, 0);
+    ASSERT_TRUE(AlignDisabled(left->parentWidget())) << "the layout is held while a popup slides";
+    bottom->SlideOutForm(b);
+    animator->stop();
+    EXPECT_EQ(animator->Channel, bottom);
+    EXPECT_EQ(animator->Progress, 0) << "the new slide starts from nothing";
+    EXPECT_EQ(animator->Direction, 0);
+    EXPECT_FALSE(AlignDisabled(left->parentWidget())) << "the first slide's hold on the layout ends";
+    animator->StartSlideIn(left, 100);
+    EXPECT_EQ(animator->Channel, bottom) << "a slide-in waits for no slide";
+    EXPECT_EQ(animator->Direction, 0);
+    RunSlide();
+    EXPECT_EQ(animator->Channel, nullptr);
+    EXPECT_FALSE(AlignDisabled(bottom->parentWidget()));
 }

@@ -10,6 +10,8 @@
 #include "Platform/core/Exceptions.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -513,4 +515,31 @@ TEST(AppStorageTypes, ValueCodingEncryptsThenUsesBase64)
     EXPECT_EQ(store.GetString("S\\Coded"), "text");
     store.DisableValueCoding();
     EXPECT_EQ(store.GetString("S\\Coded"), "dGV4dCE="); // "text!" in Base64
+}
+
+namespace {
+
+struct LoggedEngine : TExAppStoragePropertyEngine {
+    LoggedEngine(std::vector<int>& log, int id) : log(log), id(id) {}
+    ~LoggedEngine() override { log.push_back(id); }
+    std::vector<int>& log;
+    int id;
+};
+
+} // namespace
+
+TEST(AppStoragePropertyEngines, TheProgramsRegistryIsEmptyAndARegistryFreesItsEnginesLastFirst)
+{
+    EXPECT_EQ(RegisteredPropertyEngines().Count(), 0) << "nothing registers an engine";
+    std::vector<int> freed;
+    {
+        TExAppStoragePropertyEngineList list;
+        for (int id = 1; id <= 3; ++id)
+            list.RegisterEngine(std::make_unique<LoggedEngine>(freed, id));
+        list.RegisterEngine(nullptr);
+        ASSERT_EQ(list.Count(), 3);
+        EXPECT_EQ(static_cast<LoggedEngine*>(list.Items(1))->id, 2);
+        EXPECT_TRUE(freed.empty()) << "owned until the registry goes";
+    }
+    EXPECT_EQ(freed, (std::vector<int>{3, 2, 1}));
 }

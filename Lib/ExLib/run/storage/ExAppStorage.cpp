@@ -152,6 +152,31 @@ bool FindMapping(PTypeInfo type, IdentMapping& mapping)
 
 } // namespace
 
+// ---- property engines
+
+namespace {
+
+TExAppStoragePropertyEngineList PropertyEngines;
+
+} // namespace
+
+TExAppStoragePropertyEngineList::~TExAppStoragePropertyEngineList()
+{
+    while (!FEngines.empty())
+        FEngines.pop_back();
+}
+
+void TExAppStoragePropertyEngineList::RegisterEngine(std::unique_ptr<TExAppStoragePropertyEngine> engine)
+{
+    if (engine)
+        FEngines.push_back(std::move(engine));
+}
+
+TExAppStoragePropertyEngineList& RegisteredPropertyEngines()
+{
+    return PropertyEngines;
+}
+
 void RegisterIntegerIdentMapping(PTypeInfo type, TIdentToInt identToInt, TIntToIdent intToIdent)
 {
     IdentMappings& m = Mappings();

@@ -5,9 +5,6 @@
 // relative paths start at CurrentPath, and a path below a sub-storage's root is served by that
 // sub-storage. The options decide how booleans, floats, date-times, enumerations and sets are
 // stored. Paths here are settings paths, not file paths: they keep their backslashes.
-//
-// why: no registry of property engines: nothing registers an engine and nothing asks one, and a
-// process-wide list kept only to stay empty would be global state for nothing.
 
 #include "ExLib/run/controls/ExComponent.h"
 
@@ -268,3 +265,28 @@ private:
     int FBatchCount = 0;
     int FValueCodingCount = 0;
 };
+
+// An engine that stores the properties of one kind of object; kept in the registry below.
+class TExAppStoragePropertyEngine {
+public:
+    virtual ~TExAppStoragePropertyEngine() = default;
+};
+
+// The registry of property engines. It owns them and frees them last first.
+class TExAppStoragePropertyEngineList {
+public:
+    TExAppStoragePropertyEngineList() = default;
+    ~TExAppStoragePropertyEngineList();
+    TExAppStoragePropertyEngineList(const TExAppStoragePropertyEngineList&) = delete;
+    TExAppStoragePropertyEngineList& operator=(const TExAppStoragePropertyEngineList&) = delete;
+
+    void RegisterEngine(std::unique_ptr<TExAppStoragePropertyEngine> engine);
+    int Count() const { return static_cast<int>(FEngines.size()); }
+    TExAppStoragePropertyEngine* Items(int index) const { return FEngines.at(static_cast<size_t>(index)).get(); }
+
+private:
+    std::vector<std::unique_ptr<TExAppStoragePropertyEngine>> FEngines;
+};
+
+// The process's registry: made when the program starts, freed when it ends.
+TExAppStoragePropertyEngineList& RegisteredPropertyEngines();

@@ -5,13 +5,20 @@
 #include "ExLib/run/docking/control/ExDockGlobals.h"
 #include "ExLib/run/docking/control/ExDockServer.h"
 #include "ExLib/run/docking/support/ExDockSupportProc.h"
+#include "ExLib/run/docking/tree/ExDockStreamValues.h"
 #include "ExLib/run/docking/vid/ExDockVIDStyle.h"
 
 #include "Platform/core/Exceptions.h"
 #include "Platform/core/QtBridge.h"
+#include "Platform/files/Streams.h"
+#include "Platform/graphics/Edges.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QIcon>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <cmath>
 
 namespace {
@@ -19,6 +26,14 @@ namespace {
 constexpr TDockOrientation H = TDockOrientation::doHorizontal;
 constexpr TDockOrientation V = TDockOrientation::doVertical;
 constexpr TDockOrientation None = TDockOrientation::doNoOrient;
+
+constexpr std::int32_t MergeEndMarker = -1;
+
+// True when four bytes could be read.
+bool TryReadInt32(TStream& stream, std::int32_t& value)
+{
+    return stream.Read(&value, sizeof value) == sizeof value;
+}
 
 int Nearest(double v)
 {
@@ -570,27 +585,51 @@ TExDockTabHostForm* TExDockVIDTree::ReplaceWithTabHost(TWinControlCore* control,
     return host;
 }
 
+TRect TExDockVIDTree::PlaceOfForm(TWinControlCore* dropControl)
+{
+    if (!dropControl)
+        return SiteClientRect();
+    TRect rect = dropControl->BoundsRect();
+    // A form short of the site's far edge also owns the splitter after it.
+    if (TExDockZone* zone = FindZone(dropControl, false); zone && zone->ParentOrientation() != None) {
+        const TRect site = SiteClientRect();
+        if (zone->ParentOrientation() == H) {
+            if (zone->Limit != site.Height())
+                rect.Bottom += GetSplitterWidth();
+        } else if (zone->Limit != site.Width()) {
+            rect.Right += GetSplitterWidth();
+        }
+    }
+    return rect;
+}
+
+void TExDockVIDTree::DockInPlace(TExDockTabHostForm* host, const TRect& place, TAlign side, TWinControlCore* beside)
+{
+    SetDockRect(place);
+    DropSize = side == TAlign::alLeft || side == TAlign::alRight ? place.Width() : place.Height() + GetGrabbersSize();
+    RaiseInsertSizeLock();
+    try {
+        ManualDock(*host, &DockSite(), beside, side);
+    } catch (...) {
+        LowerInsertSizeLock();
+        throw;
+    }
+    LowerInsertSizeLock();
+}
+
 bool TExDockVIDTree::ReplaceByTabHost(TWinControlCore* control, TWinControlCore* dropControl)
 {
     const int rootChildren = RootZone() ? RootZone()->ChildCount() : 0;
     TAlign side = TAlign::alClient;
     TWinControlCore* beside = nullptr;
-    TRect rect = dropControl ? dropControl->BoundsRect() : SiteClientRect();
+    const TRect place = PlaceOfForm(dropControl);
     TExDockTabHostForm* host = ReplaceWithTabHost(control, dropControl, side, beside);
     if (!host)
         return false;
-    SetDockRect(rect);
     if (rootChildren > 1 || dynamic_cast<TExDockPanel*>(&DockSite())) {
-        DropSize = side == TAlign::alLeft || side == TAlign::alRight ? rect.Width() : rect.Height() + GetGrabbersSize();
-        RaiseInsertSizeLock();
-        try {
-            ManualDock(*host, &DockSite(), beside, side);
-        } catch (...) {
-            LowerInsertSizeLock();
-            throw;
-        }
-        LowerInsertSizeLock();
+        DockInPlace(host, place, side, beside);
     } else if (TWinControlCore* parent = SiteControl().Parent()) {
+        SetDockRect(place);
         const TRect r = ScreenBounds(*parent);
         host->SetBounds(r.Left, r.Top, r.Width(), r.Height());
     }
@@ -622,11 +661,15 @@ void TExDockVIDTree::InsertControl(TWinControlCore* control, TAlign insertAt, TW
         } else if (!forms.empty()) {
             TAlign side = TAlign::alClient;
             TWinControlCore* beside = nullptr;
+            // why: the new host docks beside the drop control's neighbour with its room rather
+            // than at the centre: the drop control's zone went with it into the host, and a
+            // centre drop without a drop control would put the host at the site's far edge.
+            const TRect place = PlaceOfForm(dropControl);
             if (TExDockTabHostForm* host = ReplaceWithTabHost(forms.front(), dropControl, side, beside)) {
                 for (size_t i = forms.size(); i-- > 1;)
                     if (TExDockTabPageControl* pages = host->PageControl())
                         ManualDock(*forms[i], pages, nullptr, TAlign::alClient);
-                ManualDock(*host, &DockSite(), beside, side);
+                DockInPlace(host, place, side, beside);
             }
         }
     } else if (auto* conjoin = dynamic_cast<TExDockConjoinHostForm*>(control)) {
@@ -655,38 +698,6 @@ void TExDockVIDTree::InsertControl(TWinControlCore* control, TAlign insertAt, TW
     DropZone = nullptr;
     RefreshAll();
     InvalidateSite();
-}
-
-TExDockZone* TExDockVIDTree::CopyZones(TExDockZone* source, TExDockZone* parent, const TRect& from, const TRect& to,
-                                       std::vector<std::pair<TExDockZone*, TWinControlCore*>>& docked)
-{
-    auto map = [](int v, int fromBegin, int fromExtent, int toBegin, int toExtent) {
-        return fromExtent <= 0 ? toBegin + toExtent
-                               : toBegin + Nearest(static_cast<double>(v - fromBegin) * toExtent / fromExtent);
-    };
-    TExDockZone* first = nullptr;
-    TExDockZone* last = nullptr;
-    for (TExDockZone* s = source; s; s = s->NextZone) {
-        TExDockZone* z = NewZone();
-        z->Orientation = s->Orientation;
-        z->Parent = parent;
-        z->PrevZone = last;
-        if (last)
-            last->NextZone = z;
-        else
-            first = z;
-        last = z;
-        if (parent->Orientation == H)
-            z->Limit = map(s->Limit, from.Top, from.Height(), to.Top, to.Height());
-        else
-            z->Limit = map(s->Limit, from.Left, from.Width(), to.Left, to.Width());
-        if (s->FirstChild)
-            z->FirstChild = CopyZones(s->FirstChild, z, from, to, docked);
-        if (s->Control)
-            docked.emplace_back(z, s->Control);
-        z->SetShown(s->Shown());
-    }
-    return first;
 }
 
 void TExDockVIDTree::SpliceIntoParent(TExDockZone* container)
@@ -733,40 +744,135 @@ void TExDockVIDTree::DockIntoCopies(const std::vector<std::pair<TExDockZone*, TW
     }
 }
 
+std::string TExDockVIDTree::SkipZoneTail(TStream& stream)
+{
+    // The shown flag, the control's visibility, the saved size and the docked-here flag.
+    stream.Seek(1 + 1 + 4 + 1, TSeekOrigin::soCurrent);
+    const auto length = ReadValue<std::int32_t>(stream);
+    if (length < 0 || length > stream.Size() - stream.Position())
+        throw EReadError("Stream read error");
+    std::string name(static_cast<size_t>(length), '\0');
+    if (length > 0)
+        stream.ReadBuffer(name.data(), length);
+    return name;
+}
+
+void TExDockVIDTree::ReadMergedZones(TStream& stream, TExDockZone* container,
+                                     const std::function<int(TExDockZone*, int)>& place,
+                                     std::vector<std::pair<TExDockZone*, TWinControlCore*>>& docked)
+{
+    int prevLevel = 0;
+    TExDockZone* prev = container;
+    for (;;) {
+        std::int32_t level = 0;
+        if (!TryReadInt32(stream, level) || level == MergeEndMarker || level <= 0)
+            return;
+        const auto orientation = ReadValue<std::uint8_t>(stream);
+        if (orientation > static_cast<std::uint8_t>(V))
+            throw EReadError("Stream read error");
+        const auto limit = ReadValue<std::int32_t>(stream);
+        const std::string name = SkipZoneTail(stream);
+        TWinControlCore* control = nullptr;
+        if (!name.empty()) {
+            control = DockSite().ReloadDockedControl(name);
+            if (!control)
+                continue; // the form went meanwhile: no zone for it
+        }
+        TExDockZone* parent = nullptr;
+        TExDockZone* anchor = nullptr;
+        if (level > prevLevel) {
+            level = prevLevel + 1;
+            parent = prev;
+        } else {
+            anchor = prev;
+            for (int climb = prevLevel - level; anchor && climb > 0; --climb)
+                anchor = anchor->Parent;
+            if (!anchor || !anchor->Parent || anchor->NextZone)
+                continue;
+            parent = anchor->Parent;
+        }
+        TExDockZone* zone = NewZone();
+        zone->Orientation = static_cast<TDockOrientation>(orientation);
+        zone->Parent = parent;
+        if (anchor) {
+            zone->PrevZone = anchor;
+            anchor->NextZone = zone;
+        } else {
+            parent->FirstChild = zone;
+        }
+        zone->Limit = place(zone, limit);
+        if (control)
+            docked.emplace_back(zone, control);
+        prev = zone;
+        prevLevel = level;
+    }
+}
+
 void TExDockVIDTree::MergeConjoinHost(TExDockConjoinHostForm* host, TAlign side, TWinControlCore* dropControl)
 {
     TExDockConjoinPanel* panel = host ? host->Panel() : nullptr;
-    auto* other = panel ? dynamic_cast<TExDockTree*>(panel->DockManager()) : nullptr;
+    IDockManager* other = panel ? panel->DockManager() : nullptr;
     // The emptied host leaves this site; it closes itself once its forms have gone.
     if (host && HostDockSite(*host) == &DockSite()) {
         ManualFloat(*host, ScreenBounds(*host));
         host->Hide();
     }
-    if (!other || !other->RootZone() || !other->RootZone()->FirstChild)
+    if (!other)
         return;
-    TExDockZone* sourceRoot = other->RootZone();
-    const TRect from = panel->ClientRect();
+    TMemoryStream stream;
+    other->SaveToStream(stream);
+    stream.SetPosition(0);
+    std::int32_t version = 0;
+    std::int32_t sourceExtent = 0;
+    std::int32_t level = 0;
+    if (!TryReadInt32(stream, version) || version != StreamVersion() || !TryReadInt32(stream, sourceExtent) ||
+        !TryReadInt32(stream, level) || level != 0)
+        return;
+    const auto rootOrientation = ReadValue<std::uint8_t>(stream);
+    if (rootOrientation > static_cast<std::uint8_t>(V))
+        return;
+    const TDockOrientation sourceOrientation = static_cast<TDockOrientation>(rootOrientation);
+    const std::int32_t sourceLimit = ReadValue<std::int32_t>(stream);
+    SkipZoneTail(stream);
+    // The limits in the stream are the host's client coordinates.
+    auto* sourceTree = dynamic_cast<TExDockTree*>(other);
+    const TRect from = sourceTree ? sourceTree->SiteClientRect() : panel->ClientRect();
+    const int sourceWidth = sourceOrientation == H ? sourceLimit : sourceOrientation == V ? sourceExtent : from.Width();
+    const int sourceHeight =
+        sourceOrientation == H ? sourceExtent : sourceOrientation == V ? sourceLimit : from.Height();
+    auto scaled = [](int v, int toExtent, int fromExtent) {
+        return fromExtent <= 0 ? toExtent : Nearest(static_cast<double>(v) * toExtent / fromExtent);
+    };
     std::vector<std::pair<TExDockZone*, TWinControlCore*>> docked;
+    bool refit = false;
     BeginUpdate();
     try {
+        const TRect site = SiteClientRect();
         if (!RootZone() || !RootZone()->FirstChild) {
-            TExDockZone* root = RootZone() ? RootZone() : NewZone();
-            FRootZone = root;
-            root->Orientation = sourceRoot->Orientation;
-            const TRect to = SiteClientRect();
-            root->Limit = root->Orientation == H ? to.Width() : to.Height();
-            SetRootExtent(root->Orientation == H ? to.Height() : to.Width());
-            root->FirstChild = CopyZones(sourceRoot->FirstChild, root, from, to, docked);
+            // An empty site takes the host's layout as it is and is then fitted like a resize.
+            if (!FRootZone)
+                FRootZone = NewZone();
+            FRootZone->Orientation = sourceOrientation;
+            FRootZone->Limit = sourceLimit;
+            SetRootExtent(sourceExtent);
+            DropSize = sourceOrientation == H ? site.Height() : sourceOrientation == V ? site.Width() : 0;
+            ReadMergedZones(
+                stream, FRootZone,
+                [&](TExDockZone* z, int limit) { return limit - (z->Parent->Orientation == H ? from.Top : from.Left); },
+                docked);
+            refit = true;
         } else {
             if (side == TAlign::alNone || side == TAlign::alClient)
                 side = TAlign::alRight;
             const TDockOrientation o = OrientationOfSide(side);
+            const TDockOrientation across = o == H ? V : H;
             const bool after = side == TAlign::alBottom || side == TAlign::alRight;
+            DropSize = o == H ? site.Height() : site.Width();
             TExDockZone* beside = FindZone(dropControl, false);
             if (!beside && RootZone()->ChildCount() == 1)
                 beside = RootZone()->FirstChild;
             TExDockZone* container = NewZone();
-            container->Orientation = sourceRoot->Orientation;
+            container->Orientation = sourceOrientation == None ? o : sourceOrientation;
             const TDockOrientation besideOrientation =
                 beside && beside->Parent ? beside->Parent->Orientation : RootZone()->Orientation;
             if (besideOrientation == o || besideOrientation == None) {
@@ -777,16 +883,31 @@ void TExDockVIDTree::MergeConjoinHost(TExDockConjoinHostForm* host, TAlign side,
                     SetRootExtent(o == H ? only.Height() : only.Width());
                     RootZone()->FirstChild->Limit = o == H ? only.Bottom : only.Right;
                 }
-                TExDockTree::InsertAsSibling(container, beside, false, after);
+                InsertAsSibling(container, beside, false, after);
             } else {
-                TExDockVIDTree::InsertAsNewParent(container, beside, false, after, o);
+                InsertAsNewParent(container, beside, false, after, o);
             }
+            // The host's extent along the side is what the new zones ask for; they give it back
+            // only when the site cannot spare it.
+            const int sourceAlong = o == H ? sourceHeight : sourceWidth;
+            const int sourceAcross = o == H ? sourceWidth : sourceHeight;
             container->Limit = container->LimitBegin();
             container->SetShown(false);
-            const TRect site = SiteClientRect();
-            container->Show(o == H ? site.Height() / 2 : site.Width() / 2, false);
-            const TRect to = container->ZoneRect();
-            container->FirstChild = CopyZones(sourceRoot->FirstChild, container, from, to, docked);
+            container->Show(sourceAlong, false);
+            const int start = container->LimitBegin();
+            const int size = container->Limit - start;
+            const int acrossBegin = container->EdgeOf(across);
+            const int acrossExtent = container->ExtentOf(across);
+            const int originAlong = o == H ? from.Top : from.Left;
+            const int originAcross = o == H ? from.Left : from.Top;
+            ReadMergedZones(
+                stream, container,
+                [&](TExDockZone* z, int limit) {
+                    if (z->Parent->Orientation == o)
+                        return start + scaled(limit - originAlong, size, sourceAlong);
+                    return acrossBegin + scaled(limit - originAcross, acrossExtent, sourceAcross);
+                },
+                docked);
             // invariant: a container never stacks the same way as its parent; such zones join it.
             if (container->Parent && container->Parent->Orientation == container->Orientation)
                 SpliceIntoParent(container);
@@ -797,6 +918,8 @@ void TExDockVIDTree::MergeConjoinHost(TExDockConjoinHostForm* host, TAlign side,
         throw;
     }
     EndUpdate();
+    if (refit)
+        ResetBounds(true);
     ExtendLastZones(nullptr);
     RefreshAll();
 }
@@ -955,12 +1078,45 @@ void TExDockVIDTree::DrawCloseButton(TCanvas& canvas, TExDockZone* zone, int top
     if (!painter)
         return;
     const bool pressed = static_cast<TExDockAdvZone*>(zone)->CloseButtonDown;
-    const TRect r = Bounds(left, top, ButtonWidth, ButtonHeight);
-    CurrentThemeServices().DrawElement(
-        *painter,
-        TExThemeServices::GetElementDetails(TThemedElement::CloseButton,
-                                            pressed ? TThemedState::Pressed : TThemedState::Normal),
-        r, SiteControl().Widget());
+    TRect r = Bounds(left, top, ButtonWidth, ButtonHeight);
+    const TExThemeServices& themes = CurrentThemeServices();
+    if (!themes.ThemesEnabled()) {
+        // The classic caption button: a bevelled face with a cross that moves in when pushed.
+        painter->save();
+        TRect face = r;
+        DrawEdge(*painter, face, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST);
+        // A square cross, its strokes two pixels wide, in the middle of the face.
+        const int side = std::max(1, std::min(face.Width(), face.Height()) - 2);
+        const int shift = pressed ? 1 : 0;
+        const int x = face.Left + (face.Width() - side) / 2 + shift;
+        const int y = face.Top + (face.Height() - side) / 2 + shift;
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(QPen(ToQColor(clBtnText), 1));
+        for (int dx = 0; dx < 2; ++dx) {
+            painter->drawLine(x + dx, y, x + dx + side - 2, y + side - 1);
+            painter->drawLine(x + dx, y + side - 1, x + dx + side - 2, y);
+        }
+        painter->restore();
+        return;
+    }
+    QStyle* style = themes.Theme();
+    const QWidget* widget = SiteControl().Widget();
+    if (!style || GetGrabbersSize() <= 18) {
+        themes.DrawElement(*painter,
+                           TExThemeServices::GetElementDetails(TThemedElement::CloseButton,
+                                                               pressed ? TThemedState::Pressed : TThemedState::Normal),
+                           r, widget);
+        return;
+    }
+    // A caption bar tall enough for it gets the window's own close button.
+    QStyleOptionToolButton option;
+    option.rect = r.ToQt();
+    option.state = QStyle::State_Enabled | (pressed ? QStyle::State_Sunken : QStyle::State_Raised);
+    option.palette = widget ? widget->palette() : QApplication::palette();
+    style->drawPrimitive(QStyle::PE_PanelButtonTool, &option, painter, widget);
+    const QIcon icon = style->standardIcon(QStyle::SP_TitleBarCloseButton, &option, widget);
+    const int shift = pressed ? 1 : 0;
+    icon.paint(painter, r.ToQt().translated(shift, shift), Qt::AlignCenter);
 }
 
 // ---- panels

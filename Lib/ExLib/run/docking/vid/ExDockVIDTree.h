@@ -10,6 +10,11 @@
 #include "ExLib/run/docking/control/ExDockPanel.h"
 #include "ExLib/run/docking/tree/ExDockAdvTree.h"
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 class TExDockVIDConjoinServerOption;
 
 class TExDockVIDZone : public TExDockAdvZone {
@@ -58,8 +63,11 @@ public:
     // The influence of a site for a drag of `control` at screen point `p`: the splitter the
     // drop would straddle, the side rectangle of the form under the point, or nothing.
     virtual void InfluenceRectAt(TWinControlCore* control, TRect& r, bool& canDock, TPoint p);
-    // Brings the layout of a side-by-side host into this tree beside `dropControl`.
+    // Brings the layout of a side-by-side host into this tree beside `dropControl`: the host's
+    // tree is written to a stream and read back here, so its zones keep their own sizes.
     virtual void MergeConjoinHost(TExDockConjoinHostForm* host, TAlign side, TWinControlCore* dropControl);
+    // Reads the rest of a zone record after its limit, as far as a merge needs it: the name.
+    virtual std::string SkipZoneTail(TStream& stream);
     virtual void DrawCaptionFrame(TCanvas& canvas, TWinControlCore* control, bool frame, const TRect& r);
     virtual void DrawCloseButton(TCanvas& canvas, TExDockZone* zone, int top, int left);
     // Narrows a caption bar to the part that holds its text.
@@ -83,17 +91,26 @@ protected:
 
 private:
     void StraddleSplitter(TExDockZone* zone, TWinControlCore* client, TRect& r);
-    TExDockZone* CopyZones(TExDockZone* source, TExDockZone* parent, const TRect& from, const TRect& to,
-                           std::vector<std::pair<TExDockZone*, TWinControlCore*>>& docked);
+    // The records after a merged tree's root, linked below `container` with their limits
+    // mapped by `place`.
+    void ReadMergedZones(TStream& stream, TExDockZone* container, const std::function<int(TExDockZone*, int)>& place,
+                         std::vector<std::pair<TExDockZone*, TWinControlCore*>>& docked);
     void SpliceIntoParent(TExDockZone* container);
     void DockIntoCopies(const std::vector<std::pair<TExDockZone*, TWinControlCore*>>& docked);
     bool ReplaceByTabHost(TWinControlCore* control, TWinControlCore* dropControl);
+    // The room a docked form holds: its bounds and, short of the far edge, the splitter after it.
+    TRect PlaceOfForm(TWinControlCore* dropControl);
+    // Docks a tab host beside `beside` at `side`, as large as `place`.
+    void DockInPlace(TExDockTabHostForm* host, const TRect& place, TAlign side, TWinControlCore* beside);
     TRect FLastClientRect;
 };
 
 class TExDockVIDPanel : public TExDockAdvPanel {
 public:
     using TExDockAdvPanel::TExDockAdvPanel;
+
+    // why: no drag object of the panel's own: a panel is never dragged itself; drags start at a
+    // docked form's caption bar, and the style gives that form its caption-bar drag object.
 
     void QuerySiteInfo(TExDockDragDockObject& source, TWinControlCore* client, TRect& influenceRect,
                        TPoint mousePos, bool& canDock) override;

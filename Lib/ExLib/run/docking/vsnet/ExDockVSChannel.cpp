@@ -9,6 +9,8 @@
 #include "Platform/core/Application.h"
 #include "Platform/core/Exceptions.h"
 #include "Platform/core/QtBridge.h"
+#include "Platform/graphics/Colors.h"
+#include "Platform/graphics/Edges.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -1088,13 +1090,12 @@ void TExDockVSPopupPanelSplitter::Paint()
     case TAlign::alRight: r.Left += 3; break;
     default: break;
     }
-    canvas.Pen().SetColor(clBtnHighlight);
-    canvas.MoveTo(r.Left, r.Bottom - 1);
-    canvas.LineTo(r.Left, r.Top);
-    canvas.LineTo(r.Right - 1, r.Top);
-    canvas.Pen().SetColor(clBtnShadow);
-    canvas.LineTo(r.Right - 1, r.Bottom - 1);
-    canvas.LineTo(r.Left, r.Bottom - 1);
+    // A push button's frame; only its side towards the content falls inside the bar.
+    if (QPainter* painter = canvas.Handle()) {
+        DrawEdge(*painter, r, EDGE_RAISED, BF_RECT | BF_SOFT | BF_ADJUST);
+        if (!r.IsEmpty())
+            painter->fillRect(r.ToQt(), ToQColor(Color()));
+    }
     if (FBeveled) {
         TRect b = ClientRect();
         if (Vertical())

@@ -299,6 +299,13 @@ void TExDockVSNETTree::WriteZone(TStream& stream, TExDockZone* zone)
     WriteValue<std::uint8_t>(stream, visible ? 1 : 0);
 }
 
+std::string TExDockVSNETTree::SkipZoneTail(TStream& stream)
+{
+    std::string name = TExDockVIDTree::SkipZoneTail(stream);
+    stream.Seek(1, TSeekOrigin::soCurrent); // the auto-hide flag
+    return name;
+}
+
 TExDockZone* TExDockVSNETTree::ReadZone(TStream& stream, TExDockZone* zone)
 {
     TExDockZone* read = TExDockVIDTree::ReadZone(stream, zone);

@@ -10,6 +10,7 @@
 #include "ExLib/run/docking/vid/ExDockVIDTree.h"
 
 #include <functional>
+#include <string>
 
 class TExDockVSChannel;
 
@@ -81,6 +82,7 @@ public:
     void CustomHintText(TExDockZone* zone, int code, std::string& text) override;
     void WriteZone(TStream& stream, TExDockZone* zone) override;
     TExDockZone* ReadZone(TStream& stream, TExDockZone* zone) override;
+    std::string SkipZoneTail(TStream& stream) override;
     void TopGrabberHitTest(TPoint p, int& code, TExDockZone* zone) override;
     void DrawGrabber(TWinControlCore* control, const TRect& r) override;
     void CaptionTextRect(TRect& r) override;
