@@ -19,7 +19,20 @@ function(zentu_unity_keep_alone)
   if(NOT ZENTU_UNITY)
     return()
   endif()
-  foreach(src IN LISTS ZENTU_UNITY_ALONE)
+  # why: the property stream and the spin edit each name a type TValueType; a batch that joins a
+  # user of each fails, and which sources share a batch changes whenever a file is added. So
+  # every source that includes the spin edit compiles on its own.
+  set(alone ${ZENTU_UNITY_ALONE})
+  file(GLOB_RECURSE candidates RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/Lib/*.cpp ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/tests/*.cpp)
+  foreach(src IN LISTS candidates)
+    file(STRINGS ${PROJECT_SOURCE_DIR}/${src} uses REGEX "#include \"ExLib/run/edits/ExSpinEdit\\.h\"")
+    if(uses)
+      list(APPEND alone ${src})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES alone)
+  foreach(src IN LISTS alone)
     string(REGEX MATCH "^(Lib/[^/]+|tests/[^/]+|src/tools/[^/]+|src)/" dir "${src}")
     if(NOT dir)
       message(FATAL_ERROR "No target folder for ${src}")
