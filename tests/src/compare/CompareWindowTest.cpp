@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -595,4 +596,20 @@ TEST_F(CompareWindowTest, EscapeClosesTheWindowAsExitDoes)
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(Window.isNull()) << "the window closed and freed itself";
+}
+
+TEST_F(CompareWindowTest, TheWindowStaysInFrontAndItsDialogsInFrontOfIt)
+{
+    QWidget* selectParent = nullptr;
+    Window = new TCompareMainForm(nullptr);
+    Window->ModalHook = [&selectParent](QDialog& dialog) {
+        selectParent = dialog.parentWidget();
+        return int(QDialog::Rejected);
+    };
+    Window->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(Window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(Window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint)) << "the platform window is told";
+    // A dialog of a window kept in front must be its own, or it would open behind it.
+    EXPECT_EQ(selectParent, Window.data());
 }
