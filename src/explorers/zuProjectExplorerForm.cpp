@@ -105,13 +105,16 @@ void TProjectExplorerForm::CreateControls()
     // why: squeezed, the switch shows "Remote V"; the platform's size leaves out the pictures.
     const QFontMetrics metrics(cmViewPort->font());
     int textWidth = 0;
-    for (int i = 0; i < cmViewPort->Items().Count(); ++i)
-        textWidth = std::max(textWidth, metrics.horizontalAdvance(QString::fromStdString(cmViewPort->Items().Items(i)->Text())));
+    for (int i = 0; i < cmViewPort->Items().Count(); ++i) {
+        const QString caption = QString::fromStdString(cmViewPort->Items().Items(i)->Text());
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(caption));
+    }
     const TSize picture = cmViewPort->ImageSize(0);
     QStyleOptionComboBox option;
     option.initFrom(cmViewPort);
     const QSize contents(picture.cx + 8 + textWidth + 6, std::max(metrics.height(), picture.cy));
-    cmViewPort->setMinimumWidth(cmViewPort->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, cmViewPort).width());
+    cmViewPort->setMinimumWidth(
+        cmViewPort->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, cmViewPort).width());
     upper->addWidget(ToolBar);
     upper->addWidget(cmViewPort, 1);
     layout->addLayout(upper);

@@ -193,7 +193,8 @@ TEST(FormResourceText, DataThatIsNoFormResourceIsRefused)
         {"a length past the end", FormWithValue(TFormBytes().Byte(12).Le(0xFFFFFFFF, 4).Data), "Stream read error"},
         {"a size that ends early", shortSize, "Stream read error"},
         {"a value of no known type", FormWithValue(TFormBytes().Byte(0x30).Data), "Invalid property value"},
-        {"a collection item that is no list", FormWithValue(TFormBytes().Byte(14).Byte(6).Data), "Invalid property value"},
+        {"a collection item that is no list", FormWithValue(TFormBytes().Byte(14).Byte(6).Data),
+         "Invalid property value"},
         {"nesting without bound", Resource(deep), "Invalid stream format"},
         {"a name with a line break",
          Resource(TFormBytes().Short("TForm1").Short("Form1").Prop("A\nB").Ident("x").End().End().Data),
@@ -212,7 +213,9 @@ TEST(FormResourceText, TheSearcherSearchesFormsInTheirTextForm)
     TempDir dir;
     TFormBytes body;
     body.Short("TForm1").Short("MainForm").Prop("Caption").String("Hello World").End();
-    body.Short("TMemo").Short("Memo1").Prop("Lines.Strings").Byte(1).String("first").String("hello again").End().End().End();
+    body.Short("TMemo").Short("Memo1").Prop("Lines.Strings");
+    body.Byte(1).String("first").String("hello again").End(); // the list
+    body.End().End(); // the memo's properties and children
     body.End();
     const std::string resource = Resource(body.Data);
     struct Hit {
@@ -264,7 +267,8 @@ TEST(FormResourceTextFuzz, MutatedResourcesAreConvertedOrRefusedCleanly)
     body.End();
     body.Byte(0xF3).Int(1).Short("TButton").Short("OK").Prop("Default").Byte(9).End().End();
     body.End();
-    const std::vector<std::string> seeds = {Resource(body.Data), FormWithValue(TFormBytes().Byte(20).Le(2, 4).Bytes("\xC3\xA9").Data),
+    const std::vector<std::string> seeds = {Resource(body.Data),
+                                            FormWithValue(TFormBytes().Byte(20).Le(2, 4).Bytes("\xC3\xA9").Data),
                                             Resource(TFormBytes().Short("T").Short("").End().End().Data)};
     fuzz::TFuzzOptions options;
     options.Cases = 20000;
