@@ -31,6 +31,7 @@ set(ZENTU_UNITY_ALONE
   Lib/imageformats/tiff/TIFFGraphic.cpp
   src/compare/zuCompareLayout.cpp
   src/experts/zuTableExpertForm.cpp
+  src/explorers/zuFileExplorerForm.cpp
   src/windows/zuLogForm.cpp
   tests/ExLib/buttons/ExSpinButtonTest.cpp
   tests/ExLib/controls/ExThemesTest.cpp
@@ -78,6 +79,7 @@ set(ZENTU_UNITY_ALONE
   tests/TreeView/stream/TreeStreamTest.cpp
   tests/imageformats/tiff/TIFFGraphicTest.cpp
   tests/src/code/CodeLibraryTest.cpp
+  tests/src/explorers/FileExplorerFormTest.cpp
   tests/src/code/CompletionDataTest.cpp
   tests/src/code/LibraryFormTest.cpp
   tests/src/experts/CharmapFormTest.cpp

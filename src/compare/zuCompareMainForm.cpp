@@ -43,6 +43,8 @@
 TCompareMainForm::TCompareMainForm(QWidget* parent) : QMainWindow(parent)
 {
     setWindowFlag(Qt::Window);
+    // The files compared are mostly open in the editor too: the window stays in front of it.
+    setWindowFlag(Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Compare"));
     setObjectName(QStringLiteral("CompareMainForm"));

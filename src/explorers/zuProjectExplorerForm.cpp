@@ -12,23 +12,24 @@
 #include "ShellBrowsing/Source/explorer/ExplorerViews.h"
 
 #include "ExLib/run/docking/control/ExDockClient.h"
+#include "ExLib/run/edits/ExFileDirEdit.h"
+#include "ExLib/run/lists/ExImageComboBox.h"
+#include "ExLib/run/panels/ExPageControl.h"
 
 #include "Platform/controls/ActnList.h"
 #include "Platform/controls/FilterComboBox.h"
 #include "Platform/files/FileNames.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QFileDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QLineEdit>
-#include <QSignalBlocker>
-#include <QStackedWidget>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 TProjectExplorerForm::TProjectExplorerForm(TExDockBasicStyle* style, TProjectExplorerServices services)
     : TToolWindowForm("ProjectExplorerForm", "Project Explorer", style), FServices(std::move(services))
@@ -90,39 +91,59 @@ void TProjectExplorerForm::CreateControls()
     ToolBar->setIconSize(QSize(16, 16));
     for (TAction* command : {acRefresh, acFTPconnect, acProjectManager, acProjectOptions})
         ToolBar->addAction(command);
-    cmViewPort = new QComboBox(client);
+    cmViewPort = new TExImageComboBox(nullptr, client);
     cmViewPort->setObjectName(QStringLiteral("cmViewPort"));
-    cmViewPort->addItem(QApplication::style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("Local View"));
-    cmViewPort->addItem(QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon), QStringLiteral("Remote View"));
+    const auto addView = [this](const char* caption, QStyle::StandardPixmap picture) {
+        TExImageItem* item = cmViewPort->Items().Add();
+        item->SetText(caption);
+        item->SetGlyph(QApplication::style()->standardIcon(picture).pixmap(16, 16).toImage());
+    };
+    addView("Local View", QStyle::SP_DirHomeIcon);
+    addView("Remote View", QStyle::SP_DriveNetIcon);
+    cmViewPort->SetItemIndex(vpLocal);
     ToolBar->setMinimumWidth(ToolBar->sizeHint().width());
-    // why: squeezed, the switch shows "Remo…View".
-    cmViewPort->setMinimumWidth(cmViewPort->sizeHint().width());
+    // why: squeezed, the switch shows "Remote V"; the platform's size leaves out the pictures.
+    const QFontMetrics metrics(cmViewPort->font());
+    int textWidth = 0;
+    for (int i = 0; i < cmViewPort->Items().Count(); ++i) {
+        const QString caption = QString::fromStdString(cmViewPort->Items().Items(i)->Text());
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(caption));
+    }
+    const TSize picture = cmViewPort->ImageSize(0);
+    QStyleOptionComboBox option;
+    option.initFrom(cmViewPort);
+    const QSize contents(picture.cx + 8 + textWidth + 6, std::max(metrics.height(), picture.cy));
+    cmViewPort->setMinimumWidth(
+        cmViewPort->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, cmViewPort).width());
     upper->addWidget(ToolBar);
     upper->addWidget(cmViewPort, 1);
     layout->addLayout(upper);
 
-    Pages = new QStackedWidget(client);
+    // Two pages without tabs: only the view switch and the commands turn them.
+    Pages = new TExPageControl(nullptr, client);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    Pages->SetHideAllTabs(true);
     layout->addWidget(Pages, 1);
 
-    auto* local = new QWidget(Pages);
+    auto* local = new TTabSheet(nullptr);
+    local->SetPageControl(Pages);
     auto* localLayout = new QVBoxLayout(local);
     localLayout->setContentsMargins(0, 0, 0, 0);
     localLayout->setSpacing(2);
-    auto* pathRow = new QHBoxLayout;
-    LocalPath = new QLineEdit(local);
+    LocalPath = new TExDirectoryEdit(nullptr, local);
     LocalPath->setObjectName(QStringLiteral("LocalPath"));
-    BrowseButton = new QToolButton(local);
-    BrowseButton->setText(QStringLiteral("..."));
-    pathRow->addWidget(LocalPath, 1);
-    pathRow->addWidget(BrowseButton);
-    localLayout->addLayout(pathRow);
+    LocalPath->DialogKind = TDirDialogKind::dkWin32;
+    LocalPath->DialogText = "Select the document root for internal HTTP server";
+    LocalPath->SetFlat(false);
+    LocalPath->SetDirectInput(false);
+    LocalPath->SetClipboardCommands({});
+    localLayout->addWidget(LocalPath);
     LocalView = new TShellExplorerTreeview(nullptr, local);
     LocalView->setObjectName(QStringLiteral("LocalView"));
     localLayout->addWidget(LocalView, 1);
     FilterEdit = new TFilterComboBox(local);
     FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
     localLayout->addWidget(FilterEdit);
-    Pages->addWidget(local);
 
     TFTPExplorerForm::TProjectSource source;
     source.Account = [this] { return FServices.Project ? FServices.Project->ProjectAccountID() : NullGUID; };
@@ -132,15 +153,19 @@ void TProjectExplorerForm::CreateControls()
         FNoAccounts = std::make_unique<TIniFileEx>(std::string());
     if (!FServices.Settings)
         FNoSettings = std::make_unique<TIniFileEx>(std::string());
+    auto* remote = new TTabSheet(nullptr);
+    remote->SetPageControl(Pages);
+    auto* remoteLayout = new QVBoxLayout(remote);
+    remoteLayout->setContentsMargins(0, 0, 0, 0);
     RemoteView = new TFTPExplorerForm(FServices.FTPAccounts ? *FServices.FTPAccounts : *FNoAccounts,
-                                      FServices.Settings ? *FServices.Settings : *FNoSettings, Pages);
+                                      FServices.Settings ? *FServices.Settings : *FNoSettings, remote);
     RemoteView->SetProjectSource(std::move(source));
     RemoteView->OnOpenRemoteFile = FServices.OpenRemoteFile;
     RemoteView->OnRemoteRenamed = FServices.RemoteRenamed;
     RemoteView->ExecuteDialog = FServices.ExecuteDialog;
     RemoteView->ProgressOwner = this;
     RemoteView->OnStateChange = [this] { UpdateConnectImage(); };
-    Pages->addWidget(RemoteView);
+    remoteLayout->addWidget(RemoteView);
 
     SetUpProjectLocalView(*LocalView);
     LocalView->SetBackground(ProgramBitmap("B1"));
@@ -151,28 +176,28 @@ void TProjectExplorerForm::CreateControls()
     FilterEdit->SetFilter(AllFilesFilter);
     LocalView->SetActive(true);
 
-    connect(LocalPath, &QLineEdit::editingFinished, this, [this] {
-        if (FServices.Project)
-            FServices.Project->SetLocalPath(LocalPath->text().toStdString());
-    });
-    connect(BrowseButton, &QToolButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(
-            this, QStringLiteral("Select the document root for internal HTTP server"), LocalPath->text());
-        if (!folder.isEmpty() && FServices.Project)
-            FServices.Project->SetLocalPath(folder.toStdString());
-    });
-    connect(cmViewPort, &QComboBox::currentIndexChanged, this, [this](int index) {
-        Pages->setCurrentIndex(index == vpRemote ? vpRemote : vpLocal);
-        UpdateConnectImage();
-    });
+    LocalPath->OnChange = [this](TObject*) { LocalPathBoxChange(); };
+    cmViewPort->OnChange = [this](TObject*) { cmViewPortChange(); };
+}
+
+void TProjectExplorerForm::LocalPathBoxChange()
+{
+    // The project runs LocalPathChange when the text is new to it; the box's own echo is not.
+    if (FServices.Project)
+        FServices.Project->SetLocalPath(LocalPath->Text());
+    else
+        LocalPathChange(LocalPath->Text());
+}
+
+void TProjectExplorerForm::cmViewPortChange()
+{
+    Pages->SetActivePageIndex(cmViewPort->ItemIndex() == vpRemote ? vpRemote : vpLocal);
+    UpdateConnectImage();
 }
 
 void TProjectExplorerForm::LocalPathChange(const std::string& text)
 {
-    {
-        const QSignalBlocker block(LocalPath);
-        LocalPath->setText(QString::fromStdString(text));
-    }
+    LocalPath->SetText(text);
     if (DirectoryExists(text))
         LocalView->SetRootFolderCustomPath(QString::fromStdString(ExcludeTrailingPathDelimiter(ExpandFileName(text))));
 }
@@ -190,12 +215,13 @@ std::string TProjectExplorerForm::LocalFolder() const
 
 TProjectExplorerForm::TViewPort TProjectExplorerForm::ViewPort() const
 {
-    return Pages->currentIndex() == vpRemote ? vpRemote : vpLocal;
+    return Pages->ActivePageIndex() == vpRemote ? vpRemote : vpLocal;
 }
 
 void TProjectExplorerForm::SetViewPort(TViewPort view)
 {
-    cmViewPort->setCurrentIndex(view);
+    cmViewPort->SetItemIndex(view);
+    cmViewPortChange();
 }
 
 std::string TProjectExplorerForm::ProjectRemotePath() const

@@ -14,14 +14,13 @@
 #include <memory>
 #include <string>
 
-class QComboBox;
 class QDialog;
-class QLineEdit;
-class QStackedWidget;
 class QToolBar;
-class QToolButton;
 class TAction;
 class TCurrentProject;
+class TExDirectoryEdit;
+class TExImageComboBox;
+class TExPageControl;
 class TFilterComboBox;
 class TFTPExplorerForm;
 class TIniFileEx;
@@ -66,10 +65,10 @@ public:
     void LocalViewDblClick();
 
     QToolBar* ToolBar;
-    QComboBox* cmViewPort;
-    QStackedWidget* Pages;
-    QLineEdit* LocalPath;
-    QToolButton* BrowseButton;
+    TExImageComboBox* cmViewPort;
+    TExPageControl* Pages;
+    // The local folder box: a folder chosen with its button (or dropped on it) applies at once.
+    TExDirectoryEdit* LocalPath;
     TShellExplorerTreeview* LocalView;
     TFilterComboBox* FilterEdit;
     TFTPExplorerForm* RemoteView;
@@ -84,8 +83,12 @@ protected:
 
 private:
     void CreateControls();
-    // The folder text changed (typed, browsed, or a project was opened).
+    // The folder box's text changed (browsed, dropped, or set by the program).
+    void LocalPathBoxChange();
+    // The project's folder text changed: the box and the tree follow it.
     void LocalPathChange(const std::string& text);
+    // The user chose a view.
+    void cmViewPortChange();
     void UpdateConnectImage();
     std::string ProjectRemotePath() const;
 

@@ -11,12 +11,12 @@
 #include "Platform/files/FileNames.h"
 #include "Platform/core/QtBridge.h"
 
+#include "ExLib/run/edits/ExFileDirEdit.h"
 #include "ExLib/run/graphics/ExWizardHeader.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -76,15 +76,15 @@ TProjectOptionsForm::TProjectOptionsForm(const TProjectServices& services, QWidg
     cmbxHTTPServer->addItems({QStringLiteral("-- Internal HTTP Server --"), QStringLiteral("-- 3rd Party HTTP Server --"),
                               QStringLiteral("-- None --")});
     edLocalURL = MakeEdit(localGroup, "edLocalURL", "Local URL");
-    edLocalPath = MakeEdit(localGroup, "edLocalPath", "Local document root");
-    btnBrowseLocalPath = new QToolButton(localGroup);
-    btnBrowseLocalPath->setText(QStringLiteral("..."));
-    auto* pathRow = new QHBoxLayout();
-    pathRow->addWidget(edLocalPath);
-    pathRow->addWidget(btnBrowseLocalPath);
+    edLocalPath = new TExDirectoryEdit(nullptr, localGroup);
+    edLocalPath->setObjectName(QStringLiteral("edLocalPath"));
+    edLocalPath->setToolTip(QStringLiteral("Local document root"));
+    edLocalPath->DialogKind = TDirDialogKind::dkWin32;
+    edLocalPath->SetClipboardCommands({});
+    edLocalPath->SetButtonFlat(true);
     localForm->addRow(QStringLiteral("HTTP Server"), cmbxHTTPServer);
     localForm->addRow(QStringLiteral("Base URL"), edLocalURL);
-    localForm->addRow(QStringLiteral("Root Directory"), pathRow);
+    localForm->addRow(QStringLiteral("Root Directory"), edLocalPath);
     layout->addWidget(localGroup);
 
     auto* remoteGroup = new QGroupBox(QStringLiteral("Remote Side"), this);
@@ -118,7 +118,6 @@ TProjectOptionsForm::TProjectOptionsForm(const TProjectServices& services, QWidg
     connect(cmbxHTTPServer, &QComboBox::currentIndexChanged, this, [this] { cmbxHTTPServerChange(); });
     connect(cmbxFTPAccount, &QComboBox::currentIndexChanged, this, [this] { cmbxFTPAccountChange(); });
     connect(btnEditAccount, &QToolButton::clicked, this, [this] { DoEditFTPAccount(); });
-    connect(btnBrowseLocalPath, &QToolButton::clicked, this, [this] { BrowseLocalPath(); });
     connect(btnApply, &QPushButton::clicked, this, [this] { DoApply(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -170,7 +169,6 @@ void TProjectOptionsForm::ShowChoice()
     }
     edLocalURL->setEnabled(local);
     edLocalPath->setEnabled(local);
-    btnBrowseLocalPath->setEnabled(local);
 }
 
 void TProjectOptionsForm::FillAccountCombo(bool clearOnly)
@@ -300,11 +298,4 @@ bool TProjectOptionsForm::eventFilter(QObject* watched, QEvent* event)
             DoEnter(field);
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TProjectOptionsForm::BrowseLocalPath()
-{
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Root Directory"), edLocalPath->text());
-    if (!folder.isEmpty())
-        edLocalPath->setText(folder);
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 class QComboBox;
+class TExDirectoryEdit;
 class TJvgWizardHeader;
 class QLineEdit;
 class QPushButton;
@@ -75,8 +76,7 @@ public:
     QLineEdit* edProjectName;
     QComboBox* cmbxHTTPServer;
     QLineEdit* edLocalURL;
-    QLineEdit* edLocalPath;
-    QToolButton* btnBrowseLocalPath;
+    TExDirectoryEdit* edLocalPath;
     QLineEdit* edRemoteURL;
     QLineEdit* edRemotePath;
     QComboBox* cmbxFTPAccount;
@@ -89,7 +89,6 @@ protected:
 
 private:
     void ShowChoice();
-    void BrowseLocalPath();
 
     TProjectServices FServices;
     TGUID FProject;

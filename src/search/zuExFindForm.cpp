@@ -6,11 +6,12 @@
 
 #include "Platform/core/QtBridge.h"
 
+#include "ExLib/run/edits/ExFileDirEdit.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 TExFindForm::TExFindForm(TIniFileEx* settings, const std::string& wordAtCaret, const std::string& defaultFolder,
@@ -68,16 +68,13 @@ TExFindForm::TExFindForm(TIniFileEx* settings, const std::string& wordAtCaret, c
 
     auto* folderLabel = new QLabel(QStringLiteral("Directory"), this);
     layout->addWidget(folderLabel);
-    auto* folderRow = new QHBoxLayout();
-    cmPath = new QLineEdit(this);
+    cmPath = new TExDirectoryEdit(nullptr, this);
     cmPath->setObjectName(QStringLiteral("cmPath"));
+    cmPath->DialogKind = TDirDialogKind::dkWin32;
+    cmPath->SetClipboardCommands({});
+    cmPath->SetButtonFlat(true);
     folderLabel->setBuddy(cmPath);
-    btnBrowse = new QToolButton(this);
-    btnBrowse->setText(QStringLiteral("..."));
-    connect(btnBrowse, &QToolButton::clicked, this, [this] { Browse(); });
-    folderRow->addWidget(cmPath);
-    folderRow->addWidget(btnBrowse);
-    layout->addLayout(folderRow);
+    layout->addWidget(cmPath);
 
     auto* masksLabel = new QLabel(QStringLiteral("Document(s)"), this);
     layout->addWidget(masksLabel);
@@ -104,7 +101,7 @@ TExFindForm::TExFindForm(TIniFileEx* settings, const std::string& wordAtCaret, c
     }
     FillHistoryBox(*cmPattern, history, wordAtCaret);
     cmPattern->lineEdit()->selectAll();
-    cmPath->setText(QStr(folder));
+    cmPath->SetText(folder);
     cmExtensions->setText(QStr(masks));
     connect(rgWhere, &QButtonGroup::idClicked, this, [this] { ScopeChanged(); });
     SetScope(TGrepSettings::gsFolder);
@@ -127,17 +124,9 @@ void TExFindForm::ScopeChanged()
 {
     const int scope = Scope();
     cmPath->setEnabled(scope == TGrepSettings::gsFolder);
-    btnBrowse->setEnabled(scope == TGrepSettings::gsFolder);
     // why: a project search always covers the project's tree; the box speaks of folders only.
     ckbxSubDirs->setEnabled(scope == TGrepSettings::gsFolder);
     cmExtensions->setEnabled(scope == TGrepSettings::gsActiveProject || scope == TGrepSettings::gsFolder);
-}
-
-void TExFindForm::Browse()
-{
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Directory"), cmPath->text());
-    if (!folder.isEmpty())
-        cmPath->setText(folder);
 }
 
 TGrepSettings TExFindForm::Parameters() const
@@ -146,7 +135,7 @@ TGrepSettings TExFindForm::Parameters() const
     parameters.CaseSensitive = ckbxNoCase->isChecked();
     parameters.WholeWords = ckbxWholeWords->isChecked();
     parameters.Recurse = ckbxSubDirs->isChecked();
-    parameters.Folder = StdStr(cmPath->text());
+    parameters.Folder = cmPath->Text();
     parameters.Masks = StdStr(cmExtensions->text());
     parameters.SearchText = StdStr(cmPattern->currentText());
     parameters.Scope = static_cast<std::uint8_t>(Scope());
@@ -167,7 +156,7 @@ void TExFindForm::done(int result)
         std::vector<std::string> history = HistoryOfBox(*cmPattern);
         PushSearchHistory(history, StdStr(cmPattern->currentText()));
         WriteSearchHistory(*FSettings, Settings::Find::Section, history);
-        Settings::Find::Path.Write(*FSettings, StdStr(cmPath->text()));
+        Settings::Find::Path.Write(*FSettings, cmPath->Text());
         Settings::Find::Filter.Write(*FSettings, StdStr(cmExtensions->text()));
     }
     QDialog::done(result);

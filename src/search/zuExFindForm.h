@@ -15,7 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
-class QToolButton;
+class TExDirectoryEdit;
 class TIniFileEx;
 
 class TExFindForm : public QDialog {
@@ -30,8 +30,7 @@ public:
     QCheckBox* ckbxNoCase = nullptr;
     QCheckBox* ckbxWholeWords = nullptr;
     QCheckBox* ckbxSubDirs = nullptr;
-    QLineEdit* cmPath = nullptr;
-    QToolButton* btnBrowse = nullptr;
+    TExDirectoryEdit* cmPath = nullptr;
     QLineEdit* cmExtensions = nullptr;
 
     int Scope() const;
@@ -47,7 +46,6 @@ protected:
 
 private:
     void ScopeChanged();
-    void Browse();
 
     TIniFileEx* FSettings;
 };

@@ -1,8 +1,12 @@
 #include "search/zuSearchEngine.h"
 
+#include "search/zuFormResourceText.h"
+
+#include "Platform/files/FileNames.h"
 #include "Platform/files/RegularFile.h"
 #include "Platform/text/Format.h"
 #include "Platform/text/TextChars.h"
+#include "Platform/text/TextUtils.h"
 
 #include <QChar>
 
@@ -141,7 +145,13 @@ void TSearcher::Execute()
     if (FFileName.empty())
         return;
     FBufferUsed = true;
-    const std::string_view text(FData.get(), FSize);
+    std::string_view text(FData.get(), FSize);
+    // Forms are searched in the text the form designer shows, not in their binary bytes.
+    std::string formText;
+    if (SameText(ExtractFileExt(FFileName), ".DFM")) {
+        formText = FormResourceToText(text);
+        text = formText;
+    }
     const size_t block = std::min(text.size(), static_cast<size_t>(FBufSize - 1));
     if (std::memchr(text.data(), 0, block))
         throw ESearchBinaryFile("Unable to search in binary files");

@@ -60,7 +60,8 @@ public:
     void SetFileName(const std::string& name);
 
     // Searches the file read last and reports its hits; nothing without a file name. Raises
-    // ESearchBinaryFile for a binary file.
+    // ESearchBinaryFile for a binary file. A ".dfm" file (in any case) is searched in its text
+    // form and raises EFormResourceError when it is no binary component resource.
     void Execute();
 
     TSearcherFoundEvent OnFound;

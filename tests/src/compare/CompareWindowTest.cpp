@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -456,6 +457,30 @@ TEST_F(CompareWindowTest, SaveReportWritesTheReportAsText)
     EXPECT_EQ(lines.back(), "+ R");
 }
 
+TEST_F(CompareWindowTest, TheReportTakesTheLineBreaksOfTheLineEndingSetting)
+{
+    // Whatever the compared files hold: a report is a new text of this system.
+    for (const auto& [setting, lineBreak] : std::vector<std::pair<std::string, std::string>>{
+             {"0", "\r\n"}, {"1", "\n"}, {"2", "\r"}}) {
+        SCOPED_TRACE(setting);
+        Setting("General", "LineEnding", setting);
+        CloseSettingsFiles();
+        OpenSettingsFiles(UserFile(""));
+        Close();
+        OpenComparing("a\r\nX\r\nb\r\n", "a\nY\nb\n");
+        FileAnswers.push_back(Dir.File("report.txt"));
+        Window->acSaveReport->trigger();
+        const std::string report = ReadWholeFile(Dir.File("report.txt"));
+        const std::string rule(80, '=');
+        EXPECT_NE(report.find(lineBreak + rule + lineBreak + lineBreak + "File 1: "), std::string::npos) << report;
+        EXPECT_EQ(report.substr(report.size() - 3 - lineBreak.size()), "+ Y" + lineBreak);
+        const std::string others = setting == "1" ? "\r" : setting == "2" ? "\n" : "";
+        if (!others.empty()) {
+            EXPECT_EQ(report.find(others), std::string::npos);
+        }
+    }
+}
+
 TEST_F(CompareWindowTest, ComparingAfterAnEditAsksFirstAndNoKeepsTheEdit)
 {
     OpenComparing(Text1, Text2);
@@ -595,4 +620,20 @@ TEST_F(CompareWindowTest, EscapeClosesTheWindowAsExitDoes)
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(Window.isNull()) << "the window closed and freed itself";
+}
+
+TEST_F(CompareWindowTest, TheWindowStaysInFrontAndItsDialogsInFrontOfIt)
+{
+    QWidget* selectParent = nullptr;
+    Window = new TCompareMainForm(nullptr);
+    Window->ModalHook = [&selectParent](QDialog& dialog) {
+        selectParent = dialog.parentWidget();
+        return int(QDialog::Rejected);
+    };
+    Window->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(Window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(Window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint)) << "the platform window is told";
+    // A dialog of a window kept in front must be its own, or it would open behind it.
+    EXPECT_EQ(selectParent, Window.data());
 }

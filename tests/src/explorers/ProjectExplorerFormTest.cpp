@@ -16,14 +16,22 @@
 
 #include "ShellBrowsing/Source/explorer/ExplorerViews.h"
 
+#include "ExLib/run/dialogs/ExBrowseForFolder.h"
 #include "ExLib/run/docking/vsnet/ExDockVSNetStyle.h"
+#include "ExLib/run/edits/ExFileDirEdit.h"
+#include "ExLib/run/lists/ExImageComboBox.h"
+#include "ExLib/run/panels/ExPageControl.h"
 #include "Platform/controls/FilterComboBox.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QStackedWidget>
+#include <QMimeData>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +213,75 @@ TEST_F(ProjectExplorerTest, AProjectWithoutAnAccountShowsItsOptionsInsteadOfConn
     Form->SetViewPort(TProjectExplorerForm::vpRemote);
     Form->RefreshExecute();
     EXPECT_EQ(OptionsShown, 2);
+}
+
+TEST_F(ProjectExplorerTest, TheFolderBoxAppliesEveryFolderItIsGivenAtOnce)
+{
+    Current.OpenProject(ProjectTwo);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    const auto shows = [this](const std::string& folder, const std::vector<std::string>& names) {
+        EXPECT_EQ(Form->LocalPath->text().toStdString(), folder);
+        EXPECT_EQ(Current.LocalPath(), folder);
+        EXPECT_EQ(ReadProjectString(Projects, ProjectTwo, ProjectKeys::LocalPath, ""), folder);
+        EXPECT_EQ(ListedNames(*Form->LocalView), names);
+    };
+
+    // The box takes no typing: folders come through its button, a drop or the program.
+    Form->LocalPath->setFocus();
+    QTest::keyClicks(Form->LocalPath, "/x");
+    QTest::keyClick(Form->LocalPath, Qt::Key_Return);
+    shows(Server.Dir.File("two"), {"other.php"});
+
+    bool browsed = false;
+    QTimer::singleShot(0, [&] {
+        auto* window = dynamic_cast<TExBrowseWindow*>(QApplication::activeModalWidget());
+        if (!window) {
+            if (QApplication::activeModalWidget())
+                QApplication::activeModalWidget()->close();
+            return;
+        }
+        browsed = true;
+        EXPECT_EQ(window->TitleText(), "Select the document root for internal HTTP server");
+        EXPECT_EQ(window->SelectedPath(), Server.Dir.File("two"));
+        EXPECT_TRUE(window->SelectPath(Server.Dir.File("one/css")));
+        window->Confirm();
+    });
+    QTest::mouseClick(Form->LocalPath->Button(), Qt::LeftButton);
+    EXPECT_TRUE(browsed) << "the folder browser opened";
+    shows(Server.Dir.File("one/css"), {"site.css"});
+
+    // A folder dropped from a file manager, then one set by the program: no Enter is needed.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Server.Dir.File("two")))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Form->LocalPath, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Form->LocalPath, &drop);
+    shows(Server.Dir.File("two"), {"other.php"});
+    Form->LocalPath->setText(QString::fromStdString(Server.Dir.File("one")));
+    shows(Server.Dir.File("one"), {"alias.php", "css", "index.php", "lib.inc", "notes.txt"});
+}
+
+TEST_F(ProjectExplorerTest, TheViewSwitchTurnsPagesThatShowNoTabs)
+{
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    EXPECT_FALSE(Form->Pages->tabBar()->isVisible());
+    EXPECT_TRUE(Form->LocalView->isVisible());
+    Form->cmViewPort->setFocus();
+    QTest::keyClick(Form->cmViewPort, Qt::Key_Down);
+    EXPECT_EQ(Form->ViewPort(), TProjectExplorerForm::vpRemote);
+    EXPECT_EQ(Form->cmViewPort->currentText().toStdString(), "Remote View");
+    EXPECT_TRUE(Form->RemoteView->isVisible());
+    EXPECT_FALSE(Form->LocalView->isVisible());
+    QTest::keyClick(Form->cmViewPort, Qt::Key_Up);
+    EXPECT_EQ(Form->ViewPort(), TProjectExplorerForm::vpLocal);
+    EXPECT_TRUE(Form->LocalView->isVisible());
+    // The commands turn the switch with the page.
+    Form->SetViewPort(TProjectExplorerForm::vpRemote);
+    EXPECT_EQ(Form->cmViewPort->ItemIndex(), 1);
+    EXPECT_TRUE(Form->RemoteView->isVisible());
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include "projects/zuCurrentProject.h"
 #include "projects/zuProjects.h"
 
+#include "ExLib/run/lists/ExImageComboBox.h"
+
 #include "Platform/core/Application.h"
 #include "Platform/core/QtBridge.h"
 

@@ -12,6 +12,8 @@
 #include "projects/zuProjectOptionsDialog.h"
 #include "projects/zuProjects.h"
 
+#include "ExLib/run/edits/ExFileDirEdit.h"
+
 #include "Platform/core/QtBridge.h"
 
 #include <QComboBox>

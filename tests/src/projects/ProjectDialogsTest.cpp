@@ -11,13 +11,19 @@
 
 #include "support/TempDir.h"
 
+#include "ExLib/run/dialogs/ExBrowseForFolder.h"
+#include "ExLib/run/edits/ExFileDirEdit.h"
+
 #include "Platform/files/FileNames.h"
 #include "Platform/core/QtBridge.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -130,17 +136,15 @@ TEST_F(ProjectDialogsTest, InvalidFieldsAreRedAndNothingIsWritten)
         std::string name;
         int choice;
         std::string url, path, remoteURL, remotePath;
-        std::vector<QLineEdit* TProjectOptionsForm::*> red;
+        std::vector<std::string> red; // the fields' names
     };
     const std::vector<Case> cases = {
-        {"", 0, "http://x", folder, "r", "/", {&TProjectOptionsForm::edProjectName}},
-        {"n", 0, "", Dir.Path() + "/missing", "r", "/", {&TProjectOptionsForm::edLocalURL, &TProjectOptionsForm::edLocalPath}},
-        {"n", 1, "http://x", "", "r", "/", {&TProjectOptionsForm::edLocalPath}},
-        {"n", 2, "", "", "", "", {&TProjectOptionsForm::edRemoteURL, &TProjectOptionsForm::edRemotePath}},
+        {"", 0, "http://x", folder, "r", "/", {"edProjectName"}},
+        {"n", 0, "", Dir.Path() + "/missing", "r", "/", {"edLocalURL", "edLocalPath"}},
+        {"n", 1, "http://x", "", "r", "/", {"edLocalPath"}},
+        {"n", 2, "", "", "", "", {"edRemoteURL", "edRemotePath"}},
     };
-    const std::vector<QLineEdit* TProjectOptionsForm::*> all = {
-        &TProjectOptionsForm::edProjectName, &TProjectOptionsForm::edLocalURL, &TProjectOptionsForm::edLocalPath,
-        &TProjectOptionsForm::edRemoteURL, &TProjectOptionsForm::edRemotePath};
+    const std::vector<std::string> all = {"edProjectName", "edLocalURL", "edLocalPath", "edRemoteURL", "edRemotePath"};
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(i);
@@ -157,19 +161,55 @@ TEST_F(ProjectDialogsTest, InvalidFieldsAreRedAndNothingIsWritten)
         form.edRemotePath->setText(QStr(c.remotePath));
         EXPECT_FALSE(form.DoApply());
         EXPECT_EQ(form.result(), 0);
-        for (QLineEdit* TProjectOptionsForm::*field : all) {
-            const bool red = std::find(c.red.begin(), c.red.end(), field) != c.red.end();
-            EXPECT_EQ(form.FieldColor(form.*field), red ? TColor(255) : clWindow) << StdStr((form.*field)->objectName());
+        const auto field = [&form](const std::string& name) { return form.findChild<QLineEdit*>(QStr(name)); };
+        for (const std::string& name : all) {
+            const bool red = std::find(c.red.begin(), c.red.end(), name) != c.red.end();
+            ASSERT_NE(field(name), nullptr) << name;
+            EXPECT_EQ(form.FieldColor(field(name)), red ? TColor(255) : clWindow) << name;
         }
         EXPECT_EQ(Files(), before);
         EXPECT_EQ(Current.CurrentProject(), NullGUID);
 
         // Entering a red field makes it normal and shows its hint in the header.
-        QLineEdit* first = form.*(c.red.front());
+        QLineEdit* first = field(c.red.front());
         form.DoEnter(first);
         EXPECT_EQ(form.FieldColor(first), clWindow);
         EXPECT_EQ(form.HeaderComment(), StdStr(first->toolTip()));
     }
+}
+
+TEST_F(ProjectDialogsTest, TheRootDirectoryIsChosenInTheBrowserOfItsFolderEdit)
+{
+    const std::string site = Folder("site");
+    TProjectOptionsForm form(Services);
+    const TGUID project = CreateGUID();
+    form.LoadProject(project);
+    Fill(form, "Shop", 0, "http://localhost/shop", ProjectFolder);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    bool browsed = false;
+    QTimer::singleShot(0, [&] {
+        auto* window = dynamic_cast<TExBrowseWindow*>(QApplication::activeModalWidget());
+        if (!window) {
+            if (QApplication::activeModalWidget())
+                QApplication::activeModalWidget()->close();
+            return;
+        }
+        browsed = true;
+        EXPECT_TRUE(window->SelectPath(site));
+        window->Confirm();
+    });
+    QTest::mouseClick(form.edLocalPath->Button(), Qt::LeftButton);
+    EXPECT_TRUE(browsed) << "the folder browser opened";
+    EXPECT_EQ(Text(form.edLocalPath), site);
+    ASSERT_TRUE(form.DoApply());
+    EXPECT_EQ(Read(project, "LocalPath"), site);
+
+    // Without a local server there is no folder to choose.
+    TProjectOptionsForm none(Services);
+    none.LoadProject(CreateGUID());
+    none.cmbxHTTPServer->setCurrentIndex(2);
+    EXPECT_FALSE(none.edLocalPath->Button()->isEnabled());
 }
 
 TEST_F(ProjectDialogsTest, ApplyWritesTheProjectByItsChoiceAndOpensIt)

@@ -14,6 +14,7 @@
 #include "SrcEdit/Source/search/SrcEditRegexSearch.h"
 
 #include "ExLib/run/docking/control/ExDockPanel.h"
+#include "ExLib/run/edits/ExFileDirEdit.h"
 #include "ExLib/run/docking/control/ExDockServer.h"
 
 #include <QCheckBox>

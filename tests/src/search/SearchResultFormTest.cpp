@@ -8,6 +8,8 @@
 
 #include "settings/zentuIniFiles.h"
 
+#include "ExLib/run/edits/ExFileDirEdit.h"
+
 #include "Platform/controls/ActnList.h"
 #include "Platform/core/Application.h"
 #include "support/TempDir.h"
