@@ -57,7 +57,7 @@ public:
 
     QSize PageExtent() const { return FPageExtent; }
     QPoint ViewOffset() const { return FViewOffset; }
-    // Scroll the page to the offset (0 or negative), kept inside the page.
+    // Scrolls the page to the offset (0 or negative), kept inside the page.
     virtual void HScrollTo(int x);
     virtual void VScrollTo(int y);
     void HScrollBy(int d) { HScrollTo(FViewOffset.x() + d); }
