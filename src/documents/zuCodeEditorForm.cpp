@@ -18,10 +18,13 @@
 #include "SrcEdit/Source/highlighters/SrcEditHighlighter.h"
 #include "SrcEdit/Source/text/SrcEditUndo.h"
 #include "SrcEdit/Source/view/SrcEdit.h"
+#include "SrcEdit/Source/view/SrcEditControlTypes.h"
+#include "SrcEdit/Source/view/SrcEditOptions.h"
 
 #include "Platform/controls/ActnList.h"
 #include "Platform/core/Application.h"
 #include "Platform/files/FileNames.h"
+#include "Platform/graphics/Graphics.h"
 #include "Platform/text/Format.h"
 #include "Platform/core/QtBridge.h"
 #include "Platform/files/SafeFileStream.h"
@@ -142,6 +145,23 @@ TCodeEditorForm::TCodeEditorForm(QWidget* parent) : QMdiSubWindow(parent)
             action->setShortcuts({});
     FEditor = new TSrcEdit(nullptr, this);
     setWidget(FEditor);
+    FEditor->SetWantTabs(true);
+    FEditor->SetScrollHintFormat(TScrollHintFormat::shfTopToBottom);
+    TSrcGutter& gutter = FEditor->Gutter();
+    gutter.SetAutoSize(true);
+    gutter.SetDigitCount(2);
+    gutter.SetLeftOffset(5);
+    gutter.SetUseFontStyle(false);
+    gutter.SetWidth(24);
+    TFont gutterFont;
+    gutterFont.Assign(gutter.Font());
+    gutterFont.SetName("Terminal");
+    gutter.SetFont(gutterFont);
+    // The document marks bookmarked lines by their colours, not by images in the gutter.
+    TSrcBookMarkOpt& bookmarks = FEditor->BookMarkOptions();
+    bookmarks.SetDrawBookmarksFirst(false);
+    bookmarks.SetGlyphsVisible(false);
+    bookmarks.SetXoffset(8);
 
     // The document handles Shift+Enter itself, and F1 belongs to the help.
     TSrcEditKeyStrokes& keys = FEditor->Keystrokes();

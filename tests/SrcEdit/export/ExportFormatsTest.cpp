@@ -154,6 +154,32 @@ TEST(RtfExporter, EscapesWordsAndTheColourTable)
     EXPECT_EQ(empty.substr(empty.size() - 8), "\r\n\\par }");
 }
 
+TEST(RtfExporter, OnTheClipboardAFragmentIsRichTextForOtherProgramsAndADocumentPlainText)
+{
+    TTestSyn syn;
+    TSrcExporterRTF rtf;
+    TStringList lines;
+    FillLines(lines, {"if x"});
+    rtf.SetHighlighter(&syn);
+    rtf.SetDocumentMode(false);
+    rtf.ExportLines(lines);
+    const std::string out = rtf.Output();
+    ASSERT_FALSE(out.empty());
+    rtf.PutOnClipboard();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data("application/x-zentu-rich-text-format").toStdString(), out);
+    EXPECT_EQ(data->data("text/rtf").toStdString(), out);
+
+    rtf.SetDocumentMode(true);
+    const std::string document = Exported(rtf, syn, {"if x"});
+    rtf.PutOnClipboard();
+    data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_FALSE(data->hasFormat("text/rtf"));
+    EXPECT_EQ(data->text().toStdString(), document);
+}
+
 TEST(RtfExporter, ADocumentReadsBackWithItsTextTitleAndColours)
 {
     IdePage page;

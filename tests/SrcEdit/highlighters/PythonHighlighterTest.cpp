@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <span>
 
 namespace {
 
@@ -155,7 +156,8 @@ TEST(PythonHighlighter, RangeRoundTripsAndUnknownValuesStartAfresh)
 
 TEST(PythonHighlighter, WordListAttributesRolesAndClassData)
 {
-    const auto list = TSrcPythonSyn::PythonKeywordList();
+    TSrcPythonSyn h;
+    const auto list = h.PythonKeywordList();
     ASSERT_EQ(list.size(), 95u);
     EXPECT_EQ(list.front().Word, "and");
     EXPECT_EQ(list[28].Word, "yield");
@@ -166,7 +168,6 @@ TEST(PythonHighlighter, WordListAttributesRolesAndClassData)
         EXPECT_TRUE(words.insert(list[i].Word).second) << "twice: " << list[i].Word;
     }
 
-    TSrcPythonSyn h;
     h.StartLine("self", 0);
     EXPECT_EQ(h.ClassifyIdentifier(0), K::tkNonKeyword);
     EXPECT_EQ(h.IdentifierLength(), 4u);
@@ -194,6 +195,34 @@ TEST(PythonHighlighter, WordListAttributesRolesAndClassData)
     EXPECT_GE(HighlighterList().IndexOf(TSrcPythonSyn::StaticClass()), 0);
     EXPECT_EQ(h.DefaultFilter(), "Python Files (*.py)|*.py");
     EXPECT_FALSE(h.IsFilterStored());
+}
+
+namespace {
+
+// A highlighter for a dialect with words of its own.
+class TDialectSyn : public TSrcPythonSyn {
+public:
+    std::span<const TPythonKeyword> PythonKeywordList() const override
+    {
+        static const TPythonKeyword words[] = {{"match", K::tkKey}, {"print", K::tkNonKeyword}};
+        return words;
+    }
+};
+
+} // namespace
+
+TEST(PythonHighlighter, ADerivedHighlighterClassifiesByItsOwnWordList)
+{
+    TDialectSyn h;
+    struct Case {
+        const char* Word;
+        K Kind;
+    };
+    for (const Case& c : {Case{"match", R}, Case{"print", W}, Case{"def", I}, Case{"__init__", Sys}}) {
+        SCOPED_TRACE(c.Word);
+        h.StartLine(c.Word, 0);
+        EXPECT_EQ(h.ClassifyIdentifier(0), c.Kind);
+    }
 }
 
 TEST(PythonHighlighterGolden, Samples)

@@ -10,6 +10,9 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 class PreviewTest : public ::testing::Test {
@@ -163,4 +166,66 @@ TEST_F(PreviewTest, ColourAndBorderStyleShowAtOnce)
     EXPECT_EQ(Preview.PageExtent().width(), Preview.viewport()->width() - 26);
     EXPECT_GT(Preview.PageExtent().width(), page);
     Preview.viewport()->removeEventFilter(&counter);
+}
+
+namespace {
+
+// A preview that takes over scrolling and the page layout, and notes every call.
+class TRecordingPreview : public TSrcEditPrintPreview {
+public:
+    using TSrcEditPrintPreview::TSrcEditPrintPreview;
+    void HScrollTo(int x) override
+    {
+        Calls.push_back("HScrollTo " + std::to_string(x));
+        TSrcEditPrintPreview::HScrollTo(x);
+    }
+    void VScrollTo(int y) override
+    {
+        Calls.push_back("VScrollTo " + std::to_string(y));
+        TSrcEditPrintPreview::VScrollTo(y);
+    }
+    std::vector<std::string> Calls;
+
+protected:
+    void SyncScrollBars() override
+    {
+        Calls.push_back("SyncScrollBars");
+        TSrcEditPrintPreview::SyncScrollBars();
+    }
+    void RecalcPageBox() override
+    {
+        Calls.push_back("RecalcPageBox");
+        TSrcEditPrintPreview::RecalcPageBox();
+    }
+};
+
+} // namespace
+
+TEST(PreviewSubclass, ScrollingAndThePageLayoutGoThroughItsOverrides)
+{
+    TSrcEditPrint print;
+    TStringList lines;
+    lines.Add("one line");
+    print.SetLines(lines);
+    TRecordingPreview preview;
+    preview.resize(400, 300);
+    preview.show();
+    preview.SetSrcEditPrint(&print);
+    preview.RefreshPages();
+    preview.SetScalePercent(200);
+    ASSERT_GE(preview.Calls.size(), 2u);
+    EXPECT_EQ(preview.Calls[preview.Calls.size() - 2], "RecalcPageBox");
+    EXPECT_EQ(preview.Calls.back(), "SyncScrollBars");
+
+    preview.Calls.clear();
+    preview.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    const std::string across = "HScrollTo " + std::to_string(-preview.horizontalScrollBar()->value());
+    EXPECT_EQ(preview.Calls, (std::vector<std::string>{across, "SyncScrollBars"}));
+
+    preview.Calls.clear();
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(preview.viewport(), &wheel);
+    EXPECT_EQ(preview.Calls, (std::vector<std::string>{"VScrollTo -120", "SyncScrollBars"}));
+    EXPECT_EQ(preview.ViewOffset().y(), -120);
 }

@@ -3,6 +3,8 @@
 
 #include "SrcEdit/view/EditorTestSupport.h"
 
+#include "SrcEdit/Source/text/SrcEditTypes.h"
+
 #include <QClipboard>
 #include <QMimeData>
 
@@ -179,12 +181,17 @@ TEST_F(EditorClipboard, ADamagedPrivateBlockFallsBackToThePlainText)
         Edit->PasteClipboard();
         EXPECT_EQ(Text(), c.Result);
     }
-    // A damaged block without plain text pastes nothing.
+    // A damaged block without plain text fails and pastes nothing.
     SetText("xyz");
     const QByteArray broken("\x01" "BLOCK", 6);
     Offer(&broken, nullptr);
     EXPECT_TRUE(Edit->PasteAvailable());
-    Edit->PasteClipboard();
+    try {
+        Edit->PasteClipboard();
+        ADD_FAILURE() << "no error";
+    } catch (const ESrcEditError& e) {
+        EXPECT_STREQ(e.what(), "Clipboard paste operation failed.");
+    }
     EXPECT_EQ(Text(), "xyz");
     EXPECT_FALSE(Edit->UndoAvailable());
 }

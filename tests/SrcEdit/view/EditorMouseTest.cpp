@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QUrl>
 #include <QWheelEvent>
 #include <functional>
@@ -413,6 +415,44 @@ TEST_F(EditorMouse, TheBarsThemselvesSendTheMessages)
     EXPECT_FALSE(Edit->ThumbTracking());
     ASSERT_FALSE(scrolls.empty());
     EXPECT_EQ(scrolls.front(), TScrollBarKind::sbVertical);
+}
+
+// The middle of the thumb of a scroll bar, in the bar's coordinates.
+QPoint ThumbCentre(const QScrollBar& bar)
+{
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = bar.orientation();
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.singleStep = bar.singleStep();
+    option.pageStep = bar.pageStep();
+    option.subControls = QStyle::SC_All;
+    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar).center();
+}
+
+TEST_F(EditorMouse, DraggingTheThumbReachesEveryRowOfFortyThousandLines)
+{
+    const int count = 40000;
+    SetText(ManyLines(count));
+    QScrollBar* bar = Edit->verticalScrollBar();
+    const int page = Edit->VisibleLineCount();
+    const auto drag = [&](int toY) {
+        const QPoint from = ThumbCentre(*bar);
+        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(bar, QPoint(from.x(), toY));
+        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(from.x(), toY));
+    };
+    drag(bar->height() / 2);
+    EXPECT_NEAR(Edit->FirstVisibleRow(), count / 2, count / 20);
+    drag(bar->height() + 50);
+    EXPECT_EQ(Edit->FirstVisibleRow(), count - page + 1);
+    EXPECT_EQ(Edit->RowToLine(Edit->FirstVisibleRow() + page - 1), count);
+    EXPECT_FALSE(Edit->ThumbTracking());
+    drag(-50);
+    EXPECT_EQ(Edit->FirstVisibleRow(), 1);
 }
 
 QLabel* VisibleScrollHint()

@@ -8,6 +8,10 @@
 
 #include <QImage>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace {
 
 class EditorPaint : public EditorTest {
@@ -277,6 +281,135 @@ TEST_F(EditorPaint, BookmarksShowTheirImageInTheGutter)
     const QImage image = Render();
     EXPECT_TRUE(Filled(image, Rect(0, 0, Edit->GutterWidth(), lh), clSilver));
     EXPECT_TRUE(Ink(image, Rect(0, lh, Edit->GutterWidth(), 2 * lh), clSilver));
+}
+
+TEST_F(EditorPaint, TheGutterGradientRunsFromItsStartToItsEndColour)
+{
+    SetText("one\r\ntwo");
+    Edit->Gutter().SetGradientStartColor(clRed);
+    Edit->Gutter().SetGradientEndColor(clBlue);
+    Edit->Gutter().SetGradientSteps(2);
+    Edit->Gutter().SetGradient(true);
+    const int gutter = Edit->GutterWidth();
+    const int lh = Edit->LineHeight();
+    const int bottom = Edit->ClientHeight();
+    // Two bands, over the lines and below them.
+    QImage image = Render();
+    EXPECT_TRUE(Filled(image, Rect(0, 0, gutter / 2, bottom), clRed));
+    EXPECT_TRUE(Filled(image, Rect(gutter / 2, 0, gutter, bottom), clBlue));
+    // Line numbers are drawn over the gradient: their cells keep it where there is no digit.
+    Edit->Gutter().SetShowLineNumbers(true);
+    image = Render();
+    const int right = Edit->GutterWidth() - Edit->Gutter().RightOffset() - 2;
+    EXPECT_EQ(Pixel(image, 1, lh / 2), clRed);
+    EXPECT_TRUE(Ink(image, Rect(right - Edit->CharWidth(), 0, right, lh), clBlue));
+    EXPECT_TRUE(Filled(image, Rect(right, 0, Edit->GutterWidth(), bottom), clBlue));
+}
+
+TEST_F(EditorPaint, TheGutterBorderIsDrawnAsItsStyleSays)
+{
+    SetText("one");
+    Edit->Gutter().SetBorderColor(clRed);
+    struct Case {
+        const char* What;
+        TSrcGutterBorderStyle Style;
+        TColor SecondLast, Last;
+    };
+    const std::vector<Case> cases = {
+        {"none", TSrcGutterBorderStyle::gbsNone, clSilver, clSilver},
+        {"middle", TSrcGutterBorderStyle::gbsMiddle, clRed, clSilver},
+        {"right", TSrcGutterBorderStyle::gbsRight, clSilver, clRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Edit->Gutter().SetBorderStyle(c.Style);
+        const QImage image = Render();
+        const int gutter = Edit->GutterWidth();
+        const int bottom = Edit->ClientHeight();
+        EXPECT_TRUE(Filled(image, Rect(0, 0, gutter - 2, bottom), clSilver));
+        EXPECT_TRUE(Filled(image, Rect(gutter - 2, 0, gutter - 1, bottom), c.SecondLast));
+        EXPECT_TRUE(Filled(image, Rect(gutter - 1, 0, gutter, bottom), c.Last));
+    }
+}
+
+TEST_F(EditorPaint, GutterPaintReportsEveryPaintedLineWithItsMarkOffset)
+{
+    SetText("one\r\ntwo\r\nthree");
+    Edit->PlaceBookmark(4, 1, 2);
+    struct Call {
+        int Line, X, Y;
+        bool operator==(const Call&) const = default;
+    };
+    std::vector<Call> calls;
+    Edit->OnGutterPaint = [&](TObject*, int line, int x, int y) { calls.push_back({line, x, y}); };
+    const int lh = Edit->LineHeight();
+    const int step = Edit->BookMarkOptions().Xoffset();
+    (void)Render();
+    EXPECT_EQ(calls, (std::vector<Call>{{1, 0, 0}, {2, step, lh}, {3, 0, 2 * lh}}));
+    // Without mark images there is no offset.
+    Edit->BookMarkOptions().SetGlyphsVisible(false);
+    calls.clear();
+    (void)Render();
+    EXPECT_EQ(calls, (std::vector<Call>{{1, 0, 0}, {2, 0, lh}, {3, 0, 2 * lh}}));
+    // Scrolled: the painted lines from the first visible one, each at its row's y.
+    std::string text;
+    for (int i = 1; i <= 100; ++i)
+        text += "x\r\n";
+    SetText(text);
+    Edit->SetFirstVisibleLine(40);
+    calls.clear();
+    (void)Render();
+    ASSERT_GE(static_cast<int>(calls.size()), Edit->VisibleLineCount());
+    for (size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(calls[i], (Call{40 + static_cast<int>(i), 0, static_cast<int>(i) * lh}));
+    Edit->OnGutterPaint = nullptr;
+}
+
+TEST_F(EditorPaint, LockedTransientPaintingFiresOnlyAtTheOutermostLevel)
+{
+    SetText("abc");
+    Edit->SetColor(clYellow);
+    std::vector<std::string> fired;
+    Edit->OnPaintTransient = [&](TObject*, TCanvas& canvas, TTransientType type) {
+        fired.push_back(type == TTransientType::ttAfter ? "after" : "before");
+        EXPECT_EQ(canvas.Brush().Color(), clYellow);
+    };
+    // Run inside a paint, where the hook draws; every paint ends with an unlocked ttAfter.
+    std::function<void()> during;
+    Edit->OnPaint = [&](TObject*, TCanvas&) { during(); };
+    const auto before = [&] { Edit->FirePaintTransientLocked(TTransientType::ttBefore, true); };
+    const auto after = [&] { Edit->FirePaintTransientLocked(TTransientType::ttAfter, true); };
+
+    during = [&] {
+        before();
+        before();
+        Edit->FirePaintTransient(TTransientType::ttBefore);
+        Edit->FirePaintTransient(TTransientType::ttAfter);
+        after();
+        after();
+    };
+    (void)Render();
+    EXPECT_EQ(fired, (std::vector<std::string>{"before", "after", "after"}));
+
+    // A level left open silences everything until it is closed, the paint's own ttAfter too.
+    fired.clear();
+    during = before;
+    (void)Render();
+    EXPECT_EQ(fired, (std::vector<std::string>{"before"}));
+    fired.clear();
+    during = after;
+    (void)Render();
+    EXPECT_EQ(fired, (std::vector<std::string>{"after", "after"}));
+    // Closing more levels than were opened leaves the count at nothing open.
+    fired.clear();
+    during = [&] {
+        after();
+        Edit->FirePaintTransient(TTransientType::ttBefore);
+    };
+    (void)Render();
+    EXPECT_EQ(fired, (std::vector<std::string>{"after", "before", "after"}));
+    Edit->OnPaint = nullptr;
+    Edit->OnPaintTransient = nullptr;
 }
 
 } // namespace

@@ -363,6 +363,26 @@ TEST_F(EditorUpdates, ExtraLineSpacingAddsToTheTallestStyle)
     Edit->SetHighlighter(nullptr);
 }
 
+TEST_F(EditorUpdates, ANegativeSpacingLeavesEveryLineAtLeastOnePixelHigh)
+{
+    std::string text;
+    for (int i = 1; i <= 500; ++i)
+        text += "line\r\n";
+    SetText(text);
+    const int natural = Edit->LineHeight();
+    for (const int spacing : {1 - natural, -natural, -natural - 1, -1000}) {
+        SCOPED_TRACE(spacing);
+        Edit->SetExtraLineSpacing(spacing);
+        EXPECT_EQ(Edit->LineHeight(), 1);
+        EXPECT_EQ(Edit->VisibleLineCount(), Edit->ClientHeight());
+    }
+    // The one-pixel rows are still there to click on.
+    QTest::mouseClick(Edit->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(Edit->TextOffset() + 1, 9));
+    EXPECT_EQ(Edit->CaretLine(), 10);
+    Edit->SetExtraLineSpacing(0);
+    EXPECT_EQ(Edit->LineHeight(), natural);
+}
+
 TEST_F(EditorUpdates, TheEditorForgetsAHighlighterThatIsDestroyed)
 {
     auto highlighter = std::make_unique<TTestSyn>();

@@ -1,19 +1,27 @@
 // The document window: closing brackets and quotes as they are typed, the status bar and the
 // caption, the question before a modified document closes, the recent files it leaves behind,
-// and the colours of matching brackets and of a marked line.
+// and the colours of matching brackets and of a marked line. Its own editor: a narrow gutter
+// that grows with the line numbers, bookmarks shown by their lines' colours rather than by
+// images, the clicked mark found by the document's mark spacing, the first and last line in the
+// scroll hint, and Tab kept as a key.
 
 #include "src/run/ShellTestSupport.h"
 
 #include "search/zuSearchForm.h"
 
 #include "SrcEdit/Source/search/SrcEditSearch.h"
+#include "SrcEdit/Source/view/SrcEditMarks.h"
 
+#include "Platform/controls/ScrollCodes.h"
+#include "Platform/core/Messages.h"
 #include "Platform/graphics/Colors.h"
 #include "Platform/files/FileNames.h"
 
 #include <QImage>
+#include <QLabel>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -26,7 +34,31 @@ struct DocumentWindow : ShellTest {
     }
     std::string Line(int n) const { return Form->ActiveEditor()->Lines().Get(n - 1); }
     TBufferCoord Caret() const { return Form->ActiveEditor()->GetCaretCoord(); }
+    // A document of `count` numbered lines; its editor.
+    TSrcEdit& OpenLines(int count)
+    {
+        std::string text;
+        for (int i = 1; i <= count; ++i)
+            text += "line " + std::to_string(i) + "\r\n";
+        Start();
+        Open(WriteWork("lines.txt", text));
+        return *Form->ActiveEditor();
+    }
+    static QImage Render(TSrcEdit& editor) { return editor.viewport()->grab().toImage(); }
+    // The gutter's part of one row of the rendering.
+    static QImage GutterRow(TSrcEdit& editor, int row)
+    {
+        return Render(editor).copy(0, (row - 1) * editor.LineHeight(), editor.GutterWidth(), editor.LineHeight());
+    }
 };
+
+QLabel* VisibleScrollHint()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->isVisible() && w->windowType() == Qt::ToolTip)
+            return label;
+    return nullptr;
+}
 
 // Pixels of one colour in a rendering of the widget.
 int CountPixels(QWidget& widget, TColor color)
@@ -561,4 +593,85 @@ TEST_F(DocumentWindow, LinesLongerThanAThousandColumnsTakeTheCaretAndTypingAnywh
             EXPECT_EQ(Caret().CharIndex, column + 1);
         }
     }
+}
+
+TEST_F(DocumentWindow, TheGutterIsNarrowAndGrowsWithTheNumberOfTheLastLine)
+{
+    Setting("Editor", "LineNumbers", "0");
+    TSrcEdit& editor = OpenLines(5);
+    EXPECT_EQ(editor.GutterWidth(), 24);
+    const QImage image = Render(editor);
+    EXPECT_EQ(image.pixelColor(10, 2), ToQColor(editor.Gutter().Color())) << "the gutter";
+    EXPECT_NE(image.pixelColor(26, editor.LineHeight() * 8), ToQColor(editor.Gutter().Color())) << "the text";
+
+    // Numbers: 5 pixels before them, two digits at least, then the right offset and the border.
+    Setting("Editor", "LineNumbers", "1");
+    Form->ActiveEditorForm()->ApplyEditorSettings();
+    const int cw = editor.CharWidth();
+    EXPECT_EQ(editor.GutterWidth(), 5 + 2 * cw + 2 + 2);
+    std::string lines;
+    for (int i = 1; i <= 150; ++i)
+        lines += "x\r\n";
+    editor.SetAllText(lines);
+    EXPECT_EQ(editor.GutterWidth(), 5 + 3 * cw + 2 + 2);
+    EXPECT_FALSE(editor.Gutter().UseFontStyle()) << "the numbers are in the text's font";
+    EXPECT_EQ(editor.Gutter().Font().Name(), "Terminal");
+}
+
+TEST_F(DocumentWindow, BookmarkedLinesShowTheirColoursAndNoImageInTheGutter)
+{
+    Setting("Editor", "LineNumbers", "0");
+    TSrcEdit& editor = OpenLines(5);
+    const QImage plain = GutterRow(editor, 2);
+    editor.SetCaretCoord(MakeBufferCoord(1, 2));
+    Form->acToggleBookmark->Execute();
+    editor.SetCaretCoord(MakeBufferCoord(1, 4));
+    Form->acToggleBookmark->Execute();
+    editor.PlaceBookmark(3, 1, 4);
+    ASSERT_EQ(editor.MarkList().Count(), 3);
+    EXPECT_EQ(GutterRow(editor, 2), plain);
+    EXPECT_EQ(GutterRow(editor, 4), plain);
+    const QImage image = Render(editor);
+    const int y = editor.LineHeight() + editor.LineHeight() / 2;
+    EXPECT_EQ(image.pixelColor(editor.ClientWidth() - 5, y), ToQColor(Module->BookmarkBG));
+    EXPECT_FALSE(editor.BookMarkOptions().DrawBookmarksFirst());
+}
+
+TEST_F(DocumentWindow, AGutterClickFindsTheMarkByTheDocumentsMarkSpacing)
+{
+    TSrcEdit& editor = OpenLines(5);
+    for (int i = 0; i < 2; ++i) {
+        auto mark = std::make_unique<TSrcEditMark>(&editor);
+        mark->SetLineNumber(2);
+        mark->SetCharIndex(1);
+        mark->SetVisibleFlag(true);
+        editor.MarkList().PlaceMark(mark.release());
+    }
+    std::vector<TSrcEditMark*> clicked;
+    editor.OnGutterClick = [&](TObject*, TMouseButton, int, int, int, TSrcEditMark* mark) { clicked.push_back(mark); };
+    const int y = editor.LineHeight() + editor.LineHeight() / 2;
+    // Marks 8 pixels apart: x 4 is the first, x 10 the second, x 17 none.
+    for (const int x : {4, 10, 17})
+        QTest::mouseClick(editor.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    ASSERT_EQ(clicked.size(), 3u);
+    EXPECT_EQ(clicked[0], editor.MarkList().GetMark(0));
+    EXPECT_EQ(clicked[1], editor.MarkList().GetMark(1));
+    EXPECT_EQ(clicked[2], nullptr);
+    editor.OnGutterClick = nullptr;
+}
+
+TEST_F(DocumentWindow, TheScrollHintNamesTheFirstAndTheLastVisibleLine)
+{
+    TSrcEdit& editor = OpenLines(300);
+    editor.Perform(WM_VSCROLL, static_cast<WPARAM>(SB_THUMBTRACK) | (WPARAM{40} << 16), 0);
+    QLabel* hint = VisibleScrollHint();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text().toStdString(), "40 - " + std::to_string(40 + editor.VisibleLineCount()));
+    editor.Perform(WM_VSCROLL, SB_ENDSCROLL, 0);
+}
+
+TEST_F(DocumentWindow, TabIsAKeyOfTheEditorNotOfTheDialog)
+{
+    TSrcEdit& editor = OpenLines(1);
+    EXPECT_NE(editor.Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB, 0);
 }

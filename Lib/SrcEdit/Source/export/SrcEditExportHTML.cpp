@@ -136,6 +136,7 @@ std::string TSrcExporterHTML::PageHead() const
            "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\r\n"
            "<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n"
            "<head>\r\n<title>" +
+           // why: a title with "<" or "&" would otherwise break the page.
            EscapeText(Title()) +
            "</title>\r\n"
            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />\r\n"

@@ -77,8 +77,6 @@ TSrcPythonSyn::TSrcPythonSyn(TComponent* AOwner) : TSrcLineTokenizer(AOwner, Bui
     FErrorAttri = AddAttri("Syntax Error", {}, clRed);
     BindAttributeChanges();
     SetRoleAttris({.Comment = FCommentAttri, .Keyword = FKeyAttri, .Whitespace = FSpaceAttri, .Symbol = FSymbolAttri});
-    for (const TPythonKeyword& keyword : PythonKeywordList())
-        FWords.emplace(keyword.Word, keyword.Kind);
 }
 
 const TSrcHighlighterClass& TSrcPythonSyn::StaticClass()
@@ -87,7 +85,7 @@ const TSrcHighlighterClass& TSrcPythonSyn::StaticClass()
     return cls;
 }
 
-std::span<const TPythonKeyword> TSrcPythonSyn::PythonKeywordList()
+std::span<const TPythonKeyword> TSrcPythonSyn::PythonKeywordList() const
 {
     return KeywordList;
 }
@@ -189,6 +187,13 @@ TPythonTokenKind TSrcPythonSyn::ClassifyIdentifier(size_t pos)
     while (WordBytes[At(end)])
         ++end;
     FIdentifierLength = end - pos;
+    // why: taken at the first lookup, not in the constructor, where the call would not reach
+    // the word list of a derived highlighter.
+    if (!FWordsTaken) {
+        for (const TPythonKeyword& keyword : PythonKeywordList())
+            FWords.emplace(keyword.Word, keyword.Kind);
+        FWordsTaken = true;
+    }
     const std::string_view word = FLine.substr(pos, FIdentifierLength);
     if (const auto found = FWords.find(word); found != FWords.end())
         return found->second;

@@ -65,8 +65,9 @@ public:
     // goes to IdentifierLength.
     virtual TPythonTokenKind ClassifyIdentifier(size_t pos);
     size_t IdentifierLength() const { return FIdentifierLength; }
-    // The reserved words (kind 2), then the non-reserved keywords (kind 8), shared by all.
-    static std::span<const TPythonKeyword> PythonKeywordList();
+    // The reserved words (kind 2), then the non-reserved keywords (kind 8), shared by all. The
+    // highlighter takes its words from here at its first lookup.
+    virtual std::span<const TPythonKeyword> PythonKeywordList() const;
 
     TSrcHighlighterAttributes* CommentAttri() const { return FCommentAttri; }
     TSrcHighlighterAttributes* IdentifierAttri() const { return FIdentifierAttri; }
@@ -91,6 +92,7 @@ private:
     void TakeBadNumber();
 
     std::unordered_map<std::string_view, TPythonTokenKind> FWords;
+    bool FWordsTaken = false;
     size_t FIdentifierLength = 0;
 
     TSrcHighlighterAttributes* FCommentAttri;

@@ -57,8 +57,9 @@ public:
 
     QSize PageExtent() const { return FPageExtent; }
     QPoint ViewOffset() const { return FViewOffset; }
-    void HScrollTo(int x);
-    void VScrollTo(int y);
+    // Scrolls the page to the offset (0 or negative), kept inside the page.
+    virtual void HScrollTo(int x);
+    virtual void VScrollTo(int y);
     void HScrollBy(int d) { HScrollTo(FViewOffset.x() + d); }
     void VScrollBy(int d) { VScrollTo(FViewOffset.y() + d); }
     // The page as the control draws it (no painting outside this call).
@@ -72,10 +73,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void scrollContentsBy(int, int) override {}
+    // Sets the scroll bars from the page box and the offset.
+    virtual void SyncScrollBars();
+    // Sizes and places the page for the scale mode and the client size.
+    virtual void RecalcPageBox();
 
 private:
-    void RecalcPageBox();
-    void SyncScrollBars();
     void ShowPage(int page);
     void VerticalBarMoved(int value);
     void PageAction(int action);

@@ -164,8 +164,9 @@ public:
     static constexpr int SubMatchCount = 15;  // pair 0 is the whole match, 1..14 the groups
     static constexpr int MaxGroups = SubMatchCount - 1;
     static constexpr int MaxLoopNesting = 10;
-    // Added to the fixed error numbers: a match that needs more steps than the step budget, or
-    // more backtracking memory than the engine allows, ends with this error.
+    // why: a pattern such as (a*)*b on a long line backtracks for ages and would hang the
+    // editor; a match that needs more steps than the step budget, or more backtracking memory
+    // than the engine allows, ends with this error, added to the fixed error numbers.
     static constexpr int ErrorMatchTooComplex = 1100;
     // Steps are bytes examined plus program instructions run, per Exec or ExecNext call: about
     // half a second of matching, several times what a search through 16 MB of source needs.

@@ -155,6 +155,8 @@ public:
     // The bytes a save writes: each line followed by its own break, or by the style's when it
     // has none, and nothing after the last line. A loaded text that nobody changed comes back
     // byte for byte; a changed line keeps its break.
+    // why: files on Linux mix LF with the CR LF of other systems; saving every break as CR LF
+    // would rewrite every line of a file the user changed in one place.
     std::string FileText() const;
     void SaveToStream(TStream& stream) const override;
     void LoadFromFile(const std::string& fileName) override;

@@ -288,6 +288,9 @@ void TCustomSrcEdit::Loaded()
     RefreshScrollBars();
 }
 
+// why: renaming the editor never sets its text to the new name: that serves a form designer,
+// and the program has none.
+
 // ---- text access
 
 std::string TCustomSrcEdit::GetCaretLineText() const

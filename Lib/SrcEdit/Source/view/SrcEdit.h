@@ -224,6 +224,8 @@ public:
     // ---- clipboard (SrcEditClipboard.cpp)
     void CopySelectionToClipboard();
     void CutSelectionToClipboard();
+    // A damaged private block is passed over for the plain text; without plain text it raises
+    // ESrcEditError "Clipboard paste operation failed." and nothing changes.
     void PasteClipboard();
     bool PasteAvailable() const;
     // Raises ESrcEditError "Clipboard copy operation failed" when there is no clipboard.

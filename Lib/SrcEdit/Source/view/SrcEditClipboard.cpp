@@ -108,12 +108,14 @@ void TCustomSrcEdit::PasteClipboard()
     const QMimeData* data = SystemClipboard()->mimeData();
     TSrcSelectionMode blockMode = TSrcSelectionMode::smNormal;
     std::string text;
-    // A damaged block (from another process) is passed over for the plain text.
     const bool fromBlock = data->hasFormat(SrcEditBlockMimeType()) &&
                            SrcEditReadBlock(data->data(SrcEditBlockMimeType()), blockMode, text);
     if (!fromBlock) {
+        // why: a damaged block (written by another process) comes with its text as plain text
+        // too; pasting that keeps the user's text, where refusing the paste would keep nothing.
+        // Only a damaged block with no text beside it fails.
         if (!data->hasText())
-            return;
+            throw ESrcEditError("Clipboard paste operation failed.");
         text = StdStr(data->text());
     }
 

@@ -135,6 +135,7 @@ void TCustomSrcEdit::ScrollCaretIntoViewEx(bool centre)
 namespace {
 
 // Sets a bar to show positions 1..highest with `page` items visible.
+// why: Qt's scroll bars take 32-bit ranges, so rows and columns need no scaling down to 32767.
 void SetBar(QScrollBar* bar, int highest, int page, int position)
 {
     bar->setRange(1, std::max(1, highest));

@@ -301,7 +301,8 @@ void TCustomSrcEdit::UpdateFontMetrics()
         FLineHeight = std::max(FLineHeight, FTextDrawer->CharHeight());
         FCharWidth = std::max(FCharWidth, FTextDrawer->CharWidth());
     }
-    FLineHeight += FExtraLineSpacing;
+    // A negative spacing may take a line down to one pixel, never to nothing.
+    FLineHeight = std::max(FLineHeight + FExtraLineSpacing, 1);
 }
 
 void TCustomSrcEdit::SetFont(const TFont& value)
