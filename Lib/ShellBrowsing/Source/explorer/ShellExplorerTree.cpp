@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -969,6 +971,23 @@ bool TCustomShellExplorerTree::RefreshNode(PLazyNode node)
     if (node != HiddenRoot())
         RepaintNode(node);
     return true;
+}
+
+void TCustomShellExplorerTree::InitializeMadeNodes(PLazyNode start)
+{
+    std::vector<std::pair<PLazyNode, bool>> pending{{start ? start : HiddenRoot(), false}};
+    while (!pending.empty()) {
+        const auto [node, childrenDone] = pending.back();
+        pending.pop_back();
+        if (childrenDone) {
+            if (node != HiddenRoot() && !node->Has(nsReady))
+                EnsureNodeReady(node, false);
+            continue;
+        }
+        pending.emplace_back(node, true);
+        for (PLazyNode child = node->ChildHead; child; child = child->NextLink)
+            pending.emplace_back(child, false);
+    }
 }
 
 bool TCustomShellExplorerTree::RefreshKeepingState(bool restoreUppermost)

@@ -185,6 +185,12 @@ public:
     // ---- selection
     TNamespaceArray SelectedNamespaces();
     TPIDLArray SelectedRelativePIDLs();
+    // The nearest node, other than `node`, whose item is still there: an earlier sibling, else a
+    // later one, else an ancestor below the hidden root; nil when there is none.
+    PLazyNode BrowsableNeighbourOf(PLazyNode node);
+    // Initialises the nodes below `start` (the whole tree for nil) that were made but not yet
+    // initialised, children before their parent. Nothing is enumerated.
+    void InitializeMadeNodes(PLazyNode start = nullptr);
 
     // ---- columns (ExplorerColumns.cpp)
     TColumnDetailType ColumnDetails() const { return FColumnDetails; }
