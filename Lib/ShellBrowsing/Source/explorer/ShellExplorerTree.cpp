@@ -973,6 +973,16 @@ bool TCustomShellExplorerTree::RefreshNode(PLazyNode node)
     return true;
 }
 
+void TCustomShellExplorerTree::SetShellExplorerTree(TCustomShellExplorerTree* value)
+{
+    RelinkChangeClient(this, FShellExplorerTree, value);
+}
+
+void TCustomShellExplorerTree::SetExplorerComboBox(QObject* value)
+{
+    RelinkChangeClient(this, FComboBox, value);
+}
+
 void TCustomShellExplorerTree::InitializeMadeNodes(PLazyNode start)
 {
     std::vector<std::pair<PLazyNode, bool>> pending{{start ? start : HiddenRoot(), false}};

@@ -241,6 +241,12 @@ public:
     void SetFollowing(bool value) { FFollowing = value; }
     // Follows a control that shows `list` now.
     virtual void ChangeLinkDispatch(QObject* server, PCItemIDList list);
+    // Another explorer tree this one follows (nil: none); its going clears the link.
+    TCustomShellExplorerTree* ShellExplorerTree() const { return FShellExplorerTree; }
+    void SetShellExplorerTree(TCustomShellExplorerTree* value);
+    // The path combo box this tree follows (nil: none).
+    QObject* ExplorerComboBox() const { return FComboBox; }
+    void SetExplorerComboBox(QObject* value);
 
     // ---- change events
     bool IsReadyForShellEvents() override;
@@ -441,6 +447,8 @@ protected:
     PLazyNode TopNodeOfView() { return RootNode(); }
 
 private:
+    TCustomShellExplorerTree* FShellExplorerTree = nullptr;
+    QObject* FComboBox = nullptr;
     struct TNodeArea {
         TNamespace* Namespace;
         TColumnManager* ColumnManager;
