@@ -536,6 +536,8 @@ int TCustomShellExplorerTree::EnumerateNodeChildren(PLazyNode node)
     if (!ns)
         return 0;
     const bool topNode = node == HiddenRoot() || node == FirstNodeRaw();
+    // why: no test for a removable drive without a disk: volumes are listed only while mounted,
+    // so such a drive root never shows.
     if (!(Has(toFoldersExpandable) || topNode) || !ns->OkToBrowse())
         return 0;
     if (node->NumChildren > 0)
