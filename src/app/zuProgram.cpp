@@ -16,6 +16,7 @@
 #include "utility/UclFileUtils.h"
 
 #include "imageformats/common/FileFormatList.h"
+#include "ShellBrowsing/Source/common/ShellLibrary.h"
 
 #include <QScreen>
 #include <QTimer>
@@ -29,6 +30,9 @@ int RunZentu(TApplication& app, const std::vector<std::string>& arguments, const
     RaiseOpenFileLimit();
     // The picture formats are known before any window exists and until the last is gone.
     TImgLibFormatsScope imageFormats;
+    // So is the shell browsing library, made in its own order rather than by whichever window
+    // first asks for a part of it.
+    const TShellBrowsingScope shellBrowsing;
     std::unique_ptr<TMainForm> mainForm;
     std::unique_ptr<THTTPModule> httpModule;
     std::unique_ptr<TFTPModule> ftpModule;

@@ -4,6 +4,8 @@
 #include "ShellBrowsing/explorer/ExplorerTestSupport.h"
 #include "ShellBrowsing/operations/OperationsTestSupport.h"
 
+#include "ShellBrowsing/Source/namespace/ShellLocations.h"
+
 #include "TreeView/Source/header/LTColumn.h"
 #include "TreeView/Source/header/LTHeader.h"
 
@@ -55,6 +57,31 @@ TEST_F(ExplorerListview, RefreshingASubfolderKeepsTheLimitWhereTheApplicationSet
     // A root the application sets is the new limit.
     list->SetRootFolderCustomPath(QString::fromStdString(PathOf("one")));
     EXPECT_EQ(list->BrowseLimitRoot()->PathBytes(), PathOf("one"));
+}
+
+TEST_F(ExplorerListview, ALinkedExplorerTreesRootIsTheLimitUntilThatTreeGoes)
+{
+    MakeDir("top/mid/low/deeper");
+    auto tree = std::make_unique<TShellExplorerTree>();
+    WithoutThreads(*tree);
+    tree->SetActive(true);
+    tree->SetRootFolderCustomPath(QString::fromStdString(PathOf("top/mid")));
+    auto list = MakeLimitedList(PathOf("top/mid/low"));
+    list->SetShellExplorerTree(tree.get());
+    ASSERT_EQ(list->ShellExplorerTree(), tree.get());
+    list->setFocus();
+    QTest::keyClick(list.get(), Qt::Key_Backspace);
+    EXPECT_EQ(ShownFolder(*list), PathOf("top/mid")) << "the linked tree's root lets the list up to it";
+    QTest::keyClick(list.get(), Qt::Key_Backspace);
+    EXPECT_EQ(ShownFolder(*list), PathOf("top/mid")) << "and no further";
+
+    // Without the tree the list's own first root is the limit again.
+    tree.reset();
+    EXPECT_EQ(list->ShellExplorerTree(), nullptr);
+    TPIDLHolder mid(PathToPIDL(PathOf("top/mid")));
+    TPIDLHolder deeper(PathToPIDL(PathOf("top/mid/low/deeper")));
+    EXPECT_FALSE(list->BrowseAllowed(mid.Get()));
+    EXPECT_TRUE(list->BrowseAllowed(deeper.Get()));
 }
 
 // Pasting into the selection: without `all` only a single selected item takes the paste.

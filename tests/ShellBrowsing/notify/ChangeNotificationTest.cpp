@@ -10,6 +10,8 @@
 
 #include <QTest>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -346,4 +348,125 @@ TEST_F(TChangeNotification, AControlDestroyedWithABatchInFlightLeaksNothing)
     EXPECT_EQ(notifier.RegisteredCount(), 1);
     notifier.SetQuietTimeForTesting(750);
     // The sanitizer's leak check at the end of the program catches a batch that was not released.
+}
+
+namespace {
+
+// "Home /path" or "Computer /path": under which item an event's first list names its folder.
+std::vector<std::string> EventForms(TShellKitEventList& batch)
+{
+    std::vector<std::string> forms;
+    for (int i = 0; i < batch.Count(); ++i) {
+        PCItemIDList list = batch.Event(i)->PIDL1;
+        const char* top = ItemKind(list) == TItemKind::Home ? "Home " : ItemKind(list) == TItemKind::Computer ? "Computer " : "? ";
+        forms.push_back(top + PIDLToFileSystemPath(list));
+    }
+    std::sort(forms.begin(), forms.end());
+    return forms;
+}
+
+} // namespace
+
+TEST_F(TChangeNotification, ChangesInTheDocumentsFolderAreReportedAgainUnderTheDocumentsItem)
+{
+    const std::string documents = FakeHome() + "/Documents";
+    const std::string sub = documents + "/sub";
+    // The other tests find no documents folder in the home folder.
+    struct TMadeFolder {
+        std::string Path;
+        ~TMadeFolder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(Path, ignored);
+        }
+    } made{std::filesystem::exists(documents) ? sub : documents};
+    std::filesystem::create_directories(sub);
+    MakeDir("elsewhere");
+    struct TFormsControl {
+        std::vector<std::vector<std::string>> Batches;
+        TMessageWindow Window{[this](TMessage& m) {
+            if (m.Msg != VM_SHELLEVENTS)
+                return;
+            auto* batch = reinterpret_cast<TShellKitEventList*>(m.WParam);
+            Batches.push_back(EventForms(*batch));
+            batch->Release();
+        }};
+    } control;
+    TShellChangeNotifier& notifier = ChangeNotifier();
+    ASSERT_TRUE(notifier.TranslateMyDocuments());
+    notifier.SetQuietTimeForTesting(100);
+    ASSERT_TRUE(notifier.RegisterShellChangeNotify(&control.Window));
+    // Both folders are watched under the lists the file system gives them, below Computer.
+    for (const std::string& folder : {sub, PathOf("elsewhere")}) {
+        TPIDLHolder list(VolumePathToPIDL(folder));
+        ASSERT_EQ(ItemKind(list.Get()), TItemKind::Computer);
+        ASSERT_TRUE(notifier.WatchFolder(&control.Window, list.Get()));
+    }
+    ASSERT_TRUE(WaitFor([&] { return notifier.WatchedFolderCount() == 2; }));
+
+    struct TCase {
+        std::string Folder;
+        bool Translate;
+        std::vector<std::string> Expected;
+    };
+    const std::vector<TCase> cases = {
+        {sub, true, {"Computer " + sub, "Home " + sub}},
+        {PathOf("elsewhere"), true, {"Computer " + PathOf("elsewhere")}},
+        {sub, false, {"Computer " + sub}},
+    };
+    int serial = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Folder + (c.Translate ? " translated" : " as is"));
+        notifier.SetTranslateMyDocuments(c.Translate);
+        EXPECT_EQ(notifier.TranslateMyDocuments(), c.Translate);
+        const std::size_t before = control.Batches.size();
+        std::ofstream(c.Folder + "/new" + std::to_string(++serial));
+        ASSERT_TRUE(WaitFor([&] { return control.Batches.size() > before; }));
+        EXPECT_EQ(control.Batches.back(), c.Expected);
+    }
+    notifier.SetTranslateMyDocuments(true);
+    notifier.SetQuietTimeForTesting(750);
+    ASSERT_TRUE(notifier.UnRegisterShellChangeNotify(&control.Window));
+}
+
+TEST_F(TChangeNotification, SettingTheDocumentsSwitchStartsTheSourceUntilTheControlsAreUnregistered)
+{
+    TShellChangeNotifier& notifier = ChangeNotifier();
+    ASSERT_FALSE(notifier.ShellThreadRunning());
+    notifier.SetTranslateMyDocuments(false);
+    EXPECT_TRUE(notifier.ShellThreadRunning());
+    EXPECT_TRUE(notifier.DispatchThreadRunning());
+    EXPECT_FALSE(notifier.TranslateMyDocuments());
+    // A registration takes the running source over; its end stops it.
+    TRecordingControl control;
+    ASSERT_TRUE(notifier.RegisterShellChangeNotify(&control.Window));
+    ASSERT_TRUE(notifier.UnRegisterShellChangeNotify(&control.Window));
+    EXPECT_FALSE(notifier.ShellThreadRunning());
+    EXPECT_FALSE(notifier.DispatchThreadRunning());
+
+    notifier.SetTranslateMyDocuments(true);
+    EXPECT_TRUE(notifier.ShellThreadRunning());
+    notifier.UnRegisterAllControls();
+    EXPECT_FALSE(notifier.ShellThreadRunning()) << "nothing else would stop it before the notifier goes";
+    EXPECT_FALSE(notifier.DispatchThreadRunning());
+    EXPECT_TRUE(notifier.TranslateMyDocuments());
+}
+
+TEST_F(TChangeNotification, TheLockedControlListHoldsOffRegistrationsUntilUnlocked)
+{
+    TShellChangeNotifier& notifier = ChangeNotifier();
+    TRecordingControl first;
+    ASSERT_TRUE(notifier.RegisterShellChangeNotify(&first.Window));
+    const TShellChangeControlList& controls = notifier.LockControlList();
+    ASSERT_EQ(controls.size(), 1u);
+    EXPECT_EQ(controls[0]->Control.data(), &first.Window);
+    EXPECT_TRUE(controls[0]->ShellRegistered);
+
+    std::atomic<int> counted{-1};
+    std::thread other([&] { counted = notifier.RegisteredCount(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(counted.load(), -1) << "another thread waits for the list";
+    notifier.UnlockControlList();
+    other.join();
+    EXPECT_EQ(counted.load(), 1);
 }

@@ -298,3 +298,106 @@ TEST_F(ExplorerViews, ASelectionOfWhichNothingComesBackLeavesNoFocus)
     state.RestoreSelection(*list);
     EXPECT_EQ(list->FocusNode(), RowNamed(*list, "stays.txt"));
 }
+
+TEST_F(ExplorerViews, ACaptureStartsAtTheRootRowAndKeepsItClosedWhenItWasClosed)
+{
+    MakeFolders();
+    auto tree = MakeTree(Dir());
+    PLazyNode root = tree->FirstNodeRaw();
+    ASSERT_TRUE(root->Has(nsOpen));
+    tree->SetNodeExpanded(root, false);
+    TVETPersistent state;
+    ASSERT_TRUE(state.SaveTree(*tree, true, true));
+    ASSERT_EQ(state.LeafNodes().size(), 1u);
+    EXPECT_EQ(ListPath(state.LeafNodes()[0].PIDL.Get()) + "/", Dir() + "/");
+    EXPECT_FALSE(state.LeafNodes()[0].Expanded);
+
+    auto other = MakeTree(PathOf("D"));
+    state.RestoreTree(*other, true, true, true);
+    ASSERT_NE(other->FirstNodeRaw(), nullptr);
+    EXPECT_EQ(other->NodeNamespace(other->FirstNodeRaw())->PathBytes() + "/", Dir() + "/");
+    EXPECT_FALSE(other->FirstNodeRaw()->Has(nsOpen)) << "the root row comes back closed";
+}
+
+TEST_F(ExplorerViews, AnUppermostRowWhoseItemIsGoneIsCapturedAsItsNearestNeighbour)
+{
+    for (int i = 0; i < 60; ++i)
+        MakeFile("F/f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt");
+    auto list = MakeList(PathOf("F"));
+    struct Case {
+        std::vector<std::string> gone;
+        std::string expected;
+    };
+    // An earlier sibling first, else a later one.
+    for (const Case& c : {Case{{"f30.txt"}, "f29.txt"}, Case{{"f00.txt", "f01.txt"}, "f02.txt"}}) {
+        SCOPED_TRACE(c.gone.front());
+        list->SetNodeAtTop(RowNamed(*list, c.gone.front()));
+        ASSERT_EQ(list->NodeAtTop(), RowNamed(*list, c.gone.front()));
+        for (const std::string& name : c.gone)
+            std::filesystem::remove(PathOf("F/" + name));
+        TVETPersistent state;
+        ASSERT_TRUE(state.SaveTree(*list, true, true));
+        EXPECT_EQ(ListPath(state.UppermostPIDL()), PathOf("F/" + c.expected));
+    }
+}
+
+TEST_F(ExplorerViews, AShownGlobalViewGivesEveryRowItMadeItsStoredCheckMark)
+{
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        MakeFile(std::string("F/") + name);
+    MakeDir("G");
+    const auto checkedList = [&](const std::string& folder) {
+        auto list = MakeList(folder);
+        list->TreeOptions().SetMiscOptions(list->TreeOptions().MiscOptions() + toCheckSupport);
+        return list;
+    };
+    auto list = checkedList(PathOf("F"));
+    list->SetNodeCheckMark(RowNamed(*list, "b.txt"), csCheckedNormal);
+    list->SetNodeCheckMark(RowNamed(*list, "c.txt"), csCheckedNormal);
+    TGlobalViewManager global;
+    global.StoreView(QStringLiteral("checked"), *list);
+
+    auto fresh = checkedList(PathOf("G"));
+    global.ShowView(QStringLiteral("checked"), *fresh);
+    ASSERT_EQ(ShownFolder(*fresh), PathOf("F"));
+    // Read without painting or walking to them: only the view's showing initialised the rows.
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+        PLazyNode row = RowNamed(*fresh, name);
+        ASSERT_NE(row, nullptr) << name;
+        EXPECT_TRUE(row->Has(nsReady)) << name;
+        EXPECT_EQ(fresh->GetNodeCheckMark(row), name[0] == 'a' ? csUncheckedNormal : csCheckedNormal) << name;
+    }
+}
+
+TEST_F(ExplorerViews, ACaptureInitialisesEveryRowTheListHolds)
+{
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        MakeFile(std::string("F/") + name);
+    auto list = MakeList(PathOf("F"));
+    const auto unready = [&] {
+        int count = 0;
+        for (PLazyNode node = list->FirstNodeRaw(); node; node = list->NextNodeRaw(node))
+            count += node->Has(nsReady) ? 0 : 1;
+        return count;
+    };
+    ASSERT_GT(unready(), 0) << "a list initialises its rows as it shows them";
+    TVETPersistent state;
+    ASSERT_TRUE(state.SaveTree(*list, true, true));
+    EXPECT_EQ(unready(), 0);
+}
+
+TEST_F(ExplorerViews, AViewOfATreeWhoseRootIsGoneIsNotAdded)
+{
+    MakeDir("D/sub");
+    auto tree = MakeTree(PathOf("D"));
+    std::filesystem::remove_all(PathOf("D"));
+    int invalid = 0;
+    tree->OnInvalidRootNamespace = [&](TCustomShellExplorerTree*) { ++invalid; };
+    TViewManager views;
+    views.StoreView(QStringLiteral("gone"), *tree);
+    TGlobalViewManager global;
+    global.StoreView(QStringLiteral("gone"), *tree);
+    EXPECT_EQ(views.Views.Count(), 0);
+    EXPECT_EQ(global.Views.Count(), 0);
+    EXPECT_EQ(invalid, 2) << "each refused capture reports the lost root";
+}

@@ -143,3 +143,13 @@ TEST_F(ProgramProcess, SigtermEndsTheProgramAsACloseAndLeavesNoTemporaryFolder)
     EXPECT_NE(ReadWholeFile(Dir.File("config/Zentu Systems/Zentu/Zentupad.dat")).find("0=" + Dir.File("work/a.php")),
               std::string::npos);
 }
+
+TEST_F(ProgramProcess, TheShellBrowsingLibraryIsStartedForTheRunAndStoppedAtItsEnd)
+{
+    Launch(Log, {"a.php"});
+    ASSERT_TRUE(WaitForLine("tabs a.php"));
+    Dir.Write("first.log.quit", "");
+    EXPECT_EQ(ExitCode(*Processes.front()), 0);
+    EXPECT_EQ(ReadLines(Log + ".shell"), (std::vector<std::string>{"running 1", "after 0"}))
+        << "the program starts the library itself rather than leaving it to the first window that asks, and stops it after the windows";
+}

@@ -3,13 +3,15 @@
 // Usage: ide_program_probe CHANNEL LOG PROGRAM_FOLDER [ARGUMENTS...]
 // LOG receives "ready" once the message loop runs, then "tabs A|B|..." whenever the tab texts
 // change, and "box TEXT" for every message box (answered with Cancel). Creating the file
-// LOG.quit closes the main window as the user would.
+// LOG.quit closes the main window as the user would. LOG.shell receives whether the shell
+// browsing library was started, when the loop runs ("running 1") and after the run ("after 0").
 
 #include "app/zuMainForm.h"
 #include "app/zuProgram.h"
 
 #include "Platform/core/Application.h"
 #include "Platform/files/FileNames.h"
+#include "ShellBrowsing/Source/common/ShellLibrary.h"
 
 #include <QTimer>
 
@@ -39,7 +41,14 @@ int main(int argc, char** argv)
     TZentuOptions options;
     options.Entry.ChannelPath = argv[1];
     options.ProgramFolder = argv[3];
+    const auto logShell = [&](const char* when) {
+        if (std::FILE* f = std::fopen((logFile + ".shell").c_str(), "ab")) {
+            std::fprintf(f, "%s %d\n", when, ShellBrowsingStarted() ? 1 : 0);
+            std::fclose(f);
+        }
+    };
     options.OnStarted = [&] {
+        logShell("running");
         log("ready");
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (!MainForm)
@@ -60,5 +69,7 @@ int main(int argc, char** argv)
     };
     std::vector<std::string> arguments = ProgramArguments(argc, argv);
     arguments.erase(arguments.begin(), arguments.begin() + 3);
-    return RunZentu(app, arguments, options);
+    const int exitCode = RunZentu(app, arguments, options);
+    logShell("after");
+    return exitCode;
 }

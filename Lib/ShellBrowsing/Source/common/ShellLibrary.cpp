@@ -12,6 +12,7 @@
 namespace {
 
 std::atomic<bool> AtExitArranged{false};
+std::atomic<bool> Started{false};
 
 void StopAtApplicationEnd()
 {
@@ -24,19 +25,29 @@ void StopAtApplicationEnd()
 void StartShellBrowsing()
 {
     StopShellBrowsingAtExit();
+    // The library's order: identifier lists, the special namespaces, the system image lists,
+    // change notification. Texts and platform tests are constants; the auto-complete and the
+    // worker threads keep nothing shared.
     PIDLMgr();
     KnownNamespaces();
     SmallSysImages();
     LargeSysImages();
     ShellNotifyManager();
+    Started = true;
 }
 
 void StopShellBrowsing()
 {
+    Started = false;
     FreeChangeNotifier();
     FreeShellNotifyManager();
     FreeSysImageLists();
     FreeKnownNamespaces();
+}
+
+bool ShellBrowsingStarted()
+{
+    return Started;
 }
 
 void StopShellBrowsingAtExit()

@@ -12,3 +12,16 @@ void StopShellBrowsing();
 // Arranges StopShellBrowsing for the end of the application object (called by the makers of
 // shared objects; once is enough).
 void StopShellBrowsingAtExit();
+// Whether StartShellBrowsing ran since the last StopShellBrowsing; objects made by their first
+// use alone do not count.
+bool ShellBrowsingStarted();
+
+// The library for the program's run: started when made, stopped when it ends, after the
+// windows that use the library are gone.
+class TShellBrowsingScope {
+public:
+    TShellBrowsingScope() { StartShellBrowsing(); }
+    ~TShellBrowsingScope() { StopShellBrowsing(); }
+    TShellBrowsingScope(const TShellBrowsingScope&) = delete;
+    TShellBrowsingScope& operator=(const TShellBrowsingScope&) = delete;
+};

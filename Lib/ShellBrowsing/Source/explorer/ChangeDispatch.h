@@ -43,3 +43,22 @@ private:
 };
 
 TVETChangeDispatch& VETChangeDispatch();
+
+// Makes `client` follow `value` instead of what `field` names (nil: nothing); the link clears
+// `field` when it is removed because the server goes.
+template <class TClient, class TServer>
+void RelinkChangeClient(TClient* client, TServer*& field, TServer* value)
+{
+    if (value == field)
+        return;
+    if (field)
+        VETChangeDispatch().UnRegisterChangeLink(field, client, TLinkMatch::Both);
+    field = value;
+    if (value)
+        VETChangeDispatch().RegisterChangeLink(
+            value, client, [client](QObject* server, PCItemIDList list) { client->ChangeLinkDispatch(server, list); },
+            [client, &field](TVETChangeLink& link) {
+                if (link.Client == client && link.Server == field)
+                    field = nullptr;
+            });
+}

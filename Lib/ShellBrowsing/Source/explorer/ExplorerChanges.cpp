@@ -278,23 +278,29 @@ void TCustomShellExplorerTree::DeleteNodeKeepFocus(PLazyNode node)
     RemoveNode(node);
 }
 
-void TCustomShellExplorerTree::SelectNeighbourNode(PLazyNode node)
+PLazyNode TCustomShellExplorerTree::BrowsableNeighbourOf(PLazyNode node)
 {
+    if (!node)
+        return nullptr;
     const auto browsable = [this](PLazyNode candidate) {
         TNamespace* ns = NodeNamespace(candidate);
         return ns && ns->OkToBrowse();
     };
-    PLazyNode neighbour = nullptr;
-    for (PLazyNode before = node->PrevLink; before && !neighbour; before = before->PrevLink)
+    for (PLazyNode before = node->PrevLink; before; before = before->PrevLink)
         if (browsable(before))
-            neighbour = before;
-    for (PLazyNode after = node->NextLink; after && !neighbour; after = after->NextLink)
+            return before;
+    for (PLazyNode after = node->NextLink; after; after = after->NextLink)
         if (browsable(after))
-            neighbour = after;
-    for (PLazyNode up = node->ParentLink; up && up != HiddenRoot() && !neighbour; up = up->ParentLink)
+            return after;
+    for (PLazyNode up = node->ParentLink; up && up != HiddenRoot(); up = up->ParentLink)
         if (browsable(up))
-            neighbour = up;
-    if (neighbour) {
+            return up;
+    return nullptr;
+}
+
+void TCustomShellExplorerTree::SelectNeighbourNode(PLazyNode node)
+{
+    if (PLazyNode neighbour = BrowsableNeighbourOf(node)) {
         DeselectAll();
         SetNodeSelected(neighbour, true);
         AssignFocusedNode(neighbour);

@@ -14,11 +14,28 @@
 
 namespace {
 
+bool Browsable(TCustomShellExplorerTree& tree, PLazyNode node)
+{
+    TNamespace* ns = node ? tree.NodeNamespace(node) : nullptr;
+    return ns && ns->OkToBrowse();
+}
+
 PItemIDList CopyOf(TCustomShellExplorerTree& tree, PLazyNode node)
 {
-    TNamespace* ns = tree.NodeNamespace(node);
-    return ns && ns->OkToBrowse() ? PIDLMgr().CopyPIDL(ns->AbsolutePIDL()) : nullptr;
+    return Browsable(tree, node) ? PIDLMgr().CopyPIDL(tree.NodeNamespace(node)->AbsolutePIDL()) : nullptr;
 }
+
+// Clears the saving flag however the capture ends.
+class TSavingScope {
+public:
+    explicit TSavingScope(bool& flag) : FFlag(flag) {}
+    ~TSavingScope() { FFlag = false; }
+    TSavingScope(const TSavingScope&) = delete;
+    TSavingScope& operator=(const TSavingScope&) = delete;
+
+private:
+    bool& FFlag;
+};
 
 // The bytes of a list's items (without the terminator), as a key.
 std::string_view IDBytes(PCItemIDList list)
@@ -120,38 +137,46 @@ void TVETPersistent::CaptureLeaves(TCustomShellExplorerTree& tree, PLazyNode sta
             if (PItemIDList list = CopyOf(tree, node))
                 FLeafNodes.push_back({true, TPIDLHolder(list)});
     }
-    if (FLeafNodes.empty() && start != tree.HiddenRoot())
+    if (FLeafNodes.empty())
         if (PItemIDList list = CopyOf(tree, start))
             FLeafNodes.push_back({start->Has(nsOpen), TPIDLHolder(list)});
 }
 
-void TVETPersistent::SaveTree(TCustomShellExplorerTree& tree, bool saveSelection, bool saveFocus)
+bool TVETPersistent::SaveTree(TCustomShellExplorerTree& tree, bool saveSelection, bool saveFocus)
 {
     if (!tree.ValidateRootNamespace())
-        return;
+        return false;
+    tree.InitializeMadeNodes();
     FSaving = true;
+    const TSavingScope saving(FSaving);
     FFocus.Reset();
     FUppermost.Reset();
     FRootPIDL.Reset();
     FUppermostOffset = 0;
     if (PLazyNode top = tree.NodeAtTop()) {
-        FUppermost.Reset(CopyOf(tree, top));
+        // A row whose item is gone cannot be found again; its nearest neighbour stands in.
+        PLazyNode shown = Browsable(tree, top) ? top : tree.BrowsableNeighbourOf(top);
+        if (shown)
+            FUppermost.Reset(CopyOf(tree, shown));
         FUppermostOffset = static_cast<int>(tree.OffsetY());
     }
-    if (saveFocus && tree.FocusNode())
+    if (saveFocus && Browsable(tree, tree.FocusNode()))
         FFocus.Reset(CopyOf(tree, tree.FocusNode()));
-    SaveSubtree(tree, tree.HiddenRoot(), saveSelection);
+    PLazyNode start = tree.Has(toHideRootFolder) ? tree.HiddenRoot() : tree.FirstNodeRaw();
+    SaveSubtree(tree, start, saveSelection);
     if (tree.RootFolder() == TRootFolder::rfCustomPIDL && tree.RootNamespace())
         FRootPIDL.Reset(PIDLMgr().CopyPIDL(tree.RootNamespace()->AbsolutePIDL()));
     FRootFolder = tree.RootFolder();
     FRootFolderCustomPath = tree.RootFolderCustomPath();
-    FSaving = false;
+    return true;
 }
 
 void TVETPersistent::SaveSubtree(TCustomShellExplorerTree& tree, PLazyNode start, bool saveSelection)
 {
     if (!start)
         return;
+    if (!FSaving)
+        tree.InitializeMadeNodes(start);
     if (saveSelection)
         CaptureSelection(tree);
     CaptureLeaves(tree, start);

@@ -31,7 +31,8 @@ public:
 
     // Forgets the captured state and the node storage.
     virtual void Clear();
-    void SaveTree(TCustomShellExplorerTree& tree, bool saveSelection, bool saveFocus);
+    // False, with nothing captured, when the tree's root is gone (the tree reports it).
+    bool SaveTree(TCustomShellExplorerTree& tree, bool saveSelection, bool saveFocus);
     void SaveSubtree(TCustomShellExplorerTree& tree, PLazyNode start, bool saveSelection);
     void RestoreTree(TCustomShellExplorerTree& tree, bool restoreSelection, bool restoreUppermost,
                      bool restoreFocus);

@@ -7,32 +7,10 @@
 
 #include "Platform/controls/Keys.h"
 
-namespace {
-
-// Links `client` to follow `server` (nil: no partner any more).
-template <class TClient, class TServer>
-void Relink(TClient* client, TServer*& field, TServer* value)
-{
-    if (value == field)
-        return;
-    if (field)
-        VETChangeDispatch().UnRegisterChangeLink(field, client, TLinkMatch::Both);
-    field = value;
-    if (value)
-        VETChangeDispatch().RegisterChangeLink(
-            value, client, [client](QObject* server, PCItemIDList list) { client->ChangeLinkDispatch(server, list); },
-            [client, &field](TVETChangeLink& link) {
-                if (link.Client == client && link.Server == field)
-                    field = nullptr;
-            });
-}
-
-} // namespace
-
 // ---- tree view
 
 TShellExplorerTreeview::TShellExplorerTreeview(TComponent* AOwner, QWidget* parent)
-    : TCustomShellExplorerTree(AOwner, parent)
+    : TShellExplorerViews(AOwner, parent)
 {
     AssignDefaultOptions();
     ApplyRegistrations();
@@ -61,18 +39,13 @@ void TShellExplorerTreeview::AssignDefaultOptions()
 
 void TShellExplorerTreeview::SetShellExplorerListview(TShellExplorerListview* value)
 {
-    Relink(this, FListview, value);
-}
-
-void TShellExplorerTreeview::SetExplorerComboBox(QObject* value)
-{
-    Relink(this, FComboBox, value);
+    RelinkChangeClient(this, FListview, value);
 }
 
 // ---- list view
 
 TShellExplorerListview::TShellExplorerListview(TComponent* AOwner, QWidget* parent)
-    : TCustomShellExplorerTree(AOwner, parent)
+    : TShellExplorerViews(AOwner, parent)
 {
     AssignDefaultOptions();
     ApplyRegistrations();
@@ -106,14 +79,9 @@ void TShellExplorerListview::AssignDefaultOptions()
     SetColumnDetails(TColumnDetailType::cdShellColumns);
 }
 
-void TShellExplorerListview::SetExplorerComboBox(QObject* value)
-{
-    Relink(this, FComboBox, value);
-}
-
 void TShellExplorerListview::SetShellExplorerTreeview(TShellExplorerTreeview* value)
 {
-    Relink(this, FTreeview, value);
+    RelinkChangeClient(this, FTreeview, value);
 }
 
 void TShellExplorerListview::SetBrowseLimitRoot()
@@ -130,7 +98,9 @@ bool TShellExplorerListview::BrowseAllowed(PCItemIDList list)
 {
     if (!Has(toListviewLimitBrowseToRoot) || !FBrowseLimitRoot)
         return true;
-    TNamespace* limit = FTreeview ? FTreeview->RootNamespace() : FBrowseLimitRoot.get();
+    TNamespace* limit = FTreeview               ? FTreeview->RootNamespace()
+                        : ShellExplorerTree() ? ShellExplorerTree()->RootNamespace()
+                                              : FBrowseLimitRoot.get();
     if (!limit)
         return true;
     return ILIsEqual(limit->AbsolutePIDL(), list) || ILIsParent(limit->AbsolutePIDL(), list, false);

@@ -8,36 +8,42 @@
 
 class TShellExplorerListview;
 
-class TShellExplorerTreeview : public TCustomShellExplorerTree {
+// An explorer tree of its own, following another through the core's link.
+class TShellExplorerTree : public TCustomShellExplorerTree {
+public:
+    using TCustomShellExplorerTree::TCustomShellExplorerTree;
+};
+
+// The common parent of the pair.
+class TShellExplorerViews : public TCustomShellExplorerTree {
+public:
+    using TCustomShellExplorerTree::TCustomShellExplorerTree;
+};
+
+class TShellExplorerTreeview : public TShellExplorerViews {
 public:
     explicit TShellExplorerTreeview(TComponent* AOwner = nullptr, QWidget* parent = nullptr);
     ~TShellExplorerTreeview() override;
 
     TShellExplorerListview* ShellExplorerListview() const { return FListview; }
     void SetShellExplorerListview(TShellExplorerListview* value);
-    // The path combo box this view follows (nil: none).
-    QObject* ExplorerComboBox() const { return FComboBox; }
-    void SetExplorerComboBox(QObject* value);
 
 protected:
     void AssignDefaultOptions() override;
 
 private:
     TShellExplorerListview* FListview = nullptr;
-    QObject* FComboBox = nullptr;
 };
 
-class TShellExplorerListview : public TCustomShellExplorerTree {
+class TShellExplorerListview : public TShellExplorerViews {
 public:
     explicit TShellExplorerListview(TComponent* AOwner = nullptr, QWidget* parent = nullptr);
     ~TShellExplorerListview() override;
 
     TShellExplorerTreeview* ShellExplorerTreeview() const { return FTreeview; }
     void SetShellExplorerTreeview(TShellExplorerTreeview* value);
-    // The path combo box this view follows (nil: none).
-    QObject* ExplorerComboBox() const { return FComboBox; }
-    void SetExplorerComboBox(QObject* value);
-    // The root that the list may not browse above (with toListviewLimitBrowseToRoot).
+    // The root that the list may not browse above (with toListviewLimitBrowseToRoot): the linked
+    // tree view's root, else the linked explorer tree's, else the list's first root.
     TNamespace* BrowseLimitRoot() const { return FBrowseLimitRoot.get(); }
     void SetBrowseLimitRoot();
 
@@ -63,7 +69,6 @@ protected:
 
 private:
     TShellExplorerTreeview* FTreeview = nullptr;
-    QObject* FComboBox = nullptr;
     std::unique_ptr<TNamespace> FBrowseLimitRoot;
     // Set while the list browses: the root it then shows is no new limit.
     bool FBrowsingRoot = false;

@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -534,6 +536,8 @@ int TCustomShellExplorerTree::EnumerateNodeChildren(PLazyNode node)
     if (!ns)
         return 0;
     const bool topNode = node == HiddenRoot() || node == FirstNodeRaw();
+    // why: no test for a removable drive without a disk: volumes are listed only while mounted,
+    // so such a drive root never shows.
     if (!(Has(toFoldersExpandable) || topNode) || !ns->OkToBrowse())
         return 0;
     if (node->NumChildren > 0)
@@ -969,6 +973,33 @@ bool TCustomShellExplorerTree::RefreshNode(PLazyNode node)
     if (node != HiddenRoot())
         RepaintNode(node);
     return true;
+}
+
+void TCustomShellExplorerTree::SetShellExplorerTree(TCustomShellExplorerTree* value)
+{
+    RelinkChangeClient(this, FShellExplorerTree, value);
+}
+
+void TCustomShellExplorerTree::SetExplorerComboBox(QObject* value)
+{
+    RelinkChangeClient(this, FComboBox, value);
+}
+
+void TCustomShellExplorerTree::InitializeMadeNodes(PLazyNode start)
+{
+    std::vector<std::pair<PLazyNode, bool>> pending{{start ? start : HiddenRoot(), false}};
+    while (!pending.empty()) {
+        const auto [node, childrenDone] = pending.back();
+        pending.pop_back();
+        if (childrenDone) {
+            if (node != HiddenRoot() && !node->Has(nsReady))
+                EnsureNodeReady(node, false);
+            continue;
+        }
+        pending.emplace_back(node, true);
+        for (PLazyNode child = node->ChildHead; child; child = child->NextLink)
+            pending.emplace_back(child, false);
+    }
 }
 
 bool TCustomShellExplorerTree::RefreshKeepingState(bool restoreUppermost)

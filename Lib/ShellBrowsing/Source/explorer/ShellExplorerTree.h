@@ -185,6 +185,12 @@ public:
     // ---- selection
     TNamespaceArray SelectedNamespaces();
     TPIDLArray SelectedRelativePIDLs();
+    // The nearest node, other than `node`, whose item is still there: an earlier sibling, else a
+    // later one, else an ancestor below the hidden root; nil when there is none.
+    PLazyNode BrowsableNeighbourOf(PLazyNode node);
+    // Initialises the nodes below `start` (the whole tree for nil) that were made but not yet
+    // initialised, children before their parent. Nothing is enumerated.
+    void InitializeMadeNodes(PLazyNode start = nullptr);
 
     // ---- columns (ExplorerColumns.cpp)
     TColumnDetailType ColumnDetails() const { return FColumnDetails; }
@@ -235,6 +241,12 @@ public:
     void SetFollowing(bool value) { FFollowing = value; }
     // Follows a control that shows `list` now.
     virtual void ChangeLinkDispatch(QObject* server, PCItemIDList list);
+    // Another explorer tree this one follows (nil: none); its going clears the link.
+    TCustomShellExplorerTree* ShellExplorerTree() const { return FShellExplorerTree; }
+    void SetShellExplorerTree(TCustomShellExplorerTree* value);
+    // The path combo box this tree follows (nil: none).
+    QObject* ExplorerComboBox() const { return FComboBox; }
+    void SetExplorerComboBox(QObject* value);
 
     // ---- change events
     bool IsReadyForShellEvents() override;
@@ -435,6 +447,8 @@ protected:
     PLazyNode TopNodeOfView() { return RootNode(); }
 
 private:
+    TCustomShellExplorerTree* FShellExplorerTree = nullptr;
+    QObject* FComboBox = nullptr;
     struct TNodeArea {
         TNamespace* Namespace;
         TColumnManager* ColumnManager;

@@ -278,6 +278,14 @@ PItemIDList PathToPIDLLexical(const std::string& path)
         return MakeItem(TItemKind::Home);
     if (Inside(normal, home))
         return AppendSegments(MakeItem(TItemKind::Home), normal.substr(home.size() + 1));
+    return VolumePathToPIDL(normal);
+}
+
+PItemIDList VolumePathToPIDL(const std::string& path)
+{
+    const std::string normal = NormalizePath(path);
+    if (normal.empty())
+        return nullptr;
     std::string mount = "/";
     for (const TVolume& v : UserVolumes())
         if ((normal == v.MountPoint || Inside(normal, v.MountPoint)) && v.MountPoint.size() > mount.size())

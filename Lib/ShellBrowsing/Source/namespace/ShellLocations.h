@@ -57,6 +57,9 @@ inline PItemIDList PathToPIDL(const QString& path)
 {
     return PathToPIDL(path.toStdString());
 }
+// The list of a path from "Computer" and the volume that holds it, also inside the home folder
+// (the path as the file system names it); nil for a path that is not absolute. Not checked on disk.
+PItemIDList VolumePathToPIDL(const std::string& path);
 // The file-system path of an absolute list ("" for Computer, the trash and their lists that
 // have none); the desktop gives the physical desktop folder, else the home folder.
 std::string PIDLToFileSystemPath(PCItemIDList absolute);

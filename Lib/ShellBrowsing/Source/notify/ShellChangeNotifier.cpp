@@ -145,6 +145,7 @@ void TShellChangeNotifier::StartThreads()
         FDispatchThread->Start();
     }
     FShellThread = std::make_unique<TShellSourceThread>(*FDispatchThread);
+    FShellThread->SetTranslateMyDocuments(FTranslateMyDocuments);
     FShellThread->Start();
     FDispatchThread->AddRef();
 }
@@ -185,6 +186,9 @@ void TShellChangeNotifier::UnRegisterAllControls()
     }
     for (QObject* control : controls)
         UnRegisterChangeNotify(control);
+    // A source started by a setting alone has no registration whose end would stop it.
+    const std::lock_guard guard(FLock);
+    StopUnusedThreads();
 }
 
 int TShellChangeNotifier::RegisteredCount()
@@ -328,6 +332,31 @@ void TShellChangeNotifier::SetFilterEvents(bool value)
     FFilterEvents = value;
     if (FDispatchThread)
         FDispatchThread->SetFilterEvents(value);
+}
+
+bool TShellChangeNotifier::TranslateMyDocuments()
+{
+    const std::lock_guard guard(FLock);
+    return FTranslateMyDocuments;
+}
+
+void TShellChangeNotifier::SetTranslateMyDocuments(bool value)
+{
+    const std::lock_guard guard(FLock);
+    FTranslateMyDocuments = value;
+    StartThreads();
+    FShellThread->SetTranslateMyDocuments(value);
+}
+
+const TShellChangeControlList& TShellChangeNotifier::LockControlList()
+{
+    FLock.lock();
+    return FControls;
+}
+
+void TShellChangeNotifier::UnlockControlList()
+{
+    FLock.unlock();
 }
 
 void TShellChangeNotifier::SetQuietTimeForTesting(int milliseconds)

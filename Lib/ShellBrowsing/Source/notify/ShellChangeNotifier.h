@@ -42,6 +42,8 @@ struct TShellChangeControl {
     std::vector<PItemIDList> WatchFolders; // owned
 };
 
+using TShellChangeControlList = std::vector<std::unique_ptr<TShellChangeControl>>;
+
 class TShellChangeNotifier {
 public:
     TShellChangeNotifier();
@@ -69,6 +71,14 @@ public:
 
     bool FilterEvents();
     void SetFilterEvents(bool value);
+    // Whether the shell source reports a change inside the documents folder, seen under the
+    // path the file system gives that folder, once more under the documents item (on from
+    // creation). Setting it starts the source.
+    bool TranslateMyDocuments();
+    void SetTranslateMyDocuments(bool value);
+    // Locks the registered controls and returns them; every call needs its UnlockControlList.
+    const TShellChangeControlList& LockControlList();
+    void UnlockControlList();
     // Removes every event whose first list equals or lies inside the first list of another
     // event of the list (frees it), keeping the first of equal events.
     static void StripDuplicateEvents(std::vector<TShellKitEvent*>& events);
@@ -89,12 +99,13 @@ private:
     void TakeBackPosted(QObject* receiver);
 
     std::recursive_mutex FLock; // the control list's lock
-    std::vector<std::unique_ptr<TShellChangeControl>> FControls;
+    TShellChangeControlList FControls;
     std::unique_ptr<TShellChangeDispatchThread> FDispatchThread;
     std::unique_ptr<TShellSourceThread> FShellThread;
     std::unique_ptr<TMessageWindow> FWindow;
     std::uint32_t FSerial = 0;
     bool FFilterEvents = true;
+    bool FTranslateMyDocuments = true;
     int FQuietTime = 750;
 };
 

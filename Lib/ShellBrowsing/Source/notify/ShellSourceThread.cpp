@@ -103,6 +103,14 @@ void TShellSourceThread::Execute()
 {
     if (FInotify < 0 || FWakeFd < 0)
         return;
+    if (const std::string documents = DocumentsPath(); !documents.empty()) {
+        FPhysicalDocuments.Reset(VolumePathToPIDL(documents));
+        FVirtualDocuments.Reset(MyDocumentsPIDL());
+        if (!FPhysicalDocuments || !FVirtualDocuments || ILIsEqual(FPhysicalDocuments.Get(), FVirtualDocuments.Get())) {
+            FPhysicalDocuments.Reset();
+            FVirtualDocuments.Reset();
+        }
+    }
     while (!Terminated()) {
         pollfd fds[3] = {{FWakeFd, POLLIN, 0}, {FInotify, POLLIN, 0}, {FMounts, POLLPRI, 0}};
         const int count = FMounts >= 0 ? 3 : 2;
@@ -124,7 +132,7 @@ void TShellSourceThread::Execute()
                     manual.swap(FManual);
                 }
                 for (const TManualChange& change : manual)
-                    Announce(change.Kind, change.List1.Get(), change.List2.Get());
+                    FDispatch.AddEvent(change.Kind, change.List1.Get(), change.List2.Get());
             }
             if (fds[1].revents & POLLIN)
                 ReadInotify();
@@ -166,6 +174,24 @@ void TShellSourceThread::ApplyWatches()
 void TShellSourceThread::Announce(TShellKitEventKind kind, PCItemIDList list1, PCItemIDList list2)
 {
     FDispatch.AddEvent(kind, list1, list2);
+    if (!FTranslateMyDocuments || !FPhysicalDocuments)
+        return;
+    const TPIDLHolder moved1(UnderDocumentsItem(list1));
+    const TPIDLHolder moved2(UnderDocumentsItem(list2));
+    if (moved1 || moved2)
+        FDispatch.AddEvent(kind, moved1 ? moved1.Get() : list1, moved2 ? moved2.Get() : list2);
+}
+
+PItemIDList TShellSourceThread::UnderDocumentsItem(PCItemIDList list) const
+{
+    const TPIDLManager& m = PIDLMgr();
+    PCItemIDList physical = FPhysicalDocuments.Get();
+    if (!list || !(ILIsEqual(physical, list) || ILIsParent(physical, list, false)))
+        return nullptr;
+    PCItemIDList rest = list;
+    for (int i = m.IDCount(physical); i > 0; --i)
+        rest = m.NextID(rest);
+    return m.AppendPIDL(FVirtualDocuments.Get(), rest);
 }
 
 void TShellSourceThread::AnnounceChild(TShellKitEventKind kind, const TWatch& watch, const std::string& name)

@@ -15,7 +15,9 @@
 #include "ShellBrowsing/Source/notify/ShellEvents.h"
 #include "ShellBrowsing/Source/threads/ShellThread.h"
 
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <set>
 #include <string>
@@ -45,6 +47,10 @@ public:
     void PostManualChange(TShellKitEventKind kind, PCItemIDList list1, PCItemIDList list2);
     // The number of folders inotify watches now (for tests and figures).
     int WatchCount();
+    // Whether changes inside the documents folder, reported under the path the file system
+    // gives it, are reported once more under the documents item (on from creation).
+    bool TranslateMyDocuments() const { return FTranslateMyDocuments; }
+    void SetTranslateMyDocuments(bool value) { FTranslateMyDocuments = value; }
 
     void Terminate() override;
 
@@ -66,6 +72,9 @@ private:
     void ReadInotify();
     void HandleMountChange();
     void Announce(TShellKitEventKind kind, PCItemIDList list1, PCItemIDList list2);
+    // A copy of the list moved under the documents item when it lies in (or is) the documents
+    // folder's file-system list; nil otherwise.
+    PItemIDList UnderDocumentsItem(PCItemIDList list) const;
     void AnnounceChild(TShellKitEventKind kind, const TWatch& watch, const std::string& name);
 
     TShellChangeDispatchThread& FDispatch;
@@ -80,4 +89,9 @@ private:
     std::map<int, TWatch> FByDescriptor;
     std::set<std::string> FVolumes;
     std::atomic<int> FWatchCount{0};
+    std::atomic<bool> FTranslateMyDocuments{true};
+    // The documents folder by its file-system list and as the documents item; both nil when
+    // they are the same list or there is no documents folder (this thread only).
+    TPIDLHolder FPhysicalDocuments;
+    TPIDLHolder FVirtualDocuments;
 };

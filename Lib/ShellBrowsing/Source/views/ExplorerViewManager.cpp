@@ -6,6 +6,7 @@
 
 #include "TreeView/Source/stream/LTStreamIO.h"
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -117,17 +118,6 @@ void TViewManager::Clear()
     Views.Clear();
 }
 
-TView& TViewManager::ViewFor(const QString& name)
-{
-    if (TView* view = FindView(name))
-        return *view;
-    auto view = std::make_unique<TView>();
-    view->ViewName = name;
-    TView& made = *view;
-    Views.AddView(std::move(view));
-    return made;
-}
-
 void TViewManager::ShowView(const QString& name, TCustomShellExplorerTree& tree)
 {
     TTreeWait wait(tree);
@@ -137,7 +127,16 @@ void TViewManager::ShowView(const QString& name, TCustomShellExplorerTree& tree)
 
 void TViewManager::StoreView(const QString& name, TCustomShellExplorerTree& tree)
 {
-    ViewFor(name).SaveTree(tree, true, true);
+    if (TView* view = FindView(name)) {
+        view->SaveTree(tree, true, true);
+        return;
+    }
+    auto view = std::make_unique<TView>();
+    view->ViewName = name;
+    // why: a tree whose root is gone is not captured, and an empty view would browse to the
+    // desktop when shown.
+    if (view->SaveTree(tree, true, true))
+        Views.AddView(std::move(view));
 }
 
 // ---- TGlobalViewManager
@@ -161,14 +160,24 @@ void TGlobalViewManager::ShowView(const QString& name, TCustomShellExplorerTree&
     // The view's check marks and column layouts replace the tree's before its nodes come back.
     tree.ViewState().NodeStorage().Assign(view->NodeStorage());
     view->RestoreTree(tree, true, false, true);
+    // Rows the restore made but did not show take their stored check marks now.
+    tree.InitializeMadeNodes();
 }
 
 void TGlobalViewManager::StoreView(const QString& name, TCustomShellExplorerTree& tree)
 {
-    TView& view = ViewFor(name);
+    TView* found = FindView(name);
+    std::unique_ptr<TView> made;
+    if (!found) {
+        made = std::make_unique<TView>();
+        made->ViewName = name;
+    }
+    TView& view = found ? *found : *made;
     view.Clear();
-    view.SaveTree(tree, true, true);
+    const bool captured = view.SaveTree(tree, true, true);
     view.NodeStorage().Assign(tree.ViewState().NodeStorage());
+    if (made && captured)
+        Views.AddView(std::move(made));
 }
 
 TGlobalViewManager& GlobalViewManager()

@@ -47,11 +47,9 @@ public:
     virtual void Clear();
     // Restores the view's folders, selection and focus into the tree; an unknown name does nothing.
     virtual void ShowView(const QString& name, TCustomShellExplorerTree& tree);
-    // Captures the tree under the name, replacing a view of that name.
+    // Captures the tree under the name, replacing a view of that name in place; a new view
+    // joins the list only once the tree was captured.
     virtual void StoreView(const QString& name, TCustomShellExplorerTree& tree);
-
-protected:
-    TView& ViewFor(const QString& name);
 };
 
 class TGlobalViewManager : public TViewManager {
