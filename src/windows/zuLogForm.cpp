@@ -139,6 +139,7 @@ void TLogForm::CreateContents()
     LogListBox->SetName("LogListBox");
     // why: with rows of one height the list never measures every row's text to lay them out.
     LogListBox->setUniformItemSizes(true);
+    LogListBox->SetItemHeight(13);
     SetAlign(*LogListBox, TAlign::alClient);
     LogListBox->installEventFilter(new TCopyKeyFilter(LogListBox, [this] { CopySelection(); })); // owned by the list
 }

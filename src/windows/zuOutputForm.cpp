@@ -4,6 +4,7 @@
 #include "ExLib/run/lists/ExTextListBox.h"
 
 #include "Platform/controls/AlignLayout.h"
+#include "Platform/graphics/Graphics.h"
 
 #include <QMouseEvent>
 
@@ -40,6 +41,11 @@ void TOutputForm::CreateContents()
 {
     OutputEdit = new TExTextListBox(this, this); // owned by the form
     OutputEdit->SetName("OutputEdit");
+    TFont font;
+    font.SetName("Courier");
+    font.SetHeight(-13);
+    OutputEdit->setFont(font.ToQFont());
+    OutputEdit->SetItemHeight(13);
     SetAlign(*OutputEdit, TAlign::alClient);
     OutputEdit->OnDblClick = [this](TObject*) { OutputEditDblClick(); };
     OutputEdit->viewport()->installEventFilter(this);

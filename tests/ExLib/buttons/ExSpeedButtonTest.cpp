@@ -3,6 +3,7 @@
 // the classic border.
 
 #include "ExLib/run/buttons/ExSpeedButton.h"
+#include "ExLib/run/buttons/ExSpeedButtonActionLink.h"
 #include "ExLib/run/controls/ExThemes.h"
 
 #include "Platform/controls/ActnList.h"
@@ -381,4 +382,57 @@ TEST_F(ButtonFixture, ABoundActionGivesItsGroupCheckMarkAndPictureFromItsList)
     EXPECT_EQ(imageButton->ImageIndex(), 1);
     imageButton->SetAction(nullptr);
     button->SetAction(nullptr);
+}
+
+TEST_F(ButtonFixture, LaterActionChangesReachOnlyTheValuesTheButtonStillSharesWithTheAction)
+{
+    TImageList images(nullptr, 16, 16);
+    TActionList list;
+    list.Images = &images;
+    TAction wrap("acWrap", "&Wrap", 0, nullptr);
+    list.Add(&wrap);
+    wrap.SetImageIndex(1);
+    wrap.SetGroupIndex(2);
+    wrap.SetChecked(true);
+    button->SetAllowAllUp(true);
+    button->SetAction(&wrap);
+    // On a panel of its own, so that the two buttons are not of one group.
+    auto* imageButton = new TExImageSpeedButton(&dialog, new QWidget(&dialog));
+    imageButton->SetAction(&wrap);
+    ASSERT_NE(button->ActionLink(), nullptr);
+    ASSERT_NE(dynamic_cast<TExImageSpeedButtonActionLink*>(imageButton->ActionLink()), nullptr);
+    ASSERT_TRUE(button->Down());
+
+    // Values the buttons set themselves stay; the caption always follows.
+    button->SetDown(false);
+    button->SetGroupIndex(7);
+    imageButton->SetImageIndex(0);
+    wrap.SetCaption("Wra&p lines");
+    wrap.SetGroupIndex(5);
+    wrap.SetImageIndex(2);
+    EXPECT_EQ(button->Caption(), "Wra&p lines");
+    EXPECT_FALSE(button->Down());
+    EXPECT_EQ(button->GroupIndex(), 7);
+    EXPECT_EQ(imageButton->ImageIndex(), 0);
+    EXPECT_EQ(imageButton->GroupIndex(), 5) << "the image button still had the action's group";
+
+    // Once the button agrees with the action again, the action leads it again.
+    button->SetGroupIndex(5);
+    button->SetDown(true);
+    imageButton->SetImageIndex(2);
+    wrap.SetChecked(false);
+    EXPECT_FALSE(button->Down());
+    wrap.SetGroupIndex(6);
+    wrap.SetImageIndex(1);
+    EXPECT_EQ(button->GroupIndex(), 6);
+    EXPECT_EQ(imageButton->ImageIndex(), 1);
+
+    // Without a group whose buttons may all be up, the check mark is not linked.
+    button->SetAllowAllUp(false);
+    wrap.SetChecked(true);
+    EXPECT_FALSE(button->Down());
+
+    imageButton->SetAction(nullptr);
+    button->SetAction(nullptr);
+    EXPECT_EQ(button->ActionLink(), nullptr);
 }

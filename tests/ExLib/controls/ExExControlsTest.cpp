@@ -3,6 +3,10 @@
 // colour rule, the child-list notifications, dialog codes and the clipboard filter.
 
 #include "ExLib/run/controls/ExComponent.h"
+#include "ExLib/run/controls/ExExComCtrls.h"
+#include "ExLib/run/controls/ExExExtCtrls.h"
+#include "ExLib/run/controls/ExExForms.h"
+#include "ExLib/run/controls/ExExMask.h"
 #include "ExLib/run/controls/ExExStdCtrls.h"
 
 #include "Platform/core/Application.h"
@@ -15,6 +19,8 @@
 #include <QMenu>
 #include <QTest>
 #include <QToolTip>
+#include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -550,6 +556,52 @@ TEST(ExtensionBases, KeyDataCarriesOnlyShiftCtrlAndAlt)
         SCOPED_TRACE(k.Data);
         EXPECT_EQ(KeyDataFromShift(k.Shift), k.Data);
     }
+}
+
+namespace {
+
+// A control whose class asks not to be subclassed.
+class TMarkedControl : public TExExCustomControl, public INoSubclassMarker {
+public:
+    using TExExCustomControl::TExExCustomControl;
+};
+
+template <class TBase>
+std::unique_ptr<TWinControlCore> MakeControl()
+{
+    return std::make_unique<TBase>(nullptr, nullptr);
+}
+
+} // namespace
+
+TEST(ExtensionBases, TheSubclassingQueryAnswersZeroForEveryBaseAndOneOnlyForAMarkedClass)
+{
+    const std::vector<std::pair<std::string, std::function<std::unique_ptr<TWinControlCore>()>>> bases = {
+        {"TExExWinControl", MakeControl<TExExWinControl>},
+        {"TExExCustomControl", MakeControl<TExExCustomControl>},
+        {"TExExGraphicControl", MakeControl<TExExGraphicControl>},
+        {"TExExCustomPanel", MakeControl<TExExCustomPanel>},
+        {"TExExForm", MakeControl<TExExForm>},
+        {"TExExCustomMaskEdit", MakeControl<TExExCustomMaskEdit>},
+        {"TExExCustomMemo", MakeControl<TExExCustomMemo>},
+        {"TExExCustomComboBox", MakeControl<TExExCustomComboBox>},
+        {"TExExCustomListBox", MakeControl<TExExCustomListBox>},
+        {"TExExPageControl", MakeControl<TExExPageControl>},
+        {"TExExStatusBar", MakeControl<TExExStatusBar>},
+    };
+    for (const auto& [name, make] : bases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(make()->Perform(CM_SUBCLASSQUERY), 0);
+    }
+    TMarkedControl marked(nullptr);
+    EXPECT_EQ(marked.Perform(CM_SUBCLASSQUERY), 1);
+
+    // The handler answers it: the base class never sees the query.
+    V log;
+    ControlProbe probe(log);
+    probe.LogBase = true;
+    EXPECT_EQ(probe.Perform(CM_SUBCLASSQUERY), 0);
+    EXPECT_EQ(log, V{});
 }
 
 TEST(ClipboardFilter, ACommandOutsideTheSetIsSwallowed)

@@ -275,3 +275,77 @@ TEST_F(ComboFixture, ABoundCommandGivesTheEditItsHintImageKeyAndHandlerAndOnlyLi
     browse.SetImageIndex(3);
     EXPECT_EQ(edit->ImageIndex(), 2);
 }
+
+namespace {
+
+// An edit with a popup of its own that notes each layout and popup step it is asked for.
+class TTracingComboEdit : public TExCustomComboEdit {
+public:
+    using TExCustomComboEdit::TExCustomComboEdit;
+    std::vector<std::string> Steps;
+    QPoint RevealedAt;
+    int ExtraLeftMargin = 0;
+    struct TList : QWidget {
+        QSize sizeHint() const override { return {80, 40}; }
+    } List;
+
+protected:
+    void RelayoutEdit() override
+    {
+        Steps.push_back("relayout");
+        TExCustomComboEdit::RelayoutEdit();
+    }
+    void PlaceButtonHook() override { Steps.push_back("place"); }
+    void AddButtonMargin(int& left, int& right) override
+    {
+        TExCustomComboEdit::AddButtonMargin(left, right);
+        left += ExtraLeftMargin;
+    }
+    void PreparePopup() override { SetPopup(&List); }
+    void RevealPopup(int x, int y) override
+    {
+        Steps.push_back("reveal");
+        RevealedAt = QPoint(x, y);
+        TExCustomComboEdit::RevealPopup(x, y);
+    }
+    void ConcealPopup() override
+    {
+        Steps.push_back("conceal");
+        TExCustomComboEdit::ConcealPopup();
+    }
+};
+
+} // namespace
+
+TEST_F(ComboFixture, ADescendantTakesPartInLayoutAndInShowingAndHidingItsPopup)
+{
+    auto* traced = new TTracingComboEdit(&dialog, &dialog);
+    traced->SetBounds(0, 60, 150, 21);
+    traced->show();
+    traced->Steps.clear();
+
+    traced->SetFlat(true);
+    EXPECT_EQ(traced->Steps, (std::vector<std::string>{"relayout", "place"})) << "the frame went";
+    traced->Steps.clear();
+    traced->ExtraLeftMargin = 5;
+    traced->resize(160, 21);
+    EXPECT_EQ(traced->Steps, std::vector<std::string>{"place"});
+    EXPECT_EQ(traced->textMargins(), QMargins(5, 0, traced->ButtonContainer()->width() + 2, 0));
+
+    traced->Steps.clear();
+    int hidden = 0;
+    traced->OnAfterPopupHide = [&](TObject*) { ++hidden; };
+    QTest::mouseClick(traced->Button(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(traced->Steps, std::vector<std::string>{"reveal"});
+    EXPECT_TRUE(traced->PopupVisible());
+    EXPECT_TRUE(traced->List.isVisible());
+    const QPoint origin = traced->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(traced->RevealedAt, QPoint(origin.x() + 160 - 80, origin.y() + 21)) << "right edges aligned, below";
+    EXPECT_EQ(traced->List.pos(), traced->RevealedAt);
+
+    QTest::mouseClick(traced->Button(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(traced->Steps, (std::vector<std::string>{"reveal", "conceal"}));
+    EXPECT_FALSE(traced->PopupVisible());
+    EXPECT_FALSE(traced->List.isVisible());
+    EXPECT_EQ(hidden, 1);
+}

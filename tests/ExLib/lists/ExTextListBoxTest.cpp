@@ -78,3 +78,24 @@ TEST_F(ListFixture, TabsExpandToTheListsTabStops)
     const int zero = canvas.TextWidth("0");
     EXPECT_EQ(list.WidestItem(), TabbedTextWidth(canvas, "a\tbx", ListTabStop(zero, 32)));
 }
+
+TEST_F(ListFixture, RowsFollowTheFontUntilAnItemHeightIsSetThenAllAreThatHigh)
+{
+    QFont big = list.font();
+    big.setPixelSize(24);
+    list.setFont(big);
+    list.Items().Add("first");
+    list.Items().Add("second");
+    EXPECT_GE(list.visualItemRect(list.item(0)).height(), 24);
+    EXPECT_EQ(list.ItemHeight(), QFontMetrics(big).height());
+
+    list.SetItemHeight(13);
+    list.Items().Add("third");
+    EXPECT_EQ(list.ItemHeight(), 13);
+    for (int i = 0; i < list.count(); ++i)
+        EXPECT_EQ(list.visualItemRect(list.item(i)).height(), 13) << i;
+    EXPECT_EQ(list.visualItemRect(list.item(2)).top(), 26);
+    // No height is no change.
+    list.SetItemHeight(0);
+    EXPECT_EQ(list.ItemHeight(), 13);
+}

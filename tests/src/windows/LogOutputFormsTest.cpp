@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontInfo>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QTest>
@@ -127,6 +128,18 @@ TEST(LogForm, ClickingErrorLogWithoutOneAndThenAnAccessLogWiderThanThePanelShows
     ASSERT_EQ(rows.size(), 42u);
     EXPECT_EQ(rows[0], "LAST PART OF ACCESS LOG");
     EXPECT_TRUE(w.form->LogListBox->horizontalScrollBar()->maximum() > 0) << "the wide line can be scrolled to";
+}
+
+TEST(LogForm, TheLogRowsAre13PixelsHigh)
+{
+    LogWindow w;
+    w.form->resize(320, 200);
+    w.form->show();
+    w.form->ErrorLogClick();
+    QListWidget& list = *w.form->LogListBox;
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(w.form->LogListBox->ItemHeight(), 13);
+    EXPECT_EQ(list.visualItemRect(list.item(0)).height(), 13);
 }
 
 TEST(LogForm, ClosingEmptiesTheListAndAShownLogFollowsItsFile)
@@ -351,6 +364,23 @@ TEST(OutputForm, TheOutputWindowDocksAnywhereButAtTheTop)
     EXPECT_TRUE(output.DockClient()->BottomDock());
     EXPECT_EQ(output.DockClient()->DockStyle(), style);
     EXPECT_FALSE(output.isVisible());
+}
+
+TEST(OutputForm, TheMessagesShowInCourierOf13PixelsOn13PixelRows)
+{
+    TExForm owner(nullptr);
+    auto* style = new TExDockVSNetStyle(&owner);
+    TOutputForm output(style);
+    output.resize(600, 200);
+    output.show();
+    TExTextListBox& list = *output.OutputEdit;
+    EXPECT_TRUE(QFontInfo(list.font()).fixedPitch()) << "Courier, or the fixed-pitch font standing in for it";
+    EXPECT_EQ(QFontInfo(list.font()).pixelSize(), 13);
+    list.Items().Add("PHP Parse error:  syntax error in /srv/www/a.php on line 12");
+    list.Items().Add("Errors parsing /srv/www/a.php");
+    EXPECT_EQ(list.ItemHeight(), 13);
+    EXPECT_EQ(list.visualItemRect(list.item(1)).top(), 13);
+    EXPECT_EQ(list.visualItemRect(list.item(1)).height(), 13);
 }
 
 TEST(OutputForm, AMessageNamesItsFileAndLine)

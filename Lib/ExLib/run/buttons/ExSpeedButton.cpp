@@ -1,5 +1,7 @@
 #include "ExLib/run/buttons/ExSpeedButton.h"
 
+#include "ExLib/run/buttons/ExSpeedButtonActionLink.h"
+
 #include "ExLib/run/common/ExStrUtils.h"
 #include "ExLib/run/controls/ExDrawUtils.h"
 #include "ExLib/run/controls/ExThemes.h"
@@ -61,7 +63,8 @@ TExCustomSpeedButton::TExCustomSpeedButton(TComponent* AOwner, QWidget* parent)
 
 TExCustomSpeedButton::~TExCustomSpeedButton()
 {
-    QObject::disconnect(FActionConnection);
+    QObject::disconnect(FActionGone);
+    FActionLink.reset();
     if (FDropDownMenu)
         FDropDownMenu->RemoveFreeNotification(this);
 }
@@ -456,16 +459,27 @@ void TExCustomSpeedButton::Notification(TComponent* component, TOperation operat
 
 void TExCustomSpeedButton::SetAction(TAction* action)
 {
-    QObject::disconnect(FActionConnection);
+    QObject::disconnect(FActionGone);
+    FActionLink.reset();
     FAction = action;
     if (action) {
-        FActionConnection = QObject::connect(action, &QAction::changed, this, [this] { ActionChange(false); });
-        QObject::connect(action, &QObject::destroyed, this, [this, action] {
-            if (FAction == action)
-                FAction = nullptr;
+        FActionLink = CreateActionLink(*action);
+        FActionGone = QObject::connect(action, &QObject::destroyed, this, [this] {
+            FActionLink.reset();
+            FAction = nullptr;
         });
         ActionChange(ComponentState().Contains(csLoading));
     }
+}
+
+std::unique_ptr<TExSpeedButtonActionLink> TExCustomSpeedButton::CreateActionLink(TAction& action)
+{
+    return std::make_unique<TExSpeedButtonActionLink>(*this, action);
+}
+
+std::unique_ptr<TExSpeedButtonActionLink> TExImageSpeedButton::CreateActionLink(TAction& action)
+{
+    return std::make_unique<TExImageSpeedButtonActionLink>(*this, action);
 }
 
 void TExCustomSpeedButton::ActionChange(bool checkDefaults)

@@ -11,6 +11,9 @@
 #include "Platform/controls/Menus.h"
 
 #include <QTimer>
+#include <memory>
+
+class TExSpeedButtonActionLink;
 
 // The group message: WParam the group index, LParam the button that went down.
 constexpr UINT CM_BUTTONGROUP = CM_BASE + 0x51;
@@ -109,6 +112,8 @@ public:
 
     TAction* Action() const { return FAction; }
     void SetAction(TAction* action);
+    // What the bound action keeps giving the button (null while none is bound).
+    TExSpeedButtonActionLink* ActionLink() const { return FActionLink.get(); }
 
     TExButtonState State() const { return FState; }
     bool MouseOver() const { return FMouseOver; }
@@ -129,6 +134,8 @@ protected:
     // Takes the action's caption, state, hint, group and check mark; `checkDefaults` (while the
     // button is loaded) keeps what the button set itself.
     virtual void ActionChange(bool checkDefaults);
+    // The link that makes later changes of the action reach the button.
+    virtual std::unique_ptr<TExSpeedButtonActionLink> CreateActionLink(TAction& action);
     // The picture engine whose settings the button keeps.
     virtual TJvxButtonGlyph& MainGlyph() = 0;
     // Whether the hot-track font and picture apply now.
@@ -183,7 +190,8 @@ private:
     bool FMenuTracking = false;
     TPopupMenu* FDropDownMenu = nullptr;
     TAction* FAction = nullptr;
-    QMetaObject::Connection FActionConnection;
+    std::unique_ptr<TExSpeedButtonActionLink> FActionLink;
+    QMetaObject::Connection FActionGone;
     std::unique_ptr<QTimer> FRepeatTimer;
 };
 
@@ -230,6 +238,8 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
     // Also the action list's images and the action's image index.
     void ActionChange(bool checkDefaults) override;
+    // Also links the image index.
+    std::unique_ptr<TExSpeedButtonActionLink> CreateActionLink(TAction& action) override;
     // The picture object, for buttons that draw their own pictures through it.
     TJvxButtonGlyph& GlyphObject() { return FGlyph; }
 

@@ -132,6 +132,9 @@ bool ShowsParentBackground(TWinControlCore& control, TColor color, bool needsPar
 TExThemeServices::TExThemeServices() = default;
 TExThemeServices::~TExThemeServices() = default;
 
+// why: no wrapper of WM_PRINTCLIENT is installed at start-up: the platform's windowed controls
+// have no handler of their own to wrap, and the windowed extension bases already keep the
+// painter's state around WM_PRINT and WM_PRINTCLIENT.
 TExThemeServices& CurrentThemeServices()
 {
     static TExThemeServices services;

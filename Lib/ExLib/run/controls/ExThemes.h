@@ -2,10 +2,6 @@
 // Theme services: the one object through which the library draws themed elements. Here the
 // theme is the application's QStyle; with themes off the same elements are drawn in the classic
 // look (Qt's "Windows" style), which is also the path every routine takes without themes.
-//
-// The platform's WM_PRINTCLIENT needs no wrapping: the platform has no handler of its own for
-// it, and the windowed extension bases already keep the painter's state around WM_PRINT and
-// WM_PRINTCLIENT.
 
 #include "Platform/controls/Control.h"
 

@@ -246,13 +246,27 @@ void TExCustomComboEdit::PlaceButton()
     const QRect area = hasFrame() ? inner : rect();
     FContainer->setGeometry(area.right() + 1 - w, area.top(), w, area.height());
     FButton->SetBounds(0, 0, w, area.height());
+    PlaceButtonHook();
     ApplyTextRect();
+}
+
+void TExCustomComboEdit::RelayoutEdit()
+{
+    PlaceButton();
+}
+
+void TExCustomComboEdit::AddButtonMargin(int& /*left*/, int& right)
+{
+    if (FShowButton && FContainer->isVisibleTo(this))
+        right += FContainer->width() + 2;
 }
 
 void TExCustomComboEdit::ApplyTextRect()
 {
-    const int margin = FShowButton && FContainer->isVisibleTo(this) ? FContainer->width() + 2 : 0;
-    setTextMargins(0, 0, margin, 0);
+    int left = 0;
+    int right = 0;
+    AddButtonMargin(left, right);
+    setTextMargins(left, 0, right, 0);
 }
 
 int TExCustomComboEdit::FontTextHeight() const
@@ -278,7 +292,7 @@ void TExCustomComboEdit::Resized()
 void TExCustomComboEdit::SetFlat(bool value)
 {
     setFrame(!value);
-    PlaceButton();
+    RelayoutEdit();
 }
 
 void TExCustomComboEdit::ChooseButtonPicture()
@@ -618,8 +632,7 @@ void TExCustomComboEdit::RunButtonAction(bool disableEdit)
     x = std::clamp(x, monitor.left(), std::max(monitor.left(), monitor.right() - size.width()));
     if (CanFocus())
         SetFocus();
-    FPopup->move(x, y);
-    FPopup->show();
+    RevealPopup(x, y);
     FPopupVisible = true;
     if (OnAfterPopupShow)
         OnAfterPopupShow(this);
@@ -632,10 +645,8 @@ void TExCustomComboEdit::ClosePopup(bool accept)
     if (!PopupVisible())
         return;
     const std::string value = ReadPopupValue();
-    FPopup->hide();
+    ConcealPopup();
     FPopupVisible = false;
-    if (OnAfterPopupHide)
-        OnAfterPopupHide(this);
     if (CanFocus() && window()->isVisible())
         SetFocus();
     ApplyReadOnly();
@@ -645,6 +656,19 @@ void TExCustomComboEdit::ClosePopup(bool accept)
         if (hasFocus())
             selectAll();
     }
+}
+
+void TExCustomComboEdit::RevealPopup(int x, int y)
+{
+    FPopup->move(x, y);
+    FPopup->show();
+}
+
+void TExCustomComboEdit::ConcealPopup()
+{
+    FPopup->hide();
+    if (OnAfterPopupHide)
+        OnAfterPopupHide(this);
 }
 
 void TExCustomComboEdit::PostClosePopup(bool accept)

@@ -131,7 +131,19 @@ public:
 protected:
     virtual void HandleButton();
     virtual void RunButtonAction(bool disableEdit);
+    // Lays the edit out again after its frame came or went.
+    virtual void RelayoutEdit();
+    // Runs each time the button has been placed, before the text margins follow it.
+    virtual void PlaceButtonHook() {}
+    // Adds the room the button takes to the text margins.
+    virtual void AddButtonMargin(int& left, int& right);
     virtual void PreparePopup() {}
+    // Hides the popup and raises OnAfterPopupHide.
+    virtual void ConcealPopup();
+    // Shows the popup with its upper-left corner at the screen point (x, y).
+    virtual void RevealPopup(int x, int y);
+    // The window the button drops down (a descendant supplies it, typically in PreparePopup).
+    void SetPopup(QWidget* popup) { FPopup = popup; }
     virtual void PlainTextChanged() {}
     virtual void TextChangedWhilePopup() {}
     virtual bool PopupValueAllowed() { return true; }

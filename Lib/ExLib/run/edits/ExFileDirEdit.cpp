@@ -175,6 +175,8 @@ void TExFileDirEdit::SetAutoCompleteFileOptions(TExAutoCompleteFileOptions optio
 
 QAbstractItemModel* TExFileDirEdit::CompletionSource()
 {
+    // why: acfURLMRU and acfURLHistory add nothing: the desktop keeps no typed-address or
+    // browsing-history list that programs share, so only the file-system list is offered.
     if (!FFileOptions.Contains(acfFileSystem) && !FFileOptions.Contains(acfFileSysDirs))
         return TExCustomComboEdit::CompletionSource();
     auto* model = new QFileSystemModel(Completer());

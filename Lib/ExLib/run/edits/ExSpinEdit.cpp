@@ -647,7 +647,8 @@ void TExSpinEdit::WriteValue(double value)
                                        : FormatFloatPicture(DisplayFormat(), checked, separators);
         break;
     case TValueType::vtHex: {
-        // invariant: written in the 32 bits it is read back in.
+        // why: a negative value goes out as its 8-digit (32-bit) two's complement, the width the
+        // text is read back in, so it reads back as itself; 16 digits would read back as invalid.
         const double rounded = RoundTiesEven(checked);
         const auto wide = std::isfinite(rounded) && std::fabs(rounded) < 9.2e18 ? static_cast<std::int64_t>(rounded) : 0;
         text = Int32ToHex(static_cast<int>(static_cast<std::uint32_t>(wide)));

@@ -3,7 +3,32 @@
 #include "Platform/controls/ControlFont.h"
 
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <cmath>
+#include <functional>
+
+namespace {
+
+// Gives every row of the list the list's item height, when one is set.
+class TRowHeightDelegate : public QStyledItemDelegate {
+public:
+    TRowHeightDelegate(std::function<int()> height, QObject* parent)
+        : QStyledItemDelegate(parent), FHeight(std::move(height))
+    {
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (const int height = FHeight(); height > 0)
+            size.setHeight(height);
+        return size;
+    }
+
+private:
+    std::function<int()> FHeight;
+};
+
+} // namespace
 
 int ListTabStop(int zeroWidth, int tabWidth)
 {
@@ -28,7 +53,21 @@ int TabbedTextWidth(const TCanvas& canvas, std::string_view text, int tabStop)
 TExTextListBox::TExTextListBox(TComponent* AOwner, QWidget* parent) : TExExCustomListBox(AOwner, parent)
 {
     AssignQFont(FMeasure.Font(), font());
+    setItemDelegate(new TRowHeightDelegate([this] { return FItemHeight; }, this)); // owned by the list
     ApplyExtent();
+}
+
+int TExTextListBox::ItemHeight() const
+{
+    return FItemHeight > 0 ? FItemHeight : fontMetrics().height();
+}
+
+void TExTextListBox::SetItemHeight(int value)
+{
+    if (value <= 0 || value == FItemHeight)
+        return;
+    FItemHeight = value;
+    doItemsLayout();
 }
 
 void TExTextListBox::SetTabWidth(int value)

@@ -16,6 +16,9 @@ public:
 
     int TabWidth() const { return FTabWidth; }
     void SetTabWidth(int value);
+    // The height of every row; until one is set, the font's line height.
+    int ItemHeight() const;
+    void SetItemHeight(int value);
     // The widest item seen so far: the horizontal extent sent to the list.
     int WidestItem() const { return FWidestItem; }
     int TextWidthOfItem(int index);
@@ -32,4 +35,5 @@ private:
     TCanvas FMeasure;
     int FWidestItem = 0;
     int FTabWidth = 0;
+    int FItemHeight = 0;
 };
