@@ -274,6 +274,8 @@ void TMainForm::CreateActions()
 
 void TMainForm::CreateControls()
 {
+    // The browser panel and the print preview cover the whole client area while they are shown;
+    // the area has no pages or tabs of its own.
     FClientStack = new QStackedWidget(this);
     FClientStack->setObjectName(QStringLiteral("ClientStack"));
     auto* client = new QWidget(FClientStack);

@@ -49,6 +49,8 @@ std::vector<std::string> Segments(const std::string& path)
     return parts;
 }
 
+// why: the tag is written between double quotes; a quote or an ampersand in a path or in the
+// alternate text, put in as typed, would end the value early and break the tag.
 std::string EscapeHtml(const std::string& text)
 {
     std::string out;
@@ -91,6 +93,8 @@ std::string ImageSourceFor(const std::string& documentFile, const std::string& b
         return boxText;
     if (!documentFile.empty() && documentFile[0] == '/')
         return RelativeImagePath(documentFile, boxText);
+    // why: a full Linux path starts with "/", which a browser reads as the web site's root, not
+    // the disk; a file URL is what a drive path is on Windows.
     return QUrl::fromLocalFile(QString::fromStdString(boxText)).toString(QUrl::FullyEncoded).toStdString();
 }
 
@@ -135,7 +139,7 @@ TGraphicExpertForm::TGraphicExpertForm(TCodeEditorForm* document, QWidget* paren
     FileNameEdit->SetDialogKind(TFileDialogKind::dkOpenPicture);
     FileNameEdit->SetFilter("All Web Graphics|*.jpg;*.jpeg;*.jpe;*.jfif;*.gif;*.png;*.bmp;*.tiff;*.tif");
     FileNameEdit->SetDialogOptions({ofHideReadOnly, ofAllowMultiSelect, ofPathMustExist, ofFileMustExist});
-    FileNameEdit->AddQuotes = false;
+    UseDialogPathEdit(*FileNameEdit);
     FileNameEdit->OnChange = [this](TObject*) { FileNameEditChange(); };
     auto* sourceLabel = new QLabel(QStringLiteral("&Image Source"), this);
     sourceLabel->setBuddy(FileNameEdit);
@@ -172,15 +176,9 @@ TGraphicExpertForm::TGraphicExpertForm(TCodeEditorForm* document, QWidget* paren
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { DoInsertImage(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    SourceMessage = new QLabel(this);
-    SourceMessage->setWordWrap(true);
-    SourceMessage->setTextFormat(Qt::PlainText);
-    SourceMessage->hide();
-
     auto* left = new QVBoxLayout;
     left->addWidget(sourceLabel);
     left->addWidget(FileNameEdit);
-    left->addWidget(SourceMessage);
     left->addWidget(attributes);
     left->addStretch();
     auto* columns = new QHBoxLayout;
@@ -210,25 +208,11 @@ std::string TGraphicExpertForm::DocumentFile() const
     return FDocument ? FDocument->FileName() : std::string();
 }
 
-void TGraphicExpertForm::ShowRefusal(const std::string& file, const std::string& reason)
-{
-    Picture.SetGraphic(nullptr);
-    Preview->setPixmap(QPixmap());
-    Preview->resize(1, 1);
-    HeightEdit->SetIntValue(0);
-    WidthEdit->SetIntValue(0);
-    AltText->clear();
-    SourceMessage->setText(QString::fromStdString(Format("Unable to show %s: %s", {file, reason})));
-    SourceMessage->show();
-}
-
 void TGraphicExpertForm::FileNameEditChange()
 {
     if (FSettingPath)
         return;
     const std::string file = FileNameEdit->FileName();
-    SourceMessage->clear();
-    SourceMessage->hide();
     std::error_code error;
     const auto type = std::filesystem::status(file, error).type();
     // why: a path being typed names no file or a folder on its way to one
@@ -236,10 +220,8 @@ void TGraphicExpertForm::FileNameEditChange()
         type == std::filesystem::file_type::directory)
         return;
     // why: opening a pipe or a device for reading would wait for a writer that never comes
-    if (type != std::filesystem::file_type::regular) {
-        ShowRefusal(file, "not a regular file");
+    if (type != std::filesystem::file_type::regular)
         return;
-    }
     try {
         InitImgLibFormats();
         if (const TGraphicClass cls = FileFormatList()->GraphicClassOfFile(file)) {
@@ -249,8 +231,9 @@ void TGraphicExpertForm::FileNameEditChange()
         } else {
             Picture.LoadFromFile(file);
         }
-    } catch (const std::exception& e) {
-        ShowRefusal(file, e.what());
+    } catch (const std::exception&) {
+        // A picture that cannot be read leaves the preview, the sizes and the alternate text
+        // as they were.
         return;
     }
     const QImage shown = Picture.Graphic() ? Picture.Graphic()->ToQImage() : QImage();
@@ -268,7 +251,8 @@ void TGraphicExpertForm::FileNameEditChange()
 void TGraphicExpertForm::DoInsertImage()
 {
     TImageTagValues values;
-    values.Source = ImageSourceFor(DocumentFile(), FileNameEdit->Text());
+    // why: the box quotes a chosen name that holds a blank; the quotes are no part of the path
+    values.Source = ImageSourceFor(DocumentFile(), FileNameEdit->FileName());
     values.Width = WidthEdit->IntValue();
     values.Height = HeightEdit->IntValue();
     values.Border = BorderEdit->IntValue();

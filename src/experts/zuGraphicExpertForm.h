@@ -61,13 +61,11 @@ public:
     TExSpinEdit* BorderEdit = nullptr;
     QComboBox* AlignEdit = nullptr;
     QLabel* Preview = nullptr;
-    // Why the chosen file shows no picture; empty while there is nothing to say.
-    QLabel* SourceMessage = nullptr;
     TPicture Picture;
 
     // The box's change: preview the chosen file, then the relative path, the size and the
-    // alternate text. A file that cannot be shown says so and clears the preview, the size and
-    // the alternate text; a path that names no file yet (typing) changes nothing.
+    // alternate text. A file that cannot be read, or a path that names no file yet (typing),
+    // changes nothing and says nothing.
     void FileNameEditChange();
     // OK: the tag replaces the selection of the document's editor, then the dialog closes.
     void DoInsertImage();
@@ -76,7 +74,6 @@ public:
 
 private:
     TExSpinEdit* MakeSpinEdit();
-    void ShowRefusal(const std::string& file, const std::string& reason);
     std::string DocumentFile() const;
 
     TCodeEditorForm* FDocument;

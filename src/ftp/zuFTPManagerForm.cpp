@@ -14,6 +14,9 @@
 
 #include "ExLib/run/edits/ExSpinEdit.h"
 #include "ExLib/run/graphics/ExWizardHeader.h"
+#include "ExLib/run/panels/ExPageControl.h"
+
+#include "Platform/controls/ComCtrls.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -21,7 +24,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 TFTPManagerForm::TFTPManagerForm(TIniFileEx& accounts, TIniFileEx& settings, QWidget* parent)
@@ -32,10 +34,16 @@ TFTPManagerForm::TFTPManagerForm(TIniFileEx& accounts, TIniFileEx& settings, QWi
     HeaderPanel = MakeWizardHeader(this, "FTP Account:");
     HeaderPanel->SetGlyph(HeaderGlyph(AccountIcon()));
     QVBoxLayout* layout = LayoutUnderHeader(*this, *HeaderPanel);
-    FPages = new QStackedWidget(this);
-    layout->addWidget(FPages, 1);
+    PageControl = new TExPageControl(nullptr, this);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    // why: the library's page control has no button style or tab size; with every tab hidden
+    // neither would show.
+    PageControl->SetHideAllTabs(true);
+    layout->addWidget(PageControl, 1);
 
-    auto* listPage = new QWidget(FPages);
+    auto* listPage = new TTabSheet(nullptr);
+    listPage->setObjectName(QStringLiteral("AccountsPage"));
+    listPage->SetPageControl(PageControl);
     auto* listLayout = new QHBoxLayout(listPage);
     AccountList = new QListWidget(listPage);
     AccountList->setObjectName(QStringLiteral("AccountList"));
@@ -53,9 +61,10 @@ TFTPManagerForm::TFTPManagerForm(TIniFileEx& accounts, TIniFileEx& settings, QWi
     }
     listButtons->addStretch();
     listLayout->addLayout(listButtons);
-    FPages->addWidget(listPage);
 
-    auto* proxyPage = new QWidget(FPages);
+    auto* proxyPage = new TTabSheet(nullptr);
+    proxyPage->setObjectName(QStringLiteral("ProxyPage"));
+    proxyPage->SetPageControl(PageControl);
     auto* proxyForm = new QFormLayout(proxyPage);
     ProxyTypeBox = new QComboBox(proxyPage);
     ProxyTypeBox->setObjectName(QStringLiteral("ProxyTypeBox"));
@@ -73,7 +82,7 @@ TFTPManagerForm::TFTPManagerForm(TIniFileEx& accounts, TIniFileEx& settings, QWi
     proxyForm->addRow(QStringLiteral("Proxy User ID"), ProxyUserEdit);
     proxyForm->addRow(QStringLiteral("Proxy Password"), ProxyPassEdit);
     proxyForm->addRow(QStringLiteral("Proxy Port"), ProxyPort);
-    FPages->addWidget(proxyPage);
+    PageControl->SetActivePage(listPage);
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
@@ -120,7 +129,7 @@ void TFTPManagerForm::SelectRow(int row)
 
 bool TFTPManagerForm::ProxyPageShown() const
 {
-    return FPages->currentIndex() == 1;
+    return PageControl->ActivePageIndex() == 1;
 }
 
 void TFTPManagerForm::OnApply()
@@ -136,13 +145,13 @@ void TFTPManagerForm::OnApply()
     proxy.Pass = StdStr(ProxyPassEdit->text());
     proxy.Port = ProxyPort->IntValue();
     WriteFTPProxy(FSettings, proxy);
-    FPages->setCurrentIndex(0);
+    PageControl->SetActivePageIndex(0);
 }
 
 void TFTPManagerForm::OnCancel()
 {
     if (ProxyPageShown())
-        FPages->setCurrentIndex(0);
+        PageControl->SetActivePageIndex(0);
     else
         reject();
 }
@@ -188,5 +197,5 @@ void TFTPManagerForm::DoFTPoptions()
         ProxyUserEdit->setText(QStr(proxy.User));
     if (!proxy.Pass.empty())
         ProxyPassEdit->setText(QStr(proxy.Pass));
-    FPages->setCurrentIndex(1);
+    PageControl->SetActivePageIndex(1);
 }

@@ -16,8 +16,8 @@ class TJvgWizardHeader;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class TExPageControl;
 class TExSpinEdit;
-class QStackedWidget;
 class TFTPAccountForm;
 class TIniFileEx;
 
@@ -53,6 +53,8 @@ public:
     std::function<int(TFTPAccountForm& dialog)> ExecuteAccount;
 
     TJvgWizardHeader* HeaderPanel;
+    // The list page and the proxy page, switched without tabs.
+    TExPageControl* PageControl;
     QListWidget* AccountList;
     QPushButton* AddButton;
     QPushButton* EditButton;
@@ -71,5 +73,4 @@ private:
 
     TIniFileEx& FAccounts;
     TIniFileEx& FSettings;
-    QStackedWidget* FPages;
 };

@@ -529,6 +529,7 @@ QWidget* TApplicationOptionsForm::MakeBackupPage()
     auto* pathRow = new QHBoxLayout;
     pathRow->addWidget(new QLabel(QStringLiteral("Backup Directory")));
     edBackupPath = new TExDirectoryEdit(nullptr, backup);
+    UseDialogPathEdit(*edBackupPath);
     pathRow->addWidget(edBackupPath, 1);
     backupLayout->addLayout(pathRow);
     layout->addWidget(backup);

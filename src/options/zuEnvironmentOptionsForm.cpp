@@ -14,6 +14,7 @@
 
 #include "SrcEdit/Source/highlighters/SrcEditHighlighterPhp.h"
 
+#include "ExLib/run/edits/ExComboEdit.h"
 #include "ExLib/run/edits/ExFileDirEdit.h"
 #include "ExLib/run/edits/ExSpinEdit.h"
 #include "ExLib/run/graphics/ExWizardHeader.h"
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <initializer_list>
 
 namespace {
 
@@ -104,6 +106,8 @@ void TEnvironmentOptionsForm::CreateControls()
     edServerPath = AddFolderEdit(*external, "Document Path");
     edAccessLog = AddFileEdit(*external, "Access Log", "All files|*", true);
     edErrorLog = AddFileEdit(*external, "Error Log", "All files|*", true);
+    for (TExCustomComboEdit* edit : std::initializer_list<TExCustomComboEdit*>{edServerPath, edAccessLog, edErrorLog})
+        edit->SetButtonWidth(20);
 
     FHints = {
         {edCGIExecutable, "Select the location of PHP interpreter: php.exe for PHP4 or php-cgi.exe for PHP5"},

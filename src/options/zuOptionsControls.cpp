@@ -2,6 +2,7 @@
 
 #include "options/zuOptionsControls.h"
 
+#include "ExLib/run/edits/ExComboEdit.h"
 #include "ExLib/run/edits/ExFileDirEdit.h"
 #include "ExLib/run/edits/ExSpinEdit.h"
 #include "ExLib/run/panels/ExPageControl.h"
@@ -43,6 +44,7 @@ TExFilenameEdit* AddFileEdit(QFormLayout& form, const std::string& caption, cons
     edit->SetDirectInput(typing);
     // why: names with blanks stay as they are; the settings keep plain paths
     edit->AddQuotes = false;
+    UseDialogPathEdit(*edit);
     form.addRow(QStr(caption), edit);
     return edit;
 }
@@ -51,8 +53,15 @@ TExDirectoryEdit* AddFolderEdit(QFormLayout& form, const std::string& caption)
 {
     auto* edit = new TExDirectoryEdit(nullptr, form.parentWidget());
     edit->SetDirectInput(false);
+    UseDialogPathEdit(*edit);
     form.addRow(QStr(caption), edit);
     return edit;
+}
+
+void UseDialogPathEdit(TExCustomComboEdit& edit)
+{
+    edit.SetClipboardCommands(TExClipboardCommands{});
+    edit.SetButtonFlat(true);
 }
 
 QLineEdit* AddLineEdit(QFormLayout& form, const std::string& caption)

@@ -14,6 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QValidator;
 class QWidget;
+class TExCustomComboEdit;
 class TExDirectoryEdit;
 class TExFilenameEdit;
 class TExPageControl;
@@ -26,6 +27,9 @@ QFormLayout* AddFormPage(TExPageControl& pages, const std::string& caption);
 // `typing` the name can only be chosen through the button.
 TExFilenameEdit* AddFileEdit(QFormLayout& form, const std::string& caption, const std::string& filter, bool typing);
 TExDirectoryEdit* AddFolderEdit(QFormLayout& form, const std::string& caption);
+// The manners every file and folder edit of the IDE's dialogs shares: a flat browse button and
+// no clipboard commands.
+void UseDialogPathEdit(TExCustomComboEdit& edit);
 QLineEdit* AddLineEdit(QFormLayout& form, const std::string& caption);
 // A spin edit bounded to minimum..maximum (unbounded with 0..0), checked while typing and on
 // leaving it.

@@ -17,6 +17,7 @@
 
 #include "Platform/core/QtBridge.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -27,6 +28,24 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace {
+
+// The largest height up to `height` that shows whole rows only, as a list whose height is
+// integral takes it.
+int IntegralHeight(TExTextListBox& list, int height)
+{
+    const bool empty = list.Items().Count() == 0;
+    if (empty)
+        list.Items().Add("Wg");
+    const int row = std::max(1, list.sizeHintForRow(0));
+    if (empty)
+        list.Items().Clear();
+    const int frame = 2 * list.frameWidth();
+    return frame + std::max(1, (height - frame) / row) * row;
+}
+
+} // namespace
 
 QWidget* TApplicationOptionsForm::MakeHighlightingPage()
 {
@@ -49,7 +68,9 @@ QWidget* TApplicationOptionsForm::MakeHighlightingPage()
 
     lbElements = new TExTextListBox(nullptr, page);
     lbElements->setObjectName(QStringLiteral("Elements"));
-    layout->addWidget(lbElements, 3, 0, 2, 2);
+    lbElements->setSelectionMode(QAbstractItemView::SingleSelection);
+    lbElements->setFixedSize(165, IntegralHeight(*lbElements, 160));
+    layout->addWidget(lbElements, 3, 0, 2, 2, Qt::AlignLeft | Qt::AlignTop);
 
     auto* colors = new QGroupBox(QStringLiteral("Colors"), page);
     auto* colorGrid = new QGridLayout(colors);

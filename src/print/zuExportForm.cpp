@@ -4,7 +4,9 @@
 #include "SrcEdit/Source/view/SrcEdit.h"
 
 #include "common/zuDialogParts.h"
+#include "options/zuOptionsControls.h"
 
+#include "ExLib/run/edits/ExFileDirEdit.h"
 #include "ExLib/run/graphics/ExWizardHeader.h"
 
 #include "Platform/core/Application.h"
@@ -19,8 +21,6 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -61,17 +61,18 @@ TExportForm::TExportForm(const TCustomSrcEdit& editor, const std::string& fileNa
     const auto own = std::find(FHighlighters.begin(), FHighlighters.end(), editor.Highlighter());
     cmSyntaxScheme->setCurrentIndex(own == FHighlighters.end() ? -1 : static_cast<int>(own - FHighlighters.begin()));
     form->addRow(QStringLiteral("Syntax Scheme"), cmSyntaxScheme);
-    auto* fileRow = new QHBoxLayout;
-    edFileName = new QLineEdit(options);
+    edFileName = new TExFilenameEdit(nullptr, options);
+    edFileName->SetDialogKind(TFileDialogKind::dkSave);
+    edFileName->AddQuotes = false;
+    edFileName->SetDirectInput(false);
+    UseDialogPathEdit(*edFileName);
+    edFileName->SetFilter(ExportHTML.DefaultFilter() + "|" + ExportRTF.DefaultFilter() + "|" +
+                          ExportTeX.DefaultFilter() + "|");
     edFileName->setMinimumWidth(360);
     edFileName->setToolTip(QStringLiteral("Select the filename for exported code"));
-    edFileName->setText(QStr(ChangeFileExt(ExpandFileName(fileName), Extensions[0])));
+    edFileName->SetText(ChangeFileExt(ExpandFileName(fileName), Extensions[0]));
     FDocumentFolder = ExtractFilePath(ExpandFileName(fileName));
-    BrowseButton = new QPushButton(QStringLiteral("..."), options);
-    BrowseButton->setFixedWidth(32);
-    fileRow->addWidget(edFileName, 1);
-    fileRow->addWidget(BrowseButton);
-    form->addRow(QStringLiteral("File Name"), fileRow);
+    form->addRow(QStringLiteral("File Name"), edFileName);
     ckFile = new QCheckBox(QStringLiteral("Export To File"), options);
     ckFile->setToolTip(QStringLiteral("Export syntax highlighted code to specified file"));
     ckFile->setChecked(true);
@@ -91,7 +92,6 @@ TExportForm::TExportForm(const TCustomSrcEdit& editor, const std::string& fileNa
     for (QWidget* w : std::initializer_list<QWidget*>{cmExportFormat, cmSyntaxScheme, edFileName, ckFile, ckClipboard})
         w->installEventFilter(this);
     connect(cmExportFormat, &QComboBox::currentIndexChanged, this, [this](int index) { FormatChanged(index); });
-    connect(BrowseButton, &QPushButton::clicked, this, [this] { Browse(); });
     connect(ExportButton, &QPushButton::clicked, this, [this] {
         try {
             if (Export())
@@ -118,15 +118,7 @@ bool TExportForm::eventFilter(QObject* watched, QEvent* event)
 void TExportForm::FormatChanged(int index)
 {
     if (index >= 0 && index < 3)
-        edFileName->setText(QStr(ChangeFileExt(StdStr(edFileName->text()), Extensions[index])));
-}
-
-void TExportForm::Browse()
-{
-    SaveDialog.Filter = ExportHTML.DefaultFilter() + "|" + ExportRTF.DefaultFilter() + "|" + ExportTeX.DefaultFilter() + "|";
-    SaveDialog.FileName = StdStr(edFileName->text());
-    if (SaveDialog.Execute(this) && !SaveDialog.Files.empty())
-        edFileName->setText(QStr(SaveDialog.Files.front()));
+        edFileName->SetText(ChangeFileExt(edFileName->Text(), Extensions[index]));
 }
 
 TSrcCustomExporter& TExportForm::ChosenExporter()
@@ -140,8 +132,8 @@ TSrcCustomExporter& TExportForm::ChosenExporter()
 
 std::string TExportForm::TargetFile() const
 {
-    const std::string typed = Trim(StdStr(edFileName->text()));
-    // why: a name typed without a folder belongs beside the document, not in whatever folder the
+    const std::string typed = Trim(edFileName->Text());
+    // why: a name without a folder belongs beside the document, not in whatever folder the
     // program was started from.
     return typed.empty() || typed.front() == '/' ? typed : ExpandFileName(FDocumentFolder + typed);
 }

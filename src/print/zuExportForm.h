@@ -2,8 +2,6 @@
 // TExportForm: "Export" writes the active document, coloured by a chosen highlighter, as an
 // HTML, RTF or TeX document to a file and/or the clipboard.
 
-#include "app/zuDialogs.h"
-
 #include "SrcEdit/Source/export/SrcEditExportHTML.h"
 #include "SrcEdit/Source/export/SrcEditExportRTF.h"
 #include "SrcEdit/Source/export/SrcEditExportTeX.h"
@@ -16,9 +14,9 @@
 class QCheckBox;
 class QComboBox;
 class TJvgWizardHeader;
-class QLineEdit;
 class QPushButton;
 class TCustomSrcEdit;
+class TExFilenameEdit;
 class TSrcCustomHighlighter;
 
 class TExportForm : public QDialog {
@@ -34,14 +32,13 @@ public:
 
     QComboBox* cmExportFormat = nullptr;
     QComboBox* cmSyntaxScheme = nullptr;
-    QLineEdit* edFileName = nullptr;
-    QPushButton* BrowseButton = nullptr;
+    // The target file, chosen through its browse button only.
+    TExFilenameEdit* edFileName = nullptr;
     QCheckBox* ckFile = nullptr;
     QCheckBox* ckClipboard = nullptr;
     QPushButton* ExportButton = nullptr;
     // The header; its comment shows the hint of the field that has the focus.
     TJvgWizardHeader* HeaderPanel = nullptr;
-    TFileDialog SaveDialog{TFileDialog::TKind::dkSave};
 
     // The "Export" button: false when the dialog stays open.
     bool Export();
@@ -54,7 +51,6 @@ protected:
 
 private:
     void FormatChanged(int index);
-    void Browse();
 
     const TCustomSrcEdit& FEditor;
     std::vector<TSrcCustomHighlighter*> FHighlighters;

@@ -153,6 +153,8 @@ TExSpeedButton* TSearchForm::MakeExpressionButton(QComboBox* box, const std::vec
     // why: a modal dialog blocks input to every window but its own, so the menu's window is
     // one of the dialog's windows.
     menu->Menu()->setParent(this, menu->Menu()->windowFlags());
+    // why: a Qt menu opens a second column only when it grows taller than the screen and cannot be
+    // told to break before a chosen entry, so the last expressions stay in the one column.
     for (const TExpressionItem& item : items) {
         auto* entry = new TMenuItem(menu);
         entry->SetCaption(std::string(item.Caption));

@@ -12,6 +12,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <string>
+#include <vector>
+
+#include <cstdlib>
+
 #include <sys/stat.h>
 
 namespace {
@@ -144,45 +149,49 @@ TEST_F(GraphicExpertDialog, EachReaderAndThePlatformPreviewThroughContent)
     EXPECT_EQ(dialog.AltText->text().toStdString(), "photo.jpg");
 }
 
-TEST_F(GraphicExpertDialog, ARefusedPictureSaysWhyAndClearsWhatThePreviousOneFilledIn)
+TEST_F(GraphicExpertDialog, APictureThatCannotBeReadLeavesTheDialogAsItWasWithoutAMessage)
 {
     Start();
     TCodeEditorForm* document = Open(WriteWork("pages/index.php", ""));
     const std::string good = WriteWork("images/logo.png", ReadWholeFile(Corpus + "rgb8.png"));
     const std::string refused = WriteWork("images/fax.tif", ReadWholeFile(Corpus + "bilevel-g4.unsupported.tif"));
     TGraphicExpertForm dialog(document, Form.get());
+    dialog.show();
     dialog.FileNameEdit->SetText(good);
     ASSERT_EQ(dialog.WidthEdit->IntValue(), 37);
-    EXPECT_TRUE(dialog.SourceMessage->text().isEmpty());
+    const int height = dialog.HeightEdit->IntValue();
+    const std::vector<QString> labelsBefore = [&] {
+        std::vector<QString> texts;
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->isVisible())
+                texts.push_back(label->text());
+        return texts;
+    }();
+    dialog.AltText->setText(QStringLiteral("typed by the user"));
     dialog.FileNameEdit->SetText(refused);
-    EXPECT_EQ(dialog.SourceMessage->text().toStdString(),
-              "Unable to show " + refused + ": Cannot load image. The compression scheme is not supported for TIF/TIFF files.");
-    EXPECT_TRUE(dialog.SourceMessage->isVisibleTo(&dialog));
-    EXPECT_EQ(dialog.WidthEdit->IntValue(), 0);
-    EXPECT_EQ(dialog.HeightEdit->IntValue(), 0);
-    EXPECT_EQ(dialog.AltText->text().toStdString(), "");
-    EXPECT_TRUE(dialog.Preview->pixmap().isNull());
-    EXPECT_EQ(dialog.Picture.Graphic(), nullptr);
-    // OK still inserts the chosen picture, named from the document's folder, with no size it
-    // never read
+    EXPECT_EQ(dialog.WidthEdit->IntValue(), 37);
+    EXPECT_EQ(dialog.HeightEdit->IntValue(), height);
+    EXPECT_EQ(dialog.AltText->text().toStdString(), "typed by the user");
+    EXPECT_FALSE(dialog.Preview->pixmap().isNull());
+    EXPECT_NE(dialog.Picture.Graphic(), nullptr);
+    std::vector<QString> labelsAfter;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->isVisible())
+            labelsAfter.push_back(label->text());
+    EXPECT_EQ(labelsAfter, labelsBefore) << "no message appears";
+    // OK inserts the named file, from the document's folder, with what the dialog holds
     dialog.LowerCaseTags = [] { return true; };
-    dialog.show();
     QPushButton* ok = nullptr;
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
         if (button->text() == "&OK")
             ok = button;
     ASSERT_NE(ok, nullptr);
     QTest::mouseClick(ok, Qt::LeftButton);
-    EXPECT_EQ(TextOf(*document), "<img src=\"../images/fax.tif\" border=\"0\" alt=\"\">");
-    // a good picture afterwards takes the message away
-    TGraphicExpertForm again(document, Form.get());
-    again.FileNameEdit->SetText(refused);
-    again.FileNameEdit->SetText(good);
-    EXPECT_TRUE(again.SourceMessage->text().isEmpty());
-    EXPECT_FALSE(again.SourceMessage->isVisibleTo(&again));
+    EXPECT_EQ(TextOf(*document), "<img src=\"../images/fax.tif\" width=\"37\" height=\"" + std::to_string(height) +
+                                     "\" border=\"0\" alt=\"typed by the user\">");
 }
 
-TEST_F(GraphicExpertDialog, APipeIsRefusedWithoutWaitingForAWriter)
+TEST_F(GraphicExpertDialog, APipeIsPassedOverWithoutWaitingForAWriter)
 {
     Start();
     TCodeEditorForm* document = Open(WriteWork("index.php", ""));
@@ -190,7 +199,38 @@ TEST_F(GraphicExpertDialog, APipeIsRefusedWithoutWaitingForAWriter)
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     TGraphicExpertForm dialog(document, Form.get());
     dialog.FileNameEdit->SetText(pipe);
-    EXPECT_EQ(dialog.SourceMessage->text().toStdString(), "Unable to show " + pipe + ": not a regular file");
+    EXPECT_EQ(dialog.WidthEdit->IntValue(), 0);
+    EXPECT_EQ(dialog.AltText->text().toStdString(), "");
+    EXPECT_EQ(dialog.FileNameEdit->Text(), pipe);
+}
+
+// The picture box has a flat button, no clipboard commands, and quotes a chosen name that holds
+// a blank; the quotes stay out of the tag.
+TEST_F(GraphicExpertDialog, AChosenNameWithABlankIsQuotedInTheBoxButNotInTheTag)
+{
+    Start();
+    TCodeEditorForm* document = Open(WriteWork("pages/index.php", ""));
+    const std::string unreadable = WriteWork("images/my fax.tif", ReadWholeFile(Corpus + "bilevel-g4.unsupported.tif"));
+    TGraphicExpertForm dialog(document, Form.get());
+    EXPECT_TRUE(dialog.FileNameEdit->ButtonFlat());
+    EXPECT_TRUE(dialog.FileNameEdit->ClipboardCommands().Empty());
+    dialog.FileNameEdit->DropFiles({unreadable});
+    EXPECT_EQ(dialog.FileNameEdit->Text(), "\"" + unreadable + "\"");
+    EXPECT_EQ(dialog.FileNameEdit->FileName(), unreadable);
+    dialog.LowerCaseTags = [] { return true; };
+    dialog.DoInsertImage();
+    EXPECT_EQ(TextOf(*document), "<img src=\"../images/my fax.tif\" border=\"0\" alt=\"\">");
+
+    // a picture that can be read shows its path from the document's folder, unquoted
+    const std::string readable = WriteWork("images/my logo.png", ReadWholeFile(Corpus + "rgb8.png"));
+    TGraphicExpertForm again(document, Form.get());
+    again.FileNameEdit->DropFiles({readable});
+    EXPECT_EQ(again.FileNameEdit->Text(), "../images/my logo.png");
+    EXPECT_EQ(again.AltText->text().toStdString(), "my logo.png");
+    if (const char* folder = std::getenv("ZENTU_SHOTS")) {
+        again.show();
+        again.grab().save(QString::fromUtf8(folder) + QStringLiteral("/insert-image.png"));
+    }
 }
 
 TEST_F(GraphicExpertDialog, TypingAPathPreviewsThePicture)

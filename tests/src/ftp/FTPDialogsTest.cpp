@@ -10,18 +10,26 @@
 
 #include "ExLib/run/edits/ExSpinEdit.h"
 #include "ExLib/run/graphics/ExWizardHeader.h"
+#include "ExLib/run/panels/ExPageControl.h"
+
+#include "Platform/controls/ComCtrls.h"
 
 #include "Platform/core/QtBridge.h"
 #include "support/TempDir.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <sys/stat.h>
 
@@ -185,6 +193,41 @@ TEST_F(FTPDialogsTest, ProxyPageWritesTheSharedSettings)
     EXPECT_EQ(ReadFTPProxy(Settings).Host, "proxy.test");
     manager.OnCancel();
     EXPECT_EQ(manager.result(), QDialog::Rejected);
+}
+
+// The list page and the proxy page are the library's page control with every tab hidden and
+// the control's own border; the buttons switch between them.
+TEST_F(FTPDialogsTest, ManagerPagesAreAPageControlWithoutTabs)
+{
+    AddAccount("one");
+    TFTPManagerForm manager(Accounts, Settings);
+    manager.show();
+    QApplication::setActiveWindow(&manager);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&manager));
+    TExPageControl& pages = *manager.PageControl;
+    EXPECT_TRUE(pages.HideAllTabs());
+    EXPECT_EQ(pages.ClientBorderWidth(), 4);
+    EXPECT_FALSE(pages.tabBar()->isVisible());
+    ASSERT_EQ(pages.PageCount(), 2);
+    EXPECT_TRUE(pages.Pages(0)->isAncestorOf(manager.AccountList));
+    EXPECT_TRUE(pages.Pages(1)->isAncestorOf(manager.ProxyTypeBox));
+    EXPECT_EQ(pages.ActivePage(), pages.Pages(0));
+    EXPECT_TRUE(manager.AccountList->isVisible());
+    EXPECT_FALSE(manager.ProxyTypeBox->isVisible());
+
+    QTest::mouseClick(manager.OptionsButton, Qt::LeftButton);
+    EXPECT_EQ(pages.ActivePage(), pages.Pages(1));
+    EXPECT_TRUE(manager.ProxyPageShown());
+    EXPECT_TRUE(manager.ProxyTypeBox->isVisible());
+    EXPECT_FALSE(manager.AccountList->isVisible());
+    if (const char* folder = std::getenv("ZENTU_SHOTS"))
+        manager.grab().save(QString::fromUtf8(folder) + QStringLiteral("/ftp-manager-proxy.png"));
+    QTest::mouseClick(manager.CancelButton, Qt::LeftButton);
+    EXPECT_EQ(pages.ActivePage(), pages.Pages(0));
+    EXPECT_TRUE(manager.AccountList->isVisible());
+    EXPECT_TRUE(manager.isVisible());
+    if (const char* folder = std::getenv("ZENTU_SHOTS"))
+        manager.grab().save(QString::fromUtf8(folder) + QStringLiteral("/ftp-manager-list.png"));
 }
 
 } // namespace

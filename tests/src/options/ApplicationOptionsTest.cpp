@@ -446,6 +446,36 @@ TEST_F(ApplicationOptionsTest, TheSchemeListNamesEveryHighlighterInComponentOrde
     EXPECT_EQ(form->lbElements->Items().Count(), Module->PHP->AttriCount());
 }
 
+// The element list is 165 wide and at most 160 high, cut to whole rows; a Shift+click chooses
+// one element, never a range.
+TEST_F(ApplicationOptionsTest, TheElementListShowsWholeRowsAndChoosesOneElement)
+{
+    Start();
+    auto form = Dialog();
+    form->SelectSection(4);
+    form->show();
+    form->cmbxScheme->SetItemIndex(1);
+    QApplication::processEvents();
+    TExTextListBox& elements = *form->lbElements;
+    ASSERT_GT(elements.Items().Count(), 5);
+    const int row = elements.sizeHintForRow(0);
+    const int inside = elements.height() - 2 * elements.frameWidth();
+    EXPECT_EQ(elements.width(), 165);
+    EXPECT_LE(elements.height(), 160);
+    EXPECT_GT(elements.height(), 160 - row);
+    EXPECT_EQ(inside % row, 0) << "a row of " << row << " in " << inside;
+    EXPECT_EQ(elements.viewport()->height() % row, 0);
+
+    QTest::mouseClick(elements.viewport(), Qt::LeftButton, {}, elements.visualRect(elements.model()->index(1, 0)).center());
+    QTest::mouseClick(elements.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      elements.visualRect(elements.model()->index(4, 0)).center());
+    EXPECT_EQ(elements.selectedItems().size(), 1);
+    EXPECT_EQ(elements.ItemIndex(), 4);
+    EXPECT_EQ(form->ChosenAttribute(), Module->PHP->AttriByIndex(4));
+    if (const char* folder = std::getenv("ZENTU_SHOTS"))
+        form->grab().save(QString::fromUtf8(folder) + QStringLiteral("/highlighting-elements.png"));
+}
+
 TEST_F(ApplicationOptionsTest, AColourChangeActsAtOnceAndApplyWritesEveryHighlighter)
 {
     Start();

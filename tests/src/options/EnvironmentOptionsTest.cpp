@@ -11,14 +11,20 @@
 
 #include "SrcEdit/Source/highlighters/SrcEditHighlighterPhp.h"
 
+#include "ExLib/run/edits/ExComboEdit.h"
 #include "ExLib/run/edits/ExFileDirEdit.h"
 #include "ExLib/run/edits/ExSpinEdit.h"
+#include "ExLib/run/panels/ExPageControl.h"
 
 #include "Platform/core/QtBridge.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <cstdlib>
 
 namespace {
 
@@ -242,4 +248,47 @@ TEST_F(EnvironmentOptionsTest, CancelChangesNothing)
     EXPECT_EQ(Server->BoundPort(), port);
     EXPECT_EQ(Module->PHP->DefaultFilter(), "*.php;*.php3;*.phtml;*.inc");
     EXPECT_EQ(PHPEnvironment.PHPExecutable, interpreter);
+}
+
+TEST_F(EnvironmentOptionsTest, PathEditsHaveFlatButtonsAndRefuseTheClipboard)
+{
+    Start();
+    TEnvironmentOptionsForm form(Form.get());
+    form.show();
+    QApplication::setActiveWindow(&form);
+    const int standardWidth = form.edCGIExecutable->ButtonWidth();
+    struct TPathEditCase {
+        const char* Name;
+        TExCustomComboEdit* Edit;
+        bool Typing;
+        int ButtonWidth;
+    };
+    const TPathEditCase cases[] = {
+        {"interpreter", form.edCGIExecutable, false, standardWidth},
+        {"help file", form.edHelpFile, true, standardWidth},
+        {"php.ini", form.edPHPIniFile, false, standardWidth},
+        {"document root", form.edServerPath, false, 20},
+        {"access log", form.edAccessLog, true, 20},
+        {"error log", form.edErrorLog, true, 20},
+    };
+    for (const TPathEditCase& c : cases) {
+        EXPECT_TRUE(c.Edit->ButtonFlat()) << c.Name;
+        EXPECT_TRUE(c.Edit->ClipboardCommands().Empty()) << c.Name;
+        EXPECT_EQ(c.Edit->DirectInput(), c.Typing) << c.Name;
+        EXPECT_EQ(c.Edit->ButtonWidth(), c.ButtonWidth) << c.Name;
+    }
+    EXPECT_NE(standardWidth, 20);
+    // Ctrl+V and Ctrl+X do nothing even where typing is allowed
+    form.PageControl->SetActivePageIndex(2);
+    form.edAccessLog->setText(QStringLiteral("/var/log/access.log"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    form.edAccessLog->setFocus();
+    QTest::keyClick(form.edAccessLog, Qt::Key_End);
+    QTest::keyClick(form.edAccessLog, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(form.edAccessLog, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form.edAccessLog, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(StdStr(form.edAccessLog->text()), "/var/log/access.log");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("pasted"));
+    if (const char* folder = std::getenv("ZENTU_SHOTS"))
+        form.grab().save(QString::fromUtf8(folder) + QStringLiteral("/environment-external.png"));
 }

@@ -10,6 +10,7 @@
 
 #include "ExLib/run/buttons/ExSpeedButton.h"
 #include "ExLib/run/colors/ExOfficeColorButton.h"
+#include "ExLib/run/edits/ExFileDirEdit.h"
 #include "ExLib/run/edits/ExSpinEdit.h"
 #include "ExLib/run/graphics/ExWizardHeader.h"
 
@@ -20,6 +21,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -450,10 +453,10 @@ TEST_F(PrintCommandsTest, ExportWritesTheEditorsTextInTheChosenFormat)
     Open(WriteWork("page.php", "<?php echo 1; ?>\n"));
     Type("x");
     OnDialog<TExportForm>([&](TExportForm& dialog) {
-        EXPECT_EQ(dialog.edFileName->text().toStdString(), Work("page.html"));
+        EXPECT_EQ(dialog.edFileName->Text(), Work("page.html"));
         EXPECT_EQ(dialog.cmSyntaxScheme->currentText(), "PHP+HTML+XML+CSS+JS");
         dialog.cmExportFormat->setCurrentIndex(2);
-        EXPECT_EQ(dialog.edFileName->text().toStdString(), Work("page.tex"));
+        EXPECT_EQ(dialog.edFileName->Text(), Work("page.tex"));
         dialog.cmExportFormat->setCurrentIndex(0);
         EXPECT_TRUE(dialog.Export());
         return int(QDialog::Accepted);
@@ -495,35 +498,58 @@ TEST_F(PrintCommandsTest, ExportWritesTheEditorsTextInTheChosenFormat)
     EXPECT_FALSE(FileExists(Work("page.tex")));
 }
 
-TEST_F(PrintCommandsTest, ExportWritesToThePathTypedIntoItsFileNameBox)
+// The target file is chosen through the box's browse button, in a save dialog offering the
+// three exporters' filters; typing and the clipboard keys leave the box alone.
+TEST_F(PrintCommandsTest, ExportWritesToThePathChosenThroughItsFileNameBox)
 {
     Start();
     const std::string document = WriteWork("a&b.php", "<?php echo 1; ?>\n");
     Open(document);
     Dir.Write("elsewhere/.keep", "");
-    const std::string target = Dir.File("elsewhere/typed.html");
+    const std::string target = Dir.File("elsewhere/chosen.html");
     OnDialog<TExportForm>([&](TExportForm& dialog) {
         dialog.show();
         QApplication::setActiveWindow(&dialog);
+        EXPECT_TRUE(dialog.edFileName->ButtonFlat());
+        EXPECT_FALSE(dialog.edFileName->AddQuotes);
+        const std::string shown = dialog.edFileName->Text();
+        EXPECT_EQ(shown, Work("a&b.html"));
         dialog.edFileName->setFocus();
-        QTest::keyClick(dialog.edFileName, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(dialog.edFileName, QString::fromStdString(target));
-        EXPECT_EQ(dialog.edFileName->text().toStdString(), target);
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+        QTest::keyClicks(dialog.edFileName, QStringLiteral("typed"));
+        QTest::keyClick(dialog.edFileName, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(dialog.edFileName, Qt::Key_Backspace);
+        EXPECT_EQ(dialog.edFileName->Text(), shown) << "the box takes no typing";
+        QStringList filters;
+        bool saving = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!files)
+                return;
+            saving = files->acceptMode() == QFileDialog::AcceptSave;
+            filters = files->nameFilters();
+            files->selectFile(QString::fromStdString(target));
+            static_cast<QDialog*>(files)->accept();
+        });
+        QTest::mouseClick(dialog.edFileName->Button(), Qt::LeftButton);
+        EXPECT_TRUE(saving);
+        EXPECT_EQ(filters.size(), 3) << filters.join(QLatin1Char(';')).toStdString();
+        EXPECT_EQ(dialog.edFileName->Text(), target);
+        if (const char* folder = std::getenv("ZENTU_SHOTS"))
+            dialog.grab().save(QString::fromUtf8(folder) + QStringLiteral("/export-chosen.png"));
         QTest::mouseClick(dialog.ExportButton, Qt::LeftButton);
         return dialog.result();
     });
     Form->acExport->trigger();
     const std::string html = ReadWholeFile(target);
-    EXPECT_NE(html.find("echo"), std::string::npos) << "nothing exported to the typed path";
+    EXPECT_NE(html.find("echo"), std::string::npos) << "nothing exported to the chosen path";
     EXPECT_NE(html.find("<title>a&amp;b.php</title>"), std::string::npos) << html.substr(0, 400);
     EXPECT_FALSE(FileExists(Work("a&b.html"))) << "nothing is written beside the document";
 
     // a name without a folder lands beside the document, wherever the program was started
     OnDialog<TExportForm>([&](TExportForm& dialog) {
         dialog.show();
-        dialog.edFileName->setFocus();
-        QTest::keyClick(dialog.edFileName, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(dialog.edFileName, "relative.html");
+        dialog.edFileName->SetText("relative.html");
         QTest::mouseClick(dialog.ExportButton, Qt::LeftButton);
         return dialog.result();
     });
