@@ -261,6 +261,10 @@ public:
     void SetTextMargin(int value);
     bool WantTabs() const { return FWantTabs; }
     void SetWantTabs(bool value) { FWantTabs = value; }
+    // The help topic of F1 when no node names one. A parent widget names its topic through its
+    // dynamic property "HelpContext": the platform's controls carry no help context of their own.
+    int HelpContext() const { return FHelpContext; }
+    void SetHelpContext(int value) { FHelpContext = value; }
     // The control's popup menu (shown on the context menu request when no node popup was).
     QMenu* PopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(QMenu* value) { FPopupMenu = value; }
@@ -1096,6 +1100,7 @@ private:
     std::uint32_t FSelectionCurveRadius = 0;
     int FTextMargin = 4;
     bool FWantTabs = false;
+    int FHelpContext = 0;
     TFont FFont;
     QPointer<QMenu> FPopupMenu;
 
