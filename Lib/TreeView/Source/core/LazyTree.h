@@ -41,7 +41,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QMimeData;
@@ -479,6 +481,7 @@ public:
     TLTGetUserClipboardFormatsEvent OnGetUserClipboardFormats;
     TLTRenderOLEDataEvent OnRenderOLEData;
     TLTPopupEvent OnGetPopupMenu;
+    TContextPopupEvent OnContextPopup;
     TLTHelpContextEvent OnGetHelpContext;
     TLTPaintEvent OnBeforePaint;
     TLTPaintEvent OnAfterPaint;
@@ -658,6 +661,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The control's context menu request: OnContextPopup, then PopupMenu, unless a node popup showed.
+    void ContextMenuRequest(TPoint clientPos, QPoint globalPos);
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* e) override;
 
@@ -1106,6 +1111,8 @@ private:
 
     // Input.
     TPoint FLastClickPos;
+    // A context menu request that the press of the right button made; it is answered at the release.
+    std::optional<std::pair<TPoint, QPoint>> FPendingContextMenu;
     TScrollDirections FScrollDirections;
     std::int64_t FScrollStartTime = 0;
     int FWheelRemainder = 0;
