@@ -185,8 +185,8 @@ public:
     void SetAutoExpandDelay(std::uint32_t value) { FAutoExpandDelay = value; }
     std::uint32_t AutoScrollDelay() const { return FAutoScrollDelay; }
     void SetAutoScrollDelay(std::uint32_t value) { FAutoScrollDelay = value; }
-    std::uint32_t AutoScrollInterval() const { return FAutoScrollInterval; }
-    void SetAutoScrollInterval(std::uint32_t value) { FAutoScrollInterval = value; }
+    TAutoScrollInterval AutoScrollInterval() const { return FAutoScrollInterval; }
+    void SetAutoScrollInterval(TAutoScrollInterval value) { FAutoScrollInterval = value; }
     const QImage& Background() const { return FBackground; }
     void SetBackground(const QImage& value);
     int BackgroundOffsetX() const { return FBackgroundOffsetX; }
@@ -1069,7 +1069,7 @@ private:
     std::uint32_t FAnimationDuration = 200;
     std::uint32_t FAutoExpandDelay = 1000;
     std::uint32_t FAutoScrollDelay = 1000;
-    std::uint32_t FAutoScrollInterval = 1;
+    TAutoScrollInterval FAutoScrollInterval = 1;
     QImage FBackground;
     int FBackgroundOffsetX = 0;
     int FBackgroundOffsetY = 0;
