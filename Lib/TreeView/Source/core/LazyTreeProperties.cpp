@@ -527,9 +527,10 @@ void TBaseLazyTree::CopySettingsFrom(const TPersistent& source)
         TPersistent::Assign(source);
         return;
     }
-    // why: no Anchors, Constraints, Ctl3D, ParentCtl3D, DragCursor, TabOrder, auto size or input
-    // method: the platform's controls have none of them (Qt's layouts, styles, drags and input
-    // methods decide these); no bevels or border width: the tree has no such frame yet.
+    // why: no Anchors, Constraints, Ctl3D, ParentCtl3D, ParentShowHint, DragCursor, TabOrder,
+    // auto size or input method: the platform's controls have none of them (Qt's layouts, styles,
+    // drags and input methods decide these); ParentBiDiMode travels with the layout direction
+    // below; no bevels or border width: the tree has no such frame yet.
     SetAlign(*this, AlignOf(*tree));
     FAutoScrollDelay = tree->FAutoScrollDelay;
     FAutoScrollInterval = tree->FAutoScrollInterval;

@@ -22,10 +22,10 @@ constexpr TTreePaintFlags ControlPaintFlags{tpBackground, tpColumnColors, tpFocu
                                             tpSelection,  tpDropMark,     tpGridLines};
 
 // What the tree lines draw in one indentation step of a row.
-enum TLTLineKind : std::uint8_t {
-    lkNone, lkStart, lkThrough, lkThroughRight, lkRight, lkEnd, lkBandEdge, lkBandClose,
+enum TLTLineType : std::uint8_t {
+    ltNone, ltBottomRight, ltTopDown, ltTopDownRight, ltRight, ltTopRight, ltLeft, ltLeftBottom,
 };
-using TLineImage = std::vector<TLTLineKind>;
+using TLineImage = std::vector<TLTLineType>;
 
 // The three image places of a cell.
 enum TLTImageSlotKind { iiCheck, iiState, iiNormal };

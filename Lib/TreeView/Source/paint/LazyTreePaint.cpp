@@ -396,10 +396,10 @@ void TBaseLazyTree::PaintTree(QPainter& target, const TRect& window, TPoint targ
             break;
         if (next->ParentLink == node) {
             if (indentSize > 0)
-                lineImage[static_cast<size_t>(indentSize - 1)] = ShownSiblingFollows(node) ? lkThrough : lkNone;
+                lineImage[static_cast<size_t>(indentSize - 1)] = ShownSiblingFollows(node) ? ltTopDown : ltNone;
             ++indentSize;
             if (static_cast<int>(lineImage.size()) < indentSize)
-                lineImage.resize(lineImage.size() + 8, lkNone);
+                lineImage.resize(lineImage.size() + 8, ltNone);
             buttonX += indent;
         } else {
             if (node->Has(nsPicked))
@@ -414,7 +414,7 @@ void TBaseLazyTree::PaintTree(QPainter& target, const TRect& window, TPoint targ
             }
         }
         if (indentSize > 0 && HasOption(toShowTreeLines))
-            lineImage[static_cast<size_t>(indentSize - 1)] = ShownSiblingFollows(next) ? lkThroughRight : lkEnd;
+            lineImage[static_cast<size_t>(indentSize - 1)] = ShownSiblingFollows(next) ? ltTopDownRight : ltTopRight;
         node = next;
     }
 

@@ -212,7 +212,7 @@ int TBaseLazyTree::BuildLineImage(PLazyNode node, TLineImage& lineImage)
 {
     const bool showRoot = HasOption(toShowRoot);
     const int level = DepthOfNode(node);
-    lineImage.assign(static_cast<size_t>(level + (showRoot ? 1 : 0)), lkNone);
+    lineImage.assign(static_cast<size_t>(level + (showRoot ? 1 : 0)), ltNone);
     int selected = 0;
     for (PLazyNode run = node->ParentLink; run != FRoot; run = run->ParentLink)
         if (run->Has(nsPicked))
@@ -222,21 +222,21 @@ int TBaseLazyTree::BuildLineImage(PLazyNode node, TLineImage& lineImage)
     // Entry i belongs to the ancestor (or the node) at depth i - (showRoot ? 0 : 1) below the root.
     auto entryOf = [&](int depth) { return static_cast<size_t>(depth + (showRoot ? 0 : -1)); };
     if (level > 0) {
-        lineImage[entryOf(level)] = ShownSiblingFollows(node) ? lkThroughRight : lkEnd;
+        lineImage[entryOf(level)] = ShownSiblingFollows(node) ? ltTopDownRight : ltTopRight;
         int depth = level - 1;
         for (PLazyNode run = node->ParentLink; run->ParentLink != FRoot; run = run->ParentLink, --depth)
-            lineImage[entryOf(depth)] = ShownSiblingFollows(run) ? lkThrough : lkNone;
+            lineImage[entryOf(depth)] = ShownSiblingFollows(run) ? ltTopDown : ltNone;
     }
     if (showRoot) {
         if (level == 0) {
             const bool first = FirstShownChildIs(FRoot, node);
             const bool last = !ShownSiblingFollows(node);
-            lineImage[0] = first && last ? lkRight : last ? lkEnd : first ? lkStart : lkThroughRight;
+            lineImage[0] = first && last ? ltRight : last ? ltTopRight : first ? ltBottomRight : ltTopDownRight;
         } else {
             PLazyNode top = node;
             while (top->ParentLink != FRoot)
                 top = top->ParentLink;
-            lineImage[0] = ShownSiblingFollows(top) ? lkThrough : lkNone;
+            lineImage[0] = ShownSiblingFollows(top) ? ltTopDown : ltNone;
         }
     }
     return selected;
@@ -257,7 +257,7 @@ void TBaseLazyTree::DotLineDown(TTreeCellPaintRecord& record, int y1, int y2, in
 }
 
 void TBaseLazyTree::DrawLineSegment(TTreeCellPaintRecord& record, int x, int rowTop, int rowHeight, int anchor,
-                                    TLTLineKind kind, bool rightToLeft)
+                                    TLTLineType kind, bool rightToLeft)
 {
     const int indent = static_cast<int>(FIndent);
     const int centre = x + indent / 2;
@@ -272,28 +272,28 @@ void TBaseLazyTree::DrawLineSegment(TTreeCellPaintRecord& record, int x, int row
     };
     const int edge = rightToLeft ? x + indent : x;
     switch (kind) {
-    case lkStart:
+    case ltBottomRight:
         DotLineDown(record, a, bottom, centre);
         across();
         break;
-    case lkThrough:
+    case ltTopDown:
         DotLineDown(record, rowTop, bottom, centre);
         break;
-    case lkThroughRight:
+    case ltTopDownRight:
         DotLineDown(record, rowTop, bottom, centre);
         across();
         break;
-    case lkRight:
+    case ltRight:
         across();
         break;
-    case lkEnd:
+    case ltTopRight:
         DotLineDown(record, rowTop, a, centre);
         across();
         break;
-    case lkBandEdge:
+    case ltLeft:
         DotLineDown(record, rowTop, bottom, edge);
         break;
-    case lkBandClose:
+    case ltLeftBottom:
         DotLineDown(record, rowTop, bottom, edge);
         DotLineAcross(record, x, x + indent, bottom - 1);
         break;
@@ -317,9 +317,9 @@ void TBaseLazyTree::DrawConnectorLines(TTreeCellPaintRecord& record, int anchor,
         TLineImage bands(lineImage.begin(), lineImage.begin() + std::min<size_t>(lineImage.size(), levels));
         const bool closed = !record.Node->Has(nsOpen) || record.Node->Has(nsKidsAllHidden);
         for (int i = static_cast<int>(bands.size()) - 1; i >= 0; --i) {
-            const TLTLineKind entry = bands[static_cast<size_t>(i)];
-            const bool ends = entry == lkEnd || (entry == lkNone && i < static_cast<int>(bands.size()) - 1);
-            bands[static_cast<size_t>(i)] = closed && ends ? lkBandClose : lkBandEdge;
+            const TLTLineType entry = bands[static_cast<size_t>(i)];
+            const bool ends = entry == ltTopRight || (entry == ltNone && i < static_cast<int>(bands.size()) - 1);
+            bands[static_cast<size_t>(i)] = closed && ends ? ltLeftBottom : ltLeft;
         }
         const TColor saved = record.Canvas->Font().Color();
         record.Canvas->Font().SetColor(FColors->GridLineColor());
