@@ -190,8 +190,8 @@ TPoint TBaseLazyTree::BorderInsets() const
 {
     // The frame Qt draws around the client area (plain, raised or sunken) is the border.
     // why: no BevelKind, BevelInner, BevelOuter, BevelEdges, BevelWidth, BorderWidth or
-    // DrawBevelBorder yet: a bevel ring drawn outside the client area, per edge, is more than
-    // this frame offers and was left for lack of time; the frame stands in for the bevel.
+    // DrawBevelBorder yet: a bevel ring per edge around the frame is more than Qt's frame offers
+    // and was left for lack of time (no tree of the program sets one); the frame stands in.
     return {-frameWidth(), -frameWidth()};
 }
 
