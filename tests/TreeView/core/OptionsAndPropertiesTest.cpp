@@ -8,6 +8,8 @@
 #include "TreeView/Source/core/LTScrollBarOptions.h"
 #include "TreeView/Source/header/LTHeader.h"
 
+#include "Platform/controls/AlignLayout.h"
+#include "Platform/docking/DockCore.h"
 #include "Platform/graphics/ImgList.h"
 
 #include <QFont>
@@ -161,6 +163,42 @@ TEST(TreeProperties, CopyingSettingsTakesPopupHintsDirectionTabStopAndParentFont
     EXPECT_EQ(b->layoutDirection(), Qt::RightToLeft);
     EXPECT_FALSE(b->focusPolicy() & Qt::TabFocus) << "not a tab stop, as the source";
     EXPECT_FALSE(b->testAttribute(Qt::WA_SetFont)) << "the parent's font, as the source";
+}
+
+TEST(TreeProperties, CopyingSettingsTakesAlignmentAndDragging)
+{
+    TTestTree a;
+    SetAlign(a, TAlign::alClient);
+    SetDragKind(a, TDragKind::dkDock);
+    SetDragMode(a, TDragMode::dmAutomatic);
+    QWidget parent;
+    parent.resize(200, 150);
+    auto* b = new TTestTree;
+    b->setParent(&parent);
+    b->CopySettingsFrom(a);
+    EXPECT_EQ(AlignOf(*b), TAlign::alClient);
+    EXPECT_EQ(b->Width(), 200) << "aligned in its parent at once";
+    EXPECT_EQ(DragKind(*b), TDragKind::dkDock);
+    EXPECT_EQ(DragMode(*b), TDragMode::dmAutomatic);
+}
+
+// The colour follows the source: its own colour, or its parent's colour when it shows that.
+TEST(TreeProperties, CopyingSettingsTakesTheParentColour)
+{
+    for (const bool sourceTakesParents : {true, false}) {
+        SCOPED_TRACE(sourceTakesParents ? "the source shows its parent's colour" : "the source has its own");
+        TTestTree a;
+        a.SetColor(clYellow);
+        if (sourceTakesParents)
+            a.SetParentColor(true);
+        TTestTree b;
+        b.SetColor(clRed);
+        b.CopySettingsFrom(a);
+        EXPECT_EQ(b.ParentColor(), sourceTakesParents);
+        if (!sourceTakesParents) {
+            EXPECT_EQ(b.Color(), clYellow);
+        }
+    }
 }
 
 // Only formats the registry knows for the tree's class can be named.

@@ -5,7 +5,11 @@
 
 #include "TreeView/Source/header/LTHeader.h"
 
+#include "Platform/core/Application.h"
+
+#include <QApplication>
 #include <QKeyEvent>
+#include <QWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -255,4 +259,58 @@ TEST(Keyboard, TabScrollsAFocusedColumnBeyondTheEdgeIntoView)
     EXPECT_LT(tree.OffsetX(), 0) << "the view followed the focused column";
     EXPECT_GE(text.Left, 0) << "the focused cell's text is in view";
     EXPECT_LE(text.Right, tree.ClientWidth());
+}
+
+// F1 names the help topic of the nearest holder: the focused node or one of its ancestors, then
+// the tree, then the windows around it.
+TEST(Keyboard, F1ShowsTheHelpOfTheNodeChainElseOfTheTreeElseOfItsParents)
+{
+    struct TCase {
+        const char* Name;
+        bool Handler;
+        int FocusedContext;
+        int ParentNodeContext;
+        int TreeContext;
+        int OuterWindowContext;
+        int Shown; // 0: no help shown
+    };
+    const TCase cases[] = {
+        {"the focused node", true, 11, 22, 33, 44, 11},
+        {"its parent node", true, 0, 22, 33, 44, 22},
+        {"the tree", true, 0, 0, 33, 44, 33},
+        {"a window around the tree", true, 0, 0, 0, 44, 44},
+        {"nobody", true, 0, 0, 0, 0, 0},
+        {"only when the tree asks its nodes", false, 0, 0, 33, 44, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QWidget outer;
+        outer.setProperty("HelpContext", c.OuterWindowContext);
+        auto* inner = new QWidget(&outer); // no context of its own: the search goes on outwards
+        TInputTree tree(2, 2);
+        tree.setParent(inner);
+        tree.SetHelpContext(c.TreeContext);
+        tree.ExpandSubtree(nullptr);
+        const PLazyNode child = tree.Child(tree.Root(1), 1);
+        if (c.Handler)
+            tree.OnGetHelpContext = [&](TBaseLazyTree*, PLazyNode node, TColumnIndex, int& context) {
+                if (node == child)
+                    context = c.FocusedContext;
+                else if (node == tree.Root(1))
+                    context = c.ParentNodeContext;
+            };
+        outer.show();
+        QApplication::setActiveWindow(&outer);
+        tree.setFocus();
+        QApplication::processEvents();
+        tree.AssignFocusedNode(child);
+        std::vector<int> shown;
+        Application()->OnHelp = [&](int context) {
+            shown.push_back(context);
+            return true;
+        };
+        Key(tree, Qt::Key_F1);
+        Application()->OnHelp = nullptr;
+        EXPECT_EQ(shown, c.Shown ? std::vector<int>{c.Shown} : std::vector<int>{});
+    }
 }

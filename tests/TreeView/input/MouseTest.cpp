@@ -9,6 +9,8 @@
 #include "Platform/docking/DockCore.h"
 #include "TreeView/Source/header/LTHeader.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -185,6 +187,56 @@ TEST(Mouse, ARightClickShowsTheNodePopupOfTheNodeOrItsParents)
     EXPECT_EQ(asked, (TNodes{tree.Child(tree.Root(0), 1), tree.Root(0)})) << "the node, then its parent";
     EXPECT_TRUE(menu.isVisible());
     menu.close();
+}
+
+namespace {
+
+// A right click as Qt on X11 delivers it: the menu request follows the press, before the release.
+void RightClickWithMenuRequest(TInputTree& tree, QPoint at)
+{
+    QTest::mousePress(tree.viewport(), Qt::RightButton, Qt::NoModifier, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, tree.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree.viewport(), &request);
+    QTest::mouseRelease(tree.viewport(), Qt::RightButton, Qt::NoModifier, at);
+}
+
+} // namespace
+
+// Without a node popup the right click is the control's context menu request: the application
+// sees it first and may keep the control's popup menu from showing; after a node popup nothing.
+TEST(Mouse, ARightClickWithoutANodePopupAsksOnContextPopupBeforeThePopupMenu)
+{
+    for (const bool handled : {false, true}) {
+        SCOPED_TRACE(handled ? "the application handles it" : "the application lets it pass");
+        TInputTree tree(2);
+        tree.Activate();
+        QMenu menu;
+        menu.addAction("Refresh");
+        tree.SetPopupMenu(&menu);
+        std::vector<TPoint> asked;
+        tree.OnContextPopup = [&](TObject*, TPoint p, bool& h) {
+            asked.push_back(p);
+            h = handled;
+        };
+        const QPoint at = tree.RowRightPoint(tree.Root(1));
+        RightClickWithMenuRequest(tree, at);
+        EXPECT_EQ(asked, std::vector<TPoint>{TPoint::FromQt(at)}) << "client coordinates";
+        EXPECT_EQ(menu.isVisible(), !handled);
+        menu.close();
+    }
+    TInputTree tree(2);
+    tree.Activate();
+    QMenu nodeMenu;
+    nodeMenu.addAction("Open");
+    tree.OnGetPopupMenu = [&](TBaseLazyTree*, PLazyNode, TColumnIndex, TPoint, bool&, QMenu*& popup) {
+        popup = &nodeMenu;
+    };
+    int asked = 0;
+    tree.OnContextPopup = [&](TObject*, TPoint, bool&) { ++asked; };
+    RightClickWithMenuRequest(tree, tree.LabelPoint(tree.Root(0)));
+    EXPECT_TRUE(nodeMenu.isVisible());
+    EXPECT_EQ(asked, 0) << "a node popup was shown";
+    nodeMenu.close();
 }
 
 TEST(Mouse, AShortMiddleClickStartsPanningThatGoesOnAfterTheRelease)

@@ -9,6 +9,9 @@
 
 class TCustomImageList;
 
+// why: the sets are drawn in code in the layout above, not cut from bitmap strips
+// (LoadImageStrip, ImageConversionLock, BuildSystemCheckSet): the program carries no such
+// bitmaps, and drawing happens on the GUI thread only, so nothing needs the lock.
 // The global set of a check image kind; null for ckCustom.
 TCustomImageList* CheckImagesForKind(TCheckImageKind kind);
 TCustomImageList* UtilityGlyphSet();

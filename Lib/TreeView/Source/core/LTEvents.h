@@ -113,6 +113,8 @@ using TLTGetImageEvent = std::function<void(TBaseLazyTree* Sender, PLazyNode Nod
 using TLTGetLineStyleEvent = std::function<void(TBaseLazyTree* Sender, const void*& Bits)>;
 using TLTGetCellIsEmptyEvent =
     std::function<void(TBaseLazyTree* Sender, PLazyNode Node, TColumnIndex Column, bool& IsEmpty)>;
+// The control's context menu request at MousePos (client coordinates); Handled stops the PopupMenu.
+using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
 using TLTGetCursorEvent = std::function<void(TBaseLazyTree* Sender, TCursor& Cursor)>;
 using TLTScrollbarShowEvent = std::function<void(TBaseLazyTree* Sender, int Bar, bool Show)>;
 using TLTScrollEvent = std::function<void(TBaseLazyTree* Sender, int DeltaX, int DeltaY)>;

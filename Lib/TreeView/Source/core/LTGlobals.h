@@ -100,6 +100,8 @@ constexpr TCursor crHeaderSplit = 100;
 
 // Set-up on the first tree's construction (formats and the check image sets); the tear-down
 // runs when the application object goes.
+// why: no WideTextPlatform, DrawWideTextFallback or OleReady: Qt draws wide text on every
+// platform it runs on, and its clipboard and drags need no OLE set-up to undo.
 void InitializeTreeGlobals();
 bool TreeGlobalsReady();
 

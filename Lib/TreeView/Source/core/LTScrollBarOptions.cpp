@@ -36,12 +36,12 @@ void TScrollBarOptions::SetScrollBarStyle(TScrollBarStyle value)
     FScrollBarStyle = value;
 }
 
-void TScrollBarOptions::SetHorizontalIncrement(int value)
+void TScrollBarOptions::SetHorizontalIncrement(TLTScrollIncrement value)
 {
     FHorizontalIncrement = std::clamp(value, 1, 10000);
 }
 
-void TScrollBarOptions::SetVerticalIncrement(int value)
+void TScrollBarOptions::SetVerticalIncrement(TLTScrollIncrement value)
 {
     FVerticalIncrement = std::clamp(value, 1, 10000);
 }

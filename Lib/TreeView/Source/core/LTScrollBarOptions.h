@@ -5,6 +5,9 @@
 
 #include "Platform/core/Component.h"
 
+// A scroll step in pixels, 1 to 10000.
+using TLTScrollIncrement = int;
+
 class TScrollBarOptions : public TPersistent {
 public:
     explicit TScrollBarOptions(TBaseLazyTree* owner) : FOwner(owner) {}
@@ -16,11 +19,10 @@ public:
     // Only the regular style exists; any other fails an assertion.
     TScrollBarStyle ScrollBarStyle() const { return FScrollBarStyle; }
     void SetScrollBarStyle(TScrollBarStyle value);
-    // Steps in pixels, 1 to 10000.
-    int HorizontalIncrement() const { return FHorizontalIncrement; }
-    void SetHorizontalIncrement(int value);
-    int VerticalIncrement() const { return FVerticalIncrement; }
-    void SetVerticalIncrement(int value);
+    TLTScrollIncrement HorizontalIncrement() const { return FHorizontalIncrement; }
+    void SetHorizontalIncrement(TLTScrollIncrement value);
+    TLTScrollIncrement VerticalIncrement() const { return FVerticalIncrement; }
+    void SetVerticalIncrement(TLTScrollIncrement value);
 
     void Assign(const TPersistent& source) override;
 
@@ -31,6 +33,6 @@ private:
     bool FAlwaysVisible = false;
     TScrollStyle FScrollBars = TScrollStyle::ssBoth;
     TScrollBarStyle FScrollBarStyle = TScrollBarStyle::sbmRegular;
-    int FHorizontalIncrement = 20;
-    int FVerticalIncrement = 20;
+    TLTScrollIncrement FHorizontalIncrement = 20;
+    TLTScrollIncrement FVerticalIncrement = 20;
 };

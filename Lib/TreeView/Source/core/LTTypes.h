@@ -87,6 +87,8 @@ struct TLTHitRecord {
 // Published property types of the tree (their painting and input meaning lies with the painter
 // and the input handling).
 enum class TLTNodeAlignment { naFromBottom, naFromTop, naProportional };
+// Milliseconds between two steps of automatic scrolling.
+using TAutoScrollInterval = std::uint32_t;
 enum class TLTLineMode { lmNormal, lmBands };
 enum class TLTLineStyle { lsCustomStyle, lsDotted, lsSolid };
 enum class TLTButtonStyle { bsRectangle, bsTriangle };

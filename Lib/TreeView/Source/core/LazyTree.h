@@ -41,7 +41,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QMimeData;
@@ -183,8 +185,8 @@ public:
     void SetAutoExpandDelay(std::uint32_t value) { FAutoExpandDelay = value; }
     std::uint32_t AutoScrollDelay() const { return FAutoScrollDelay; }
     void SetAutoScrollDelay(std::uint32_t value) { FAutoScrollDelay = value; }
-    std::uint32_t AutoScrollInterval() const { return FAutoScrollInterval; }
-    void SetAutoScrollInterval(std::uint32_t value) { FAutoScrollInterval = value; }
+    TAutoScrollInterval AutoScrollInterval() const { return FAutoScrollInterval; }
+    void SetAutoScrollInterval(TAutoScrollInterval value) { FAutoScrollInterval = value; }
     const QImage& Background() const { return FBackground; }
     void SetBackground(const QImage& value);
     int BackgroundOffsetX() const { return FBackgroundOffsetX; }
@@ -261,6 +263,10 @@ public:
     void SetTextMargin(int value);
     bool WantTabs() const { return FWantTabs; }
     void SetWantTabs(bool value) { FWantTabs = value; }
+    // The help topic of F1 when no node names one. A parent widget names its topic through its
+    // dynamic property "HelpContext": the platform's controls carry no help context of their own.
+    int HelpContext() const { return FHelpContext; }
+    void SetHelpContext(int value) { FHelpContext = value; }
     // The control's popup menu (shown on the context menu request when no node popup was).
     QMenu* PopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(QMenu* value) { FPopupMenu = value; }
@@ -475,6 +481,7 @@ public:
     TLTGetUserClipboardFormatsEvent OnGetUserClipboardFormats;
     TLTRenderOLEDataEvent OnRenderOLEData;
     TLTPopupEvent OnGetPopupMenu;
+    TContextPopupEvent OnContextPopup;
     TLTHelpContextEvent OnGetHelpContext;
     TLTPaintEvent OnBeforePaint;
     TLTPaintEvent OnAfterPaint;
@@ -654,6 +661,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The control's context menu request: OnContextPopup, then PopupMenu, unless a node popup showed.
+    void ContextMenuRequest(TPoint clientPos, QPoint globalPos);
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* e) override;
 
@@ -1060,7 +1069,7 @@ private:
     std::uint32_t FAnimationDuration = 200;
     std::uint32_t FAutoExpandDelay = 1000;
     std::uint32_t FAutoScrollDelay = 1000;
-    std::uint32_t FAutoScrollInterval = 1;
+    TAutoScrollInterval FAutoScrollInterval = 1;
     QImage FBackground;
     int FBackgroundOffsetX = 0;
     int FBackgroundOffsetY = 0;
@@ -1096,11 +1105,14 @@ private:
     std::uint32_t FSelectionCurveRadius = 0;
     int FTextMargin = 4;
     bool FWantTabs = false;
+    int FHelpContext = 0;
     TFont FFont;
     QPointer<QMenu> FPopupMenu;
 
     // Input.
     TPoint FLastClickPos;
+    // A context menu request that the press of the right button made; it is answered at the release.
+    std::optional<std::pair<TPoint, QPoint>> FPendingContextMenu;
     TScrollDirections FScrollDirections;
     std::int64_t FScrollStartTime = 0;
     int FWheelRemainder = 0;

@@ -14,6 +14,8 @@
 #include "TreeView/Source/paint/LTHintWindow.h"
 #include "TreeView/Source/transfer/LTDragManager.h"
 
+#include "Platform/controls/AlignLayout.h"
+#include "Platform/docking/DockCore.h"
 #include "Platform/graphics/ImgList.h"
 
 #include <QApplication>
@@ -525,6 +527,11 @@ void TBaseLazyTree::CopySettingsFrom(const TPersistent& source)
         TPersistent::Assign(source);
         return;
     }
+    // why: no Anchors, Constraints, Ctl3D, ParentCtl3D, ParentShowHint, DragCursor, TabOrder,
+    // auto size or input method: the platform's controls have none of them (Qt's layouts, styles,
+    // drags and input methods decide these); ParentBiDiMode travels with the layout direction
+    // below; no bevels or border width: the tree has no such frame yet.
+    SetAlign(*this, AlignOf(*tree));
     FAutoScrollDelay = tree->FAutoScrollDelay;
     FAutoScrollInterval = tree->FAutoScrollInterval;
     SetBackground(tree->FBackground);
@@ -541,6 +548,8 @@ void TBaseLazyTree::CopySettingsFrom(const TPersistent& source)
     SetDefaultNodeHeight(tree->FDefaultNodeHeight);
     FDefaultPasteMode = tree->FDefaultPasteMode;
     FDragImageKind = tree->FDragImageKind;
+    SetDragKind(*this, DragKind(*tree));
+    SetDragMode(*this, DragMode(*tree));
     SetEnabled(tree->Enabled());
     SetFont(tree->FFont);
     Header().Assign(tree->Header());
@@ -553,6 +562,8 @@ void TBaseLazyTree::CopySettingsFrom(const TPersistent& source)
     SetNodeAlignment(tree->FNodeAlignment);
     SetNodeDataSize(tree->FNodeDataSize);
     TreeOptions().Assign(tree->TreeOptions());
+    // A source showing its parent's colour makes this tree show its own parent's.
+    SetParentColor(tree->ParentColor());
     // A source that takes its parent's font makes this tree take its own parent's.
     if (!tree->testAttribute(Qt::WA_SetFont))
         setFont(QFont());

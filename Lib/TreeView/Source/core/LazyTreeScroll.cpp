@@ -189,6 +189,11 @@ int TBaseLazyTree::WidestVisibleRowRight()
 TPoint TBaseLazyTree::BorderInsets() const
 {
     // The frame Qt draws around the client area (plain, raised or sunken) is the border.
+    // why: no BevelKind, BevelInner, BevelOuter, BevelEdges, BevelWidth, BorderWidth or
+    // DrawBevelBorder yet: Qt's scroll area lays its scroll bars and viewport out right inside
+    // its frame (it resets the frame's contents margins), so a ring per edge between the frame
+    // and the scroll bars needs a frame of the tree's own; left for lack of time, as no tree of
+    // the program sets a bevel. The frame stands in for it.
     return {-frameWidth(), -frameWidth()};
 }
 

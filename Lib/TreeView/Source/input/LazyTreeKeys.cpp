@@ -9,8 +9,17 @@
 #include "Platform/core/Application.h"
 
 #include <QKeyEvent>
+#include <QVariant>
+#include <QWidget>
 
 namespace {
+
+int ParentHelpContext(const QWidget* parent)
+{
+    if (const auto* tree = dynamic_cast<const TBaseLazyTree*>(parent))
+        return tree->HelpContext();
+    return parent->property("HelpContext").toInt();
+}
 
 bool IsNavigationKey(WORD key)
 {
@@ -397,10 +406,14 @@ bool TBaseLazyTree::HandleCommandKey(WORD key, TShiftState shift)
             CollapseSubtree(FFocusNode);
         return true;
     case VK_F1:
-        if (OnGetHelpContext && FFocusNode) {
+        if (OnGetHelpContext) {
             int context = 0;
-            for (PLazyNode node = FFocusNode; node != FRoot && context == 0; node = node->ParentLink)
+            for (PLazyNode node = FFocusNode; node && node != FRoot && context == 0; node = node->ParentLink)
                 context = FireGetHelpContext(node, 0);
+            if (context == 0)
+                context = FHelpContext;
+            for (const QWidget* parent = parentWidget(); parent && context == 0; parent = parent->parentWidget())
+                context = ParentHelpContext(parent);
             if (context != 0 && Application())
                 return Application()->HelpContext(context);
         }

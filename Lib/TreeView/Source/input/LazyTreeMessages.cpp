@@ -25,6 +25,8 @@ void TBaseLazyTree::MsgKillFocus()
         RepaintNode(FFocusNode);
     else
         InvalidateClient();
+    // why: the form's active control is never reset for an embedded document window under the
+    // mouse: Qt has no such embedded client sites, the focus moves to the widget that takes it.
 }
 
 void TBaseLazyTree::MsgCancelMode()

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -98,6 +100,7 @@ bool TBaseLazyTree::RouteMouseMessage(TMessage& message)
         return true;
     case WM_RBUTTONUP: {
         ShiftTreeStates({}, TLazyTreeStates{tsRightButtonDown, tsPopupMenuShown, tsVCLDragPending});
+        const auto pendingMenu = std::exchange(FPendingContextMenu, std::nullopt);
         if (headerBusy)
             return true;
         CancelHint();
@@ -111,6 +114,8 @@ bool TBaseLazyTree::RouteMouseMessage(TMessage& message)
             MouseReleased(message, hit);
         if (!FPopupMenu)
             ShowNodePopup(hit.HitNode, hit.HitColumn, {x, y});
+        if (pendingMenu)
+            ContextMenuRequest(pendingMenu->first, pendingMenu->second);
         return true;
     }
     case WM_RBUTTONDBLCLK:
@@ -185,11 +190,27 @@ void TBaseLazyTree::MsgMouseLeave()
 
 void TBaseLazyTree::contextMenuEvent(QContextMenuEvent* event)
 {
-    ShiftTreeStates({}, TLazyTreeStates{tsClearPending, tsEditPending, tsOLEDragPending, tsVCLDragPending});
     event->accept();
-    if (FStates.Contains(tsPopupMenuShown) || !FPopupMenu)
+    // why: Qt may ask for the menu at the press of the right button; the request waits for the
+    // release, which decides first whether a node popup shows instead.
+    if (event->reason() == QContextMenuEvent::Mouse && FStates.Contains(tsRightButtonDown)) {
+        FPendingContextMenu.emplace(TPoint::FromQt(event->pos()), event->globalPos());
         return;
-    FPopupMenu->popup(event->globalPos());
+    }
+    ContextMenuRequest(TPoint::FromQt(event->pos()), event->globalPos());
+}
+
+void TBaseLazyTree::ContextMenuRequest(TPoint clientPos, QPoint globalPos)
+{
+    ShiftTreeStates({}, TLazyTreeStates{tsClearPending, tsEditPending, tsOLEDragPending, tsVCLDragPending});
+    if (FStates.Contains(tsPopupMenuShown))
+        return;
+    bool handled = false;
+    if (OnContextPopup)
+        OnContextPopup(this, clientPos, handled);
+    if (handled || !FPopupMenu)
+        return;
+    FPopupMenu->popup(globalPos);
 }
 
 void TBaseLazyTree::ApplyCursor()

@@ -39,6 +39,8 @@ public:
     void FinishDragImage();
     TRect DragImageBounds() const;
     bool WouldMoveImage(TPoint p) const;
+    // why: no RepaintBackdrop: the image is a window of its own that the compositor blends over
+    // the screen, so no copy of the screen under it is kept that a repaint would have to renew.
     bool ImageShown() const { return Visible(); }
     bool ShownByPlatform() const { return FStates & ShownByShell; }
     // The picture as it shows: colours with the bias after blending, alpha by the blend mode.

@@ -61,6 +61,8 @@ public:
     virtual int EnumFormatEtc(int direction, std::unique_ptr<TEnumFormatEtc>& enumerator) const;
     int GetDataHere() const { return E_NOTIMPL; }
     int GetCanonicalFormatEtc() const { return DATA_S_SAMEFORMATETC; }
+    // why: no DAdvise, DUnadvise or EnumDAdvise: Qt's clipboard and drags never ask a data object
+    // to report changes of its data, so there is nobody to advise.
 
     // Renders every format into the object, so that the data outlives the tree (clipboard flush).
     void Flush();

@@ -30,6 +30,9 @@ public:
     TBaseLazyTree* DragSourceTree() const;
     bool IsDropTargetNow() const { return FIsDropTarget; }
     const QMimeData* DragData() const { return FDragData; }
+    // why: no HasDropImageService, QueryContinueDrag or GiveFeedback: Qt's drag loop decides when
+    // a drag drops or is cancelled (release, Escape) and draws the cursor and the drag's picture
+    // itself; there is no separate image service a drop target would feed.
 
 private:
     TBaseLazyTree& FTree;
