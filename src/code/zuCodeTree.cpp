@@ -7,7 +7,8 @@
 #include "Platform/controls/AlignLayout.h"
 
 TLazyStringTree* CreateCodeTree(TToolWindowForm& form, const std::string& name, int nodeDataSize,
-                                TCustomImageList* images, std::function<int(PLazyNode)> image)
+                                TCustomImageList* images, std::function<int(PLazyNode)> image,
+                                std::initializer_list<QWidget*> wheelGuarded)
 {
     auto* tree = new TLazyStringTree(&form, &form); // owned by the form
     tree->SetName(name);
@@ -17,7 +18,9 @@ TLazyStringTree* CreateCodeTree(TToolWindowForm& form, const std::string& name, 
     TCustomLazyTreeOptions& options = tree->TreeOptions();
     options.SetPaintOptions(options.PaintOptions() + toShowTreeLines + toShowButtons + toShowBackground);
     tree->SetBackground(ProgramBitmap("B1"));
-    new TWheelFocusGuard(&form, {tree}); // owned by the form
+    auto* guard = new TWheelFocusGuard(&form, {tree}); // owned by the form
+    for (QWidget* widget : wheelGuarded)
+        guard->Guard(widget);
     options.SetMiscOptions(options.MiscOptions() - toEditable);
     tree->OnGetImageIndex = [image = std::move(image)](TBaseLazyTree*, PLazyNode node, TLTImageKind kind, TColumnIndex,
                                                        bool&, int& index) {

@@ -6,10 +6,15 @@
 #include "TreeView/Source/strings/LazyStringTree.h"
 
 #include <functional>
+#include <initializer_list>
+#include <string>
 
 class TCustomImageList;
 class TToolWindowForm;
+class QWidget;
 
-// `image` gives the picture of a node, -1 for none.
+// `image` gives the picture of a node, -1 for none. A wheel over one of `wheelGuarded` (the
+// window's other controls) scrolls the tree when it has the focus and is dropped otherwise.
 TLazyStringTree* CreateCodeTree(TToolWindowForm& form, const std::string& name, int nodeDataSize,
-                                TCustomImageList* images, std::function<int(PLazyNode)> image);
+                                TCustomImageList* images, std::function<int(PLazyNode)> image,
+                                std::initializer_list<QWidget*> wheelGuarded = {});

@@ -58,7 +58,7 @@ void TLibraryForm::CreateTree()
     LibraryTree = CreateCodeTree(*this, "LibraryTree", sizeof(const TLibraryEntry*), ImageList1, [this](PLazyNode node) {
         const TLibraryEntry* entry = NodeEntry(node);
         return entry ? (entry->Children.empty() ? 1 : 0) : -1;
-    });
+    }, {cmbxLibrary});
     LibraryTree->SetShowHint(true);
     TCustomLazyTreeOptions& options = LibraryTree->TreeOptions();
     options.SetPaintOptions(options.PaintOptions() + toShowHorzGridLines);

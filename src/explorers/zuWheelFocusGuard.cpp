@@ -3,12 +3,18 @@
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QWidget>
 
 TWheelFocusGuard::TWheelFocusGuard(QObject* window, std::initializer_list<QAbstractScrollArea*> views)
     : QObject(window), FViews(views)
 {
     for (QAbstractScrollArea* view : FViews)
         view->viewport()->installEventFilter(this);
+}
+
+void TWheelFocusGuard::Guard(QWidget* widget)
+{
+    widget->installEventFilter(this);
 }
 
 QAbstractScrollArea* TWheelFocusGuard::FocusedView() const

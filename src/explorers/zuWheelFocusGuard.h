@@ -10,11 +10,15 @@
 #include <vector>
 
 class QAbstractScrollArea;
+class QWidget;
 
 class TWheelFocusGuard : public QObject {
 public:
     // Guards `views`; the guard belongs to `window` and goes with it.
     TWheelFocusGuard(QObject* window, std::initializer_list<QAbstractScrollArea*> views);
+    // A wheel over `widget` (another control of the window, a drop-down say) goes to the
+    // focused tree too, or is dropped.
+    void Guard(QWidget* widget);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

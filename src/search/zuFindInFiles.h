@@ -9,6 +9,10 @@
 // system gives them, and the files of each mask in the order of the masks; a file that several
 // masks match is searched once. Symbolic links are followed, except into a folder that already
 // lies on the path down to them (a cycle). Only regular files are searched.
+//
+// why: a file that cannot be searched is skipped, not the end of the run: a project folder
+// nearly always holds a picture or an unreadable file, and ending there left the rest unsearched.
+// A file that several masks match is searched once, or its hits would be listed twice.
 
 #include "search/zuSearchEngine.h"
 #include "search/zuSearchResults.h"

@@ -147,8 +147,11 @@ void TSearcher::Execute()
     FBufferUsed = true;
     std::string_view text(FData.get(), FSize);
     // Forms are searched in the text the form designer shows, not in their binary bytes.
+    // why: a form saved in its text form is searched as it stands; refusing it, as a converter
+    // of binary resources would, left every text form of a project unsearched. Only a file that
+    // opens as a resource does (its header's first byte) is converted.
     std::string formText;
-    if (SameText(ExtractFileExt(FFileName), ".DFM")) {
+    if (SameText(ExtractFileExt(FFileName), ".DFM") && !text.empty() && static_cast<unsigned char>(text[0]) == 0xFF) {
         formText = FormResourceToText(text);
         text = formText;
     }

@@ -7,6 +7,9 @@
 // Files are searched as the bytes they hold (UTF-8 stays whole). Lines end at CR, LF or CR LF
 // and have no length limit. A case-insensitive search folds "A".."Z" only. A file that holds a
 // zero byte in its first block is binary and is refused with ESearchBinaryFile.
+//
+// why: no length limit, because a line of 1,023 characters used to end the file's search
+// quietly, so every hit in a minified script or a long SQL dump was silently missed.
 
 #include "Platform/core/Exceptions.h"
 #include "Platform/core/Set.h"
@@ -60,8 +63,9 @@ public:
     void SetFileName(const std::string& name);
 
     // Searches the file read last and reports its hits; nothing without a file name. Raises
-    // ESearchBinaryFile for a binary file. A ".dfm" file (in any case) is searched in its text
-    // form and raises EFormResourceError when it is no binary component resource.
+    // ESearchBinaryFile for a binary file. A ".dfm" file (in any case) that starts as a binary
+    // component resource is searched in its text form and raises EFormResourceError when it
+    // cannot be converted; a form already in its text form is searched as it stands.
     void Execute();
 
     TSearcherFoundEvent OnFound;

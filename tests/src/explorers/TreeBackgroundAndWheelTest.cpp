@@ -12,6 +12,7 @@
 #include "ExLib/run/docking/vsnet/ExDockVSNetStyle.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -29,12 +30,17 @@ bool FocusTreeWindowPart(QWidget* widget)
     return WaitUntil([widget] { return QApplication::focusWidget() == widget; }, 3000);
 }
 
+void TurnWheelOver(QWidget& widget)
+{
+    const QPointF at(5, 5);
+    QWheelEvent wheel(at, widget.mapToGlobal(at), QPoint(), QPoint(0, -360), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&widget, &wheel);
+}
+
 void TurnWheelOver(QAbstractScrollArea& view)
 {
-    const QPointF at(20, 20);
-    QWheelEvent wheel(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -360), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(view.viewport(), &wheel);
+    TurnWheelOver(*view.viewport());
 }
 
 // A code tree of 300 rows in a shown window, with an edit beside it to hold the focus.
@@ -44,7 +50,9 @@ protected:
     {
         Style = new TExDockVSNetStyle(&Owner);
         Form = std::make_unique<TToolWindowForm>("CodeWindow", "Code", Style);
-        Tree = CreateCodeTree(*Form, "Tree1", 4, nullptr, [](PLazyNode) { return -1; });
+        Choice = new QComboBox(Form.get());
+        Choice->addItems({"one", "two", "three"});
+        Tree = CreateCodeTree(*Form, "Tree1", 4, nullptr, [](PLazyNode) { return -1; }, {Choice});
         Tree->SetRootNodeCount(300);
         Edit = new QLineEdit(Form.get());
         Form->resize(300, 400);
@@ -54,6 +62,7 @@ protected:
     TExForm Owner{nullptr};
     TExDockVSNetStyle* Style;
     std::unique_ptr<TToolWindowForm> Form;
+    QComboBox* Choice;
     TLazyStringTree* Tree;
     QLineEdit* Edit;
 };
@@ -100,5 +109,17 @@ TEST_F(CodeTreeWindow, AWheelOverAnUnfocusedTreeScrollsTheFocusedOne)
     ASSERT_TRUE(FocusTreeWindowPart(Tree));
     TurnWheelOver(*other);
     EXPECT_EQ(other->OffsetY(), 0);
+    EXPECT_LT(Tree->OffsetY(), 0);
+}
+
+TEST_F(CodeTreeWindow, AWheelOverTheWindowsDropDownScrollsTheFocusedTreeOrIsDropped)
+{
+    ASSERT_TRUE(FocusTreeWindowPart(Edit));
+    TurnWheelOver(*Choice);
+    EXPECT_EQ(Choice->currentIndex(), 0) << "dropped while the tree lacks the focus";
+    EXPECT_EQ(Tree->OffsetY(), 0);
+    ASSERT_TRUE(FocusTreeWindowPart(Tree));
+    TurnWheelOver(*Choice);
+    EXPECT_EQ(Choice->currentIndex(), 0);
     EXPECT_LT(Tree->OffsetY(), 0);
 }

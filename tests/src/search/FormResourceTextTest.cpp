@@ -239,17 +239,16 @@ TEST(FormResourceText, TheSearcherSearchesFormsInTheirTextForm)
         searcher.Execute();
         EXPECT_EQ(hits, expected);
     }
-    // The same bytes under another name are binary; a form in its text form is no resource,
-    // and after either the next file is searched.
+    // The same bytes under another name are binary; a form already in its text form is
+    // searched as it stands; a damaged resource is refused; after each the next file is searched.
     searcher.SetFileName(dir.Write("main.res", resource));
     EXPECT_THROW(searcher.Execute(), ESearchBinaryFile);
+    hits.clear();
     searcher.SetFileName(dir.Write("text.dfm", "object Form1: TForm1\r\n  Caption = 'Hello'\r\nend\r\n"));
-    try {
-        searcher.Execute();
-        ADD_FAILURE() << "a text form was taken as a resource";
-    } catch (const EFormResourceError& e) {
-        EXPECT_STREQ(e.what(), "Invalid stream format");
-    }
+    searcher.Execute();
+    EXPECT_EQ(hits, (std::vector<Hit>{{2, "  Caption = 'Hello'", 14}}));
+    searcher.SetFileName(dir.Write("damaged.dfm", resource.substr(0, resource.size() / 2)));
+    EXPECT_THROW(searcher.Execute(), EFormResourceError);
     hits.clear();
     searcher.SetFileName(dir.Write("again.dfm", resource));
     searcher.Execute();
