@@ -194,7 +194,8 @@ bool TShellExplorerListview::PasteFromClipboard()
 {
     if (Has(toVETReadOnly) || !RootNamespace())
         return false;
-    // Into the folder shown, whatever is selected; copies, or moves after a cut.
+    // Into the folder shown, whatever is selected; copies, or moves after a cut (why: see the
+    // tree's PasteFromClipboard).
     RootNamespace()->Paste({RootNamespace()}, true);
     return true;
 }
