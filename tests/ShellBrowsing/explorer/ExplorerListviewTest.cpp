@@ -84,6 +84,60 @@ TEST_F(ExplorerListview, ALinkedExplorerTreesRootIsTheLimitUntilThatTreeGoes)
     EXPECT_TRUE(list->BrowseAllowed(deeper.Get()));
 }
 
+// Copying one explorer into a list: from another list the copy takes that list's limit with
+// the folder it shows; from any other explorer the root it takes is the limit.
+struct TAssignLimitCase {
+    const char* Name;
+    bool FromList;    // else from a folder tree showing the same folder
+    bool ThroughCopy; // the source copies itself into the list (AssignTo), else the list copies it
+    const char* Limit;
+};
+
+class ExplorerListviewAssign : public ExplorerListview, public ::testing::WithParamInterface<TAssignLimitCase> {};
+
+TEST_P(ExplorerListviewAssign, TheLimitComesWithACopyOfAListAndIsTheNewRootOtherwise)
+{
+    const TAssignLimitCase& c = GetParam();
+    MakeFile("top/mid/low/file.txt");
+    std::unique_ptr<TCustomShellExplorerTree> source;
+    if (c.FromList) {
+        auto list = MakeLimitedList(PathOf("top"));
+        ASSERT_TRUE(list->BrowseToPath(QString::fromStdString(PathOf("top/mid"))));
+        ASSERT_EQ(list->BrowseLimitRoot()->PathBytes(), PathOf("top"));
+        source = std::move(list);
+    } else {
+        source = MakeTree(PathOf("top/mid"));
+    }
+    auto copy = std::make_unique<TTestListview>();
+    WithoutThreads(*copy);
+    if (c.ThroughCopy)
+        static_cast<TTestListview*>(source.get())->AssignTo(*copy);
+    else
+        copy->Assign(*source);
+    // The root folder, for a copy of a folder tree shows it as a row of its own.
+    const auto shown = [&] { return copy->RootNamespace() ? copy->RootNamespace()->PathBytes() : std::string(); };
+    EXPECT_EQ(shown(), PathOf("top/mid"));
+    ASSERT_NE(copy->BrowseLimitRoot(), nullptr);
+    EXPECT_EQ(copy->BrowseLimitRoot()->PathBytes(), PathOf(c.Limit));
+
+    // The copy's limit is its own: it holds when the source goes, and Backspace stops there.
+    source.reset();
+    TVETMiscOptions misc = copy->VETMiscOptions();
+    misc.Include(toListviewLimitBrowseToRoot);
+    copy->SetVETMiscOptions(misc);
+    copy->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(copy.get(), Qt::Key_Backspace);
+    EXPECT_EQ(shown(), PathOf(c.Limit));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExplorerListviewAssign,
+    ::testing::Values(TAssignLimitCase{"AListCopiedIntoAList", true, false, "top"},
+                      TAssignLimitCase{"AListCopyingItselfIntoAList", true, true, "top"},
+                      TAssignLimitCase{"AFolderTreeCopiedIntoAList", false, false, "top/mid"}),
+    [](const ::testing::TestParamInfo<TAssignLimitCase>& info) { return std::string(info.param.Name); });
+
 // Pasting into the selection: without `all` only a single selected item takes the paste.
 struct TPasteIntoCase {
     const char* Name;

@@ -16,6 +16,7 @@ template <class TBase>
 class TOpenExplorer : public TBase {
 public:
     using TBase::TBase;
+    using TBase::AssignTo;
     using TBase::CopySelectionToClipboard;
     using TBase::CutSelectionToClipboard;
     using TBase::FireCompareNodes;

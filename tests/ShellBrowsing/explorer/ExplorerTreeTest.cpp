@@ -304,7 +304,7 @@ TEST_F(ExplorerTree, HeaderShiftClickHidesAndCtrlClickFitsAColumn)
     EXPECT_EQ(name->Width(), nameWidth);
 }
 
-TEST_F(ExplorerTree, RefreshKeepsExpansionSelectionAndScrollAndShowsNewItems)
+TEST_F(ExplorerTree, RefreshKeepsExpansionAndSelectionShowsNewItemsAndPutsTheFocusedRowOnTop)
 {
     for (int i = 0; i < 60; ++i)
         MakeDir("d" + std::to_string(100 + i) + "/sub");
@@ -325,7 +325,8 @@ TEST_F(ExplorerTree, RefreshKeepsExpansionSelectionAndScrollAndShowsNewItems)
     const std::vector<PLazyNode> selected = tree->CollectSelectedNodes(false);
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(tree->NodeNamespace(selected.front())->PathBytes(), PathOf("d150/sub"));
-    EXPECT_EQ(tree->OffsetY(), offset);
+    EXPECT_EQ(tree->NodeAtTop(), selected.front()) << "the focused row comes to the top";
+    EXPECT_NE(tree->OffsetY(), offset);
     PLazyNode d100 = RowNamed(*tree, "d100", root);
     tree->SetNodeExpanded(d100, true);
     EXPECT_EQ(RowNames(*tree, d100), (std::vector<std::string>{"new", "sub"}));

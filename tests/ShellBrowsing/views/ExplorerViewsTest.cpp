@@ -401,3 +401,62 @@ TEST_F(ExplorerViews, AViewOfATreeWhoseRootIsGoneIsNotAdded)
     EXPECT_EQ(global.Views.Count(), 0);
     EXPECT_EQ(invalid, 2) << "each refused capture reports the lost root";
 }
+
+// Where a list stands after a restore: at the uppermost row when that is asked for, else with
+// the focused row at the top, else where it was.
+enum class TStandsAt { Uppermost, Focused, SameOffset };
+
+struct TStandCase {
+    const char* Name;
+    bool ThroughView; // a named view stored and shown again, else a refresh
+    bool RestoreUppermost;
+    bool Focus;
+    TStandsAt Expected;
+};
+
+class ExplorerViewsStand : public ExplorerViews, public ::testing::WithParamInterface<TStandCase> {};
+
+TEST_P(ExplorerViewsStand, AListComesBackWhereTheRestoreSays)
+{
+    const TStandCase& c = GetParam();
+    for (int i = 0; i < 80; ++i)
+        MakeFile("F/f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt");
+    auto list = MakeList(PathOf("F"));
+    list->DeselectAll();
+    list->AssignFocusedNode(nullptr);
+    if (c.Focus)
+        SelectRows(*list, {"f05.txt"});
+    list->SetNodeAtTop(RowNamed(*list, "f40.txt"));
+    ASSERT_EQ(list->NodeAtTop(), RowNamed(*list, "f40.txt"));
+    const int offset = list->OffsetY();
+
+    TViewManager views;
+    if (c.ThroughView) {
+        views.StoreView(QStringLiteral("kept"), *list);
+        list->SetNodeAtTop(RowNamed(*list, "f60.txt"));
+        views.ShowView(QStringLiteral("kept"), *list);
+    } else {
+        ASSERT_TRUE(list->RefreshKeepingState(c.RestoreUppermost));
+    }
+    switch (c.Expected) {
+    case TStandsAt::Uppermost:
+        EXPECT_EQ(list->NodeAtTop(), RowNamed(*list, "f40.txt"));
+        break;
+    case TStandsAt::Focused:
+        EXPECT_EQ(list->NodeAtTop(), RowNamed(*list, "f05.txt"));
+        EXPECT_EQ(list->FocusNode(), RowNamed(*list, "f05.txt"));
+        break;
+    case TStandsAt::SameOffset:
+        EXPECT_EQ(list->OffsetY(), offset);
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExplorerViewsStand,
+    ::testing::Values(
+        TStandCase{"ARefreshAskedToKeepsTheUppermostRow", false, true, true, TStandsAt::Uppermost},
+        TStandCase{"ARefreshBringsTheFocusedRowToTheTop", false, false, true, TStandsAt::Focused},
+        TStandCase{"ARefreshWithoutAFocusedRowStaysWhereItWas", false, false, false, TStandsAt::SameOffset},
+        TStandCase{"AShownViewBringsItsFocusedRowToTheTop", true, false, true, TStandsAt::Focused}),
+    [](const ::testing::TestParamInfo<TStandCase>& info) { return std::string(info.param.Name); });

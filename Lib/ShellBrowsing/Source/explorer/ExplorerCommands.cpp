@@ -84,7 +84,9 @@ bool TCustomShellExplorerTree::PasteFromClipboard()
     const std::vector<PLazyNode> selected = CollectSelectedNodes(false);
     if (!handled && selected.size() == 1)
         if (TNamespace* ns = NodeNamespace(selected.front())) {
-            // Copies, or moves after a cut; links are made only by the menu's own verb.
+            // why: a paste copies (or moves after a cut), as in every file manager; pasting
+            // links would leave shortcuts where the user meant copies. Links come from a right
+            // drop's "Link Here".
             ns->Paste({ns}, true);
             result = true;
         }

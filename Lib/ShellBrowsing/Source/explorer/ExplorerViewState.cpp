@@ -253,10 +253,11 @@ void TVETPersistent::RestoreShown(TCustomShellExplorerTree& tree, bool restoreSe
     if (restoreUppermost && FUppermost) {
         if (PLazyNode node = tree.FindExistingNodeByPIDL(FUppermost.Get()); node && node != tree.HiddenRoot())
             tree.SetNodeAtTop(node);
-    } else if (FUppermostOffset != 0) {
-        tree.SetOffsetY(FUppermostOffset);
     } else if (focus && focus != tree.HiddenRoot()) {
         tree.SetNodeAtTop(focus);
+    } else if (FUppermostOffset != 0) {
+        // why: with no row to bring to the top, the rebuild would leave the view at the first row.
+        tree.SetOffsetY(FUppermostOffset);
     }
 }
 

@@ -76,6 +76,6 @@ private:
     QString FRootFolderCustomPath;
     std::unique_ptr<TRootNodeStorage> FNodeStorage;
     bool FSaving = false;
-    // The scroll position, for a refresh that keeps it without restoring the uppermost node.
+    // The scroll position, for a restore that has neither the uppermost node nor a focused one.
     int FUppermostOffset = 0;
 };

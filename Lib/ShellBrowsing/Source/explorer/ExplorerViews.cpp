@@ -2,6 +2,7 @@
 
 #include "ShellBrowsing/Source/explorer/ChangeDispatch.h"
 #include "ShellBrowsing/Source/idlist/PIDLManager.h"
+#include "ShellBrowsing/Source/namespace/Namespace.h"
 
 #include "TreeView/Source/header/LTHeader.h"
 
@@ -82,6 +83,23 @@ void TShellExplorerListview::AssignDefaultOptions()
 void TShellExplorerListview::SetShellExplorerTreeview(TShellExplorerTreeview* value)
 {
     RelinkChangeClient(this, FTreeview, value);
+}
+
+void TShellExplorerListview::Assign(const TPersistent& source)
+{
+    TShellExplorerViews::Assign(source);
+    // why: a list that has browsed below its limit shows a subfolder; taking that as the limit
+    // would stop the copy's Backspace where the original's still goes on.
+    if (const auto* list = dynamic_cast<const TShellExplorerListview*>(&source))
+        FBrowseLimitRoot = list->FBrowseLimitRoot ? list->FBrowseLimitRoot->CloneNamespace() : nullptr;
+}
+
+void TShellExplorerListview::AssignTo(TPersistent& dest) const
+{
+    if (auto* list = dynamic_cast<TShellExplorerListview*>(&dest))
+        list->Assign(*this);
+    else
+        TShellExplorerViews::AssignTo(dest);
 }
 
 void TShellExplorerListview::SetBrowseLimitRoot()
@@ -194,7 +212,8 @@ bool TShellExplorerListview::PasteFromClipboard()
 {
     if (Has(toVETReadOnly) || !RootNamespace())
         return false;
-    // Into the folder shown, whatever is selected; copies, or moves after a cut.
+    // Into the folder shown, whatever is selected; copies, or moves after a cut (why: see the
+    // tree's PasteFromClipboard).
     RootNamespace()->Paste({RootNamespace()}, true);
     return true;
 }

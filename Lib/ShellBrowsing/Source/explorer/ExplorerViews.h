@@ -42,6 +42,8 @@ public:
 
     TShellExplorerTreeview* ShellExplorerTreeview() const { return FTreeview; }
     void SetShellExplorerTreeview(TShellExplorerTreeview* value);
+    // The core's copy; from another list also that list's limit, not the root it shows now.
+    void Assign(const TPersistent& source) override;
     // The root that the list may not browse above (with toListviewLimitBrowseToRoot): the linked
     // tree view's root, else the linked explorer tree's, else the list's first root.
     TNamespace* BrowseLimitRoot() const { return FBrowseLimitRoot.get(); }
@@ -61,6 +63,7 @@ public:
     void ChangeLinkDispatch(QObject* server, PCItemIDList list) override;
 
 protected:
+    void AssignTo(TPersistent& dest) const override;
     void AssignDefaultOptions() override;
     void FireRootChange() override;
     bool FireKeyAction(WORD& charCode, TShiftState& shift) override;
