@@ -160,12 +160,7 @@ TExDockZone* TExDockTree::ReadZone(TStream& stream, TExDockZone* zone)
     zone->ControlShown = ReadValue<std::uint8_t>(stream) != 0;
     zone->SavedSize = ReadValue<std::int32_t>(stream);
     zone->DockedHere = ReadValue<std::uint8_t>(stream) != 0;
-    const auto length = ReadValue<std::int32_t>(stream);
-    if (length < 0 || length > stream.Size() - stream.Position())
-        throw EReadError("Stream read error");
-    std::string name(static_cast<size_t>(length), '\0');
-    if (length > 0)
-        stream.ReadBuffer(name.data(), length);
+    const std::string name = ReadName(stream);
     zone->SetShown(shown);
     if (name.empty())
         return zone;

@@ -748,13 +748,7 @@ std::string TExDockVIDTree::SkipZoneTail(TStream& stream)
 {
     // The shown flag, the control's visibility, the saved size and the docked-here flag.
     stream.Seek(1 + 1 + 4 + 1, TSeekOrigin::soCurrent);
-    const auto length = ReadValue<std::int32_t>(stream);
-    if (length < 0 || length > stream.Size() - stream.Position())
-        throw EReadError("Stream read error");
-    std::string name(static_cast<size_t>(length), '\0');
-    if (length > 0)
-        stream.ReadBuffer(name.data(), length);
-    return name;
+    return ReadName(stream);
 }
 
 void TExDockVIDTree::ReadMergedZones(TStream& stream, TExDockZone* container,
