@@ -214,6 +214,9 @@ void TApplicationOptionsForm::CreateControls()
     PageControl = new TExPageControl(nullptr, this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->SetHideAllTabs(true);
+    PageControl->SetStyle(TTabStyle::tsButtons);
+    PageControl->SetTabHeight(10);
+    PageControl->SetTabWidth(40);
     PageControl->SetClientBorderWidth(3);
     const std::vector<QWidget*> pages = {
         MakeGeneralPage(),      MakeEditorPage(),     MakeCodeInsightPage(), MakeBackupPage(), MakeHighlightingPage(),

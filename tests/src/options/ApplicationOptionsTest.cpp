@@ -136,6 +136,10 @@ TEST_F(ApplicationOptionsTest, TheHeaderIsCentredAndThePagesSitThreePixelsInside
     EXPECT_NEAR((top + bottom) / 2, header.height() / 2, 2) << "centred down";
 
     EXPECT_EQ(form->PageControl->ClientBorderWidth(), 3);
+    EXPECT_EQ(form->PageControl->Style(), TTabStyle::tsButtons);
+    EXPECT_EQ(form->PageControl->TabHeight(), 10);
+    EXPECT_EQ(form->PageControl->TabWidth(), 40);
+    EXPECT_FALSE(form->PageControl->HotTrack());
     const QWidget* page = form->PageControl->currentWidget();
     TExPageControl standard(nullptr, nullptr);
     standard.SetHideAllTabs(true);
