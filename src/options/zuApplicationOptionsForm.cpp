@@ -146,6 +146,7 @@ TExOfficeColorButton* MakeOptionsColorButton(QWidget* parent)
     p.SetShowDragBar(false);
     p.SetDragBarHint("Drag to floating");
     p.SetShowAutoButton(false);
+    p.SetAutoCaption("Automatic");
     p.SetShowColorHint(false);
     p.SetOtherCaption("More...");
     button->SetOptions(TColorDialogOptions{cdFullOpen});
