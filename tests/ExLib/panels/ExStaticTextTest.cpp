@@ -128,20 +128,6 @@ std::pair<int, int> InkSpan(const QImage& image, int top, int bottom)
     return {left, right};
 }
 
-// Counts the paints, so that a test can see a repaint happen.
-class CountingStaticText : public TExStaticText {
-public:
-    using TExStaticText::TExStaticText;
-    int Paints = 0;
-
-protected:
-    void PaintOwnerDrawn(TCanvas& canvas, TRect r) override
-    {
-        ++Paints;
-        TExStaticText::PaintOwnerDrawn(canvas, r);
-    }
-};
-
 } // namespace
 
 // Read right to left, the sides swap: a short second line lines up with the end its reading
@@ -192,17 +178,4 @@ TEST_F(TextFixture, RightToLeftReadingSwapsTheLeftAndRightAlignment)
             EXPECT_LT(shortRight, firstLeft + blockWidth / 2);
         }
     }
-}
-
-TEST_F(TextFixture, ChangingTheReadingDirectionRepaints)
-{
-    auto* counted = new CountingStaticText(&form, &form);
-    counted->SetCaption("Header");
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return counted->Paints > 0; }));
-    QTest::qWait(50);
-    const int before = counted->Paints;
-    counted->setLayoutDirection(Qt::RightToLeft);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return counted->Paints > before; }, 1000));
 }

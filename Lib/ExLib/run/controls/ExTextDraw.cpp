@@ -43,9 +43,7 @@ std::string ElidePath(std::string_view path, const QFontMetrics& metrics, int ma
 
 int QtTextFlags(unsigned format)
 {
-    // why: DT_LEFT and DT_RIGHT are sides of the rectangle; Qt would mirror them again for a
-    // right-to-left painter.
-    int flags = Qt::AlignAbsolute;
+    int flags = 0;
     flags |= (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
     if (format & DT_SINGLELINE)
         flags |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;

@@ -5,7 +5,6 @@
 #include "ExLib/run/controls/ExTextDraw.h"
 #include "ExLib/run/controls/ExThemes.h"
 
-#include <QEvent>
 #include <QPainter>
 
 void TExTextMargins::SetX(int value)
@@ -266,13 +265,6 @@ void TExCustomStaticText::MouseLeave(TWinControlCore* control)
         FHot = false;
     }
     TExWinControl::MouseLeave(control);
-}
-
-void TExCustomStaticText::changeEvent(QEvent* event)
-{
-    TExWinControl::changeEvent(event);
-    if (event->type() == QEvent::LayoutDirectionChange)
-        Invalidate();
 }
 
 void TExCustomStaticText::Resize()

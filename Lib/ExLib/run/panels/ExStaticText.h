@@ -6,8 +6,6 @@
 
 #include "Platform/controls/ControlFont.h"
 
-class QEvent;
-
 class TExCustomStaticText;
 
 class TExTextMargins : public TPersistent {
@@ -81,7 +79,6 @@ protected:
     void MouseEnter(TWinControlCore* control) override;
     void MouseLeave(TWinControlCore* control) override;
     void Resize() override;
-    void changeEvent(QEvent* event) override;
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
