@@ -2,6 +2,7 @@
 
 #include "common/zuDialogParts.h"
 
+#include "ExLib/run/edits/ExFileDirEdit.h"
 #include "ExLib/run/graphics/ExWizardHeader.h"
 
 #include "Platform/core/QtBridge.h"
@@ -10,9 +11,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 
 TCompareSelectForm::TCompareSelectForm(const std::string& lastFile1, const std::string& lastFile2, QWidget* parent)
     : QDialog(parent)
@@ -22,31 +21,35 @@ TCompareSelectForm::TCompareSelectForm(const std::string& lastFile1, const std::
     HeaderPanel = MakeWizardHeader(this, "Select Files", 45);
     auto* grid = new QGridLayout;
     LayoutUnderHeader(*this, *HeaderPanel)->addLayout(grid);
-    const auto addRow = [&](int row, const char* caption, QLineEdit*& box, const std::string& last) {
-        grid->addWidget(new QLabel(QString::fromUtf8(caption), this), row, 0);
-        box = new QLineEdit(this);
-        box->setReadOnly(true);
-        box->setMinimumWidth(360);
-        grid->addWidget(box, row, 1);
-        auto* browse = new QToolButton(this);
-        browse->setText(QStringLiteral("..."));
-        grid->addWidget(browse, row, 2);
-        QLineEdit* target = box;
-        connect(browse, &QToolButton::clicked, this, [this, target, last] { Browse(target, last); });
+    const auto addRow = [&](int row, const char* caption, TExFilenameEdit*& edit, const std::string& last) {
+        auto* label = new QLabel(QString::fromUtf8(caption), this);
+        grid->addWidget(label, row, 0);
+        edit = new TExFilenameEdit(nullptr, this);
+        edit->setObjectName(QStringLiteral("edFile%1").arg(row + 1));
+        // why: the compare reads the names as they are; a quoted name would name no file.
+        edit->AddQuotes = false;
+        edit->SetDirectInput(false);
+        edit->SetClipboardCommands(TExClipboardCommands{});
+        edit->SetButtonFlat(true);
+        // An empty box browses from the folder of the file compared last on its side.
+        edit->Dialog().InitialDir = ExtractFilePath(last);
+        edit->setMinimumWidth(360);
+        label->setBuddy(edit);
+        grid->addWidget(edit, row, 1);
     };
-    addRow(0, "1. File :", FFile1, lastFile1);
-    addRow(1, "2. File :", FFile2, lastFile2);
+    addRow(0, "1. File :", edFile1, lastFile1);
+    addRow(1, "2. File :", edFile2, lastFile2);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* compare = buttons->addButton(QStringLiteral("Co&mpare"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
     compare->setDefault(true);
     // why: with a box left empty the comparison would silently not start.
-    const auto enableCompare = [this, compare] {
-        compare->setEnabled(!FFile1->text().isEmpty() && !FFile2->text().isEmpty());
+    const auto enableCompare = [this, compare](TObject*) {
+        compare->setEnabled(!edFile1->Text().empty() && !edFile2->Text().empty());
     };
-    enableCompare();
-    connect(FFile1, &QLineEdit::textChanged, this, enableCompare);
-    connect(FFile2, &QLineEdit::textChanged, this, enableCompare);
+    enableCompare(nullptr);
+    edFile1->OnChange = enableCompare;
+    edFile2->OnChange = enableCompare;
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     grid->addWidget(buttons, 2, 0, 1, 3);
@@ -54,29 +57,20 @@ TCompareSelectForm::TCompareSelectForm(const std::string& lastFile1, const std::
 
 std::string TCompareSelectForm::File1() const
 {
-    return StdStr(FFile1->text());
+    return edFile1->FileName();
 }
 
 std::string TCompareSelectForm::File2() const
 {
-    return StdStr(FFile2->text());
+    return edFile2->FileName();
 }
 
 void TCompareSelectForm::SetFile1(const std::string& name)
 {
-    FFile1->setText(QStr(name));
+    edFile1->SetText(name);
 }
 
 void TCompareSelectForm::SetFile2(const std::string& name)
 {
-    FFile2->setText(QStr(name));
-}
-
-void TCompareSelectForm::Browse(QLineEdit* box, const std::string& last)
-{
-    const std::string current = StdStr(box->text());
-    BrowseDialog.FileName = current.empty() ? last : current;
-    BrowseDialog.InitialDir = ExtractFilePath(BrowseDialog.FileName);
-    if (BrowseDialog.Execute(this))
-        box->setText(QStr(BrowseDialog.FileName));
+    edFile2->SetText(name);
 }

@@ -2,13 +2,11 @@
 // TCompareSelectForm: the "Select Files" dialog of a new comparison: two file names chosen with
 // their browse buttons (the boxes take no typing), "Co&mpare" (once both are chosen) and "&Cancel".
 
-#include "app/zuDialogs.h"
-
 #include <QDialog>
 
 #include <string>
 
-class QLineEdit;
+class TExFilenameEdit;
 class TJvgWizardHeader;
 
 class TCompareSelectForm : public QDialog {
@@ -21,12 +19,7 @@ public:
     void SetFile1(const std::string& name);
     void SetFile2(const std::string& name);
 
-    TFileDialog BrowseDialog{TFileDialog::TKind::dkOpen};
     TJvgWizardHeader* HeaderPanel = nullptr;
-
-private:
-    void Browse(QLineEdit* box, const std::string& last);
-
-    QLineEdit* FFile1 = nullptr;
-    QLineEdit* FFile2 = nullptr;
+    TExFilenameEdit* edFile1 = nullptr;
+    TExFilenameEdit* edFile2 = nullptr;
 };

@@ -19,10 +19,13 @@
 #include "Platform/controls/ActnList.h"
 #include "Platform/controls/FilterComboBox.h"
 #include "Platform/files/FileNames.h"
+#include "Platform/graphics/ImgList.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QToolBar>
@@ -30,6 +33,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <vector>
 
 TProjectExplorerForm::TProjectExplorerForm(TExDockBasicStyle* style, TProjectExplorerServices services)
     : TToolWindowForm("ProjectExplorerForm", "Project Explorer", style), FServices(std::move(services))
@@ -80,6 +84,7 @@ TProjectExplorerForm::~TProjectExplorerForm()
 
 void TProjectExplorerForm::CreateControls()
 {
+    ImageList = MakeImages();
     QVBoxLayout* layout = MakeClientLayout();
     QWidget* client = layout->parentWidget();
     layout->setSpacing(2);
@@ -93,14 +98,20 @@ void TProjectExplorerForm::CreateControls()
         ToolBar->addAction(command);
     cmViewPort = new TExImageComboBox(nullptr, client);
     cmViewPort->setObjectName(QStringLiteral("cmViewPort"));
-    const auto addView = [this](const char* caption, QStyle::StandardPixmap picture) {
+    cmViewPort->SetImages(ImageList.get());
+    cmViewPort->SetImageWidth(0);
+    cmViewPort->SetImageHeight(0);
+    cmViewPort->SetDroppedWidth(127);
+    cmViewPort->SetButtonStyle(TExButtonColors::fsLighter);
+    const auto addView = [this](const char* caption, int imageIndex) {
         TExImageItem* item = cmViewPort->Items().Add();
         item->SetText(caption);
-        item->SetGlyph(QApplication::style()->standardIcon(picture).pixmap(16, 16).toImage());
+        item->SetImageIndex(imageIndex);
+        item->SetIndent(0);
     };
-    addView("Local View", QStyle::SP_DirHomeIcon);
-    addView("Remote View", QStyle::SP_DriveNetIcon);
-    cmViewPort->SetItemIndex(vpLocal);
+    addView("Local View", LocalViewImage);
+    addView("Remote View", RemoteViewImage);
+    cmViewPort->SetItemIndex(-1);
     ToolBar->setMinimumWidth(ToolBar->sizeHint().width());
     // why: squeezed, the switch shows "Remote V"; the platform's size leaves out the pictures.
     const QFontMetrics metrics(cmViewPort->font());
@@ -123,6 +134,11 @@ void TProjectExplorerForm::CreateControls()
     Pages = new TExPageControl(nullptr, client);
     Pages->setObjectName(QStringLiteral("Pages"));
     Pages->SetHideAllTabs(true);
+    Pages->SetStyle(TTabStyle::tsButtons);
+    Pages->SetTabWidth(30);
+    // why: hidden or not, a tab never takes more than a pixel from the pages.
+    Pages->SetTabHeight(1);
+    Pages->SetClientBorderWidth(0);
     layout->addWidget(Pages, 1);
 
     auto* local = new TTabSheet(nullptr);
@@ -178,6 +194,40 @@ void TProjectExplorerForm::CreateControls()
 
     LocalPath->OnChange = [this](TObject*) { LocalPathBoxChange(); };
     cmViewPort->OnChange = [this](TObject*) { cmViewPortChange(); };
+    // why: the switch starts with no choice and is set once the form is built, as the local page
+    // that the form shows first; setting it does not count as the user's choice.
+    cmViewPort->SetItemIndex(vpLocal);
+}
+
+std::unique_ptr<TCustomImageList> TProjectExplorerForm::MakeImages() const
+{
+    QStyle* look = QApplication::style();
+    const auto themed = [look](const char* name, QStyle::StandardPixmap fallback) {
+        return QIcon::fromTheme(QString::fromLatin1(name), look->standardIcon(fallback));
+    };
+    // Disconnected, connected, the upper bar's other commands, then the remote page's.
+    const std::vector<QIcon> icons = {
+        themed("network-disconnect", QStyle::SP_DialogNoButton),
+        themed("network-connect", QStyle::SP_DialogYesButton),
+        acRefresh->icon(),
+        acProjectManager->icon(),
+        acProjectOptions->icon(),
+        themed("go-up", QStyle::SP_FileDialogToParent),
+        themed("folder-new", QStyle::SP_FileDialogNewFolder),
+        themed("edit-rename", QStyle::SP_FileLinkIcon),
+        themed("edit-delete", QStyle::SP_TrashIcon),
+        themed("document-properties", QStyle::SP_FileDialogInfoView),
+        themed("view-list-details", QStyle::SP_FileDialogDetailedView),
+        themed("view-list-text", QStyle::SP_FileDialogListView),
+        themed("document-open", QStyle::SP_DialogOpenButton),
+        look->standardIcon(QStyle::SP_DirHomeIcon),
+        look->standardIcon(QStyle::SP_DriveNetIcon),
+    };
+    auto images = std::make_unique<TCustomImageList>(nullptr, 16, 16);
+    for (const QIcon& icon : icons)
+        // why: the list cuts a wider picture into several; a high-density pixmap must not count twice.
+        images->Add(icon.pixmap(16, 16).toImage().scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return images;
 }
 
 void TProjectExplorerForm::LocalPathBoxChange()
@@ -263,10 +313,8 @@ void TProjectExplorerForm::LocalViewDblClick()
 
 void TProjectExplorerForm::UpdateConnectImage()
 {
-    QStyle* look = QApplication::style();
     const bool connected = RemoteView && RemoteView->Connected();
-    acFTPconnect->setIcon(connected ? QIcon::fromTheme(QStringLiteral("network-connect"), look->standardIcon(QStyle::SP_DialogYesButton))
-                                    : QIcon::fromTheme(QStringLiteral("network-disconnect"), look->standardIcon(QStyle::SP_DialogNoButton)));
+    acFTPconnect->setIcon(QIcon(QPixmap::fromImage(ImageList->Image(connected ? 1 : 0))));
 }
 
 void TProjectExplorerForm::wheelEvent(QWheelEvent* event)

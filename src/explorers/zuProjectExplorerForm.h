@@ -18,6 +18,7 @@ class QDialog;
 class QToolBar;
 class TAction;
 class TCurrentProject;
+class TCustomImageList;
 class TExDirectoryEdit;
 class TExImageComboBox;
 class TExPageControl;
@@ -64,6 +65,10 @@ public:
     // Opens the local view's first selected file as a document.
     void LocalViewDblClick();
 
+    // The form's pictures; the view switch shows LocalViewImage and RemoteViewImage of it.
+    static constexpr int LocalViewImage = 13;
+    static constexpr int RemoteViewImage = 14;
+    std::unique_ptr<TCustomImageList> ImageList;
     QToolBar* ToolBar;
     TExImageComboBox* cmViewPort;
     TExPageControl* Pages;
@@ -83,6 +88,7 @@ protected:
 
 private:
     void CreateControls();
+    std::unique_ptr<TCustomImageList> MakeImages() const;
     // The folder box's text changed (browsed, dropped, or set by the program).
     void LocalPathBoxChange();
     // The project's folder text changed: the box and the tree follow it.

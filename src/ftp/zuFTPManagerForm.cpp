@@ -36,9 +36,10 @@ TFTPManagerForm::TFTPManagerForm(TIniFileEx& accounts, TIniFileEx& settings, QWi
     QVBoxLayout* layout = LayoutUnderHeader(*this, *HeaderPanel);
     PageControl = new TExPageControl(nullptr, this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
-    // why: the library's page control has no button style or tab size; with every tab hidden
-    // neither would show.
     PageControl->SetHideAllTabs(true);
+    PageControl->SetStyle(TTabStyle::tsButtons);
+    PageControl->SetTabHeight(10);
+    PageControl->SetTabWidth(40);
     layout->addWidget(PageControl, 1);
 
     auto* listPage = new TTabSheet(nullptr);

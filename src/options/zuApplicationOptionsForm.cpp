@@ -146,6 +146,7 @@ TExOfficeColorButton* MakeOptionsColorButton(QWidget* parent)
     p.SetShowDragBar(false);
     p.SetDragBarHint("Drag to floating");
     p.SetShowAutoButton(false);
+    p.SetAutoCaption("Automatic");
     p.SetShowColorHint(false);
     p.SetOtherCaption("More...");
     button->SetOptions(TColorDialogOptions{cdFullOpen});
@@ -214,6 +215,9 @@ void TApplicationOptionsForm::CreateControls()
     PageControl = new TExPageControl(nullptr, this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->SetHideAllTabs(true);
+    PageControl->SetStyle(TTabStyle::tsButtons);
+    PageControl->SetTabHeight(10);
+    PageControl->SetTabWidth(40);
     PageControl->SetClientBorderWidth(3);
     const std::vector<QWidget*> pages = {
         MakeGeneralPage(),      MakeEditorPage(),     MakeCodeInsightPage(), MakeBackupPage(), MakeHighlightingPage(),

@@ -252,6 +252,8 @@ QWidget* TApplicationOptionsForm::MakeKeyMapPage()
     lbCategories = new TExListBox(nullptr, page);
     lbCategories->setObjectName(QStringLiteral("Categories"));
     lbCategories->SetSorted(true);
+    // why: the platform draws a plain list's rows at its own height; an owner-drawn style takes this one.
+    lbCategories->SetItemHeight(13);
     lbCategories->setFixedWidth(130);
     layout->addWidget(lbCategories, 1, 0, 4, 1);
     layout->addWidget(new QLabel(QStringLiteral("Commands:")), 0, 1);

@@ -245,6 +245,10 @@ void TBrowserFrame::BuildPages()
     PageControl = new TExPageControl(nullptr, this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->SetHideAllTabs(true);
+    PageControl->SetStyle(TTabStyle::tsButtons);
+    PageControl->SetTabHeight(5);
+    PageControl->SetTabWidth(30);
+    PageControl->SetHotTrack(true);
     PageControl->SetClientBorderWidth(2);
     const auto sheet = [this](const char* name) {
         auto* page = new TTabSheet(nullptr);

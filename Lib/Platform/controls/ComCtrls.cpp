@@ -2,6 +2,8 @@
 
 #include "Platform/core/QtBridge.h"
 
+#include <QTabBar>
+
 // ---- tab sheet
 
 TTabSheet::TTabSheet(TComponent* AOwner) : TQtControl<QWidget>(AOwner, nullptr) {}
@@ -43,6 +45,29 @@ TPageControl::~TPageControl()
     for (int i = count() - 1; i >= 0; --i)
         if (TTabSheet* page = Pages(i))
             page->FPageControl = nullptr;
+}
+
+void TPageControl::SetTabHeight(int value)
+{
+    if (value == FTabHeight)
+        return;
+    FTabHeight = value;
+    TabSizeChanged();
+}
+
+void TPageControl::SetTabWidth(int value)
+{
+    if (value == FTabWidth)
+        return;
+    FTabWidth = value;
+    TabSizeChanged();
+}
+
+void TPageControl::TabSizeChanged()
+{
+    // why: the tab bar lays its tabs out again only when something it knows of changes.
+    tabBar()->setIconSize(tabBar()->iconSize());
+    updateGeometry();
 }
 
 TTabSheet* TPageControl::Pages(int index) const

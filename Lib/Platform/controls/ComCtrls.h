@@ -10,6 +10,8 @@
 
 class TPageControl;
 
+enum class TTabStyle { tsTabs, tsButtons, tsFlatButtons };
+
 class TTabSheet : public TQtControl<QWidget> {
 public:
     explicit TTabSheet(TComponent* AOwner);
@@ -42,6 +44,17 @@ public:
     int ActivePageIndex() const { return currentIndex(); }
     void SetActivePageIndex(int index) { setCurrentIndex(index); }
 
+    // why: the look of the tabs is the platform style's; these keep the form's choice, and a
+    // tab bar that sizes its tabs itself reads TabHeight and TabWidth (0: the text's size).
+    TTabStyle Style() const { return FStyle; }
+    void SetStyle(TTabStyle value) { FStyle = value; }
+    bool HotTrack() const { return FHotTrack; }
+    void SetHotTrack(bool value) { FHotTrack = value; }
+    int TabHeight() const { return FTabHeight; }
+    void SetTabHeight(int value);
+    int TabWidth() const { return FTabWidth; }
+    void SetTabWidth(int value);
+
 protected:
     LRESULT NativeDialogCode() const override { return DLGC_WANTARROWS; }
 
@@ -49,6 +62,12 @@ private:
     friend class TTabSheet;
     void InsertPage(TTabSheet* page);
     void RemovePage(TTabSheet* page);
+    void TabSizeChanged();
+
+    TTabStyle FStyle = TTabStyle::tsTabs;
+    bool FHotTrack = false;
+    int FTabHeight = 0;
+    int FTabWidth = 0;
 };
 
 class TStatusBar : public TQtControl<QStatusBar> {

@@ -76,6 +76,20 @@ TEST_F(PagesFixture, AClientBorderOfZeroMakesThePagesFourPixelsLargerOnEachSide)
     EXPECT_EQ(wide.Bottom, normal.Bottom + 4);
 }
 
+TEST_F(PagesFixture, TabHeightAndWidthSizeEveryTabAndZeroGivesTheTextsSize)
+{
+    const QSize natural = pages->tabBar()->tabRect(0).size();
+    pages->SetTabHeight(10);
+    pages->SetTabWidth(40);
+    QApplication::processEvents();
+    for (int i = 0; i < pages->PageCount(); ++i)
+        EXPECT_EQ(pages->tabBar()->tabRect(i).size(), QSize(40, 10)) << "tab " << i;
+    pages->SetTabHeight(0);
+    pages->SetTabWidth(0);
+    QApplication::processEvents();
+    EXPECT_EQ(pages->tabBar()->tabRect(0).size(), natural);
+}
+
 TEST_F(PagesFixture, TheTabOfADisabledPageCannotBeClicked)
 {
     sheets[2]->SetEnabled(false);

@@ -7,9 +7,13 @@
 #include "Platform/controls/Forms.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -105,4 +109,73 @@ TEST_F(TextFixture, TheHotFontIsShownWhileTheMouseIsOver)
     leave();
     EXPECT_FALSE(text->font().underline());
     EXPECT_NE(text->Font().Color(), clRed);
+}
+
+namespace {
+
+// The left and right ends of the ink in rows [top, bottom) of `image`; (-1, -1) without ink.
+std::pair<int, int> InkSpan(const QImage& image, int top, int bottom)
+{
+    const QColor background = image.pixelColor(image.width() - 1, image.height() - 1);
+    int left = -1;
+    int right = -1;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) != background) {
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
+
+} // namespace
+
+// Read right to left, the sides swap: a short second line lines up with the end its reading
+// direction starts from, inside the block that the alignment places.
+TEST_F(TextFixture, RightToLeftReadingSwapsTheLeftAndRightAlignment)
+{
+    text->SetAutoSize(false);
+    text->resize(240, 60);
+    text->SetCaption("Wide first line of text\nab");
+    text->Font().SetColor(clBlack);
+    text->SetColor(clWhite);
+    const int lineHeight = Extent("ab").cy;
+    const int blockWidth = Extent("Wide first line of text").cx;
+    struct Case {
+        TAlignment alignment;
+        Qt::LayoutDirection direction;
+        bool shortLineAtBlockEnd;
+    };
+    const Case cases[] = {
+        {TAlignment::taLeftJustify, Qt::LeftToRight, false},
+        {TAlignment::taLeftJustify, Qt::RightToLeft, true},
+        {TAlignment::taRightJustify, Qt::LeftToRight, true},
+        {TAlignment::taRightJustify, Qt::RightToLeft, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "alignment " << int(c.alignment) << ", direction " << int(c.direction));
+        text->SetAlignment(c.alignment);
+        text->setLayoutDirection(c.direction);
+        const unsigned side = text->TextFlags() & (DT_RIGHT | DT_CENTER);
+        EXPECT_EQ(side, c.shortLineAtBlockEnd ? unsigned(DT_RIGHT) : unsigned(DT_LEFT));
+        QImage image(text->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        text->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const auto [firstLeft, firstRight] = InkSpan(image, 0, lineHeight);
+        const auto [shortLeft, shortRight] = InkSpan(image, lineHeight, 2 * lineHeight);
+        ASSERT_GE(firstLeft, 0);
+        ASSERT_GE(shortLeft, 0);
+        // The block stays where the alignment puts it, whatever the direction.
+        if (c.alignment == TAlignment::taLeftJustify)
+            EXPECT_LT(firstLeft, 4);
+        else
+            EXPECT_GT(firstRight, 240 - 5);
+        if (c.shortLineAtBlockEnd) {
+            EXPECT_GT(shortLeft, firstLeft + blockWidth / 2);
+            EXPECT_GE(shortRight, firstRight - 3);
+        } else {
+            EXPECT_LE(shortLeft, firstLeft + 3);
+            EXPECT_LT(shortRight, firstLeft + blockWidth / 2);
+        }
+    }
 }

@@ -17,15 +17,20 @@
 #include "Platform/files/FileNames.h"
 #include "support/TempDir.h"
 
+#include "ExLib/run/edits/ExFileDirEdit.h"
+
 #include <QApplication>
+#include <QFileDialog>
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -85,6 +90,8 @@ struct CompareWindowTest : ShellTest {
         Window->ModalHook = [this](QDialog& dialog) {
             auto* select = dynamic_cast<TCompareSelectForm*>(&dialog);
             EXPECT_NE(select, nullptr);
+            if (select && SelectHook)
+                return SelectHook(*select);
             if (!select || SelectAnswer.first.empty())
                 return int(QDialog::Rejected);
             select->SetFile1(SelectAnswer.first);
@@ -157,6 +164,8 @@ struct CompareWindowTest : ShellTest {
 
     QPointer<TCompareMainForm> Window;
     std::pair<std::string, std::string> SelectAnswer;
+    // Answers the first "Select Files" dialog in place of SelectAnswer.
+    std::function<int(TCompareSelectForm&)> SelectHook;
     std::deque<std::string> FileAnswers;
     std::vector<TFileDialog> Dialogs;
 };
@@ -537,6 +546,44 @@ TEST_F(CompareWindowTest, SelectFilesComparesOnlyOnceBothFilesAreChosen)
     EXPECT_TRUE(compare->isEnabled());
     QTest::keyClick(&dialog, Qt::Key_Return);
     EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+}
+
+// The boxes take no typing; each name comes from its browse button as it is, blanks and all,
+// and reaches the comparison.
+TEST_F(CompareWindowTest, SelectFilesTakesEachNameFromItsBrowseButtonAndComparesThem)
+{
+    const std::string first = Dir.Write("first one.php", Text1);
+    const std::string second = Dir.Write("second one.php", Text2);
+    const auto choose = [](TExFilenameEdit& edit, const std::string& name) {
+        QTimer::singleShot(0, [name] {
+            auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            box->selectFile(QString::fromStdString(name));
+            QMetaObject::invokeMethod(box, "accept", Qt::DirectConnection);
+        });
+        edit.InnerButtonClick();
+    };
+    int asked = 0;
+    SelectHook = [&](TCompareSelectForm& select) {
+        ++asked;
+        for (TExFilenameEdit* edit : {select.edFile1, select.edFile2}) {
+            EXPECT_FALSE(edit->DirectInput());
+            EXPECT_FALSE(edit->AddQuotes);
+        }
+        select.show();
+        QTest::keyClicks(select.edFile1, "typed");
+        EXPECT_EQ(select.edFile1->Text(), "") << "the box takes no typing";
+        choose(*select.edFile1, first);
+        choose(*select.edFile2, second);
+        EXPECT_EQ(select.edFile1->Text(), first) << "shown as chosen, without quotes";
+        EXPECT_EQ(select.edFile2->Text(), second);
+        return int(QDialog::Accepted);
+    };
+    Open();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Window->Side(0).FileName, first);
+    EXPECT_EQ(Window->Side(1).FileName, second);
+    EXPECT_TRUE(Window->ComparisonShown());
 }
 
 TEST_F(CompareWindowTest, SettingsAreReadAtStartAndWrittenAtClose)

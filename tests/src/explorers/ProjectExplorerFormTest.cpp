@@ -22,6 +22,7 @@
 #include "ExLib/run/lists/ExImageComboBox.h"
 #include "ExLib/run/panels/ExPageControl.h"
 #include "Platform/controls/FilterComboBox.h"
+#include "Platform/graphics/ImgList.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,11 +30,16 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
+#include <QPalette>
+#include <QImage>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -261,6 +267,87 @@ TEST_F(ProjectExplorerTest, TheFolderBoxAppliesEveryFolderItIsGivenAtOnce)
     shows(Server.Dir.File("two"), {"other.php"});
     Form->LocalPath->setText(QString::fromStdString(Server.Dir.File("one")));
     shows(Server.Dir.File("one"), {"alias.php", "css", "index.php", "lib.inc", "notes.txt"});
+}
+
+TEST_F(ProjectExplorerTest, ThePagesReachTheFrameWithButtonTabsOnePixelHigh)
+{
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    TExPageControl& pages = *Form->Pages;
+    EXPECT_EQ(pages.ClientBorderWidth(), 0);
+    EXPECT_EQ(pages.Style(), TTabStyle::tsButtons);
+    EXPECT_EQ(pages.TabHeight(), 1);
+    EXPECT_EQ(pages.TabWidth(), 30);
+    EXPECT_FALSE(pages.HotTrack());
+    // A page control of the library's own border, same size and hidden tabs, shows its pages
+    // four pixels further in on every side.
+    TExPageControl standard(nullptr, nullptr);
+    standard.SetHideAllTabs(true);
+    auto* sheet = new TTabSheet(nullptr);
+    sheet->SetPageControl(&standard);
+    standard.resize(pages.size());
+    standard.show();
+    QApplication::processEvents();
+    const TRect inner = standard.PageArea();
+    const TRect wide = pages.PageArea();
+    EXPECT_EQ(wide.Left, inner.Left - 4);
+    EXPECT_EQ(wide.Top, inner.Top - 4);
+    EXPECT_EQ(wide.Right, inner.Right + 4);
+    EXPECT_EQ(wide.Bottom, inner.Bottom + 4);
+}
+
+// The switch starts on the local page it shows, draws each view's picture from the form's list
+// and drops down a list wider than itself.
+TEST_F(ProjectExplorerTest, TheViewSwitchStartsOnTheLocalViewWithTheListsPictures)
+{
+    TExImageComboBox& combo = *Form->cmViewPort;
+    EXPECT_EQ(combo.ItemIndex(), 0);
+    EXPECT_EQ(combo.currentText().toStdString(), "Local View");
+    EXPECT_EQ(Form->ViewPort(), TProjectExplorerForm::vpLocal);
+    ASSERT_NE(combo.Images(), nullptr);
+    EXPECT_EQ(combo.Images(), Form->ImageList.get());
+    ASSERT_EQ(combo.Images()->Count(), 15);
+    ASSERT_EQ(combo.Items().Count(), 2);
+    const char* const texts[] = {"Local View", "Remote View"};
+    for (int i = 0; i < 2; ++i) {
+        const TExImageItem& item = *combo.Items().Items(i);
+        EXPECT_EQ(item.Text(), texts[i]);
+        EXPECT_EQ(item.ImageIndex(), 13 + i);
+        EXPECT_EQ(item.Indent(), 0);
+    }
+    EXPECT_EQ(combo.DroppedWidth(), 127);
+    EXPECT_EQ(combo.ButtonStyle(), TExButtonColors::fsLighter);
+
+    // The field shows the chosen view's picture from the list, two pixels in from its left edge.
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    const auto picture = [&] {
+        const QImage field = combo.grab().toImage();
+        return field.copy(QRect(2, (field.height() - 16) / 2, 16, 16)).convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto expected = [&](int index) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(combo.palette().color(QPalette::Base));
+        QPainter painter(&image);
+        painter.drawImage(0, 0, Form->ImageList->Image(index));
+        return image;
+    };
+    // The summed colour distance of two pictures of the same size.
+    const auto distance = [](const QImage& a, const QImage& b) {
+        long sum = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QColor p = a.pixelColor(x, y);
+                const QColor q = b.pixelColor(x, y);
+                sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
+            }
+        return sum;
+    };
+    const QImage local = picture();
+    EXPECT_LT(distance(local, expected(13)), distance(local, expected(14)));
+    Form->SetViewPort(TProjectExplorerForm::vpRemote);
+    const QImage remote = picture();
+    EXPECT_LT(distance(remote, expected(14)), distance(remote, expected(13)));
 }
 
 TEST_F(ProjectExplorerTest, TheViewSwitchTurnsPagesThatShowNoTabs)

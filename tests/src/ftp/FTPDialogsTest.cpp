@@ -207,6 +207,10 @@ TEST_F(FTPDialogsTest, ManagerPagesAreAPageControlWithoutTabs)
     TExPageControl& pages = *manager.PageControl;
     EXPECT_TRUE(pages.HideAllTabs());
     EXPECT_EQ(pages.ClientBorderWidth(), 4);
+    EXPECT_EQ(pages.Style(), TTabStyle::tsButtons);
+    EXPECT_EQ(pages.TabHeight(), 10);
+    EXPECT_EQ(pages.TabWidth(), 40);
+    EXPECT_FALSE(pages.HotTrack());
     EXPECT_FALSE(pages.tabBar()->isVisible());
     ASSERT_EQ(pages.PageCount(), 2);
     EXPECT_TRUE(pages.Pages(0)->isAncestorOf(manager.AccountList));

@@ -45,6 +45,7 @@
 #include <QTreeWidget>
 
 #include <cstdlib>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -136,6 +137,10 @@ TEST_F(ApplicationOptionsTest, TheHeaderIsCentredAndThePagesSitThreePixelsInside
     EXPECT_NEAR((top + bottom) / 2, header.height() / 2, 2) << "centred down";
 
     EXPECT_EQ(form->PageControl->ClientBorderWidth(), 3);
+    EXPECT_EQ(form->PageControl->Style(), TTabStyle::tsButtons);
+    EXPECT_EQ(form->PageControl->TabHeight(), 10);
+    EXPECT_EQ(form->PageControl->TabWidth(), 40);
+    EXPECT_FALSE(form->PageControl->HotTrack());
     const QWidget* page = form->PageControl->currentWidget();
     TExPageControl standard(nullptr, nullptr);
     standard.SetHideAllTabs(true);
@@ -385,6 +390,22 @@ TEST_F(ApplicationOptionsTest, BackupOptionsShowTheirStoredValuesAndDefaults)
     EXPECT_EQ(again->spedSaveInterval->IntValue(), 60);
 }
 
+TEST_F(ApplicationOptionsTest, EveryColourButtonNamesItsAutomaticChoiceAndHidesIt)
+{
+    Start();
+    auto form = Dialog();
+    std::vector<TExOfficeColorButton*> buttons(std::begin(form->AppearanceButtons), std::end(form->AppearanceButtons));
+    buttons.push_back(form->btnForeground);
+    buttons.push_back(form->btnBackground);
+    ASSERT_EQ(buttons.size(), 9u);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        ASSERT_NE(buttons[i], nullptr) << i;
+        EXPECT_EQ(buttons[i]->Properties().AutoCaption(), "Automatic") << i;
+        EXPECT_FALSE(buttons[i]->Properties().ShowAutoButton()) << i;
+        EXPECT_EQ(buttons[i]->Properties().OtherCaption(), "More...") << i;
+    }
+}
+
 TEST_F(ApplicationOptionsTest, EditorColoursBecomeTheModulesAndAnUncheckedActiveLineStoresNone)
 {
     Setting("Editor", "ActiveLineBG", "$00E0FFFF");
@@ -609,6 +630,7 @@ TEST_F(ApplicationOptionsTest, CommandsAreGroupedByTheirMainMenu)
         categories.push_back(form->lbCategories->Items()[i]);
     EXPECT_TRUE(std::is_sorted(categories.begin(), categories.end()));
     EXPECT_EQ(std::set<std::string>(categories.begin(), categories.end()).size(), categories.size());
+    EXPECT_EQ(form->lbCategories->ItemHeight(), 13);
 }
 
 TEST_F(ApplicationOptionsTest, KeyMapRoundTrip)

@@ -44,6 +44,12 @@ TEST(BrowserFrameTest, ThePanelMakesItsControlsWhenFirstShownAndItsEngineOnlyOnU
     EXPECT_FALSE(frame->BackwardButton->isEnabled());
     EXPECT_FALSE(frame->StopButton->isEnabled());
     EXPECT_EQ(made, 0) << "showing the panel starts the engine";
+    ASSERT_NE(frame->PageControl, nullptr);
+    EXPECT_EQ(frame->PageControl->ClientBorderWidth(), 2);
+    EXPECT_EQ(frame->PageControl->Style(), TTabStyle::tsButtons);
+    EXPECT_EQ(frame->PageControl->TabHeight(), 5);
+    EXPECT_EQ(frame->PageControl->TabWidth(), 30);
+    EXPECT_TRUE(frame->PageControl->HotTrack());
     QWidget* const title = frame->TitlePanel;
     frame->hide();
     frame->show();

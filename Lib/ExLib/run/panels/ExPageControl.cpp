@@ -49,6 +49,16 @@ public:
     explicit TabBar(TExPageControl& owner) : QTabBar(&owner), FOwner(owner) {}
 
 protected:
+    QSize tabSizeHint(int index) const override
+    {
+        QSize size = QTabBar::tabSizeHint(index);
+        if (FOwner.TabHeight() > 0)
+            size.setHeight(FOwner.TabHeight());
+        if (FOwner.TabWidth() > 0)
+            size.setWidth(FOwner.TabWidth());
+        return size;
+    }
+
     void paintEvent(QPaintEvent* event) override
     {
         TExTabControlPainter* painter = FOwner.TabPainter();
@@ -76,9 +86,9 @@ private:
     TExPageControl& FOwner;
 };
 
-class TExPageControl::Style : public QProxyStyle {
+class TExPageControl::ClientStyle : public QProxyStyle {
 public:
-    explicit Style(const TExPageControl& owner) : FOwner(owner) {}
+    explicit ClientStyle(const TExPageControl& owner) : FOwner(owner) {}
 
     QRect subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const override
     {
@@ -97,10 +107,10 @@ private:
 // ---- TExPageControl
 
 TExPageControl::TExPageControl(TComponent* AOwner, QWidget* parent)
-    : TExExPageControl(AOwner, parent), FStyle(std::make_unique<Style>(*this))
+    : TExExPageControl(AOwner, parent), FClientStyle(std::make_unique<ClientStyle>(*this))
 {
     setTabBar(new TabBar(*this));
-    setStyle(FStyle.get());
+    setStyle(FClientStyle.get());
     tabBar()->installEventFilter(this);
     SetInitialColor(clWindow);
     FChanged = QObject::connect(this, &QTabWidget::currentChanged, this, [this] {

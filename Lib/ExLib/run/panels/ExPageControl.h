@@ -83,7 +83,7 @@ protected:
 
 private:
     class TabBar;
-    class Style;
+    class ClientStyle;
     void ApplyHideAllTabs();
     void Relayout();
     bool SelectPage(int index);
@@ -94,6 +94,6 @@ private:
     int FClientBorderWidth = 4;
     bool FHideAllTabs = false;
     std::map<const TTabSheet*, bool> FTabVisible;
-    std::unique_ptr<Style> FStyle;
+    std::unique_ptr<ClientStyle> FClientStyle;
     QMetaObject::Connection FChanged;
 };

@@ -137,7 +137,13 @@ void TExCustomStaticText::Notification(TComponent* component, TOperation operati
 unsigned TExCustomStaticText::TextFlags() const
 {
     unsigned flags = DT_EXPANDTABS;
-    flags |= FAlignment == TAlignment::taRightJustify ? DT_RIGHT : FAlignment == TAlignment::taCenter ? DT_CENTER : DT_LEFT;
+    // why: read right to left, "left" and "right" mean the text's start and end sides.
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    switch (FAlignment) {
+    case TAlignment::taLeftJustify: flags |= rightToLeft ? DT_RIGHT : DT_LEFT; break;
+    case TAlignment::taRightJustify: flags |= rightToLeft ? DT_LEFT : DT_RIGHT; break;
+    case TAlignment::taCenter: flags |= DT_CENTER; break;
+    }
     flags |= FLayout == TTextLayout::tlCenter ? DT_VCENTER : FLayout == TTextLayout::tlBottom ? DT_BOTTOM : 0u;
     if (!FShowAccelChar)
         flags |= DT_NOPREFIX;

@@ -6,6 +6,7 @@
 
 #include "ExLib/run/docking/sites/ExDockCustomControl.h"
 
+#include "Platform/controls/ComCtrls.h"
 #include "Platform/text/Strings.h"
 
 #include <QTabBar>
@@ -14,7 +15,6 @@ class TExDockCustomTabControl;
 class TExDockPageControl;
 
 enum class TTabPosition { tpTop, tpBottom, tpLeft, tpRight };
-enum class TTabStyle { tsTabs, tsButtons, tsFlatButtons };
 
 // The tab captions of a tab control, each with an object, kept by the tab bar itself.
 class TExDockTabStrings : public TStrings {
