@@ -229,6 +229,47 @@ TEST(TreeProperties, TheWidestRowCountsTheImagePlacesOfTheListsSet)
     EXPECT_EQ(tree.RangeX(), expected - 18);
 }
 
+// The rows of a tree on the screen measured for the scroll width are initialised first: what the
+// application says there (children to show, a height that pushes the later rows out of the client
+// area) decides which rows count.
+TEST(TreeProperties, TheWidestRowInitialisesTheRowsItMeasures)
+{
+    struct TCase {
+        const char* name;
+        bool tallFirstRow; // else the first row opens with children
+        int levels;        // indentation levels of the widest row
+    };
+    const TCase cases[] = {
+        {"children shown by the initialisation count", false, 2},
+        {"a tall first row hides the deeper rows below it", true, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestTree tree;
+        tree.grab(); // painted before any node exists
+        tree.ContentWidth = 50;
+        tree.OnInitNode = [&c](TBaseLazyTree* sender, PLazyNode parent, PLazyNode node, TShellNodeInitStates& s) {
+            if (parent || node->SiblingIndex != 0)
+                return;
+            if (c.tallFirstRow)
+                sender->SetRowHeight(node, 10000);
+            else
+                s.Include(ivsHasChildren).Include(ivsExpanded);
+        };
+        tree.OnInitChildren = [](TBaseLazyTree*, PLazyNode, std::uint32_t& count) { count = 2; };
+        tree.SetRootNodeCount(2);
+        if (c.tallFirstRow) {
+            // A deeper row below the first one, ready before the first one is.
+            tree.SetNodeChildCount(tree.Root(1), 1);
+            tree.SetNodeExpanded(tree.Root(1), true);
+            tree.SetOffsetY(0);
+        }
+        tree.RefreshScrollBars(false);
+        EXPECT_TRUE(tree.Root(0)->Has(nsReady));
+        EXPECT_EQ(tree.RangeX(), c.levels * static_cast<int>(tree.Indent()) + tree.Margin() + 50);
+    }
+}
+
 namespace {
 
 class TCountingColumns : public TLazyTreeColumns {

@@ -1146,6 +1146,7 @@ private:
     mutable QBrush FLineBrush;
     mutable std::pair<QRgb, QRgb> FLineBrushKey{};
     int FPaintRowTop = 0; // content position of the row being painted
+    bool FPaintedOnce = false; // the client area has been painted on the screen
     QWidget* FHeaderSpacer = nullptr; // owned by the vertical scroll bar's area
     TDropMode FLastDropMode = TDropMode::dmNowhere;
 };

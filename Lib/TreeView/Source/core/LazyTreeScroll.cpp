@@ -167,7 +167,14 @@ int TBaseLazyTree::WidestVisibleRowRight()
     // The rows in the client area decide the width, as only they are known without a full walk.
     int widest = 0;
     int rowY = 0;
+    // why: initialising a node may open it, give it children or change its height, all of which
+    // decide which rows are measured and how far they reach. Until the tree has painted once its
+    // rows are not on the screen: it initialises nothing then, as a tree without a window would,
+    // and leaves that to the first paint, which initialises each row before anything else of it.
+    const bool prepare = FPaintedOnce;
     PLazyNode node = NodeAtY(0, true, &rowY);
+    if (prepare && node && !node->Has(nsReady))
+        PrepareNode(node);
     int y = rowY;
     // why: the image columns are reserved whenever their lists are set, so that the widest row
     // does not depend on which of the shown nodes happen to have an image.
@@ -181,7 +188,7 @@ int TBaseLazyTree::WidestVisibleRowRight()
         right += NodeContentWidth(node, NoColumn, &Canvas());
         widest = std::max(widest, right);
         y += node->RowHeight;
-        node = NextVisibleAfterRaw(node);
+        node = prepare ? NextVisibleAfter(node) : NextVisibleAfterRaw(node);
     }
     return widest;
 }

@@ -125,6 +125,7 @@ void TBaseLazyTree::Paint()
     QPainter* painter = Canvas().Handle();
     if (!painter)
         return;
+    FPaintedOnce = true;
     const QRect clip = painter->clipBoundingRect().toAlignedRect();
     PaintControl(*painter, clip.isEmpty() ? ClientRect() : TRect::FromQt(clip));
 }
