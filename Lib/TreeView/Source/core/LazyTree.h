@@ -281,7 +281,8 @@ public:
     void Loaded() override;
     bool Loading() const { return ComponentState().Contains(csLoading); }
     // The tree's own properties of a form stream besides the published ones: "Columns", which
-    // the header writes only while it says it should (ShouldStreamColumns).
+    // the header writes only while it says it should (ShouldStreamColumns), and the legacy
+    // "Options" set of old forms, which is only read.
     virtual void WriteStreamedProperties(TWriter& writer) const;
     // False for a name the tree does not know (the caller skips the value).
     virtual bool ReadStreamedProperty(const std::string& name, TReader& reader);
