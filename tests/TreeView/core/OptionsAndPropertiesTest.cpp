@@ -13,6 +13,8 @@
 #include "Platform/graphics/ImgList.h"
 
 #include <QFont>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QMenu>
 #include <QScrollBar>
 #include <QWidget>
@@ -55,6 +57,57 @@ TEST(TreeOptions, LegacyOptionsSwitchOnExactlyTheirNames)
     EXPECT_TRUE(tree.TreeOptions().AutoOptions().Empty());
     EXPECT_TRUE(tree.TreeOptions().MiscOptions().Empty());
     EXPECT_TRUE(tree.TreeOptions().AnimationOptions().Empty());
+}
+
+namespace {
+
+// Collects the parts of a widget that paint events ask to paint.
+class TPaintedParts : public QObject {
+public:
+    QRegion Painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            Painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+// A tree that grows repaints its whole client area under toFullRepaintOnResize; without it only
+// the parts the resize newly exposes are painted.
+TEST(TreeOptions, FullRepaintOnResizeDecidesWhatAResizePaints)
+{
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full repaint" : "newly exposed parts only");
+        QWidget window;
+        window.resize(500, 400);
+        TTestTree tree;
+        tree.setParent(&window);
+        tree.setGeometry(0, 0, 200, 100);
+        window.show();
+        tree.SetRootNodeCount(30);
+        TLTMiscOptions misc = tree.TreeOptions().MiscOptions();
+        tree.TreeOptions().SetMiscOptions(full ? misc + toFullRepaintOnResize : misc - toFullRepaintOnResize);
+        TPaintedParts parts;
+        tree.viewport()->installEventFilter(&parts);
+        ASSERT_TRUE(WaitFor([&] { return !parts.Painted.isEmpty(); }));
+        WaitFor([] { return false; }, 50);
+        const QRect before = tree.viewport()->rect();
+        parts.Painted = QRegion();
+        tree.resize(260, 150);
+        ASSERT_TRUE(WaitFor([&] { return !parts.Painted.isEmpty(); }));
+        WaitFor([] { return false; }, 50);
+        const QRect after = tree.viewport()->rect();
+        ASSERT_GT(after.width(), before.width());
+        const QRegion strip = QRegion(after) - QRegion(before);
+        EXPECT_TRUE((strip - parts.Painted).isEmpty()) << "the newly exposed parts are painted";
+        EXPECT_EQ((QRegion(before) - parts.Painted).isEmpty(), full) << "the part shown before";
+        EXPECT_EQ(parts.Painted.intersects(QRect(0, 0, 8, 8)), full) << "the first row's corner";
+    }
 }
 
 TEST(TreeOptions, CopyingToAnotherOptionsObject)

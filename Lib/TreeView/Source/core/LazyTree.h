@@ -713,6 +713,9 @@ protected:
     void Resize() override;
     void scrollContentsBy(int dx, int dy) override;
     bool WindowExists() const { return FWindowExists && !ComponentState().Contains(csDestroying); }
+    // Under toFullRepaintOnResize a resize repaints the whole client area, else only the parts it
+    // newly exposes.
+    void ApplyResizeRepaint();
     // Enters tsUseThemes when the style draws themed controls and toThemeAware is set, else
     // leaves it; a change repaints.
     void ApplyThemeState();

@@ -90,6 +90,14 @@ void TBaseLazyTree::ApplyThemeState()
     InvalidateClient();
 }
 
+void TBaseLazyTree::ApplyResizeRepaint()
+{
+    // why: Qt's static contents are what a window class without the redraw styles gives: on a
+    // resize only the newly exposed parts of the client area are painted.
+    viewport()->setAttribute(Qt::WA_StaticContents, !HasOption(toFullRepaintOnResize));
+    InvalidateClient();
+}
+
 void TBaseLazyTree::ApplyBiDiMode()
 {
     if (FHeader) {
