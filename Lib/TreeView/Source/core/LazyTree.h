@@ -35,6 +35,7 @@
 #include <QAbstractScrollArea>
 #include <QBrush>
 #include <QImage>
+#include <QMargins>
 #include <QMenu>
 #include <QPointer>
 #include <array>
@@ -66,6 +67,8 @@ class QDragLeaveEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class TLazyTreeHintWindow;
+class TLTFrameStyle;
+class QStyle;
 struct TTVItem;
 struct TLTHintData;
 class QContextMenuEvent;
@@ -194,6 +197,25 @@ public:
     void SetBackgroundOffset(int index, int value);
     TBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle value);
+    // The ring inside the border: an outer and an inner bevel (each BevelWidth wide on the edges
+    // of BevelEdges, shown only with a BevelKind), then BorderWidth pixels of BorderColor all round.
+    // It surrounds the header, the scroll bars and the client area.
+    TBevelKind BevelKind() const { return FBevelKind; }
+    void SetBevelKind(TBevelKind value);
+    TBevelCut BevelInner() const { return FBevelInner; }
+    void SetBevelInner(TBevelCut value);
+    TBevelCut BevelOuter() const { return FBevelOuter; }
+    void SetBevelOuter(TBevelCut value);
+    TBevelEdges BevelEdges() const { return FBevelEdges; }
+    void SetBevelEdges(TBevelEdges value);
+    int BevelWidth() const { return FBevelWidth; }
+    void SetBevelWidth(int value);
+    int BorderWidth() const { return FBorderWidth; }
+    void SetBorderWidth(int value);
+    // The ring's width on each side of the window.
+    QMargins BevelRing() const;
+    // The header's place in window coordinates; its height is 0 while the header is hidden.
+    const TRect& HeaderRect() const { return FHeaderRect; }
     TLTButtonFillMode ButtonFillMode() const { return FButtonFillMode; }
     void SetButtonFillMode(TLTButtonFillMode value);
     TLTButtonStyle ButtonStyle() const { return FButtonStyle; }
@@ -828,6 +850,8 @@ public:
     virtual void ComputeHeaderArea();
     // How far the border reaches into the window on each side, as negative offsets.
     virtual TPoint BorderInsets() const;
+    // Paints the bevels and the border-width ring inside the border.
+    virtual void DrawBevelBorder(QPainter& painter);
     // The panning window's events: it paints its picture; the rest is its default handling.
     virtual bool PanWindowMessage(QWidget* window, QEvent* event);
     void KillHeaderTimer() { KillTreeTimer(3); }
@@ -964,6 +988,11 @@ private:
     friend class TLTColors;
 
     void SetUpHiddenRoot(int oldSize);
+    // Gives the frame the ring's widths (through the tree's frame style) and lays the tree out anew.
+    void ApplyFrameRing();
+    void SwitchStyle(QStyle* style);
+    // The style the tree's look follows (the one its frame style stands in for, if it has one).
+    QStyle* LookStyle() const;
     // Runs a control-library drag through Qt's drag loop, from the start to its end.
     void BeginControlDrag();
     // The walks, once for both kinds: with Prepare they initialise the nodes they return and
@@ -1078,6 +1107,15 @@ private:
     int FBackgroundOffsetX = 0;
     int FBackgroundOffsetY = 0;
     TBorderStyle FBorderStyle = TBorderStyle::bsSingle;
+    TBevelKind FBevelKind = TBevelKind::bkNone;
+    TBevelCut FBevelInner = TBevelCut::bvRaised;
+    TBevelCut FBevelOuter = TBevelCut::bvLowered;
+    TBevelEdges FBevelEdges = AllBevelEdges;
+    int FBevelWidth = 1;
+    int FBorderWidth = 0;
+    std::unique_ptr<TLTFrameStyle> FFrameStyle; // only while the ring has a width
+    bool FSwitchingStyle = false;
+    TRect FHeaderRect;
     TLTButtonFillMode FButtonFillMode = TLTButtonFillMode::fmTreeColor;
     TLTButtonStyle FButtonStyle = TLTButtonStyle::bsRectangle;
     std::vector<std::string> FClipboardFormats;

@@ -10,6 +10,8 @@
 
 #include <QCursor>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <algorithm>
 
 namespace {
@@ -195,13 +197,14 @@ int TBaseLazyTree::WidestVisibleRowRight()
 
 TPoint TBaseLazyTree::BorderInsets() const
 {
-    // The frame Qt draws around the client area (plain, raised or sunken) is the border.
-    // why: no BevelKind, BevelInner, BevelOuter, BevelEdges, BevelWidth, BorderWidth or
-    // DrawBevelBorder yet: Qt's scroll area lays its scroll bars and viewport out right inside
-    // its frame (it resets the frame's contents margins), so a ring per edge between the frame
-    // and the scroll bars needs a frame of the tree's own; left for lack of time, as no tree of
-    // the program sets a bevel. The frame stands in for it.
-    return {-frameWidth(), -frameWidth()};
+    // The frame the style draws around the window (plain, raised or sunken) is the border; the
+    // ring inside it is not.
+    if (frameShape() == QFrame::NoFrame)
+        return {0, 0};
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect inner = LookStyle()->subElementRect(QStyle::SE_ShapedFrameContents, &option, this);
+    return {option.rect.left() - inner.left(), option.rect.top() - inner.top()};
 }
 
 void TBaseLazyTree::ComputeHeaderArea()
@@ -211,6 +214,10 @@ void TBaseLazyTree::ComputeHeaderArea()
     TLTHeaderWidget* widget = FHeader->Widget();
     const bool shown = FHeader->Options().Contains(hoVisible);
     const int height = shown ? FHeader->Height() : 0;
+    const TPoint insets = BorderInsets();
+    const QMargins ring = BevelRing();
+    FHeaderRect = {-insets.X + ring.left(), -insets.Y + ring.top(), width() + insets.X - ring.right(), 0};
+    FHeaderRect.Bottom = FHeaderRect.Top + height;
     // why: the header lies above the client area as the window frame's top part, so the vertical
     // scroll bar starts below it; a spacer of the header's height takes its place in the bar.
     if (!FHeaderSpacer) {
@@ -222,9 +229,7 @@ void TBaseLazyTree::ComputeHeaderArea()
     setViewportMargins(0, height, 0, 0);
     if (shown) {
         const QRect area = viewport()->geometry();
-        const int right = contentsRect().right() + 1;
-        const TPoint insets = BorderInsets();
-        widget->setGeometry(-insets.X, -insets.Y, right + insets.X, height);
+        widget->setGeometry(FHeaderRect.ToQt());
         widget->show();
         widget->raise();
         FHeader->Columns().ApplySpringColumns(area.width());
