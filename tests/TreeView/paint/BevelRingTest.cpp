@@ -151,6 +151,19 @@ TEST(BevelRing, CopyingSettingsTakesTheRing)
     EXPECT_EQ(target.HeaderRect(), source.HeaderRect());
 }
 
+namespace {
+
+// The width inside the border that the client area and the vertical bar leave to the ring.
+int RingWidthLeft(TRingTree& tree)
+{
+    QCoreApplication::processEvents();
+    const QScrollBar* bar = tree.verticalScrollBar();
+    const int inside = tree.viewport()->width() + (bar->isVisible() ? bar->width() : 0);
+    return tree.width() + 2 * tree.BorderInsets().X - inside;
+}
+
+} // namespace
+
 // A style set on the tree while it has a ring keeps the ring, and the tree's look follows that
 // style; taking the ring away leaves the tree with the style it was given.
 TEST(BevelRing, AStyleSetOnTheTreeKeepsTheRing)
@@ -160,19 +173,14 @@ TEST(BevelRing, AStyleSetOnTheTreeKeepsTheRing)
     TRingTree tree;
     tree.TreeOptions().SetPaintOptions(tree.TreeOptions().PaintOptions() + toThemeAware);
     SetRing(tree, RingCases[0]);
-    QCoreApplication::processEvents();
-    const int width = tree.ClientWidth();
+    EXPECT_EQ(RingWidthLeft(tree), 14);
     tree.setStyle(classic.get());
-    QCoreApplication::processEvents();
+    EXPECT_EQ(RingWidthLeft(tree), 14) << "the ring stays with the new style";
     EXPECT_FALSE(tree.TreeStates().Contains(tsUseThemes)) << "the classic look counts";
-    const TPoint insets = tree.BorderInsets();
-    const int frame = tree.rect().width() + 2 * insets.X;
-    EXPECT_EQ(tree.viewport()->width() + (tree.verticalScrollBar()->isVisible() ? tree.verticalScrollBar()->width() : 0),
-              frame - 14);
     tree.SetBorderWidth(0);
     tree.SetBevelKind(TBevelKind::bkNone);
     EXPECT_EQ(tree.style(), classic.get());
-    EXPECT_GT(tree.ClientWidth(), width - 1);
+    EXPECT_EQ(RingWidthLeft(tree), 0);
     tree.setStyle(nullptr);
 }
 
