@@ -2,11 +2,27 @@
 
 #include "Platform/core/Exceptions.h"
 
+#include <utility>
+
 namespace {
 
 [[noreturn]] void InvalidValue()
 {
     throw EReadError("Invalid property value");
+}
+
+void WriteCount(TStream& stream, std::uint32_t count)
+{
+    const unsigned char bytes[4] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
+                                    static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
+    stream.WriteBuffer(bytes, 4);
+}
+
+std::uint32_t ReadCount(TStream& stream)
+{
+    unsigned char bytes[4];
+    stream.ReadBuffer(bytes, 4);
+    return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (std::uint32_t{bytes[3]} << 24);
 }
 
 } // namespace
@@ -43,6 +59,30 @@ void TWriter::WriteString(std::string_view value)
     WriteText(value);
 }
 
+void TWriter::WriteSet(const std::vector<std::string>& names)
+{
+    WriteValue(TValueType::vaSet);
+    for (const std::string& name : names) {
+        if (name.empty() || name.size() > 255)
+            throw EWriteError("Invalid property value");
+        const auto length = static_cast<unsigned char>(name.size());
+        FStream.WriteBuffer(&length, 1);
+        FStream.WriteString(name);
+    }
+    const unsigned char end = 0;
+    FStream.WriteBuffer(&end, 1);
+}
+
+void TWriter::WriteWideString(std::u16string_view value)
+{
+    WriteValue(TValueType::vaWString);
+    WriteCount(FStream, static_cast<std::uint32_t>(value.size()));
+    for (const char16_t unit : value) {
+        const unsigned char bytes[2] = {static_cast<unsigned char>(unit), static_cast<unsigned char>(unit >> 8)};
+        FStream.WriteBuffer(bytes, 2);
+    }
+}
+
 void TWriter::WriteIdent(std::string_view value)
 {
     WriteValue(TValueType::vaIdent);
@@ -62,7 +102,7 @@ TValueType TReader::ReadValue()
 {
     std::uint8_t byte = 0;
     FStream.ReadBuffer(&byte, 1);
-    if (byte > static_cast<std::uint8_t>(TValueType::vaCollection))
+    if (byte > static_cast<std::uint8_t>(TValueType::vaWString))
         InvalidValue();
     return static_cast<TValueType>(byte);
 }
@@ -99,6 +139,42 @@ std::string TReader::ReadText()
     std::string text(length, '\0');
     FStream.ReadBuffer(text.data(), length);
     return text;
+}
+
+std::u16string TReader::ReadWideText()
+{
+    const std::uint32_t count = ReadCount(FStream);
+    // why: as for texts, a damaged count must not allocate beyond the stream.
+    if (count > (FStream.Size() - FStream.Position()) / 2)
+        throw EReadError("Stream read error");
+    std::u16string text(count, u'\0');
+    for (char16_t& unit : text) {
+        unsigned char bytes[2];
+        FStream.ReadBuffer(bytes, 2);
+        unit = static_cast<char16_t>(bytes[0] | (bytes[1] << 8));
+    }
+    return text;
+}
+
+std::vector<std::string> TReader::ReadSet()
+{
+    CheckValue(TValueType::vaSet);
+    std::vector<std::string> names;
+    for (;;) {
+        unsigned char length = 0;
+        FStream.ReadBuffer(&length, 1);
+        if (length == 0)
+            return names;
+        std::string name(length, '\0');
+        FStream.ReadBuffer(name.data(), length);
+        names.push_back(std::move(name));
+    }
+}
+
+std::u16string TReader::ReadWideString()
+{
+    CheckValue(TValueType::vaWString);
+    return ReadWideText();
 }
 
 std::string TReader::ReadStr()
@@ -154,6 +230,11 @@ void TReader::SkipValue()
     }
     case TValueType::vaString:
     case TValueType::vaIdent: ReadText(); return;
+    case TValueType::vaWString: ReadWideText(); return;
+    case TValueType::vaSet:
+        FStream.Seek(-1, TSeekOrigin::soCurrent);
+        ReadSet();
+        return;
     case TValueType::vaList:
         // A list holds property names with their values.
         while (!EndOfList()) {

@@ -3,7 +3,8 @@
 // collections, property names, strings, integers, identifiers, booleans) over a byte stream,
 // through which objects store their published properties. Each value starts with its type
 // byte; texts carry a 32-bit length, property names (1 to 255 bytes) a length byte. A reader
-// never trusts a length beyond the stream's end.
+// never trusts a length beyond the stream's end. A set is its element names, each a length byte
+// and the bytes, ended by a 0 byte; a wide string is a 32-bit count of UTF-16 units and the units.
 
 #include "Platform/core/Exceptions.h"
 #include "Platform/files/Streams.h"
@@ -11,11 +12,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A stream named a class that nobody registered.
 ZENTU_DECLARE_EXCEPTION(EClassNotFound, EStreamError);
 
-enum class TValueType : std::uint8_t { vaNull, vaList, vaInt, vaString, vaIdent, vaFalse, vaTrue, vaCollection };
+enum class TValueType : std::uint8_t {
+    vaNull, vaList, vaInt, vaString, vaIdent, vaFalse, vaTrue, vaCollection, vaSet, vaWString
+};
 
 class TWriter {
 public:
@@ -32,6 +36,9 @@ public:
     void WriteIdent(std::string_view value);
     void WriteInteger(std::int32_t value);
     void WriteBoolean(bool value) { WriteValue(value ? TValueType::vaTrue : TValueType::vaFalse); }
+    // The names of a set's elements (each 1 to 255 bytes).
+    void WriteSet(const std::vector<std::string>& names);
+    void WriteWideString(std::u16string_view value);
 
     // The prefix of the property names written, such as "Font." while a sub-object is written.
     std::string PropPath;
@@ -76,11 +83,14 @@ public:
     std::string ReadIdent();
     std::int32_t ReadInteger();
     bool ReadBoolean();
+    std::vector<std::string> ReadSet();
+    std::u16string ReadWideString();
     // Reads past the next value, with everything inside it.
     void SkipValue();
 
 private:
     void CheckValue(TValueType expected);
     std::string ReadText();
+    std::u16string ReadWideText();
     TStream& FStream;
 };

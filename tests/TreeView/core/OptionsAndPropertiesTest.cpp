@@ -13,6 +13,8 @@
 #include "Platform/graphics/ImgList.h"
 
 #include <QFont>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QMenu>
 #include <QScrollBar>
 #include <QWidget>
@@ -55,6 +57,57 @@ TEST(TreeOptions, LegacyOptionsSwitchOnExactlyTheirNames)
     EXPECT_TRUE(tree.TreeOptions().AutoOptions().Empty());
     EXPECT_TRUE(tree.TreeOptions().MiscOptions().Empty());
     EXPECT_TRUE(tree.TreeOptions().AnimationOptions().Empty());
+}
+
+namespace {
+
+// Collects the parts of a widget that paint events ask to paint.
+class TPaintedParts : public QObject {
+public:
+    QRegion Painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            Painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+// A tree that grows repaints its whole client area under toFullRepaintOnResize; without it only
+// the parts the resize newly exposes are painted.
+TEST(TreeOptions, FullRepaintOnResizeDecidesWhatAResizePaints)
+{
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full repaint" : "newly exposed parts only");
+        QWidget window;
+        window.resize(500, 400);
+        TTestTree tree;
+        tree.setParent(&window);
+        tree.setGeometry(0, 0, 200, 100);
+        window.show();
+        tree.SetRootNodeCount(30);
+        TLTMiscOptions misc = tree.TreeOptions().MiscOptions();
+        tree.TreeOptions().SetMiscOptions(full ? misc + toFullRepaintOnResize : misc - toFullRepaintOnResize);
+        TPaintedParts parts;
+        tree.viewport()->installEventFilter(&parts);
+        ASSERT_TRUE(WaitFor([&] { return !parts.Painted.isEmpty(); }));
+        WaitFor([] { return false; }, 50);
+        const QRect before = tree.viewport()->rect();
+        parts.Painted = QRegion();
+        tree.resize(260, 150);
+        ASSERT_TRUE(WaitFor([&] { return !parts.Painted.isEmpty(); }));
+        WaitFor([] { return false; }, 50);
+        const QRect after = tree.viewport()->rect();
+        ASSERT_GT(after.width(), before.width());
+        const QRegion strip = QRegion(after) - QRegion(before);
+        EXPECT_TRUE((strip - parts.Painted).isEmpty()) << "the newly exposed parts are painted";
+        EXPECT_EQ((QRegion(before) - parts.Painted).isEmpty(), full) << "the part shown before";
+        EXPECT_EQ(parts.Painted.intersects(QRect(0, 0, 8, 8)), full) << "the first row's corner";
+    }
 }
 
 TEST(TreeOptions, CopyingToAnotherOptionsObject)
@@ -227,6 +280,47 @@ TEST(TreeProperties, TheWidestRowCountsTheImagePlacesOfTheListsSet)
     tree.SetImages(nullptr);
     tree.RefreshScrollBars(false);
     EXPECT_EQ(tree.RangeX(), expected - 18);
+}
+
+// The rows of a tree on the screen measured for the scroll width are initialised first: what the
+// application says there (children to show, a height that pushes the later rows out of the client
+// area) decides which rows count.
+TEST(TreeProperties, TheWidestRowInitialisesTheRowsItMeasures)
+{
+    struct TCase {
+        const char* name;
+        bool tallFirstRow; // else the first row opens with children
+        int levels;        // indentation levels of the widest row
+    };
+    const TCase cases[] = {
+        {"children shown by the initialisation count", false, 2},
+        {"a tall first row hides the deeper rows below it", true, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestTree tree;
+        tree.grab(); // painted before any node exists
+        tree.ContentWidth = 50;
+        tree.OnInitNode = [&c](TBaseLazyTree* sender, PLazyNode parent, PLazyNode node, TShellNodeInitStates& s) {
+            if (parent || node->SiblingIndex != 0)
+                return;
+            if (c.tallFirstRow)
+                sender->SetRowHeight(node, 10000);
+            else
+                s.Include(ivsHasChildren).Include(ivsExpanded);
+        };
+        tree.OnInitChildren = [](TBaseLazyTree*, PLazyNode, std::uint32_t& count) { count = 2; };
+        tree.SetRootNodeCount(2);
+        if (c.tallFirstRow) {
+            // A deeper row below the first one, ready before the first one is.
+            tree.SetNodeChildCount(tree.Root(1), 1);
+            tree.SetNodeExpanded(tree.Root(1), true);
+            tree.SetOffsetY(0);
+        }
+        tree.RefreshScrollBars(false);
+        EXPECT_TRUE(tree.Root(0)->Has(nsReady));
+        EXPECT_EQ(tree.RangeX(), c.levels * static_cast<int>(tree.Indent()) + tree.Margin() + 50);
+    }
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // The tree's columns in a form stream: the "Columns" collection reads back into the same
 // columns, is left out while the header says its columns are not to be written, and a damaged
-// value fails without leaving the header half read.
+// value fails without leaving the header half read. Old forms' "Options" set is read too.
 
 #include "TreeView/TreeTestSupport.h"
 
@@ -10,6 +10,9 @@
 #include "Platform/files/Streams.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -96,4 +99,75 @@ TEST(ColumnsFormStream, AColumnsValueThatIsNoCollectionFailsAndEndsTheRead)
     EXPECT_FALSE(tree.Header().States().Contains(hsLoading));
     TReader other(stream);
     EXPECT_FALSE(tree.ReadStreamedProperty("Header", other));
+}
+
+namespace {
+
+// A tree that counts the form designer's modification notices.
+class TDesignedTree : public TTestTree {
+public:
+    int Notices = 0;
+    void NotifyFormDesigner() override { ++Notices; }
+};
+
+// Reads every property of `stream` into `tree`, skipping the values of names it does not know;
+// answers the names it knew.
+std::vector<std::string> ReadAll(TBaseLazyTree& tree, TMemoryStream& stream)
+{
+    stream.SetPosition(0);
+    TReader reader(stream);
+    std::vector<std::string> known;
+    while (stream.Position() < stream.Size()) {
+        const std::string name = reader.ReadStr();
+        if (tree.ReadStreamedProperty(name, reader))
+            known.push_back(name);
+        else
+            reader.SkipValue();
+    }
+    return known;
+}
+
+} // namespace
+
+// An old form's "Options" set switches on exactly the options of its names; another kind of value
+// there is passed over and changes nothing. The properties after it are read either way.
+TEST(LegacyOptionsFormStream, AnOptionsSetSwitchesOnExactlyItsNames)
+{
+    struct TCase {
+        const char* name;
+        bool asSet;
+    };
+    for (const TCase c : {TCase{"a set of names", true}, TCase{"an integer", false}}) {
+        SCOPED_TRACE(c.name);
+        TMemoryStream stream;
+        TWriter writer(stream);
+        writer.WritePropName("Unknown");
+        writer.WriteSet({"voHotTrack"});
+        writer.WritePropName("Options");
+        if (c.asSet)
+            writer.WriteSet({"voShowRoot", "voMultiSelect", "voNoSuchOption"});
+        else
+            writer.WriteInteger(5);
+        writer.WritePropName("Columns");
+        TTestTree source;
+        source.Header().Columns().AddColumn()->SetText(QStringLiteral("After"));
+        source.Header().WriteColumns(writer);
+
+        TDesignedTree tree;
+        const TLTPaintOptions paintBefore = tree.TreeOptions().PaintOptions();
+        EXPECT_EQ(ReadAll(tree, stream), (std::vector<std::string>{"Options", "Columns"}));
+        ASSERT_EQ(tree.Header().Columns().Count(), 1);
+        EXPECT_EQ(tree.Header().Columns().ColumnAt(0)->Text(), QStringLiteral("After"));
+        const TCustomLazyTreeOptions& o = tree.TreeOptions();
+        if (c.asSet) {
+            EXPECT_EQ(o.PaintOptions(), TLTPaintOptions{toShowRoot});
+            EXPECT_EQ(o.SelectionOptions(), TLTSelectionOptions{toMultiSelect});
+            EXPECT_TRUE(o.AutoOptions().Empty());
+            EXPECT_TRUE(o.MiscOptions().Empty());
+            EXPECT_EQ(tree.Notices, 1) << "the designer hears of the change";
+        } else {
+            EXPECT_EQ(o.PaintOptions(), paintBefore);
+            EXPECT_EQ(o.MiscOptions(), DefaultMiscOptions);
+        }
+    }
 }

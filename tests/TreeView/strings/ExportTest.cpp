@@ -187,3 +187,27 @@ TEST(StringExport, Utf8OfWideTextsAndCharactersBeyondThePlane)
     EXPECT_NE(tree.ExportAsHTML(TLTTextSource::txsAll, {}).find("\xF0\x9F\x98\x80"), std::string::npos)
         << "one 4-byte sequence";
 }
+
+// The HTML table's border is one more than the tree's border width, and only a tree with a
+// border has one.
+TEST(StringExport, TheHtmlTableBorderFollowsTheTreesBorderWidth)
+{
+    struct TCase {
+        TBorderStyle style;
+        int borderWidth;
+        const char* expected; // nil: no border attribute
+    };
+    for (const TCase& c : {TCase{TBorderStyle::bsSingle, 0, " border=\"1\" frame=box"},
+                           TCase{TBorderStyle::bsSingle, 3, " border=\"4\" frame=box"},
+                           TCase{TBorderStyle::bsNone, 3, nullptr}}) {
+        SCOPED_TRACE(c.borderWidth);
+        TExportTree tree(true);
+        tree.SetBorderStyle(c.style);
+        tree.SetBorderWidth(c.borderWidth);
+        const std::string html = tree.ExportAsHTML(TLTTextSource::txsAll, "");
+        if (c.expected)
+            EXPECT_NE(html.find(c.expected), std::string::npos);
+        else
+            EXPECT_EQ(html.find("border=\""), std::string::npos);
+    }
+}

@@ -7,6 +7,7 @@
 #include "TreeView/Source/header/LTHeader.h"
 
 #include "Platform/core/Exceptions.h"
+#include "Platform/files/PropertyStream.h"
 #include "Platform/files/Streams.h"
 #include "Platform/graphics/Canvas.h"
 
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -351,6 +354,92 @@ TEST(StringTree, LegacyStringOptionsOfOldFormData)
     TCustomLazyStringTree other;
     other.TreeOptions().Assign(tree.TreeOptions());
     EXPECT_EQ(other.StringOptions(), TLTStringOptions{toSaveCaptions});
+}
+
+namespace {
+
+// Writes the string tree's own form properties and reads them into `target`; answers the names
+// besides the base tree's "Columns".
+std::vector<std::string> CopyFormData(const TCustomLazyStringTree& source, TCustomLazyStringTree& target)
+{
+    TMemoryStream stream;
+    TWriter writer(stream);
+    source.WriteStreamedProperties(writer);
+    stream.SetPosition(0);
+    TReader reader(stream);
+    std::vector<std::string> names;
+    while (stream.Position() < stream.Size()) {
+        const std::string name = reader.ReadStr();
+        EXPECT_TRUE(target.ReadStreamedProperty(name, reader));
+        if (name != "Columns")
+            names.push_back(name);
+    }
+    return names;
+}
+
+} // namespace
+
+// The default text travels in form data as "WideDefaultText", unless it is "Node"; an 8-bit text
+// of older data is widened.
+TEST(StringTreeFormStream, TheDefaultTextTravelsUnlessItIsNode)
+{
+    TCustomLazyStringTree plain;
+    TCustomLazyStringTree target;
+    target.SetDefaultText(QStringLiteral("Old"));
+    EXPECT_TRUE(CopyFormData(plain, target).empty()) << "\"Node\" is not written";
+    EXPECT_EQ(target.DefaultText(), QStringLiteral("Old"));
+
+    TCustomLazyStringTree source;
+    source.SetDefaultText(QString::fromUtf8("Kn\u00f6tchen \u2192 \U0001F333"));
+    EXPECT_EQ(CopyFormData(source, target), std::vector<std::string>{"WideDefaultText"});
+    EXPECT_EQ(target.DefaultText(), source.DefaultText());
+
+    TMemoryStream old;
+    TWriter writer(old);
+    writer.WriteString("Eintrag");
+    old.SetPosition(0);
+    TReader reader(old);
+    EXPECT_TRUE(target.ReadStreamedProperty("WideDefaultText", reader));
+    EXPECT_EQ(target.DefaultText(), QStringLiteral("Eintrag"));
+}
+
+namespace {
+class TDesignedStringTree : public TCustomLazyStringTree {
+public:
+    int Notices = 0;
+    void NotifyFormDesigner() override { ++Notices; }
+};
+} // namespace
+
+// Old form data's "StringOptions" set is read by its legacy names; any other value changes
+// nothing, but the designer hears of both.
+TEST(StringTreeFormStream, OldStringOptionsAreReadFromTheirSet)
+{
+    struct TCase {
+        const char* name;
+        bool asSet;
+        TLTStringOptions expected;
+    };
+    const TLTStringOptions defaults{toSaveCaptions, toAutoAcceptEditChange};
+    for (const TCase& c : {TCase{"a set", true, TLTStringOptions{toShowStaticText}},
+                           TCase{"an identifier", false, defaults}}) {
+        SCOPED_TRACE(c.name);
+        TMemoryStream stream;
+        TWriter writer(stream);
+        if (c.asSet)
+            writer.WriteSet({"soShowStaticText", "soUnknown"});
+        else
+            writer.WriteIdent("soShowStaticText");
+        writer.WriteInteger(7);
+        stream.SetPosition(0);
+        TReader reader(stream);
+        TDesignedStringTree tree;
+        ASSERT_EQ(tree.StringOptions(), defaults);
+        EXPECT_TRUE(tree.ReadStreamedProperty("StringOptions", reader));
+        EXPECT_EQ(tree.StringOptions(), c.expected);
+        EXPECT_EQ(tree.Notices, 1);
+        EXPECT_EQ(reader.ReadInteger(), 7) << "the value was read to its end";
+    }
 }
 
 TEST(StringTree, TextSourcesWalkTheirNodes)

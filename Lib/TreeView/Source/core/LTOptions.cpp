@@ -63,9 +63,8 @@ void TCustomLazyTreeOptions::SetMiscOptions(TLTMiscOptions value)
         return;
     if (old.Contains(toCheckSupport) != value.Contains(toCheckSupport))
         FOwner->InvalidateClient();
-    // why: toFullRepaintOnResize changes nothing here: Qt repaints a resized tree whole already
-    // (its viewport keeps no static contents), which is what the option asks for; leaving the
-    // option off cannot be modelled without stale rows after a resize.
+    if (old.Contains(toFullRepaintOnResize) != value.Contains(toFullRepaintOnResize))
+        FOwner->ApplyResizeRepaint();
     if (old.Contains(toAcceptOLEDrop) != value.Contains(toAcceptOLEDrop))
     {
         FOwner->setAcceptDrops(value.Contains(toAcceptOLEDrop));

@@ -35,6 +35,7 @@
 #include <QAbstractScrollArea>
 #include <QBrush>
 #include <QImage>
+#include <QMargins>
 #include <QMenu>
 #include <QPointer>
 #include <array>
@@ -66,6 +67,8 @@ class QDragLeaveEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class TLazyTreeHintWindow;
+class TLTFrameStyle;
+class QStyle;
 struct TTVItem;
 struct TLTHintData;
 class QContextMenuEvent;
@@ -194,6 +197,25 @@ public:
     void SetBackgroundOffset(int index, int value);
     TBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle value);
+    // The ring inside the border: an outer and an inner bevel (each BevelWidth wide on the edges
+    // of BevelEdges, shown only with a BevelKind), then BorderWidth pixels of BorderColor all round.
+    // It surrounds the header, the scroll bars and the client area.
+    TBevelKind BevelKind() const { return FBevelKind; }
+    void SetBevelKind(TBevelKind value);
+    TBevelCut BevelInner() const { return FBevelInner; }
+    void SetBevelInner(TBevelCut value);
+    TBevelCut BevelOuter() const { return FBevelOuter; }
+    void SetBevelOuter(TBevelCut value);
+    TBevelEdges BevelEdges() const { return FBevelEdges; }
+    void SetBevelEdges(TBevelEdges value);
+    int BevelWidth() const { return FBevelWidth; }
+    void SetBevelWidth(int value);
+    int BorderWidth() const { return FBorderWidth; }
+    void SetBorderWidth(int value);
+    // The ring's width on each side of the window.
+    QMargins BevelRing() const;
+    // The header's place in window coordinates; its height is 0 while the header is hidden.
+    const TRect& HeaderRect() const { return FHeaderRect; }
     TLTButtonFillMode ButtonFillMode() const { return FButtonFillMode; }
     void SetButtonFillMode(TLTButtonFillMode value);
     TLTButtonStyle ButtonStyle() const { return FButtonStyle; }
@@ -281,7 +303,8 @@ public:
     void Loaded() override;
     bool Loading() const { return ComponentState().Contains(csLoading); }
     // The tree's own properties of a form stream besides the published ones: "Columns", which
-    // the header writes only while it says it should (ShouldStreamColumns).
+    // the header writes only while it says it should (ShouldStreamColumns), and the legacy
+    // "Options" set of old forms, which is only read.
     virtual void WriteStreamedProperties(TWriter& writer) const;
     // False for a name the tree does not know (the caller skips the value).
     virtual bool ReadStreamedProperty(const std::string& name, TReader& reader);
@@ -712,6 +735,9 @@ protected:
     void Resize() override;
     void scrollContentsBy(int dx, int dy) override;
     bool WindowExists() const { return FWindowExists && !ComponentState().Contains(csDestroying); }
+    // Under toFullRepaintOnResize a resize repaints the whole client area, else only the parts it
+    // newly exposes.
+    void ApplyResizeRepaint();
     // Enters tsUseThemes when the style draws themed controls and toThemeAware is set, else
     // leaves it; a change repaints.
     void ApplyThemeState();
@@ -824,6 +850,8 @@ public:
     virtual void ComputeHeaderArea();
     // How far the border reaches into the window on each side, as negative offsets.
     virtual TPoint BorderInsets() const;
+    // Paints the bevels and the border-width ring inside the border.
+    virtual void DrawBevelBorder(QPainter& painter);
     // The panning window's events: it paints its picture; the rest is its default handling.
     virtual bool PanWindowMessage(QWidget* window, QEvent* event);
     void KillHeaderTimer() { KillTreeTimer(3); }
@@ -960,6 +988,11 @@ private:
     friend class TLTColors;
 
     void SetUpHiddenRoot(int oldSize);
+    // Gives the frame the ring's widths (through the tree's frame style) and lays the tree out anew.
+    void ApplyFrameRing();
+    void SwitchStyle(QStyle* style);
+    // The style the tree's look follows (the one its frame style stands in for, if it has one).
+    QStyle* LookStyle() const;
     // Runs a control-library drag through Qt's drag loop, from the start to its end.
     void BeginControlDrag();
     // The walks, once for both kinds: with Prepare they initialise the nodes they return and
@@ -1074,6 +1107,15 @@ private:
     int FBackgroundOffsetX = 0;
     int FBackgroundOffsetY = 0;
     TBorderStyle FBorderStyle = TBorderStyle::bsSingle;
+    TBevelKind FBevelKind = TBevelKind::bkNone;
+    TBevelCut FBevelInner = TBevelCut::bvRaised;
+    TBevelCut FBevelOuter = TBevelCut::bvLowered;
+    TBevelEdges FBevelEdges = AllBevelEdges;
+    int FBevelWidth = 1;
+    int FBorderWidth = 0;
+    std::unique_ptr<TLTFrameStyle> FFrameStyle; // only while the ring has a width
+    bool FSwitchingStyle = false;
+    TRect FHeaderRect;
     TLTButtonFillMode FButtonFillMode = TLTButtonFillMode::fmTreeColor;
     TLTButtonStyle FButtonStyle = TLTButtonStyle::bsRectangle;
     std::vector<std::string> FClipboardFormats;
@@ -1146,6 +1188,7 @@ private:
     mutable QBrush FLineBrush;
     mutable std::pair<QRgb, QRgb> FLineBrushKey{};
     int FPaintRowTop = 0; // content position of the row being painted
+    bool FPaintedOnce = false; // the client area has been painted on the screen
     QWidget* FHeaderSpacer = nullptr; // owned by the vertical scroll bar's area
     TDropMode FLastDropMode = TDropMode::dmNowhere;
 };

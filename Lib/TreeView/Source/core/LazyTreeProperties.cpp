@@ -7,6 +7,7 @@
 #include "TreeView/Source/core/LTCheckImages.h"
 #include "TreeView/Source/core/LTColors.h"
 #include "TreeView/Source/core/LTErrors.h"
+#include "TreeView/Source/core/LTFrameStyle.h"
 #include "TreeView/Source/core/LTScrollBarOptions.h"
 #include "TreeView/Source/header/LTHeader.h"
 #include "TreeView/Source/input/LTPanningWindow.h"
@@ -79,7 +80,8 @@ void TBaseLazyTree::ApplyThemeState()
     // why: the options are made on first use (a subclass's class counts), so before that the
     // defaults decide; Qt's classic "windows" style is the one that draws unthemed controls.
     const TLTPaintOptions options = FOptions ? FOptions->PaintOptions() : DefaultPaintOptions;
-    const bool themed = options.Contains(toThemeAware) && style()->name().compare("windows", Qt::CaseInsensitive) != 0;
+    const bool themed =
+        options.Contains(toThemeAware) && LookStyle()->name().compare("windows", Qt::CaseInsensitive) != 0;
     if (themed == FStates.Contains(tsUseThemes))
         return;
     if (themed)
@@ -87,6 +89,14 @@ void TBaseLazyTree::ApplyThemeState()
     else
         ShiftTreeStates({}, tsUseThemes);
     update();
+    InvalidateClient();
+}
+
+void TBaseLazyTree::ApplyResizeRepaint()
+{
+    // why: Qt's static contents are what a window class without the redraw styles gives: on a
+    // resize only the newly exposed parts of the client area are painted.
+    viewport()->setAttribute(Qt::WA_StaticContents, !HasOption(toFullRepaintOnResize));
     InvalidateClient();
 }
 
@@ -105,6 +115,9 @@ void TBaseLazyTree::ApplyBiDiMode()
 
 TBaseLazyTree::~TBaseLazyTree()
 {
+    // why: the widget must not keep a style that goes with this object.
+    if (FFrameStyle && style() == FFrameStyle.get())
+        SwitchStyle(FFrameStyle->HasOwnTarget() ? FFrameStyle->Target() : nullptr);
     FlushClipboard();
     TComponent::Destroying();
     if (FOptions)
@@ -259,6 +272,95 @@ void TBaseLazyTree::SetBorderStyle(TBorderStyle value)
         return;
     FBorderStyle = value;
     setFrameShape(value == TBorderStyle::bsSingle ? QFrame::StyledPanel : QFrame::NoFrame);
+}
+
+void TBaseLazyTree::SetBevelKind(TBevelKind value)
+{
+    if (ChangeProperty(FBevelKind, value) && !Loading())
+        ApplyFrameRing();
+}
+
+void TBaseLazyTree::SetBevelInner(TBevelCut value)
+{
+    if (ChangeProperty(FBevelInner, value) && !Loading())
+        ApplyFrameRing();
+}
+
+void TBaseLazyTree::SetBevelOuter(TBevelCut value)
+{
+    if (ChangeProperty(FBevelOuter, value) && !Loading())
+        ApplyFrameRing();
+}
+
+void TBaseLazyTree::SetBevelEdges(TBevelEdges value)
+{
+    if (ChangeProperty(FBevelEdges, value) && !Loading())
+        ApplyFrameRing();
+}
+
+void TBaseLazyTree::SetBevelWidth(int value)
+{
+    if (ChangeProperty(FBevelWidth, std::max(value, 1)) && !Loading())
+        ApplyFrameRing();
+}
+
+void TBaseLazyTree::SetBorderWidth(int value)
+{
+    if (ChangeProperty(FBorderWidth, std::max(value, 0)) && !Loading())
+        ApplyFrameRing();
+}
+
+QMargins TBaseLazyTree::BevelRing() const
+{
+    // why: a bevel takes room only when it is shown (a kind) and cut (inner or outer not none).
+    int bevel = 0;
+    if (FBevelKind != TBevelKind::bkNone) {
+        if (FBevelInner != TBevelCut::bvNone)
+            bevel += FBevelWidth;
+        if (FBevelOuter != TBevelCut::bvNone)
+            bevel += FBevelWidth;
+    }
+    auto side = [&](TBevelEdge edge) { return FBorderWidth + (FBevelEdges.Contains(edge) ? bevel : 0); };
+    return {side(beLeft), side(beTop), side(beRight), side(beBottom)};
+}
+
+QStyle* TBaseLazyTree::LookStyle() const
+{
+    return FFrameStyle && style() == FFrameStyle.get() ? FFrameStyle->Target() : style();
+}
+
+void TBaseLazyTree::SwitchStyle(QStyle* value)
+{
+    FSwitchingStyle = true;
+    setStyle(value);
+    FSwitchingStyle = false;
+}
+
+void TBaseLazyTree::ApplyFrameRing()
+{
+    // why: Qt's scroll area lays its scroll bars and client area out right inside the frame and
+    // asks the style how wide the frame is; the tree's frame style adds the ring to that answer,
+    // so that the ring surrounds the header, the scroll bars and the client area.
+    const QMargins ring = BevelRing();
+    if (ring.isNull()) {
+        if (FFrameStyle && style() == FFrameStyle.get())
+            SwitchStyle(FFrameStyle->HasOwnTarget() ? FFrameStyle->Target() : nullptr);
+    } else {
+        if (!FFrameStyle)
+            FFrameStyle = std::make_unique<TLTFrameStyle>(*this);
+        FFrameStyle->SetRing(ring);
+        if (style() != FFrameStyle.get()) {
+            FFrameStyle->SetTarget(testAttribute(Qt::WA_SetStyle) ? style() : nullptr);
+            SwitchStyle(FFrameStyle.get());
+        }
+    }
+    // The frame asks for its widths again only when its look is set.
+    setFrameStyle(frameStyle());
+    if (!WindowExists())
+        return;
+    ComputeHeaderArea();
+    RefreshScrollBars(true);
+    update();
 }
 
 void TBaseLazyTree::SetButtonFillMode(TLTButtonFillMode value)
@@ -425,6 +527,8 @@ void TBaseLazyTree::SetFont(const TFont& value)
 void TBaseLazyTree::Loaded()
 {
     TQtScrollControl<QAbstractScrollArea>::Loaded();
+    if (!BevelRing().isNull())
+        ApplyFrameRing();
     if (FStates.Contains(tsNeedRootCountUpdate) && FRoot->NumChildren > 0) {
         ShiftTreeStates({}, tsNeedRootCountUpdate);
         const bool readOnly = HasOption(toReadOnly);
@@ -530,17 +634,23 @@ void TBaseLazyTree::CopySettingsFrom(const TPersistent& source)
     // why: no Anchors, Constraints, Ctl3D, ParentCtl3D, ParentShowHint, DragCursor, TabOrder,
     // auto size or input method: the platform's controls have none of them (Qt's layouts, styles,
     // drags and input methods decide these); ParentBiDiMode travels with the layout direction
-    // below; no bevels or border width: the tree has no such frame yet.
+    // below.
     SetAlign(*this, AlignOf(*tree));
     FAutoScrollDelay = tree->FAutoScrollDelay;
     FAutoScrollInterval = tree->FAutoScrollInterval;
     SetBackground(tree->FBackground);
+    SetBevelEdges(tree->FBevelEdges);
+    SetBevelInner(tree->FBevelInner);
+    SetBevelKind(tree->FBevelKind);
+    SetBevelOuter(tree->FBevelOuter);
+    SetBevelWidth(tree->FBevelWidth);
     // The reading direction: the source's own one, or its parent's when it has none.
     if (tree->testAttribute(Qt::WA_SetLayoutDirection))
         setLayoutDirection(tree->layoutDirection());
     else
         unsetLayoutDirection();
     SetBorderStyle(tree->FBorderStyle);
+    SetBorderWidth(tree->FBorderWidth);
     FChangeDelay = tree->FChangeDelay;
     SetCheckImageKind(tree->FCheckImageKind);
     SetColor(tree->Color());

@@ -10,6 +10,8 @@
 
 #include <QCursor>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <algorithm>
 
 namespace {
@@ -167,7 +169,14 @@ int TBaseLazyTree::WidestVisibleRowRight()
     // The rows in the client area decide the width, as only they are known without a full walk.
     int widest = 0;
     int rowY = 0;
+    // why: initialising a node may open it, give it children or change its height, all of which
+    // decide which rows are measured and how far they reach. Until the tree has painted once its
+    // rows are not on the screen: it initialises nothing then, as a tree without a window would,
+    // and leaves that to the first paint, which initialises each row before anything else of it.
+    const bool prepare = FPaintedOnce;
     PLazyNode node = NodeAtY(0, true, &rowY);
+    if (prepare && node && !node->Has(nsReady))
+        PrepareNode(node);
     int y = rowY;
     // why: the image columns are reserved whenever their lists are set, so that the widest row
     // does not depend on which of the shown nodes happen to have an image.
@@ -181,20 +190,21 @@ int TBaseLazyTree::WidestVisibleRowRight()
         right += NodeContentWidth(node, NoColumn, &Canvas());
         widest = std::max(widest, right);
         y += node->RowHeight;
-        node = NextVisibleAfterRaw(node);
+        node = prepare ? NextVisibleAfter(node) : NextVisibleAfterRaw(node);
     }
     return widest;
 }
 
 TPoint TBaseLazyTree::BorderInsets() const
 {
-    // The frame Qt draws around the client area (plain, raised or sunken) is the border.
-    // why: no BevelKind, BevelInner, BevelOuter, BevelEdges, BevelWidth, BorderWidth or
-    // DrawBevelBorder yet: Qt's scroll area lays its scroll bars and viewport out right inside
-    // its frame (it resets the frame's contents margins), so a ring per edge between the frame
-    // and the scroll bars needs a frame of the tree's own; left for lack of time, as no tree of
-    // the program sets a bevel. The frame stands in for it.
-    return {-frameWidth(), -frameWidth()};
+    // The frame the style draws around the window (plain, raised or sunken) is the border; the
+    // ring inside it is not.
+    if (frameShape() == QFrame::NoFrame)
+        return {0, 0};
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect inner = LookStyle()->subElementRect(QStyle::SE_ShapedFrameContents, &option, this);
+    return {option.rect.left() - inner.left(), option.rect.top() - inner.top()};
 }
 
 void TBaseLazyTree::ComputeHeaderArea()
@@ -204,6 +214,10 @@ void TBaseLazyTree::ComputeHeaderArea()
     TLTHeaderWidget* widget = FHeader->Widget();
     const bool shown = FHeader->Options().Contains(hoVisible);
     const int height = shown ? FHeader->Height() : 0;
+    const TPoint insets = BorderInsets();
+    const QMargins ring = BevelRing();
+    FHeaderRect = {-insets.X + ring.left(), -insets.Y + ring.top(), width() + insets.X - ring.right(), 0};
+    FHeaderRect.Bottom = FHeaderRect.Top + height;
     // why: the header lies above the client area as the window frame's top part, so the vertical
     // scroll bar starts below it; a spacer of the header's height takes its place in the bar.
     if (!FHeaderSpacer) {
@@ -215,9 +229,7 @@ void TBaseLazyTree::ComputeHeaderArea()
     setViewportMargins(0, height, 0, 0);
     if (shown) {
         const QRect area = viewport()->geometry();
-        const int right = contentsRect().right() + 1;
-        const TPoint insets = BorderInsets();
-        widget->setGeometry(-insets.X, -insets.Y, right + insets.X, height);
+        widget->setGeometry(FHeaderRect.ToQt());
         widget->show();
         widget->raise();
         FHeader->Columns().ApplySpringColumns(area.width());

@@ -309,7 +309,7 @@ void TLazyTreeColumns::PaintHeaderTo(QPainter& painter, const TRect& r)
     }
 
     const std::vector<TLazyTreeColumn*> visible = VisibleColumnList();
-    const bool bevel = tree.frameShape() != QFrame::NoFrame;
+    const bool bevel = tree.BevelKind() != TBevelKind::bkNone;
     // why: fixed columns move by the right-to-left offset too, or they stand above the scroll
     // bar instead of above their cells.
     const int rightToLeftOffset = RightToLeftOffset();

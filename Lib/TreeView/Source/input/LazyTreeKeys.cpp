@@ -3,12 +3,14 @@
 // to the type-ahead search.
 
 #include "TreeView/Source/core/LazyTree.h"
+#include "TreeView/Source/core/LTFrameStyle.h"
 
 #include "TreeView/Source/header/LTHeader.h"
 
 #include "Platform/core/Application.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QVariant>
 #include <QWidget>
 
@@ -51,11 +53,22 @@ bool TBaseLazyTree::event(QEvent* e)
     // The application's palette holds the system colours.
     if (e->type() == QEvent::ApplicationPaletteChange)
         Perform(CM_SYSCOLORCHANGE);
+    // A style set from outside while the tree has a ring: the frame style stands in for it.
+    if (e->type() == QEvent::StyleChange && !FSwitchingStyle && FFrameStyle && style() != FFrameStyle.get() &&
+        !BevelRing().isNull())
+        ApplyFrameRing();
     // The window is made (polished) once the subclass stands, and the style may change later.
     if (e->type() == QEvent::Polish || e->type() == QEvent::StyleChange)
         ApplyThemeState();
     if (e->type() == QEvent::LayoutDirectionChange)
         ApplyBiDiMode();
+    if (e->type() == QEvent::Paint) {
+        // The frame first, then the ring inside it.
+        const bool handled = TQtScrollControl<QAbstractScrollArea>::event(e);
+        QPainter painter(this);
+        DrawBevelBorder(painter);
+        return handled;
+    }
     return TQtScrollControl<QAbstractScrollArea>::event(e);
 }
 

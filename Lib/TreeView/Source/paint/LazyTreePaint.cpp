@@ -125,8 +125,55 @@ void TBaseLazyTree::Paint()
     QPainter* painter = Canvas().Handle();
     if (!painter)
         return;
+    FPaintedOnce = true;
     const QRect clip = painter->clipBoundingRect().toAlignedRect();
     PaintControl(*painter, clip.isEmpty() ? ClientRect() : TRect::FromQt(clip));
+}
+
+void TBaseLazyTree::DrawBevelBorder(QPainter& painter)
+{
+    const QMargins ring = BevelRing();
+    if (ring.isNull())
+        return;
+    const TPoint insets = BorderInsets();
+    QRect r = rect().adjusted(-insets.X, -insets.Y, insets.X, insets.Y);
+    auto edges = [&](const QColor& topLeft, const QColor& bottomRight, int w) {
+        if (FBevelEdges.Contains(beLeft))
+            painter.fillRect(QRect(r.left(), r.top(), w, r.height()), topLeft);
+        if (FBevelEdges.Contains(beTop))
+            painter.fillRect(QRect(r.left(), r.top(), r.width(), w), topLeft);
+        if (FBevelEdges.Contains(beRight))
+            painter.fillRect(QRect(r.right() - w + 1, r.top(), w, r.height()), bottomRight);
+        if (FBevelEdges.Contains(beBottom))
+            painter.fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), bottomRight);
+        r.adjust(FBevelEdges.Contains(beLeft) ? w : 0, FBevelEdges.Contains(beTop) ? w : 0,
+                 FBevelEdges.Contains(beRight) ? -w : 0, FBevelEdges.Contains(beBottom) ? -w : 0);
+    };
+    // The outer bevel, then the inner one: a flat bevel is a line of the shadow colour, a raised
+    // one light above and left and dark below and right, a lowered one the other way round.
+    for (const TBevelCut cut : {FBevelOuter, FBevelInner}) {
+        if (FBevelKind == TBevelKind::bkNone || cut == TBevelCut::bvNone)
+            continue;
+        const QColor light = ToQColor(clBtnHighlight);
+        const QColor dark = ToQColor(clBtnShadow);
+        if (FBevelKind == TBevelKind::bkFlat)
+            edges(dark, dark, FBevelWidth);
+        else if (cut == TBevelCut::bvRaised)
+            edges(light, dark, FBevelWidth);
+        else if (cut == TBevelCut::bvLowered)
+            edges(dark, light, FBevelWidth);
+        else
+            edges(ToQColor(clBtnFace), ToQColor(clBtnFace), FBevelWidth);
+    }
+    // Inside the bevels, the border width all round in the border colour.
+    const int w = FBorderWidth;
+    if (w > 0) {
+        const QColor border = ToQColor(FColors->BorderColor());
+        painter.fillRect(QRect(r.left(), r.top(), r.width(), w), border);
+        painter.fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), border);
+        painter.fillRect(QRect(r.left(), r.top(), w, r.height()), border);
+        painter.fillRect(QRect(r.right() - w + 1, r.top(), w, r.height()), border);
+    }
 }
 
 void TBaseLazyTree::PaintControl(QPainter& painter, const TRect& updateRect)

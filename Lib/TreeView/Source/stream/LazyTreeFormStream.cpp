@@ -1,5 +1,5 @@
-// The tree's columns in a form stream: the "Columns" collection, each column an item of the
-// properties that differ from a new column's.
+// The tree's own properties in a form stream: the "Columns" collection, each column an item of
+// the properties that differ from a new column's, and the legacy "Options" set, only read.
 
 #include "TreeView/Source/core/LazyTree.h"
 #include "TreeView/Source/header/LTColumn.h"
@@ -13,6 +13,7 @@
 
 namespace {
 constexpr const char* ColumnsProperty = "Columns";
+constexpr const char* LegacyOptionsProperty = "Options";
 
 bool SameName(const std::string& a, const char* b)
 {
@@ -32,6 +33,14 @@ void TBaseLazyTree::WriteStreamedProperties(TWriter& writer) const
 
 bool TBaseLazyTree::ReadStreamedProperty(const std::string& name, TReader& reader)
 {
+    if (SameName(name, LegacyOptionsProperty)) {
+        // why: old forms stored one set of option names; any other value there means nothing.
+        if (reader.NextValue() == TValueType::vaSet)
+            ReadLegacyOptions(reader.ReadSet());
+        else
+            reader.SkipValue();
+        return true;
+    }
     if (!SameName(name, ColumnsProperty))
         return false;
     Header().ReadColumns(reader);

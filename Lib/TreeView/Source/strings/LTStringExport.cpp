@@ -378,8 +378,7 @@ std::string TCustomLazyStringTree::ExportAsHTML(TLTTextSource source, const QStr
     if (!caption.isEmpty())
         tableAttributes += "caption=\"" + HtmlEscaped(caption) + "\"";
     if (BorderStyle() != TBorderStyle::bsNone)
-        // why: the tree has no BorderWidth (no bevel ring around it), so the border is 0 + 1.
-        tableAttributes += Format(" border=\"%d\" frame=box", 1);
+        tableAttributes += Format(" border=\"%d\" frame=box", BorderWidth() + 1);
     const std::string lineStyle = LineStyle() == TLTLineStyle::lsSolid ? "solid;" : "dotted;";
     std::string out = "<style type=\"text/css\">" + newline;
     out += ".default" + HtmlFontStyle(Font()) + newline;

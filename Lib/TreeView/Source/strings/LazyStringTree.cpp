@@ -11,6 +11,7 @@
 #include "TreeView/Source/stream/LTStreamIO.h"
 #include "TreeView/Source/strings/LTStringEditLink.h"
 
+#include "Platform/files/PropertyStream.h"
 #include "Platform/files/Streams.h"
 #include "Platform/graphics/Canvas.h"
 #include "Platform/graphics/PainterState.h"
@@ -96,6 +97,35 @@ void TCustomLazyStringTree::ReadLegacyStringOptions(const std::vector<std::strin
             options.Include(toShowStaticText);
     }
     StringTreeOptions().SetStringOptions(options);
+}
+
+void TCustomLazyStringTree::WriteStreamedProperties(TWriter& writer) const
+{
+    TBaseLazyTree::WriteStreamedProperties(writer);
+    if (!StoresDefaultText())
+        return;
+    writer.WritePropName("WideDefaultText");
+    writer.WriteWideString(FDefaultText.toStdU16String());
+}
+
+bool TCustomLazyStringTree::ReadStreamedProperty(const std::string& name, TReader& reader)
+{
+    if (name == "WideDefaultText") {
+        // why: older form data stored the text as an 8-bit string; it is widened on the way in.
+        SetDefaultText(reader.NextValue() == TValueType::vaString ? QString::fromStdString(reader.ReadString())
+                                                                   : QString::fromStdU16String(reader.ReadWideString()));
+        return true;
+    }
+    if (name == "StringOptions") {
+        if (reader.NextValue() == TValueType::vaSet) {
+            ReadLegacyStringOptions(reader.ReadSet());
+        } else {
+            NotifyFormDesigner();
+            reader.SkipValue();
+        }
+        return true;
+    }
+    return TBaseLazyTree::ReadStreamedProperty(name, reader);
 }
 
 void TCustomLazyStringTree::SetDefaultText(const QString& value)

@@ -73,6 +73,10 @@ public:
     TLTStringOptions StringOptions() const { return StringTreeOptions().StringOptions(); }
     // The legacy "StringOptions" of old form data: soSaveCaptions, soShowStaticText.
     void ReadLegacyStringOptions(const std::vector<std::string>& names);
+    // Form data besides the base tree's: "WideDefaultText" (written unless the text is "Node") and
+    // the legacy "StringOptions" set, which is only read.
+    void WriteStreamedProperties(TWriter& writer) const override;
+    bool ReadStreamedProperty(const std::string& name, TReader& reader) override;
 
     // The first node of a text walk and the step to the next.
     using TTextWalkStep = std::function<PLazyNode(PLazyNode)>;
