@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -426,6 +431,55 @@ TEST(LineStoreEvents, EachChangeIsBracketedByChangingAndChange)
         log.Attach(list);
         c.Change(list);
         EXPECT_EQ(log.Events, c.Expected);
+    }
+}
+
+TEST(LineStoreEvents, ALoadReportsItsLinesOnceToAListenerThatTakesThemWhole)
+{
+    struct Case {
+        std::string Name;
+        std::function<void(TSrcEditStringList&)> Before;
+        std::function<void(TSrcEditStringList&)> Load;
+        Lines Expected;
+        std::vector<std::string> Events;
+    };
+    const auto load = [](std::string bytes) {
+        return [bytes](TSrcEditStringList& l) {
+            TStringStream stream(bytes);
+            l.LoadFromStream(stream);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"into a new list", [](auto&) {}, load("a\nb\nc\n"), {"a", "b", "c", ""},
+         {"changing", "loaded 0,3", "inserted 3,1", "change"}},
+        {"over lines", [](auto& l) { l.SetText("x\ny"); }, load("a\r\nb"), {"a", "b"},
+         {"changing", "cleared", "loaded 0,2", "change"}},
+        // An emptied list keeps its room, and the lines are appended to it one by one.
+        {"into an emptied list", [](auto& l) { l.Add("x"); l.Delete(0); }, load("a\rb\r"), {"a", "b", ""},
+         {"changing", "loaded 0,2", "inserted 2,1", "change"}},
+        {"text", [](auto& l) { l.SetText("x"); }, [](auto& l) { l.SetText("p\nq"); }, {"p", "q"},
+         {"changing", "cleared", "loaded 0,2", "change"}},
+        {"an empty file", [](auto& l) { l.SetText("x"); }, load(""), {}, {"changing", "cleared", "change"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSrcEditStringList list;
+        c.Before(list);
+        EventLog log;
+        log.Attach(list);
+        Lines seen;
+        list.OnLinesLoaded = [&](TObject*, int index, int count) {
+            log.Events.push_back(EventLog::Line("loaded", index, count));
+            // Every line is in place when the load reports them.
+            EXPECT_EQ(list.Count(), index + count);
+            for (int i = index; i < index + count; ++i)
+                seen.push_back(list.Get(i));
+        };
+        c.Load(list);
+        EXPECT_EQ(log.Events, c.Events);
+        EXPECT_EQ(Items(list), c.Expected);
+        const size_t loaded = std::min(seen.size(), c.Expected.size());
+        EXPECT_EQ(seen, Lines(c.Expected.begin(), c.Expected.begin() + static_cast<std::ptrdiff_t>(loaded)));
     }
 }
 

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -233,6 +235,39 @@ TEST_F(WordWrapMap, InsertingALineShiftsTheRowsAfterIt)
     EXPECT_EQ(Owner.Plugin->LineToRowPos(1, 2), (TDisplayPoint{1, 3}));
     EXPECT_EQ(Owner.Plugin->LineToRowPos(21, 4), (TDisplayPoint{1, 8})) << "was row 6";
     EXPECT_EQ(Owner.Plugin->RowToLinePos(1, 9), (TLineColumn{1, 5}));
+}
+
+TEST_F(WordWrapMap, ABlockOfLinesGoesInAsAFullRewrapPlacesIt)
+{
+    struct Case {
+        const char* Name;
+        int Index;
+    };
+    const Case cases[] = {{"at the start", 0}, {"in the middle", 2}, {"at the end", 4}};
+    const std::vector<std::string> block = {"one two three four", "", std::string(25, 'q'), "x"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WrapOwner owner;
+        owner.Lines.SetText("aaaa bbbb cccc\n\nabcdefghijklmnopqrstuvwxy\nshort");
+        owner.WrapOn();
+        // The store changes first, then the plug-in hears of the whole block, as after a load.
+        const TStringListChangeEvent inserted = owner.Lines.OnLinesInserted;
+        owner.Lines.OnLinesInserted = nullptr;
+        for (size_t i = 0; i < block.size(); ++i)
+            owner.Lines.Insert(c.Index + static_cast<int>(i), block[i]);
+        owner.Lines.OnLinesInserted = inserted;
+        EXPECT_EQ(owner.Plugin->LinesAdded(c.Index, static_cast<int>(block.size())), 2 + 1 + 3 + 1);
+        ASSERT_EQ(owner.Plugin->LineCount(), 8);
+        const std::vector<int> rows = owner.Rows();
+        std::vector<TDisplayPoint> starts;
+        for (int line = 1; line <= 8; ++line)
+            starts.push_back(owner.Plugin->LineToRowPos(1, line));
+        owner.Plugin->Rewrap();
+        EXPECT_EQ(rows, owner.Rows());
+        for (int line = 1; line <= 8; ++line)
+            EXPECT_EQ(starts[static_cast<size_t>(line) - 1], owner.Plugin->LineToRowPos(1, line)) << "line " << line;
+        EXPECT_EQ(owner.Plugin->RowCount(), 7 + 7);
+    }
 }
 
 TEST_F(WordWrapMap, ChangesReportTheirRowDifference)

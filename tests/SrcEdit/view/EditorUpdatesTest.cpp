@@ -4,12 +4,19 @@
 #include "SrcEdit/view/EditorTestSupport.h"
 #include "SrcEdit/highlighters/TestHighlighter.h"
 
+#include "SrcEdit/Source/highlighters/SrcEditHighlighterPhp.h"
+#include "SrcEdit/Source/view/SrcEditScopes.h"
+
 #include "Platform/core/Messages.h"
 #include "Platform/files/Streams.h"
 
 #include <QImage>
 
 #include <climits>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -223,6 +230,112 @@ TEST_F(EditorUpdates, ALargeTextScansItsFirstScreensAtOnceAndTheRestWhileIdle)
     EXPECT_EQ(changes, 0);
     EXPECT_FALSE(Edit->ContentModified());
     Edit->OnChange = nullptr;
+    Edit->SetHighlighter(nullptr);
+}
+
+// Loads the bytes into the editor's lines as a document does.
+void Load(TSrcEdit& edit, const std::string& bytes)
+{
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    edit.Lines().LoadFromStream(stream);
+}
+
+TEST_F(EditorUpdates, ALoadLeavesTheEditorAsTheSameLinesAddedOneByOne)
+{
+    // Short lines around a long one with a tab far down, comments across lines, past what is
+    // scanned at once.
+    std::string text = CommentedLines(30000);
+    const std::string longLine = "\t" + std::string(3000, 'w');
+    text.insert(text.size() / 2, longLine + "\r\n");
+    text += "last";
+    struct TCase {
+        const char* Name;
+        bool WordWrap;
+        TSrcEditorOptions Options;
+    };
+    const TCase cases[] = {
+        {"plain", false, {}},
+        {"auto-sized scroll width", false, {eoAutoSizeMaxScrollWidth}},
+        {"word wrap", true, {}},
+        {"word wrap and auto-sized scroll width", true, {eoAutoSizeMaxScrollWidth}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestSyn loadedSyn;
+        TTestSyn addedSyn;
+        TSrcEdit loaded;
+        TSrcEdit added;
+        for (auto [edit, syn] : {std::pair{&loaded, &loadedSyn}, std::pair{&added, &addedSyn}}) {
+            edit->resize(640, 400);
+            edit->show();
+            edit->SetOptions(edit->Options() + c.Options);
+            edit->SetWordWrap(c.WordWrap);
+            edit->SetHighlighter(syn);
+            edit->SetAllText("before");
+        }
+        Load(loaded, text);
+        const std::vector<std::string> lines = SrcEditSplitLines(text);
+        added.Lines().BeginUpdate();
+        added.Lines().Clear();
+        for (const std::string& line : lines)
+            added.Lines().Add(line);
+        added.Lines().EndUpdate();
+
+        ASSERT_EQ(loaded.Lines().Count(), added.Lines().Count());
+        EXPECT_EQ(loaded.MaxScrollWidth(), added.MaxScrollWidth());
+        if (c.Options.Contains(eoAutoSizeMaxScrollWidth)) {
+            EXPECT_EQ(loaded.MaxScrollWidth(), 8 + 3000) << "the longest line, tab expanded";
+        }
+        EXPECT_EQ(loaded.DisplayRowCount(), added.DisplayRowCount());
+        if (c.WordWrap) {
+            EXPECT_GT(loaded.DisplayRowCount(), loaded.Lines().Count()) << "the long line wraps";
+        }
+        for (int line = 1; line <= loaded.Lines().Count(); line += 997)
+            ASSERT_EQ(loaded.LineToRow(line), added.LineToRow(line)) << "line " << line;
+        EXPECT_EQ(loaded.LineToRow(loaded.Lines().Count()), added.LineToRow(added.Lines().Count()));
+        EXPECT_EQ(loaded.RangeScanPending(), added.RangeScanPending());
+        EXPECT_EQ(StoredRanges(loaded.Lines()), StoredRanges(added.Lines()));
+        EXPECT_EQ(loaded.GetCaretCoord(), MakeBufferCoord(1, 1));
+        loaded.SetHighlighter(nullptr);
+        added.SetHighlighter(nullptr);
+    }
+}
+
+TEST_F(EditorUpdates, AFarLineOfALoadedPhpCommentShowsAsCommentWhenScrolledTo)
+{
+    // A comment of 30000 lines: its end lies past the lines scanned as the load arrives.
+    std::string text = "<?php\n$a = 1;\n/*\n";
+    for (int i = 0; i < 30000; ++i)
+        text += " * note " + std::to_string(i) + "\n";
+    text += " */\necho $a;\n";
+    TSrcPHPSyn highlighter(nullptr);
+    Edit->SetHighlighter(&highlighter);
+    Load(*Edit, text);
+    const int count = Edit->Lines().Count();
+    const auto attributeAt = [&](int line) {
+        std::string token;
+        TSrcHighlighterAttributes* attri = nullptr;
+        int start = 0;
+        int kind = 0;
+        Edit->GetTokenInfoAtPos(MakeBufferCoord(4, line), token, attri, start, kind);
+        return attri;
+    };
+    struct TCase {
+        int Line;
+        bool Comment;
+    };
+    // Lines near the top, deep inside the comment past the first screens and after it.
+    const TCase cases[] = {{5, true}, {100, true}, {25000, true}, {30003, true}, {count - 1, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("line " + std::to_string(c.Line));
+        Edit->SetFirstVisibleLine(c.Line);
+        QImage image(Edit->viewport()->size(), QImage::Format_RGB32);
+        Edit->viewport()->render(&image);
+        TSrcHighlighterAttributes* attri = attributeAt(c.Line);
+        ASSERT_NE(attri, nullptr);
+        EXPECT_EQ(attri == highlighter.CommentAttri(), c.Comment) << attri->Name();
+    }
     Edit->SetHighlighter(nullptr);
 }
 

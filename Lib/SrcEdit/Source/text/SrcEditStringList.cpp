@@ -865,6 +865,10 @@ void TSrcEditStringList::AdoptLines(TParsedLines parsed)
     if (Count() == 0 && FLines.Capacity() == 0 && FObjects.empty()) {
         // The parsed array grew exactly as the list would have: take it whole.
         FLines = std::move(parsed.Lines);
+        if (OnLinesLoaded) {
+            OnLinesLoaded(this, 0, n);
+            return;
+        }
         if (!OnLinesInserted)
             return;
         FLines.SetCount(0);
@@ -884,13 +888,17 @@ void TSrcEditStringList::AdoptLines(TParsedLines parsed)
     FLines.SetCapacity(std::max(FLines.Capacity(), Count() + n));
     if (!FObjects.empty())
         FObjects.reserve(FObjects.size() + static_cast<size_t>(n));
+    const int first = Count();
+    const bool eachLine = !OnLinesLoaded && OnLinesInserted;
     for (int i = 0; i < n; ++i) {
         if (!FObjects.empty())
             FObjects.push_back(nullptr);
         FLines.Append(parsed.Lines[i]);
-        if (OnLinesInserted)
+        if (eachLine)
             OnLinesInserted(this, Count() - 1, 1);
     }
+    if (OnLinesLoaded)
+        OnLinesLoaded(this, first, n);
 }
 
 namespace {

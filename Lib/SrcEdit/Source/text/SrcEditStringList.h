@@ -1,7 +1,7 @@
 #pragma once
 // The editor's line store: lines of bytes with per-line highlighter ranges and a cached
 // tab-expanded length, the line break each line had in its file, line-break style detection on
-// load, block insertion and deletion and the six change events; beside it the buffered writer
+// load, block insertion and deletion and the change events; beside it the buffered writer
 // that saves a store atomically.
 
 #include "SrcEdit/Source/text/SrcEditTextRoutines.h"
@@ -169,6 +169,11 @@ public:
     TStringListChangeEvent OnLinesDeleted;
     TStringListChangeEvent OnLinesInserted;
     TStringListChangeEvent OnLinesPut;
+    // When set, the lines a load adds (LoadFromStream, LoadFromFile, SetText) are reported once
+    // here, after the last of them is in place, instead of one by one through OnLinesInserted;
+    // the empty line after a final break is an insertion of its own. For a listener whose work
+    // for a line is cheap only when done for many at once.
+    TStringListChangeEvent OnLinesLoaded;
 
 protected:
     void SetUpdateState(bool updating) override;

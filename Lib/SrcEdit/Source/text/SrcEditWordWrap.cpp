@@ -8,6 +8,8 @@
 #include "Platform/text/TextChars.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -178,11 +180,25 @@ int TSrcWordWrapPlugin::LinesAdded(int index, int count)
     if (FMaxRowLength == 0)
         return 0;
     Check(index >= 0 && index <= LineCount() && count > 0);
-    ReserveLines(FLineOffsets.size() + static_cast<size_t>(count));
-    FLineOffsets.insert(FLineOffsets.begin() + index, static_cast<size_t>(count), RowsBefore(index));
-    int added = 0;
-    for (int i = index; i < index + count; ++i)
-        added += WrapLine(i);
+    // why: the rows of all new lines are cut first and go in at once; wrapping the lines one by
+    // one in place moved the offsets of every line after each of them, quadratic for a load.
+    const int firstRow = RowsBefore(index);
+    std::vector<std::int32_t> offsets;
+    offsets.reserve(static_cast<size_t>(count));
+    std::vector<std::uint8_t> rows;
+    std::vector<std::uint16_t> cells;
+    for (int i = index; i < index + count; ++i) {
+        BuildCells(FOwner->LineStore().ExpandedLine(i), cells);
+        CutRows(cells, rows);
+        offsets.push_back(firstRow + static_cast<std::int32_t>(rows.size()));
+    }
+    const int added = static_cast<int>(rows.size());
+    ReserveRows(FRowLengths.size() + rows.size());
+    FRowLengths.insert(FRowLengths.begin() + firstRow, rows.begin(), rows.end());
+    ReserveLines(FLineOffsets.size() + offsets.size());
+    FLineOffsets.insert(FLineOffsets.begin() + index, offsets.begin(), offsets.end());
+    for (size_t i = static_cast<size_t>(index + count); i < FLineOffsets.size(); ++i)
+        FLineOffsets[i] += added;
     return added;
 }
 

@@ -19,6 +19,7 @@ TCustomSrcEdit::TCustomSrcEdit(TComponent* AOwner, QWidget* parent)
     FLines->OnLinesDeleted = [this](TObject*, int index, int count) { HandleLinesDeleted(index, count); };
     FLines->OnLinesInserted = [this](TObject*, int index, int count) { HandleLinesInserted(index, count); };
     FLines->OnLinesPut = [this](TObject*, int index, int count) { HandleLinePut(index, count); };
+    FLines->OnLinesLoaded = [this](TObject*, int index, int count) { HandleLinesLoaded(index, count); };
 
     FUndoList = std::make_unique<TSrcEditUndoList>();
     FRedoList = std::make_unique<TSrcEditUndoList>();
@@ -90,6 +91,7 @@ TCustomSrcEdit::~TCustomSrcEdit()
     FLines->OnLinesDeleted = nullptr;
     FLines->OnLinesInserted = nullptr;
     FLines->OnLinesPut = nullptr;
+    FLines->OnLinesLoaded = nullptr;
     FUndoList->OnItemAdded = nullptr;
     FRedoList->OnItemAdded = nullptr;
     FMarkList->OnChange = nullptr;

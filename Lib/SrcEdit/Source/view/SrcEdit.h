@@ -458,6 +458,10 @@ private:
     void HandleLinesCleared();
     void HandleLinesDeleted(int index, int count);
     void HandleLinesInserted(int index, int count);
+    void HandleLinesLoaded(int index, int count);
+    // The editor's part of an insertion of `count` lines at `index`; the widths of the first
+    // `measured` of them count for eoAutoSizeMaxScrollWidth.
+    void TakeInsertedLines(int index, int count, int measured);
     void HandleLinePut(int index, int count);
     int RescanRangesFrom(int index);
     void RescanAllRanges();
@@ -471,7 +475,8 @@ private:
     void RecalcWindowMetrics(bool fontChanged);
     void HandleGutterChange();
     void SetGutterWidth(int width);
-    void GrowMaxScrollWidthTo(int index);
+    // Grows MaxScrollWidth to the longest of `count` lines from `index` on.
+    void GrowMaxScrollWidthTo(int index, int count = 1);
 
     // SrcEditScroll.cpp
     void ScrollClientBy(int dx, int dy, const TRect& area);

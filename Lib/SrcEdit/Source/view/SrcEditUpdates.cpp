@@ -111,6 +111,20 @@ void TCustomSrcEdit::HandleLinesDeleted(int index, int count)
 
 void TCustomSrcEdit::HandleLinesInserted(int index, int count)
 {
+    // A block counts with the width of its first line only.
+    TakeInsertedLines(index, count, 1);
+}
+
+void TCustomSrcEdit::HandleLinesLoaded(int index, int count)
+{
+    // why: reported line by line, a load invalidated to the end, wrapped and scanned once per
+    // line, a third of its time; taken at once, it does each once. Every loaded line is measured,
+    // as each would have been on its own.
+    TakeInsertedLines(index, count, count);
+}
+
+void TCustomSrcEdit::TakeInsertedLines(int index, int count, int measured)
+{
     if (index < FRangesScanned) {
         FRangesScanned += count;
         if (FHighlighter) {
@@ -130,7 +144,7 @@ void TCustomSrcEdit::HandleLinesInserted(int index, int count)
     InvalidateTextRows(index + 1, INT_MAX);
     InvalidateGutterRows(index + 1, INT_MAX);
     if (FOptions.Contains(eoAutoSizeMaxScrollWidth))
-        GrowMaxScrollWidthTo(index);
+        GrowMaxScrollWidthTo(index, measured);
 }
 
 void TCustomSrcEdit::HandleLinePut(int index, int count)
@@ -148,9 +162,11 @@ void TCustomSrcEdit::HandleLinePut(int index, int count)
         GrowMaxScrollWidthTo(index);
 }
 
-void TCustomSrcEdit::GrowMaxScrollWidthTo(int index)
+void TCustomSrcEdit::GrowMaxScrollWidthTo(int index, int count)
 {
-    const int length = FLines->ExpandedLineLength(index);
+    int length = 0;
+    for (int i = index; i < index + count; ++i)
+        length = std::max(length, FLines->ExpandedLineLength(i));
     if (length > FMaxScrollWidth)
         SetMaxScrollWidth(length);
 }
@@ -212,7 +228,7 @@ constexpr std::chrono::milliseconds RangeScanSlice{8};
 void TCustomSrcEdit::ContinueRangeScan()
 {
     ScanRangesTo(std::max(FFirstVisibleRow + FVisibleLineCount, RangesScannedAtOnce) - 1);
-    // why: a load reports its lines one by one; the timer starts once, not once per line.
+    // why: lines added one by one start the timer once, not once per line.
     if (RangeScanPending() && !FRangeScanTimerOn) {
         SetTimer(SrcEditRangeScanTimer, 1);
         FRangeScanTimerOn = true;
