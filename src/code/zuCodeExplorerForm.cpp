@@ -394,7 +394,7 @@ bool TCodeExplorerForm::PlaceNext()
     Tree1->NodeData<TCodeExplorerNodeData>(node)->Entry = &entry;
     level.Previous = node;
     // invariant: `level` may move once a level is pushed; it is not used after this.
-    if (dynamic_cast<const TPHPClass*>(entry.Item))
+    if (entry.IsClass())
         PushBuildLevel(node, FBuildPage->Outline->Members(entry));
     else
         Tree1->RemoveChildNodes(node);

@@ -37,7 +37,7 @@ class TCustomImageList;
 struct TCodeExplorerNodeData {
     const TCodeOutline::TEntry* Entry = nullptr;
 
-    TPHP* Item() const { return Entry ? Entry->Item : nullptr; }
+    TPHP* Item() const { return Entry ? Entry->Item() : nullptr; }
     // 0 class, 1 function, 2 variable, 3 include; also the node's picture.
     std::int32_t Kind() const { return Entry ? static_cast<std::int32_t>(Entry->Kind) : 0; }
     std::string_view Text() const { return Entry ? Entry->Text() : std::string_view(); }

@@ -4,8 +4,8 @@
 // and each entry carries its text and picture. It is made once, on the thread that scanned the
 // page, so the GUI thread neither computes a text nor compares two while it builds the tree.
 //
-// The entries point into the page's items: an outline lives no longer than its page (the page
-// holds it).
+// The entries point into the page's lists and its arena: an outline lives no longer than its page
+// (the page holds it). A function's text is its record's in the arena, not a copy.
 
 #include "code/zuPHPReference.h"
 
@@ -25,8 +25,10 @@ std::int32_t NodeKind(const TPHP& item);
 class TCodeOutline {
 public:
     struct TEntry {
-        TPHP* Item = nullptr;
-        // invariant: points into the outline's one text buffer, which never moves.
+        // The list that holds the item, and the item's place in it.
+        const TPHPList* List = nullptr;
+        // invariant: points into the outline's one text buffer or, for a function kept as a
+        // record, into its page's arena; neither moves.
         const char* TextData = nullptr;
         std::uint32_t TextLength = 0;
         // A class's members among the entries; none for the others.
@@ -38,6 +40,10 @@ public:
         std::uint32_t Order : 30 = 0;
 
         std::string_view Text() const { return {TextData, TextLength}; }
+        // Makes a function kept as a record into an object on first use.
+        TPHP* Item() const { return List ? List->Items(static_cast<int>(Order)) : nullptr; }
+        // True for a class's entry: only a class has members.
+        bool IsClass() const { return Kind == 0 && dynamic_cast<const TPHPClass*>(Item()) != nullptr; }
     };
 
     explicit TCodeOutline(const TPHPList& page);

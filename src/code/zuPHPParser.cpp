@@ -273,7 +273,8 @@ void TScanner::FunctionChar(char c)
     }
     if (FFunc.Ready) {
         FFunc.Ready = false;
-        AddItem(std::make_unique<TPHPFunction>(FFunc.Name, FFunc.Params), FFunc.Column, FFunc.Line);
+        TPHPList& list = FClass.InBody && FCurrentClass ? FCurrentClass->Members : *Page;
+        list.AddFunction(Page->Texts(), FFunc.Name, FFunc.Params, FFunc.Column, FFunc.Line);
     }
 }
 
@@ -495,27 +496,29 @@ void CarryOverViewState(TPHPPage& page, const TPHPPage& previous)
 {
     page.ScrollOffset = previous.ScrollOffset;
     // why: only an expanded item has state to give, and few are; files with hundreds of
-    // thousands of functions exist, so neither page is looked up item by item unless one is.
+    // thousands of functions exist, so neither page is looked up item by item unless one is,
+    // and no function is made of its record for it.
     std::unordered_set<std::string_view> expanded;
-    for (int i = 0; i < previous.Count(); ++i)
-        if (const auto* item = dynamic_cast<const TPHPCaret*>(previous.Items(i)); item && item->Expanded)
-            expanded.insert(item->Name);
+    previous.ForEachObject([&expanded](TPHP& item) {
+        if (const auto* caret = dynamic_cast<const TPHPCaret*>(&item); caret && caret->Expanded)
+            expanded.insert(item.Name);
+    });
     if (expanded.empty())
         return;
     // The first previous item of a name decides; drop the names whose first item is folded.
     std::unordered_set<std::string_view> decided;
     const std::size_t names = expanded.size();
     for (int i = 0; i < previous.Count() && decided.size() < names; ++i) {
-        const TPHP* item = previous.Items(i);
-        if (!expanded.contains(item->Name) || !decided.insert(item->Name).second)
+        const std::string_view name = previous.NameAt(i);
+        if (!expanded.contains(name) || !decided.insert(name).second)
             continue;
-        const auto* caret = dynamic_cast<const TPHPCaret*>(item);
-        if (!caret || !caret->Expanded)
-            expanded.erase(item->Name);
+        if (!previous.ExpandedAt(i))
+            expanded.erase(name);
     }
     for (int i = 0; i < page.Count(); ++i)
-        if (auto* item = dynamic_cast<TPHPCaret*>(page.Items(i)); item && expanded.contains(item->Name))
-            item->Expanded = true;
+        if (expanded.contains(page.NameAt(i)))
+            if (auto* item = dynamic_cast<TPHPCaret*>(page.Items(i)))
+                item->Expanded = true;
 }
 
 TPHPPageRef ScanPHPPage(const std::vector<std::string>& lines, const TPHPPage* previous, const std::atomic<bool>* stop)

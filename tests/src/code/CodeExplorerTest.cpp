@@ -159,7 +159,7 @@ TEST(CodeOutline, EachLevelIsSortedByTextWithoutCaseEqualTextsInPageOrder)
         std::vector<std::string> lines;
         for (const TCodeOutline::TEntry& entry : level)
             lines.push_back(std::string(entry.Text()) + " k" + std::to_string(entry.Kind) + " @" +
-                            std::to_string(dynamic_cast<const TPHPCaret&>(*entry.Item).Line));
+                            std::to_string(dynamic_cast<const TPHPCaret&>(*entry.Item()).Line));
         return lines;
     };
     EXPECT_EQ(listing(outline.TopLevel()), (std::vector<std::string>{"A extends Z k0 @3", "a.php k3 @5", "b() k1 @2",
