@@ -152,24 +152,47 @@ std::string MarkLiterals(std::string_view text)
 
 } // namespace
 
+bool TPHPTextArena::Reserve(std::size_t length, std::uint64_t& at, std::size_t& blocks) const
+{
+    at = FBlocks.size() * std::uint64_t{BlockSize};
+    blocks = std::max<std::size_t>(1, (length + BlockSize - 1) / BlockSize);
+    return at + blocks * BlockSize <= std::uint64_t{UINT32_MAX} + 1;
+}
+
 bool TPHPTextArena::Add(std::string_view first, std::string_view second, std::uint32_t& start)
 {
     const std::size_t length = first.size() + second.size();
-    std::uint64_t at = FEnd;
-    if (at % BlockSize + length > BlockSize || FBlocks.size() * BlockSize <= at) {
+    if (FEnd % BlockSize + length > BlockSize || FEnd + length > FWritableEnd) {
         // A fresh block, or as many as the text fills.
-        at = FBlocks.size() * std::uint64_t{BlockSize};
-        const std::size_t blocks = std::max<std::size_t>(1, (length + BlockSize - 1) / BlockSize);
-        if (at + blocks * BlockSize > std::uint64_t{UINT32_MAX} + 1)
+        std::uint64_t at = 0;
+        std::size_t blocks = 0;
+        if (!Reserve(length, at, blocks))
             return false;
-        auto& owned = FOwned.emplace_back(std::make_unique_for_overwrite<char[]>(blocks * BlockSize));
-        FBlocks.insert(FBlocks.end(), blocks, owned.get());
+        FWritable = FOwned.emplace_back(std::make_unique_for_overwrite<char[]>(blocks * BlockSize)).get();
+        for (std::size_t k = 0; k < blocks; ++k)
+            FBlocks.push_back(FWritable + k * BlockSize);
+        FWritableAt = FEnd = at;
+        FWritableEnd = at + blocks * BlockSize;
     }
-    char* to = FBlocks[at / BlockSize] + at % BlockSize;
+    char* to = FWritable + (FEnd - FWritableAt);
     first.copy(to, first.size());
     second.copy(to + first.size(), second.size());
+    start = static_cast<std::uint32_t>(FEnd);
+    FEnd += length;
+    return true;
+}
+
+bool TPHPTextArena::Lend(std::string_view text, std::uint32_t& start)
+{
+    std::uint64_t at = 0;
+    std::size_t blocks = 0;
+    if (!Reserve(text.size(), at, blocks))
+        return false;
+    // why: the blocks' pointers step through the text, so a view that crosses from one block's
+    // offsets into the next still reads it in one piece.
+    for (std::size_t k = 0; k < blocks; ++k)
+        FBlocks.push_back(text.data() + k * BlockSize);
     start = static_cast<std::uint32_t>(at);
-    FEnd = at + length;
     return true;
 }
 
@@ -230,7 +253,7 @@ void TPHPList::AddMade(std::unique_ptr<TPHP> item) const
 }
 
 void TPHPList::AddFunction(TPHPTextArena& texts, std::string_view name, std::string_view parameterText, int column,
-                           int line)
+                           int line, std::string_view lent, std::uint32_t lentAt)
 {
     MakeItems();
     const TSplit split = SplitOf(parameterText);
@@ -243,8 +266,11 @@ void TPHPList::AddFunction(TPHPTextArena& texts, std::string_view name, std::str
     const std::string_view raw = SplitOf(MarkLiterals(parameters)) == split ? std::string_view() : parameterText;
     constexpr std::size_t most = UINT16_MAX;
     std::uint32_t start = 0;
+    const bool inLent = raw.empty() && lent.ends_with(text);
+    if (inLent)
+        start = lentAt + static_cast<std::uint32_t>(lent.size() - text.size());
     const bool fits = text.size() <= most && raw.size() <= most && column >= 0 && std::size_t(column) <= most &&
-                      (!FStore || !FStore->Texts || FStore->Texts == &texts) && texts.Add(text, raw, start);
+                      (!FStore || !FStore->Texts || FStore->Texts == &texts) && (inLent || texts.Add(text, raw, start));
     if (!fits) {
         auto function = std::make_unique<TPHPFunction>(std::string(name), parameterText);
         function->Column = column;

@@ -48,7 +48,8 @@ public:
 };
 
 // The texts of a page's functions in blocks that never move, each text within one block, so a
-// text is an offset and a length instead of a heap block of its own.
+// text is an offset and a length instead of a heap block of its own. Text the page was scanned
+// from can be lent to it, so that a function whose text is there verbatim copies nothing.
 class TPHPTextArena {
 public:
     static constexpr std::uint32_t BlockSize = 64 * 1024;
@@ -59,16 +60,28 @@ public:
 
     // Copies the parts one after the other; false when the arena's offsets are used up.
     bool Add(std::string_view first, std::string_view second, std::uint32_t& start);
+    // Takes `text`, which stays unchanged while `owner` holds it, into the offsets without copying
+    // it; false when the offsets are used up.
+    bool Lend(std::string_view text, std::uint32_t& start);
+    void Hold(std::shared_ptr<const char[]> owner) { FLentOwners.push_back(std::move(owner)); }
     std::string_view View(std::uint32_t start, std::uint32_t length) const
     {
         return {FBlocks[start / BlockSize] + start % BlockSize, length};
     }
 
 private:
+    // Room for `length` bytes at the end of the offsets, in blocks; false when used up.
+    bool Reserve(std::size_t length, std::uint64_t& at, std::size_t& blocks) const;
+
     // One pointer per BlockSize of offsets; a text longer than a block takes the offsets of as
-    // many blocks as it fills, of which only the first is read.
-    std::vector<char*> FBlocks;
+    // many blocks as it fills, each pointing at its own part of it.
+    std::vector<const char*> FBlocks;
     std::vector<std::unique_ptr<char[]>> FOwned;
+    std::vector<std::shared_ptr<const char[]>> FLentOwners;
+    // The owned block Add writes into: its first offset, and where the next text goes.
+    char* FWritable = nullptr;
+    std::uint64_t FWritableAt = 0;
+    std::uint64_t FWritableEnd = 0;
     std::uint64_t FEnd = 0;
 };
 
@@ -91,7 +104,10 @@ public:
     // A function as the scanner found it, kept as a fixed record whose name and texts go into
     // `texts` (which must outlive the list). The parameter text wraps each complete string literal
     // in NULs.
-    void AddFunction(TPHPTextArena& texts, std::string_view name, std::string_view parameterText, int column, int line);
+    // `lent`, text lent to the arena at `lentAt` that ends with the declaration's ")", spares the
+    // copy when the display text is there verbatim.
+    void AddFunction(TPHPTextArena& texts, std::string_view name, std::string_view parameterText, int column, int line,
+                     std::string_view lent = {}, std::uint32_t lentAt = 0);
     // The name of an item, without making a function of its record.
     std::string_view NameAt(int index) const;
     // The text "name(parameters)" of a function kept as a record, which lives as long as the
