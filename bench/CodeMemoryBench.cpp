@@ -30,7 +30,9 @@
 #include <fstream>
 #include <iterator>
 #include <malloc.h>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -226,15 +228,31 @@ std::vector<long> RunProgram(const std::string& file)
     });
 }
 
-// The heap the code explorer's model of the file takes, made as the parser thread makes it: the
-// page, then with its outline, in kB.
+// The file's text as the line store lends it to a scan: one block, which the scan may hold.
+std::shared_ptr<const char[]> LentText()
+{
+    std::ifstream in(BigFile, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto block = std::make_shared<char[]>(FileBytes);
+    text.copy(block.get(), FileBytes);
+    return block;
+}
+
+TPHPPageRef ScanLent(const std::shared_ptr<const char[]>& text)
+{
+    const std::string_view parts[] = {{text.get(), FileBytes}};
+    const std::shared_ptr<const char[]> owners[] = {text};
+    return ScanPHPParts(parts, nullptr, nullptr, owners);
+}
+
+// The heap the code explorer's model of the file takes, made as the parser thread makes it of
+// the text the line store lends: the page, then with its outline, in kB.
 std::vector<long> ModelHeap()
 {
     return InChild(2, [] {
-        std::ifstream in(BigFile, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::shared_ptr<const char[]> text = LentText();
         const long before = HeapKb();
-        TPHPPageRef page = ScanPHPText(text, nullptr);
+        TPHPPageRef page = ScanLent(text);
         const long scanned = HeapKb();
         page->Outline = std::make_shared<const TCodeOutline>(*page);
         const long outlined = HeapKb();
@@ -246,10 +264,9 @@ std::vector<long> ModelHeap()
 // The code explorer's model of the file as the parser thread makes it: the page, then its outline.
 void ScanAndOutline(benchmark::State& state)
 {
-    std::ifstream in(BigFile, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::shared_ptr<const char[]> text = LentText();
     for (auto _ : state) {
-        TPHPPageRef page = ScanPHPText(text, nullptr);
+        TPHPPageRef page = ScanLent(text);
         page->Outline = std::make_shared<const TCodeOutline>(*page);
         benchmark::DoNotOptimize(page.get());
         state.PauseTiming();

@@ -336,7 +336,7 @@ void TCodeExplorerForm::PushBuildLevel(PLazyNode parent, std::span<const TCodeOu
     level.Entries = entries;
     // why: a level of hundreds of thousands of children is entered in the maps a step at a
     // time, in the turns of the build, not at once, and into room made for all of them: a map
-    // that grows rehashes all it holds in one step.
+    // that grows rehashes all it holds in one step. At most half full, a look-up ends soon.
     level.Unindexed = parent->ChildTail;
     if (parent->NumChildren > 0)
         level.FirstUnplaced.assign(std::bit_ceil(std::size_t{parent->NumChildren} * 2), nullptr);

@@ -58,11 +58,21 @@ TCodeOutline::TCodeOutline(const TPHPList& page)
     // why: members go behind every level before them, so a class's entry is final only once
     // the levels above are in; the vector may grow meanwhile, hence indices, not references.
     for (std::size_t i = 0; i < FEntries.size(); ++i)
-        if (const auto* phpClass = FEntries[i].IsClass() ? static_cast<const TPHPClass*>(FEntries[i].Item()) : nullptr) {
-            const std::uint32_t start = AddLevel(phpClass->Members);
-            FEntries[i].MembersStart = start;
-            FEntries[i].MemberCount = static_cast<std::uint32_t>(phpClass->Members.Count());
+        if (FEntries[i].IsClass()) {
+            const TPHPList& members = static_cast<const TPHPClass*>(FEntries[i].Item())->Members;
+            const std::uint32_t start = AddLevel(members);
+            FMembers.push_back({static_cast<std::uint32_t>(i), start, static_cast<std::uint32_t>(members.Count())});
         }
+}
+
+std::span<const TCodeOutline::TEntry> TCodeOutline::Members(const TEntry& entry) const
+{
+    const auto index = static_cast<std::uint32_t>(&entry - FEntries.data());
+    const auto found = std::lower_bound(FMembers.begin(), FMembers.end(), index,
+                                        [](const TMembers& members, std::uint32_t at) { return members.Entry < at; });
+    if (found == FMembers.end() || found->Entry != index)
+        return {};
+    return {FEntries.data() + found->Start, found->Count};
 }
 
 std::uint32_t TCodeOutline::AddLevel(const TPHPList& list)

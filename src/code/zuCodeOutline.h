@@ -31,9 +31,6 @@ public:
         // record, into its page's arena; neither moves.
         const char* TextData = nullptr;
         std::uint32_t TextLength = 0;
-        // A class's members among the entries; none for the others.
-        std::uint32_t MembersStart = 0;
-        std::uint32_t MemberCount = 0;
         // NodeKind of the item.
         std::uint32_t Kind : 2 = 0;
         // The item's place in its list.
@@ -45,16 +42,15 @@ public:
         // True for a class's entry: only a class has members.
         bool IsClass() const { return Kind == 0 && dynamic_cast<const TPHPClass*>(Item()) != nullptr; }
     };
+    static_assert(sizeof(TEntry) == 24);
 
     explicit TCodeOutline(const TPHPList& page);
     TCodeOutline(const TCodeOutline&) = delete;
     TCodeOutline& operator=(const TCodeOutline&) = delete;
 
     std::span<const TEntry> TopLevel() const { return {FEntries.data(), FTopCount}; }
-    std::span<const TEntry> Members(const TEntry& entry) const
-    {
-        return {FEntries.data() + entry.MembersStart, entry.MemberCount};
-    }
+    // A class's members among the entries; none for the others.
+    std::span<const TEntry> Members(const TEntry& entry) const;
     // All entries of every level.
     std::size_t Size() const { return FEntries.size(); }
 
@@ -64,5 +60,14 @@ private:
 
     std::string FTexts;
     std::vector<TEntry> FEntries;
+    // why: only classes have members, and few entries are classes; kept beside the entries, their
+    // places make every entry of a page of functions 8 bytes smaller.
+    struct TMembers {
+        std::uint32_t Entry = 0;
+        std::uint32_t Start = 0;
+        std::uint32_t Count = 0;
+    };
+    // By Entry.
+    std::vector<TMembers> FMembers;
     std::size_t FTopCount = 0;
 };

@@ -5,10 +5,16 @@
 #include "Platform/text/TextUtils.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -84,8 +90,10 @@ struct TPHPList::TStore {
     static_assert(sizeof(TRecord) == 16);
     static constexpr std::size_t BlockRecords = 4096;
 
-    // why: blocks that never move; a vector of a page's records would hold the old and the new
-    // array at once each time it grows.
+    // why: the first records grow as a vector does, the rest go into blocks that never move; a
+    // vector of a page's records would hold the old and the new array at once each time it grows,
+    // and a block for each of many small lists (a class's members) would be mostly empty.
+    std::vector<TRecord> First;
     std::vector<std::unique_ptr<TRecord[]>> Blocks;
     std::size_t Count = 0;
     std::vector<std::unique_ptr<TPHP>> Objects;
@@ -93,12 +101,19 @@ struct TPHPList::TStore {
     std::unordered_map<std::uint32_t, std::unique_ptr<TPHP>> Made;
     const TPHPTextArena* Texts = nullptr;
 
-    const TRecord& operator[](std::size_t index) const { return Blocks[index / BlockRecords][index % BlockRecords]; }
+    const TRecord& operator[](std::size_t index) const
+    {
+        return index < BlockRecords ? First[index] : Blocks[index / BlockRecords - 1][index % BlockRecords];
+    }
     void Push(const TRecord& record)
     {
-        if (Count % BlockRecords == 0)
-            Blocks.push_back(std::make_unique_for_overwrite<TRecord[]>(BlockRecords));
-        Blocks.back()[Count % BlockRecords] = record;
+        if (Count < BlockRecords)
+            First.push_back(record);
+        else {
+            if (Count % BlockRecords == 0)
+                Blocks.push_back(std::make_unique_for_overwrite<TRecord[]>(BlockRecords));
+            Blocks.back()[Count % BlockRecords] = record;
+        }
         ++Count;
     }
     std::string_view TextOf(const TRecord& record) const { return Texts->View(record.Start, record.TextLength); }

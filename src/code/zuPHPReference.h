@@ -5,9 +5,9 @@
 //
 // Ownership: a list owns its items. The functions the scanner finds are no objects but fixed
 // records, their texts in their page's arena, each made into a TPHPFunction only when someone
-// asks for it as an item: a generated file declares hundreds of thousands. A page is shared (std::shared_ptr) between its document and
-// whoever still shows it, so a replaced page lives exactly as long as a tree still points into
-// it and is freed after that.
+// asks for it as an item: a generated file declares hundreds of thousands. A page is shared
+// (std::shared_ptr) between its document and whoever still shows it, so a replaced page lives
+// exactly as long as a tree still points into it and is freed after that.
 
 #include "Platform/core/Types.h"
 
@@ -63,6 +63,7 @@ public:
     // Takes `text`, which stays unchanged while `owner` holds it, into the offsets without copying
     // it; false when the offsets are used up.
     bool Lend(std::string_view text, std::uint32_t& start);
+    // Keeps lent text unchanged as long as the arena lives.
     void Hold(std::shared_ptr<const char[]> owner) { FLentOwners.push_back(std::move(owner)); }
     std::string_view View(std::uint32_t start, std::uint32_t length) const
     {
@@ -103,9 +104,8 @@ public:
 
     // A function as the scanner found it, kept as a fixed record whose name and texts go into
     // `texts` (which must outlive the list). The parameter text wraps each complete string literal
-    // in NULs.
-    // `lent`, text lent to the arena at `lentAt` that ends with the declaration's ")", spares the
-    // copy when the display text is there verbatim.
+    // in NULs. `lent`, text lent to the arena at `lentAt` that ends with the declaration's ")",
+    // spares the copy when the display text "name(parameters)" stands there verbatim.
     void AddFunction(TPHPTextArena& texts, std::string_view name, std::string_view parameterText, int column, int line,
                      std::string_view lent = {}, std::uint32_t lentAt = 0);
     // The name of an item, without making a function of its record.

@@ -171,6 +171,23 @@ TEST(CodeOutline, EachLevelIsSortedByTextWithoutCaseEqualTextsInPageOrder)
     EXPECT_EQ(outline.Size(), 8u);
 }
 
+TEST(CodeOutline, EachClassAndOnlyAClassListsItsOwnMembers)
+{
+    // Classes with members, without, and functions between them in the sorted order.
+    const TPHPPageRef page = ScanPHPText("<?php\nclass B { function b1() {} var $b2; }\nfunction a() {}\nclass D {}\n"
+                                         "function c() {}\nclass E { function e1() {} }\nfunction d() {}\n",
+                                         nullptr);
+    const TCodeOutline outline(*page);
+    std::vector<std::string> listing;
+    for (const TCodeOutline::TEntry& entry : outline.TopLevel()) {
+        std::string line(entry.Text());
+        for (const TCodeOutline::TEntry& member : outline.Members(entry))
+            line += " " + std::string(member.Text());
+        listing.push_back(line);
+    }
+    EXPECT_EQ(listing, (std::vector<std::string>{"a()", "B $b2 b1()", "c()", "D", "d()", "E e1()"}));
+}
+
 TEST_F(CodeExplorerTest, AnOpenedDocumentIsScannedAndShown)
 {
     TCodeEditorForm* a = OpenPHP("a.php", "<?php\nclass A { function m() {} }\nfunction f($x) {}\n");
@@ -706,7 +723,8 @@ TEST_F(CodeExplorerTest, AReparseGivesEachKeptTextItsNodesInOrderAndLeavesNoNode
     EXPECT_EQ(after.size(), 3998u);
     EXPECT_EQ(after.count("d5()") + after.count("D5()"), 0u);
     EXPECT_EQ(after["d0()"].size(), 3u);
-    EXPECT_EQ(Explorer->Tree1->GetCellText(Node("D7()")->NextLink, NoColumn).toStdString(), "d7()") << "the order turned";
+    EXPECT_EQ(Explorer->Tree1->GetCellText(Node("D7()")->NextLink, NoColumn).toStdString(), "d7()")
+        << "the order turned";
     for (auto& [text, nodes] : after) {
         std::vector<PLazyNode> expected = before[text];
         const std::size_t kept = std::min(expected.size(), nodes.size());

@@ -234,8 +234,9 @@ TEST(PHPReference, AFunctionKeptAsARecordIsTheFunctionTheScannerFound)
 
 TEST(PHPReference, ThreadsMakingTheSameRecordIntoAFunctionGetOneFunction)
 {
+    // More records than the first of a list's record blocks holds.
     TPHPPage page;
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 4200; ++i)
         page.AddFunction(page.Texts(), "f" + std::to_string(i), "$a, $b = 2", 1, i + 1);
     std::vector<std::vector<const TPHP*>> seen(8);
     {
@@ -248,5 +249,7 @@ TEST(PHPReference, ThreadsMakingTheSameRecordIntoAFunctionGetOneFunction)
     }
     for (size_t t = 1; t < seen.size(); ++t)
         EXPECT_EQ(seen[t], seen[0]);
-    EXPECT_EQ(dynamic_cast<const TPHPCaret&>(*seen[0][0]).Line, 100);
+    for (const int at : {0, 4095, 4096, 4199})
+        EXPECT_EQ(dynamic_cast<const TPHPCaret&>(*page.Items(at)).Line, at + 1) << at;
+    EXPECT_EQ(page.NameAt(4150), "f4150");
 }
