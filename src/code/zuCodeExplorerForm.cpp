@@ -15,6 +15,8 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <bit>
+#include <functional>
 #include <unordered_map>
 
 TCodeExplorerForm::TCodeExplorerForm(TExDockBasicStyle* style, TContentsTime contents)
@@ -334,22 +336,46 @@ void TCodeExplorerForm::PushBuildLevel(PLazyNode parent, std::span<const TCodeOu
     level.Entries = entries;
     // why: a level of hundreds of thousands of children is entered in the maps a step at a
     // time, in the turns of the build, not at once, and into room made for all of them: a map
-    // that grows rehashes all it holds in one step.
+    // that grows rehashes all it holds in one step. At most half full, a look-up ends soon.
     level.Unindexed = parent->ChildTail;
-    level.FirstUnplaced.reserve(parent->NumChildren);
+    if (parent->NumChildren > 0)
+        level.FirstUnplaced.assign(std::bit_ceil(std::size_t{parent->NumChildren} * 2), nullptr);
+}
+
+namespace {
+
+// A slot whose child was taken: a look-up goes on past it. Only ever compared with.
+TLTNodeRecord TakenSlot{};
+
+} // namespace
+
+PLazyNode* TCodeExplorerForm::FirstUnplacedSlot(TBuildLevel& level, std::string_view text) const
+{
+    if (level.FirstUnplaced.empty())
+        return nullptr;
+    // invariant: the table is at most half full and holds no taken slot while children are
+    // still entered, so a look-up always ends at an empty slot.
+    const std::size_t mask = level.FirstUnplaced.size() - 1;
+    for (std::size_t at = std::hash<std::string_view>()(text) & mask;; at = (at + 1) & mask) {
+        PLazyNode& slot = level.FirstUnplaced[at];
+        if (!slot)
+            return &slot;
+        if (slot != &TakenSlot && Tree1->NodeData<TCodeExplorerNodeData>(slot)->Text() == text)
+            return &slot;
+    }
 }
 
 PLazyNode TCodeExplorerForm::TakeUnplaced(TBuildLevel& level, std::string_view text)
 {
-    const auto found = level.FirstUnplaced.find(text);
-    if (found == level.FirstUnplaced.end())
+    PLazyNode* slot = FirstUnplacedSlot(level, text);
+    if (!slot || !*slot)
         return nullptr;
-    PLazyNode node = found->second;
+    PLazyNode node = *slot;
     if (const auto next = level.NextOfSameText.find(node); next != level.NextOfSameText.end()) {
-        found->second = next->second;
+        *slot = next->second;
         level.NextOfSameText.erase(next);
     } else
-        level.FirstUnplaced.erase(found);
+        *slot = &TakenSlot;
     return node;
 }
 
@@ -361,11 +387,10 @@ bool TCodeExplorerForm::PlaceNext()
         level.Unindexed = child->PrevLink;
         const auto* data = Tree1->NodeData<TCodeExplorerNodeData>(child);
         if (data && data->Entry) {
-            const auto [found, added] = level.FirstUnplaced.try_emplace(data->Text(), child);
-            if (!added) {
-                level.NextOfSameText[child] = found->second;
-                found->second = child;
-            }
+            PLazyNode& slot = *FirstUnplacedSlot(level, data->Text());
+            if (slot)
+                level.NextOfSameText[child] = slot;
+            slot = child;
         }
         return true;
     }
@@ -394,7 +419,7 @@ bool TCodeExplorerForm::PlaceNext()
     Tree1->NodeData<TCodeExplorerNodeData>(node)->Entry = &entry;
     level.Previous = node;
     // invariant: `level` may move once a level is pushed; it is not used after this.
-    if (dynamic_cast<const TPHPClass*>(entry.Item))
+    if (entry.IsClass())
         PushBuildLevel(node, FBuildPage->Outline->Members(entry));
     else
         Tree1->RemoveChildNodes(node);

@@ -37,7 +37,7 @@ class TCustomImageList;
 struct TCodeExplorerNodeData {
     const TCodeOutline::TEntry* Entry = nullptr;
 
-    TPHP* Item() const { return Entry ? Entry->Item : nullptr; }
+    TPHP* Item() const { return Entry ? Entry->Item() : nullptr; }
     // 0 class, 1 function, 2 variable, 3 include; also the node's picture.
     std::int32_t Kind() const { return Entry ? static_cast<std::int32_t>(Entry->Kind) : 0; }
     std::string_view Text() const { return Entry ? Entry->Text() : std::string_view(); }
@@ -123,14 +123,18 @@ private:
         // The next child to enter in the maps below, walking back from the last; placing starts
         // once every child is in.
         PLazyNode Unindexed = nullptr;
-        // The first unplaced child of each text, and for a text several children have, the next
-        // one after each of them.
-        template <typename Key>
-        using TNodeMap = std::unordered_map<Key, PLazyNode, std::hash<Key>, std::equal_to<Key>,
-                                            TLargeBufferAllocator<std::pair<const Key, PLazyNode>>>;
-        TNodeMap<std::string_view> FirstUnplaced;
-        TNodeMap<PLazyNode> NextOfSameText;
+        // The first unplaced child of each text: open addressing over the children themselves,
+        // their texts the keys, so a level of hundreds of thousands of children costs a few
+        // pointers a child, not a map node each, while a rescan's build holds it.
+        std::vector<PLazyNode, TLargeBufferAllocator<PLazyNode>> FirstUnplaced;
+        // For a text several children have, the next one after each of them.
+        std::unordered_map<PLazyNode, PLazyNode, std::hash<PLazyNode>, std::equal_to<PLazyNode>,
+                           TLargeBufferAllocator<std::pair<const PLazyNode, PLazyNode>>>
+            NextOfSameText;
     };
+    // The slot of FirstUnplaced that holds the child of `text`, or the empty slot where it would
+    // go; null when the level has no table.
+    PLazyNode* FirstUnplacedSlot(TBuildLevel& level, std::string_view text) const;
     void PushBuildLevel(PLazyNode parent, std::span<const TCodeOutline::TEntry> entries);
     PLazyNode TakeUnplaced(TBuildLevel& level, std::string_view text);
     // One step of the innermost level: enters one of its children in its maps, or places its

@@ -32,8 +32,10 @@ namespace {
 void Measure(const TPHPList& list, std::size_t& entries, std::size_t& textBytes)
 {
     for (int i = 0; i < list.Count(); ++i) {
-        const TPHP& item = *list.Items(i);
         ++entries;
+        if (!list.RecordText(i).empty())
+            continue;
+        const TPHP& item = *list.Items(i);
         textBytes += NodeText(item).size();
         if (const auto* phpClass = dynamic_cast<const TPHPClass*>(&item))
             Measure(phpClass->Members, entries, textBytes);
@@ -56,26 +58,42 @@ TCodeOutline::TCodeOutline(const TPHPList& page)
     // why: members go behind every level before them, so a class's entry is final only once
     // the levels above are in; the vector may grow meanwhile, hence indices, not references.
     for (std::size_t i = 0; i < FEntries.size(); ++i)
-        if (const auto* phpClass = dynamic_cast<const TPHPClass*>(FEntries[i].Item)) {
-            const std::uint32_t start = AddLevel(phpClass->Members);
-            FEntries[i].MembersStart = start;
-            FEntries[i].MemberCount = static_cast<std::uint32_t>(phpClass->Members.Count());
+        if (FEntries[i].IsClass()) {
+            const TPHPList& members = static_cast<const TPHPClass*>(FEntries[i].Item())->Members;
+            const std::uint32_t start = AddLevel(members);
+            FMembers.push_back({static_cast<std::uint32_t>(i), start, static_cast<std::uint32_t>(members.Count())});
         }
+}
+
+std::span<const TCodeOutline::TEntry> TCodeOutline::Members(const TEntry& entry) const
+{
+    const auto index = static_cast<std::uint32_t>(&entry - FEntries.data());
+    const auto found = std::lower_bound(FMembers.begin(), FMembers.end(), index,
+                                        [](const TMembers& members, std::uint32_t at) { return members.Entry < at; });
+    if (found == FMembers.end() || found->Entry != index)
+        return {};
+    return {FEntries.data() + found->Start, found->Count};
 }
 
 std::uint32_t TCodeOutline::AddLevel(const TPHPList& list)
 {
     const auto start = static_cast<std::uint32_t>(FEntries.size());
     for (int i = 0; i < list.Count(); ++i) {
-        TPHP* item = list.Items(i);
-        const std::string text = NodeText(*item);
         TEntry& entry = FEntries.emplace_back();
-        entry.Item = item;
+        entry.List = &list;
+        entry.Order = static_cast<std::uint32_t>(i);
+        if (const std::string_view record = list.RecordText(i); !record.empty()) {
+            entry.TextData = record.data();
+            entry.TextLength = static_cast<std::uint32_t>(record.size());
+            entry.Kind = 1;
+            continue;
+        }
+        const TPHP* item = list.Items(i);
+        const std::string text = NodeText(*item);
         // invariant: the buffer was sized for every text, so appending never moves it.
         entry.TextData = FTexts.data() + FTexts.size();
         entry.TextLength = static_cast<std::uint32_t>(text.size());
         entry.Kind = static_cast<std::uint32_t>(NodeKind(*item));
-        entry.Order = static_cast<std::uint32_t>(i);
         FTexts += text;
     }
     // why: equal texts keep the list's order; sorting in place needs no second array.

@@ -4,8 +4,8 @@
 // and each entry carries its text and picture. It is made once, on the thread that scanned the
 // page, so the GUI thread neither computes a text nor compares two while it builds the tree.
 //
-// The entries point into the page's items: an outline lives no longer than its page (the page
-// holds it).
+// The entries point into the page's lists and its arena: an outline lives no longer than its page
+// (the page holds it). A function's text is its record's in the arena, not a copy.
 
 #include "code/zuPHPReference.h"
 
@@ -25,30 +25,32 @@ std::int32_t NodeKind(const TPHP& item);
 class TCodeOutline {
 public:
     struct TEntry {
-        TPHP* Item = nullptr;
-        // invariant: points into the outline's one text buffer, which never moves.
+        // The list that holds the item, and the item's place in it.
+        const TPHPList* List = nullptr;
+        // invariant: points into the outline's one text buffer or, for a function kept as a
+        // record, into its page's arena; neither moves.
         const char* TextData = nullptr;
         std::uint32_t TextLength = 0;
-        // A class's members among the entries; none for the others.
-        std::uint32_t MembersStart = 0;
-        std::uint32_t MemberCount = 0;
         // NodeKind of the item.
         std::uint32_t Kind : 2 = 0;
         // The item's place in its list.
         std::uint32_t Order : 30 = 0;
 
         std::string_view Text() const { return {TextData, TextLength}; }
+        // Makes a function kept as a record into an object on first use.
+        TPHP* Item() const { return List ? List->Items(static_cast<int>(Order)) : nullptr; }
+        // True for a class's entry: only a class has members.
+        bool IsClass() const { return Kind == 0 && dynamic_cast<const TPHPClass*>(Item()) != nullptr; }
     };
+    static_assert(sizeof(TEntry) == 24);
 
     explicit TCodeOutline(const TPHPList& page);
     TCodeOutline(const TCodeOutline&) = delete;
     TCodeOutline& operator=(const TCodeOutline&) = delete;
 
     std::span<const TEntry> TopLevel() const { return {FEntries.data(), FTopCount}; }
-    std::span<const TEntry> Members(const TEntry& entry) const
-    {
-        return {FEntries.data() + entry.MembersStart, entry.MemberCount};
-    }
+    // A class's members among the entries; none for the others.
+    std::span<const TEntry> Members(const TEntry& entry) const;
     // All entries of every level.
     std::size_t Size() const { return FEntries.size(); }
 
@@ -58,5 +60,14 @@ private:
 
     std::string FTexts;
     std::vector<TEntry> FEntries;
+    // why: only classes have members, and few entries are classes; kept beside the entries, their
+    // places make every entry of a page of functions 8 bytes smaller.
+    struct TMembers {
+        std::uint32_t Entry = 0;
+        std::uint32_t Start = 0;
+        std::uint32_t Count = 0;
+    };
+    // By Entry.
+    std::vector<TMembers> FMembers;
     std::size_t FTopCount = 0;
 };

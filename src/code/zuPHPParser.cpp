@@ -79,6 +79,9 @@ public:
     TPHPPageRef Page = std::make_shared<TPHPPage>();
 
     void ScanLine(std::string_view line, int lineNumber);
+    // The arena offset of the line ScanLine is given next, when it lies in text lent to the arena.
+    bool LineLent = false;
+    std::uint32_t LineAt = 0;
 
 private:
     void WordEnd(int column, std::string_view endText);
@@ -106,6 +109,9 @@ private:
     bool FWordIsMember = false;
     std::string FHeredocLabel;
     TMode FMode = TMode::None;
+    // The line being scanned and the place of its character at hand.
+    std::string_view FLineText;
+    std::size_t FAt = 0;
     int FBraceDepth = 0;
     TPHPClass* FCurrentClass = nullptr;
     TClassRec FClass;
@@ -273,7 +279,12 @@ void TScanner::FunctionChar(char c)
     }
     if (FFunc.Ready) {
         FFunc.Ready = false;
-        AddItem(std::make_unique<TPHPFunction>(FFunc.Name, FFunc.Params), FFunc.Column, FFunc.Line);
+        TPHPList& list = FClass.InBody && FCurrentClass ? FCurrentClass->Members : *Page;
+        // why: the line up to this ")" holds "name(parameters)" verbatim in most code; its bytes
+        // then serve as the function's text.
+        const bool lent = LineLent && FAt < FLineText.size() && FLineText[FAt] == c;
+        list.AddFunction(Page->Texts(), FFunc.Name, FFunc.Params, FFunc.Column, FFunc.Line,
+                         lent ? FLineText.substr(0, FAt + 1) : std::string_view(), LineAt);
     }
 }
 
@@ -400,12 +411,14 @@ size_t TScanner::EndOfHeredoc(std::string_view line)
 void TScanner::ScanLine(std::string_view line, int lineNumber)
 {
     FLine = lineNumber;
+    FLineText = line;
     WordEnd(2, {});
     FWord.clear();
     FWordIsMember = false;
     FInLineComment = false;
     size_t i = FHeredocLabel.empty() ? 0 : EndOfHeredoc(line);
     for (; i < line.size(); ++i) {
+        FAt = i;
         const char c = line[i];
         const char d = i + 1 < line.size() ? line[i + 1] : '\0';
         const int index = static_cast<int>(i) + 1;
@@ -495,27 +508,29 @@ void CarryOverViewState(TPHPPage& page, const TPHPPage& previous)
 {
     page.ScrollOffset = previous.ScrollOffset;
     // why: only an expanded item has state to give, and few are; files with hundreds of
-    // thousands of functions exist, so neither page is looked up item by item unless one is.
+    // thousands of functions exist, so neither page is looked up item by item unless one is,
+    // and no function is made of its record for it.
     std::unordered_set<std::string_view> expanded;
-    for (int i = 0; i < previous.Count(); ++i)
-        if (const auto* item = dynamic_cast<const TPHPCaret*>(previous.Items(i)); item && item->Expanded)
-            expanded.insert(item->Name);
+    previous.ForEachObject([&expanded](TPHP& item) {
+        if (const auto* caret = dynamic_cast<const TPHPCaret*>(&item); caret && caret->Expanded)
+            expanded.insert(item.Name);
+    });
     if (expanded.empty())
         return;
     // The first previous item of a name decides; drop the names whose first item is folded.
     std::unordered_set<std::string_view> decided;
     const std::size_t names = expanded.size();
     for (int i = 0; i < previous.Count() && decided.size() < names; ++i) {
-        const TPHP* item = previous.Items(i);
-        if (!expanded.contains(item->Name) || !decided.insert(item->Name).second)
+        const std::string_view name = previous.NameAt(i);
+        if (!expanded.contains(name) || !decided.insert(name).second)
             continue;
-        const auto* caret = dynamic_cast<const TPHPCaret*>(item);
-        if (!caret || !caret->Expanded)
-            expanded.erase(item->Name);
+        if (!previous.ExpandedAt(i))
+            expanded.erase(name);
     }
     for (int i = 0; i < page.Count(); ++i)
-        if (auto* item = dynamic_cast<TPHPCaret*>(page.Items(i)); item && expanded.contains(item->Name))
-            item->Expanded = true;
+        if (expanded.contains(page.NameAt(i)))
+            if (auto* item = dynamic_cast<TPHPCaret*>(page.Items(i)))
+                item->Expanded = true;
 }
 
 TPHPPageRef ScanPHPPage(const std::vector<std::string>& lines, const TPHPPage* previous, const std::atomic<bool>* stop)
@@ -537,19 +552,25 @@ TPHPPageRef ScanPHPText(std::string_view text, const TPHPPage* previous, const s
 }
 
 TPHPPageRef ScanPHPParts(std::span<const std::string_view> parts, const TPHPPage* previous,
-                         const std::atomic<bool>* stop)
+                         const std::atomic<bool>* stop, std::span<const std::shared_ptr<const char[]>> owners)
 {
     TScanner scanner;
+    for (const auto& owner : owners)
+        scanner.Page->Texts().Hold(owner);
     int lineNumber = 1;
     const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     for (size_t p = 0; p < parts.size() && !stopped(); ++p) {
         const std::string_view text = parts[p];
         const bool last = p + 1 == parts.size();
+        std::uint32_t partAt = 0;
+        const bool lent = !owners.empty() && !text.empty() && scanner.Page->Texts().Lend(text, partAt);
         // why: only the last part has a line after its final break, which may be empty.
         for (size_t start = 0; start < text.size() || (last && start == text.size());) {
             if (stopped())
                 break;
             const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+            scanner.LineLent = lent;
+            scanner.LineAt = partAt + static_cast<std::uint32_t>(start);
             scanner.ScanLine(text.substr(start, end - start), lineNumber++);
             if (end == text.size())
                 break;

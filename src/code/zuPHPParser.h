@@ -8,6 +8,7 @@
 #include "code/zuPHPReference.h"
 
 #include <atomic>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,8 +27,11 @@ TPHPPageRef ScanPHPText(std::string_view text, const TPHPPage* previous, const s
 
 // The same for a text in parts, each split on its own, where a break at the end of any part but
 // the last ends its last line: the parts in which the editor's line store lends its text.
+// With `owners`, which keep the parts unchanged while they hold them, the page holds them too and
+// its functions' texts point into the parts where they stand there verbatim.
 TPHPPageRef ScanPHPParts(std::span<const std::string_view> parts, const TPHPPage* previous,
-                         const std::atomic<bool>* stop = nullptr);
+                         const std::atomic<bool>* stop = nullptr,
+                         std::span<const std::shared_ptr<const char[]>> owners = {});
 
 // What a new page (nothing expanded yet) keeps of the page it replaces: each outermost item's
 // expanded state, from the first previous item of the same name, and the scroll offset.

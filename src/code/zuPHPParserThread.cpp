@@ -85,7 +85,7 @@ void TPHPParserThread::Execute()
             TResult result{request.Ticket, nullptr};
             try {
                 if (request.Scan && !request.Parts.empty())
-                    result.Page = ScanPHPParts(request.Parts, nullptr, &FStop);
+                    result.Page = ScanPHPParts(request.Parts, nullptr, &FStop, request.Owners);
                 else if (request.Scan)
                     result.Page = ScanPHPPage(request.Lines, nullptr, &FStop);
                 // why: texts and their order are the bulk of building the tree; here they cost the

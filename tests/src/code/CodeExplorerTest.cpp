@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <span>
 #include <sstream>
 
@@ -159,7 +160,7 @@ TEST(CodeOutline, EachLevelIsSortedByTextWithoutCaseEqualTextsInPageOrder)
         std::vector<std::string> lines;
         for (const TCodeOutline::TEntry& entry : level)
             lines.push_back(std::string(entry.Text()) + " k" + std::to_string(entry.Kind) + " @" +
-                            std::to_string(dynamic_cast<const TPHPCaret&>(*entry.Item).Line));
+                            std::to_string(dynamic_cast<const TPHPCaret&>(*entry.Item()).Line));
         return lines;
     };
     EXPECT_EQ(listing(outline.TopLevel()), (std::vector<std::string>{"A extends Z k0 @3", "a.php k3 @5", "b() k1 @2",
@@ -168,6 +169,23 @@ TEST(CodeOutline, EachLevelIsSortedByTextWithoutCaseEqualTextsInPageOrder)
     EXPECT_TRUE(outline.Members(outline.TopLevel()[5]).empty());
     EXPECT_TRUE(outline.Members(outline.TopLevel()[2]).empty());
     EXPECT_EQ(outline.Size(), 8u);
+}
+
+TEST(CodeOutline, EachClassAndOnlyAClassListsItsOwnMembers)
+{
+    // Classes with members, without, and functions between them in the sorted order.
+    const TPHPPageRef page = ScanPHPText("<?php\nclass B { function b1() {} var $b2; }\nfunction a() {}\nclass D {}\n"
+                                         "function c() {}\nclass E { function e1() {} }\nfunction d() {}\n",
+                                         nullptr);
+    const TCodeOutline outline(*page);
+    std::vector<std::string> listing;
+    for (const TCodeOutline::TEntry& entry : outline.TopLevel()) {
+        std::string line(entry.Text());
+        for (const TCodeOutline::TEntry& member : outline.Members(entry))
+            line += " " + std::string(member.Text());
+        listing.push_back(line);
+    }
+    EXPECT_EQ(listing, (std::vector<std::string>{"a()", "B $b2 b1()", "c()", "D", "d()", "E e1()"}));
 }
 
 TEST_F(CodeExplorerTest, AnOpenedDocumentIsScannedAndShown)
@@ -666,4 +684,53 @@ TEST_F(CodeExplorerTest, ClosingTheDocumentWhileItsTreeGoesInEmptiesTheTree)
     ASSERT_TRUE(WaitFor([&] { return Explorer->ShownDocument() == small && Explorer->PendingRequests() == 0; }));
     EXPECT_EQ(Tree(), (std::vector<std::string>{"s()"}));
     EXPECT_TRUE(WaitFor([&] { return page.expired(); }));
+}
+
+TEST_F(CodeExplorerTest, AReparseGivesEachKeptTextItsNodesInOrderAndLeavesNoNodeOnTheOldPage)
+{
+    // Pairs of texts equal but for case, enough to fill the build's table half, whose page order
+    // (and with it their order in the tree) turns around; and a text several functions share.
+    const auto page = [](int pairs, int skip, bool upperFirst, int sameAgain) {
+        std::string text = "<?php\n";
+        for (int k = 0; k < pairs; ++k)
+            if (k != skip) {
+                const std::string lower = "function d" + std::to_string(k) + "() {}\n";
+                const std::string upper = "function D" + std::to_string(k) + "() {}\n";
+                text += upperFirst ? upper + lower : lower + upper;
+            }
+        for (int i = 0; i < sameAgain; ++i)
+            text += "function d0() {}\n";
+        return text;
+    };
+    TCodeEditorForm* a = OpenPHP("a.php", page(2000, -1, false, 1));
+    ASSERT_TRUE(WaitFor([&] { return Explorer->PendingRequests() == 0 && !Explorer->BuildingTree(); }, 60000));
+    // Each old node by text, in tree order.
+    std::map<std::string, std::vector<PLazyNode>> before;
+    for (PLazyNode node = Explorer->Tree1->HiddenRoot()->ChildHead; node; node = node->NextLink)
+        before[Explorer->Tree1->GetCellText(node, NoColumn).toStdString()].push_back(node);
+    // One pair gone, one more of the shared text.
+    a->Editor()->SetAllText(page(2000, 5, true, 2));
+    Explorer->RequestParse(a, TCodeExplorerForm::prkParse);
+    ASSERT_TRUE(WaitFor([&] { return Explorer->PendingRequests() == 0 && !Explorer->BuildingTree(); }, 60000));
+    std::map<std::string, std::vector<PLazyNode>> after;
+    const TCodeOutline& outline = *Explorer->ShownPage()->Outline;
+    const TCodeOutline::TEntry* first = outline.TopLevel().data();
+    for (PLazyNode node = Explorer->Tree1->HiddenRoot()->ChildHead; node; node = node->NextLink) {
+        after[Explorer->Tree1->GetCellText(node, NoColumn).toStdString()].push_back(node);
+        const TCodeOutline::TEntry* entry = Explorer->Tree1->NodeData<TCodeExplorerNodeData>(node)->Entry;
+        EXPECT_TRUE(entry >= first && entry < first + outline.Size()) << "a node points into the shown page";
+    }
+    EXPECT_EQ(after.size(), 3998u);
+    EXPECT_EQ(after.count("d5()") + after.count("D5()"), 0u);
+    EXPECT_EQ(after["d0()"].size(), 3u);
+    EXPECT_EQ(Explorer->Tree1->GetCellText(Node("D7()")->NextLink, NoColumn).toStdString(), "d7()")
+        << "the order turned";
+    for (auto& [text, nodes] : after) {
+        std::vector<PLazyNode> expected = before[text];
+        const std::size_t kept = std::min(expected.size(), nodes.size());
+        // The first nodes of a text are the old ones, in their order; a new one follows them.
+        EXPECT_EQ(std::vector<PLazyNode>(nodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(kept)),
+                  std::vector<PLazyNode>(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(kept)))
+            << text;
+    }
 }

@@ -170,3 +170,86 @@ TEST(PHPReference, AReplacedPageIsFreedWhenTheLastHolderLetsGo)
     shownByTree.reset();
     EXPECT_TRUE(watch.expired());
 }
+
+namespace {
+
+// "name(parameters) @line:column |name|default; ..." of an item, made of a record or an object.
+std::string Described(const TPHP& item)
+{
+    const auto& function = dynamic_cast<const TPHPFunction&>(item);
+    std::string text = function.Name + "(" + function.Params.Text() + ") @" + std::to_string(function.Line) + ":" +
+                       std::to_string(function.Column) + " ";
+    for (int i = 0; i < function.Params.Count(); ++i)
+        text += "|" + function.Params.Items(i)->Name + "|" + function.Params.Items(i)->DefaultValue + ";";
+    return text;
+}
+
+} // namespace
+
+TEST(PHPReference, AFunctionKeptAsARecordIsTheFunctionTheScannerFound)
+{
+    using namespace std::string_literals;
+    // Names and parameter texts, the literals among them wrapped in NULs as the scanner wraps
+    // them: multibyte text, literals holding commas, "=" and quotes, texts the display text
+    // alone would split otherwise, and texts too long for a record or for one block.
+    const std::pair<std::string, std::string> cases[] = {
+        {"f", "$a, $b = 1"},
+        {"función_größe", "$ñ = \0'ü, ß'\0, $日本 = \0\"語=x\"\0"s},
+        {"関数", "$a = \0'It\\'s, \"x\"'\0"s},
+        {"f", "$a = \0'a=b'\0, $b = [\0'k'\0 => 1, 2]"s},
+        {"f", "   "},
+        {"f", "$a,,$b, "},
+        {"f", "$a = 'open, $b"},
+        {"f", "$x = $y == 1"},
+        {"", "$x"},
+        {"long", std::string(70000, 'p')},
+        {"literal", "$a = \0'"s + std::string(40000, ',') + "'\0, $b"s},
+    };
+    TPHPPage page;
+    for (const auto& [name, parameterText] : cases)
+        page.AddFunction(page.Texts(), name, parameterText, 7, 3);
+    page.AddFunction(page.Texts(), "far", "$a", 70000, 4);
+    ASSERT_EQ(page.Count(), static_cast<int>(std::size(cases)) + 1);
+    for (int i = 0; i < page.Count() - 1; ++i) {
+        const auto& [name, parameterText] = cases[i];
+        TPHPFunction expected(name, parameterText);
+        expected.Line = 3;
+        expected.Column = 7;
+        EXPECT_EQ(page.NameAt(i), name) << i;
+        EXPECT_FALSE(page.ExpandedAt(i)) << i;
+        const std::string nameSeen = std::string(page.NameAt(i));
+        // The record's text is the function's display text, read before the function is made.
+        if (!page.RecordText(i).empty()) {
+            EXPECT_EQ(page.RecordText(i), name + "(" + expected.Params.Text() + ")") << i;
+        }
+        EXPECT_EQ(Described(*page.Items(i)), Described(expected)) << i;
+        EXPECT_EQ(page.Items(i), page.Items(i)) << "made once: " << i;
+        EXPECT_EQ(nameSeen, page.Items(i)->Name) << i;
+    }
+    EXPECT_EQ(page.RecordText(9), "") << "too long for a record, kept as an object";
+    EXPECT_NE(page.RecordText(10), "") << "longer than a block, kept in blocks of its own";
+    EXPECT_EQ(Described(*page.Items(page.Count() - 1)), "far($a) @4:70000 |$a|;");
+    EXPECT_EQ(page.FindByName(TPHP("関数")), page.Items(2));
+}
+
+TEST(PHPReference, ThreadsMakingTheSameRecordIntoAFunctionGetOneFunction)
+{
+    // More records than the first of a list's record blocks holds.
+    TPHPPage page;
+    for (int i = 0; i < 4200; ++i)
+        page.AddFunction(page.Texts(), "f" + std::to_string(i), "$a, $b = 2", 1, i + 1);
+    std::vector<std::vector<const TPHP*>> seen(8);
+    {
+        std::vector<std::jthread> readers;
+        for (size_t t = 0; t < seen.size(); ++t)
+            readers.emplace_back([&, t] {
+                for (int i = 0; i < page.Count(); ++i)
+                    seen[t].push_back(page.Items(page.Count() - 1 - i));
+            });
+    }
+    for (size_t t = 1; t < seen.size(); ++t)
+        EXPECT_EQ(seen[t], seen[0]);
+    for (const int at : {0, 4095, 4096, 4199})
+        EXPECT_EQ(dynamic_cast<const TPHPCaret&>(*page.Items(at)).Line, at + 1) << at;
+    EXPECT_EQ(page.NameAt(4150), "f4150");
+}

@@ -3,12 +3,16 @@
 // that a new page takes over from the page it replaces.
 
 #include "code/zuPHPParser.h"
+#include "code/zuCodeOutline.h"
 
 #include "support/MutationFuzzer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <sstream>
+#include <string>
 #include <utility>
 
 namespace {
@@ -389,4 +393,41 @@ TEST(PHPScannerFuzz, AnyFileScansAsTheEditorsJoinedLinesDo)
         }
         ASSERT_EQ(Dump(*ScanPHPText(bytes, nullptr), true), Dump(*ScanPHPText(joined, nullptr), true));
     }, options);
+}
+
+TEST(PHPScanner, AScanOfLentTextGivesThePageACopyWouldAndOutlivesTheLender)
+{
+    // Declarations written verbatim as their display texts and not, multibyte names, a line
+    // across the 64 kB steps of the page's arena, and a declaration cut by the end of a part.
+    std::string first = "<?php\nfunction größe($ä, $b = 'x, y') {}\nfunction spaced( $a ,$b=1 ) {}\n"
+                        "class K { function 関数($x = [1, 2]) {} }\nfunction lit($s = \"a'b\") {}\n";
+    while (first.size() < 3 * 65536)
+        first += "function f" + std::to_string(first.size()) + "($a, $b = 1) { return $a; } // " +
+                 std::string(first.size() % 700, 'x') + "\n";
+    first += "function cut($a,";
+    const std::string second = "\n  $b) {}\nfunction tail($z) {}\n";
+    auto owner = std::make_shared<char[]>(first.size() + second.size());
+    first.copy(owner.get(), first.size());
+    second.copy(owner.get() + first.size(), second.size());
+    const std::string_view parts[] = {{owner.get(), first.size()}, {owner.get() + first.size(), second.size()}};
+    TPHPPageRef page;
+    {
+        const std::shared_ptr<const char[]> owners[] = {owner};
+        page = ScanPHPParts(parts, nullptr, nullptr, owners);
+    }
+    const std::string expected = Dump(*ScanPHPParts(parts, nullptr), true);
+    // The lender lets go: the page holds what it was lent.
+    std::weak_ptr<char[]> watch = owner;
+    owner.reset();
+    EXPECT_FALSE(watch.expired());
+    const TCodeOutline outline(*page);
+    std::vector<std::string> texts;
+    for (const TCodeOutline::TEntry& entry : outline.TopLevel())
+        texts.emplace_back(entry.Text());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "größe($ä, $b = 'x, y')"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "spaced($a, $b = 1)"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "cut($a, $b)"), texts.end());
+    EXPECT_EQ(Dump(*page, true), expected);
+    page.reset();
+    EXPECT_TRUE(watch.expired());
 }
