@@ -774,3 +774,105 @@ TEST(ExDockVSNet, ASiteThatFillsItsHostHasNoPinButtonToHit)
     Click(*conjoin, ButtonPoint(tree, b, 1));
     EXPECT_EQ(HostDockSite(*b), conjoin);
 }
+
+TEST(ExDockVSNet, FocusAndMouseOnTheFormsOfPopupsDecideWhenPopupsGoBack)
+{
+    DockFixture f(MakeVSNet);
+    auto* style = dynamic_cast<TExDockVSNetStyle*>(f.style);
+    TExForm* a = f.Tool("A", 1000, 100);
+    TExForm* b = f.Tool("B", 1000, 300);
+    TExForm* floating = f.Tool("F", 1300, 300);
+    TExDockVSChannel* left = AutoHidden(f, 0, a);
+    TExDockVSChannel* bottom = AutoHidden(f, 3, b);
+    left->SlideOutForm(a);
+    RunSlide();
+    ASSERT_EQ(left->ShownForm, a);
+
+    // The mouse over the form out, and leaving it.
+    style->MouseLeftClient = true;
+    a->Perform(CM_MOUSEENTER, 0, 0);
+    EXPECT_FALSE(style->MouseLeftClient);
+    QCursor::setPos(a->ClientToScreen({5, 5}).ToQt());
+    a->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(style->MouseLeftClient) << "a leave towards a child of the form is no leave";
+    QCursor::setPos(f.main.ClientToScreen({600, 300}).ToQt());
+    a->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_TRUE(style->MouseLeftClient);
+
+    // The focus leaving the form out slides it back.
+    FindDockClientOf(a)->FormExitHook();
+    EXPECT_EQ(PopupAnimator()->Channel, left);
+    EXPECT_EQ(PopupAnimator()->Direction, 1);
+    RunSlide();
+    EXPECT_EQ(left->ShownForm, nullptr);
+
+    // The focus entering a form of another channel collapses this one's popup at once; entering
+    // a form that is not auto-hidden collapses every popup.
+    left->SlideOutForm(a);
+    RunSlide();
+    ASSERT_TRUE(left->PopupPanel()->isVisible());
+    FindDockClientOf(b)->FormEnterHook();
+    EXPECT_EQ(left->ShownForm, nullptr);
+    EXPECT_FALSE(left->PopupPanel()->isVisible());
+    EXPECT_EQ(PopupAnimator()->Channel, nullptr) << "without animation";
+    bottom->SlideOutForm(b);
+    RunSlide();
+    ASSERT_EQ(bottom->ShownForm, b);
+    FindDockClientOf(b)->FormEnterHook();
+    EXPECT_EQ(bottom->ShownForm, b) << "entering the form out keeps its own popup";
+    FindDockClientOf(floating)->FormEnterHook();
+    EXPECT_EQ(bottom->ShownForm, nullptr);
+}
+
+TEST(ExDockVSNet, TheCloseButtonOfATabHostClosesItsActivePageUnlessThatPageForbidsIt)
+{
+    for (const bool closable : {true, false}) {
+        SCOPED_TRACE(closable);
+        DockFixture f(MakeVSNet);
+        TExForm* a = f.Tool("A", 1000, 100);
+        TExForm* b = f.Tool("B", 1000, 300);
+        TExDockTabHostForm* host = TabHostOf(a, b);
+        TExDockVSNETPanel* panel = VSPanel(f, 0);
+        ManualDock(*host, panel);
+        auto* active = dynamic_cast<TExForm*>(host->ActiveDockForm());
+        ASSERT_NE(active, nullptr);
+        TExForm* other = active == a ? b : a;
+        FindDockClientOf(active)->EnableCloseButton = closable;
+        TExDockVSNETTree& tree = TreeOf(panel);
+        const TPoint close = ButtonPoint(tree, host, 0);
+        ASSERT_EQ(tree.HitTestCode(close), HTCLOSE_ZONE);
+        Click(*panel, close);
+        DockFixture::Settle();
+        EXPECT_EQ(ControlVisible(*active), !closable);
+        EXPECT_TRUE(ControlVisible(*other)) << "the other page stays";
+    }
+}
+
+TEST(ExDockVSNet, ALayoutReadWithoutOneOfItsFormsPlacesTheOthers)
+{
+    TempDir dir;
+    const std::string file = dir.File("docking.dat");
+    {
+        DockFixture f(MakeVSNet);
+        TExDockVSNETPanel* panel = VSPanel(f, 0);
+        TExForm* a = f.Tool("A", 1000, 100);
+        TExForm* b = f.Tool("B", 1000, 300);
+        TExForm* c = f.Tool("C", 1300, 100);
+        ManualDock(*a, panel);
+        ManualDock(*b, panel, a, TAlign::alBottom);
+        ManualDock(*c, panel, b, TAlign::alBottom);
+        SaveDockLayoutToIniFile(file);
+    }
+    DockFixture f(MakeVSNet);
+    TExForm* a = f.Tool("A", 1000, 100);
+    TExForm* c = f.Tool("C", 1300, 100);
+    LoadDockLayoutFromIniFile(file);
+    DockFixture::Settle();
+    TExDockVSNETPanel* panel = VSPanel(f, 0);
+    TExDockVSNETTree& tree = TreeOf(panel);
+    for (TExForm* form : {a, c}) {
+        EXPECT_EQ(HostDockSite(*form), panel) << form->Name();
+        EXPECT_NE(tree.FindZone(form, false), nullptr) << form->Name();
+    }
+    EXPECT_LT(a->Top(), c->Top());
+}
