@@ -876,3 +876,67 @@ TEST(ExDockVSNet, ALayoutReadWithoutOneOfItsFormsPlacesTheOthers)
     }
     EXPECT_LT(a->Top(), c->Top());
 }
+
+TEST(ExDockVSNet, TheCaptionButtonsRiseUnderTheMouseAndThePinExplainsItself)
+{
+    DockFixture f(MakeVSNet);
+    TExForm* a = f.Tool("A");
+    TExDockVSNETPanel* panel = VSPanel(f, 0);
+    ManualDock(*a, panel);
+    TExDockVSNETTree& tree = TreeOf(panel);
+    auto* zone = dynamic_cast<TExDockVSNETZone*>(tree.FindZone(a, false));
+    ASSERT_NE(zone, nullptr);
+    const struct {
+        TPoint at;
+        int pin;
+        int close;
+    } moves[] = {
+        {ButtonPoint(tree, a, 1), 0, 1},
+        {ButtonPoint(tree, a, 0), 1, 0},
+        {{a->Left() + 10, a->Top() + 40}, 1, 1},
+    };
+    for (const auto& m : moves) {
+        panel->Perform(WM_MOUSEMOVE, 0, MakeLParam(m.at.X, m.at.Y));
+        EXPECT_EQ(zone->PinState, m.pin) << m.at.X << "," << m.at.Y;
+        EXPECT_EQ(zone->CloseState, m.close) << m.at.X << "," << m.at.Y;
+    }
+    std::string hint;
+    tree.CustomHintText(zone, HTAUTOHIDE_ZONE, hint);
+    EXPECT_EQ(hint, "Auto Hide");
+}
+
+TEST(ExDockVSNet, TheTabsOfTheTopAndBottomChannelsStartBesideTheLeftChannel)
+{
+    DockFixture f(MakeVSNet);
+    TExForm* a = f.Tool("A", 1000, 100);
+    TExDockVSNETPanel* left = VSPanel(f, 0);
+    std::vector<TExDockVSChannel*> edges;
+    for (TExDockVSChannel* channel : ChannelsOf(f.server))
+        if (channel->ChannelAlign() == TAlign::alTop || channel->ChannelAlign() == TAlign::alBottom)
+            edges.push_back(channel);
+    ASSERT_EQ(edges.size(), 2u);
+    ManualDock(*a, left);
+    left->AutoHideForm(a);
+    ASSERT_TRUE(left->Channel()->isVisible());
+    for (TExDockVSChannel* channel : edges)
+        EXPECT_EQ(channel->BlockStartOffset, left->Channel()->Width() + 2) << channel->Name();
+    left->Channel()->PopupPanel()->PinForm(a);
+    ASSERT_FALSE(left->Channel()->isVisible());
+    for (TExDockVSChannel* channel : edges)
+        EXPECT_EQ(channel->BlockStartOffset, 2) << channel->Name();
+}
+
+TEST(ExDockVSNet, ThePinButtonOfAFormOutPinsItBack)
+{
+    DockFixture f(MakeVSNet);
+    TExForm* a = f.Tool("A");
+    TExDockVSChannel* channel = AutoHidden(f, 0, a);
+    channel->SlideOutForm(a);
+    RunSlide();
+    TExDockVSPopupPanel* popup = channel->PopupPanel();
+    TExDockVSNETTree& tree = TreeOf(popup);
+    const TPoint pin = ButtonPoint(tree, a, 1);
+    ASSERT_EQ(tree.HitTestCode(pin), HTAUTOHIDE_ZONE);
+    Click(*popup, pin);
+    EXPECT_EQ(HostDockSite(*a), channel->DockPanel());
+}
