@@ -15,7 +15,9 @@
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <array>
 #include <QImage>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -573,4 +575,368 @@ TEST(ExDockVSNet, ASecondSlideOutReplacesTheRunningOneAndASlideInWaitsUntilNoneR
     RunSlide();
     EXPECT_EQ(animator->Channel, nullptr);
     EXPECT_FALSE(AlignDisabled(bottom->parentWidget()));
+}
+
+TEST(ExDockVSNet, RemovingTheActiveTabOfABlockActivatesTheNextVisibleOneWrappingToTheFirst)
+{
+    struct Case {
+        int removed; // of A, B, C, made active first
+        int active;
+    };
+    for (const Case& k : {Case{2, 0}, Case{1, 2}, Case{0, 1}}) {
+        SCOPED_TRACE(k.removed);
+        DockFixture f(MakeVSNet);
+        TExDockVSNETPanel* panel = VSPanel(f, 0);
+        const std::array<TExForm*, 3> forms{f.Tool("A", 1000, 100), f.Tool("B", 1000, 300), f.Tool("C", 1300, 100)};
+        ManualDock(*forms[0], panel);
+        ManualDock(*forms[1], panel, forms[0], TAlign::alBottom);
+        ManualDock(*forms[2], panel, forms[1], TAlign::alBottom);
+        for (TExForm* form : forms)
+            panel->AutoHideForm(form);
+        TExDockVSChannel* channel = panel->Channel();
+        ASSERT_EQ(channel->Blocks.size(), 1u);
+        TExDockVSBlock* block = channel->Blocks[0].get();
+        ASSERT_EQ(block->PaneCount(), 3);
+        block->SetActiveForm(forms[static_cast<size_t>(k.removed)]);
+        channel->PopupPanel()->PinForm(forms[static_cast<size_t>(k.removed)]);
+        ASSERT_EQ(block->PaneCount(), 2);
+        EXPECT_EQ(block->ActiveForm, forms[static_cast<size_t>(k.active)]);
+    }
+}
+
+TEST(ExDockVSNet, TheActivePaneSizeBoundsEveryChannelsTabsAndIsCopiedWithTheOtherOptions)
+{
+    DockFixture f(MakeVSNet);
+    auto* style = dynamic_cast<TExDockVSNetStyle*>(f.style);
+    style->ChannelOption()->SetActivePaneSize(60);
+    const std::vector<TExDockVSChannel*> channels = ChannelsOf(f.server);
+    ASSERT_EQ(channels.size(), 4u);
+    for (TExDockVSChannel* channel : channels)
+        EXPECT_EQ(channel->MaxTabLength, 60) << channel->Name();
+
+    TExForm* wide = f.Tool("Wide", 1000, 100);
+    wide->SetCaption("A caption far wider than any tab of the channel");
+    TExForm* narrow = f.Tool("B", 1000, 300);
+    TExDockVSChannel* channel = AutoHidden(f, 0, wide);
+    EXPECT_EQ(channel->Blocks[0]->ActiveTabWidth, 60) << "a long caption gets a tab of exactly the size";
+    TExDockVSChannel* right = AutoHidden(f, 1, narrow);
+    EXPECT_LT(right->Blocks[0]->ActiveTabWidth, 60) << "a short caption a shorter one";
+    EXPECT_GE(right->Blocks[0]->ActiveTabWidth, right->Blocks[0]->InactiveTabWidth + 10);
+
+    TExDockVSNETChannelOption given(style);
+    given.SetHideHoldTime(300);
+    given.SetMouseleaveHide(false);
+    given.SetTabColor(clRed);
+    given.SetActivePaneSize(90);
+    style->ChannelOption()->SetActivePaneSize(70);
+    style->SetChannelOption(given);
+    EXPECT_EQ(style->ChannelOption()->HideHoldTime(), 300);
+    EXPECT_FALSE(style->ChannelOption()->MouseleaveHide());
+    EXPECT_EQ(style->ChannelOption()->TabColor(), clRed);
+    EXPECT_EQ(style->ChannelOption()->ActivePaneSize(), 90);
+    EXPECT_EQ(channel->MaxTabLength, 90);
+}
+
+TEST(ExDockVSNet, AfterABlockWhoseTabsAreAllHiddenTheHitTestFindsTheTabPaintedThere)
+{
+    DockFixture f(MakeVSNet);
+    TExDockVSNETPanel* panel = VSPanel(f, 0);
+    TExForm* a = f.Tool("A", 1000, 100);
+    TExForm* b = f.Tool("B", 1000, 300);
+    TExForm* c = f.Tool("C", 1300, 100);
+    TExForm* d = f.Tool("D", 1300, 300);
+    TExDockTabHostForm* host = TabHostOf(c, d);
+    ManualDock(*host, panel);
+    ManualDock(*a, panel, host, TAlign::alBottom);
+    ManualDock(*b, panel, a, TAlign::alBottom);
+    panel->AutoHideForm(host);
+    panel->AutoHideForm(a);
+    panel->AutoHideForm(b);
+    TExDockVSChannel* channel = panel->Channel();
+    ASSERT_EQ(channel->Blocks.size(), 2u);
+    HideDockableForm(a);
+    HideDockableForm(b);
+    ASSERT_TRUE(channel->isVisible());
+    TExDockVSBlock* tabs = channel->Blocks[1].get();
+    channel->PaintPos = channel->BlockStartOffset; // the hidden block takes no room, not even its gap
+    const TRect first = channel->TabRectOf(tabs, 0);
+    EXPECT_EQ(channel->PaneAtPoint({first.Left + 5, first.Top + 3}), tabs->Pane(0));
+    EXPECT_EQ(channel->PaneAtPoint({first.Left + 5, first.Bottom - 3}), tabs->Pane(0));
+}
+
+TEST(ExDockVSNet, ClickingTheTabOfTheFormOutFocusesItAndAnotherTabSwapsThePopup)
+{
+    DockFixture f(MakeVSNet);
+    TExDockVSNETPanel* panel = VSPanel(f, 0);
+    TExForm* a = f.Tool("A", 1000, 100);
+    TExForm* b = f.Tool("B", 1000, 300);
+    auto* edit = new QLineEdit(b->Widget()); // owned by the form's widget
+    edit->show();
+    ManualDock(*a, panel);
+    ManualDock(*b, panel, a, TAlign::alBottom);
+    panel->AutoHideForm(a);
+    panel->AutoHideForm(b);
+    TExDockVSChannel* channel = panel->Channel();
+    TExDockVSBlock* block = channel->Blocks[0].get();
+    auto tabPoint = [&](TExForm* form) {
+        channel->PaintPos = channel->BlockStartOffset;
+        TPoint p;
+        for (int i = 0; i < block->PaneCount(); ++i) {
+            const TRect r = channel->TabRectOf(block, i);
+            if (block->Pane(i)->Form == form)
+                p = {r.Left + 5, r.Top + 5};
+            channel->PaintPos += r.Bottom - r.Top - 1;
+        }
+        return p;
+    };
+    Click(*channel, tabPoint(a));
+    EXPECT_EQ(channel->ShownForm, a);
+    RunSlide();
+    ASSERT_TRUE(channel->PopupPanel()->isVisible());
+
+    Click(*channel, tabPoint(b));
+    EXPECT_EQ(channel->ShownForm, b);
+    EXPECT_FALSE(channel->PopupPanel()->isVisible()) << "the shown popup collapses before the next slides out";
+    EXPECT_EQ(PopupAnimator()->Channel, channel);
+    RunSlide();
+
+    // The window's focused control (the offscreen window is never the active one).
+    edit->clearFocus();
+    ASSERT_NE(f.main.focusWidget(), edit);
+    Click(*channel, tabPoint(b));
+    EXPECT_EQ(PopupAnimator()->Channel, nullptr) << "no new slide";
+    EXPECT_EQ(channel->ShownForm, b);
+    EXPECT_EQ(f.main.focusWidget(), edit) << "the form out takes the focus, into its control";
+}
+
+TEST(ExDockVSNet, AHeldLeftButtonKeepsThePopupOut)
+{
+    DockFixture f(MakeVSNet);
+    auto* style = dynamic_cast<TExDockVSNetStyle*>(f.style);
+    style->ChannelOption()->SetHideHoldTime(200);
+    TExForm* a = f.Tool("A");
+    TExDockVSChannel* channel = AutoHidden(f, 0, a);
+    channel->SlideOutForm(a);
+    RunSlide();
+    ASSERT_TRUE(style->HideTimerRunning());
+    const QPoint away = f.main.ClientToScreen({600, 300}).ToQt();
+    QCursor::setPos(away);
+    style->MouseLeftClient = true;
+    QTest::mousePress(&f.main, Qt::LeftButton, {}, f.main.mapFromGlobal(away));
+    for (int i = 0; i < 5; ++i)
+        style->HideTimerTick();
+    EXPECT_EQ(style->HideCountdown, 200) << "the hold time does not run down";
+    EXPECT_EQ(PopupAnimator()->Channel, nullptr);
+    QTest::mouseRelease(&f.main, Qt::LeftButton, {}, f.main.mapFromGlobal(away));
+    style->HideTimerTick();
+    style->HideTimerTick();
+    EXPECT_EQ(PopupAnimator()->Channel, channel) << "released, the popup slides back after the hold time";
+    RunSlide();
+}
+
+TEST(ExDockVSNet, ASidePopupResizedByItsSplitterSlidesOutToExactlyThatWidthNextTime)
+{
+    DockFixture f(MakeVSNet);
+    TExForm* a = f.Tool("A");
+    TExDockVSChannel* channel = AutoHidden(f, 0, a);
+    channel->Blocks[0]->Pane(0)->PaneSize = 100;
+    channel->SlideOutForm(a);
+    RunSlide();
+    TExDockVSPopupPanel* popup = channel->PopupPanel();
+    TExDockVSPopupPanelSplitter* splitter = channel->PopupSplitter();
+    ASSERT_EQ(popup->Width(), 100);
+    splitter->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(1, 5));
+    splitter->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(1 + 40, 5));
+    splitter->Perform(WM_LBUTTONUP, 0, MakeLParam(1 + 40, 5));
+    EXPECT_EQ(popup->Width(), 140);
+    EXPECT_EQ(splitter->Left(), popup->Left() + popup->Width());
+    EXPECT_EQ(channel->Blocks[0]->Pane(0)->PaneSize, 140);
+    EXPECT_EQ(FindDockClientOf(a)->VSPaneWidth, 140);
+    channel->CollapsePopup(channel->ShownPane);
+    channel->SlideOutForm(a);
+    RunSlide();
+    EXPECT_EQ(popup->Width(), 140);
+    EXPECT_EQ(popup->Left(), channel->Left() + channel->Width());
+}
+
+TEST(ExDockVSNet, ASiteThatFillsItsHostHasNoPinButtonToHit)
+{
+    DockFixture f(MakeVSNet);
+    TExForm* b = f.Tool("B", 1300, 100);
+    TExForm* c = f.Tool("C", 1300, 300);
+    DockFixture::Drag(c, CaptionPoint(c), b->ClientToScreen({b->ClientWidth() / 2, b->ClientHeight() - 5}));
+    auto* conjoin = dynamic_cast<TExDockConjoinPanel*>(HostDockSite(*b));
+    ASSERT_NE(conjoin, nullptr);
+    ASSERT_EQ(AlignOf(*conjoin), TAlign::alClient);
+    TExDockVSNETTree& tree = TreeOf(conjoin);
+    EXPECT_EQ(tree.HitTestCode(ButtonPoint(tree, b, 0)), HTCLOSE_ZONE);
+    EXPECT_EQ(tree.HitTestCode(ButtonPoint(tree, b, 1)), HTCAPTION_ZONE) << "where a dock panel has its pin";
+    Click(*conjoin, ButtonPoint(tree, b, 1));
+    EXPECT_EQ(HostDockSite(*b), conjoin);
+}
+
+TEST(ExDockVSNet, FocusAndMouseOnTheFormsOfPopupsDecideWhenPopupsGoBack)
+{
+    DockFixture f(MakeVSNet);
+    auto* style = dynamic_cast<TExDockVSNetStyle*>(f.style);
+    TExForm* a = f.Tool("A", 1000, 100);
+    TExForm* b = f.Tool("B", 1000, 300);
+    TExForm* floating = f.Tool("F", 1300, 300);
+    TExDockVSChannel* left = AutoHidden(f, 0, a);
+    TExDockVSChannel* bottom = AutoHidden(f, 3, b);
+    left->SlideOutForm(a);
+    RunSlide();
+    ASSERT_EQ(left->ShownForm, a);
+
+    // The mouse over the form out, and leaving it.
+    style->MouseLeftClient = true;
+    a->Perform(CM_MOUSEENTER, 0, 0);
+    EXPECT_FALSE(style->MouseLeftClient);
+    QCursor::setPos(a->ClientToScreen({5, 5}).ToQt());
+    a->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(style->MouseLeftClient) << "a leave towards a child of the form is no leave";
+    QCursor::setPos(f.main.ClientToScreen({600, 300}).ToQt());
+    a->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_TRUE(style->MouseLeftClient);
+
+    // The focus leaving the form out slides it back.
+    FindDockClientOf(a)->FormExitHook();
+    EXPECT_EQ(PopupAnimator()->Channel, left);
+    EXPECT_EQ(PopupAnimator()->Direction, 1);
+    RunSlide();
+    EXPECT_EQ(left->ShownForm, nullptr);
+
+    // The focus entering a form of another channel collapses this one's popup at once; entering
+    // a form that is not auto-hidden collapses every popup.
+    left->SlideOutForm(a);
+    RunSlide();
+    ASSERT_TRUE(left->PopupPanel()->isVisible());
+    FindDockClientOf(b)->FormEnterHook();
+    EXPECT_EQ(left->ShownForm, nullptr);
+    EXPECT_FALSE(left->PopupPanel()->isVisible());
+    EXPECT_EQ(PopupAnimator()->Channel, nullptr) << "without animation";
+    bottom->SlideOutForm(b);
+    RunSlide();
+    ASSERT_EQ(bottom->ShownForm, b);
+    FindDockClientOf(b)->FormEnterHook();
+    EXPECT_EQ(bottom->ShownForm, b) << "entering the form out keeps its own popup";
+    FindDockClientOf(floating)->FormEnterHook();
+    EXPECT_EQ(bottom->ShownForm, nullptr);
+}
+
+TEST(ExDockVSNet, TheCloseButtonOfATabHostClosesItsActivePageUnlessThatPageForbidsIt)
+{
+    for (const bool closable : {true, false}) {
+        SCOPED_TRACE(closable);
+        DockFixture f(MakeVSNet);
+        TExForm* a = f.Tool("A", 1000, 100);
+        TExForm* b = f.Tool("B", 1000, 300);
+        TExDockTabHostForm* host = TabHostOf(a, b);
+        TExDockVSNETPanel* panel = VSPanel(f, 0);
+        ManualDock(*host, panel);
+        auto* active = dynamic_cast<TExForm*>(host->ActiveDockForm());
+        ASSERT_NE(active, nullptr);
+        TExForm* other = active == a ? b : a;
+        FindDockClientOf(active)->EnableCloseButton = closable;
+        TExDockVSNETTree& tree = TreeOf(panel);
+        const TPoint close = ButtonPoint(tree, host, 0);
+        ASSERT_EQ(tree.HitTestCode(close), HTCLOSE_ZONE);
+        Click(*panel, close);
+        DockFixture::Settle();
+        EXPECT_EQ(ControlVisible(*active), !closable);
+        EXPECT_TRUE(ControlVisible(*other)) << "the other page stays";
+    }
+}
+
+TEST(ExDockVSNet, ALayoutReadWithoutOneOfItsFormsPlacesTheOthers)
+{
+    TempDir dir;
+    const std::string file = dir.File("docking.dat");
+    {
+        DockFixture f(MakeVSNet);
+        TExDockVSNETPanel* panel = VSPanel(f, 0);
+        TExForm* a = f.Tool("A", 1000, 100);
+        TExForm* b = f.Tool("B", 1000, 300);
+        TExForm* c = f.Tool("C", 1300, 100);
+        ManualDock(*a, panel);
+        ManualDock(*b, panel, a, TAlign::alBottom);
+        ManualDock(*c, panel, b, TAlign::alBottom);
+        SaveDockLayoutToIniFile(file);
+    }
+    DockFixture f(MakeVSNet);
+    TExForm* a = f.Tool("A", 1000, 100);
+    TExForm* c = f.Tool("C", 1300, 100);
+    LoadDockLayoutFromIniFile(file);
+    DockFixture::Settle();
+    TExDockVSNETPanel* panel = VSPanel(f, 0);
+    TExDockVSNETTree& tree = TreeOf(panel);
+    for (TExForm* form : {a, c}) {
+        EXPECT_EQ(HostDockSite(*form), panel) << form->Name();
+        EXPECT_NE(tree.FindZone(form, false), nullptr) << form->Name();
+    }
+    EXPECT_LT(a->Top(), c->Top());
+}
+
+TEST(ExDockVSNet, TheCaptionButtonsRiseUnderTheMouseAndThePinExplainsItself)
+{
+    DockFixture f(MakeVSNet);
+    TExForm* a = f.Tool("A");
+    TExDockVSNETPanel* panel = VSPanel(f, 0);
+    ManualDock(*a, panel);
+    TExDockVSNETTree& tree = TreeOf(panel);
+    auto* zone = dynamic_cast<TExDockVSNETZone*>(tree.FindZone(a, false));
+    ASSERT_NE(zone, nullptr);
+    const struct {
+        TPoint at;
+        int pin;
+        int close;
+    } moves[] = {
+        {ButtonPoint(tree, a, 1), 0, 1},
+        {ButtonPoint(tree, a, 0), 1, 0},
+        {{a->Left() + 10, a->Top() + 40}, 1, 1},
+    };
+    for (const auto& m : moves) {
+        panel->Perform(WM_MOUSEMOVE, 0, MakeLParam(m.at.X, m.at.Y));
+        EXPECT_EQ(zone->PinState, m.pin) << m.at.X << "," << m.at.Y;
+        EXPECT_EQ(zone->CloseState, m.close) << m.at.X << "," << m.at.Y;
+    }
+    std::string hint;
+    tree.CustomHintText(zone, HTAUTOHIDE_ZONE, hint);
+    EXPECT_EQ(hint, "Auto Hide");
+}
+
+TEST(ExDockVSNet, TheTabsOfTheTopAndBottomChannelsStartBesideTheLeftChannel)
+{
+    DockFixture f(MakeVSNet);
+    TExForm* a = f.Tool("A", 1000, 100);
+    TExDockVSNETPanel* left = VSPanel(f, 0);
+    std::vector<TExDockVSChannel*> edges;
+    for (TExDockVSChannel* channel : ChannelsOf(f.server))
+        if (channel->ChannelAlign() == TAlign::alTop || channel->ChannelAlign() == TAlign::alBottom)
+            edges.push_back(channel);
+    ASSERT_EQ(edges.size(), 2u);
+    ManualDock(*a, left);
+    left->AutoHideForm(a);
+    ASSERT_TRUE(left->Channel()->isVisible());
+    for (TExDockVSChannel* channel : edges)
+        EXPECT_EQ(channel->BlockStartOffset, left->Channel()->Width() + 2) << channel->Name();
+    left->Channel()->PopupPanel()->PinForm(a);
+    ASSERT_FALSE(left->Channel()->isVisible());
+    for (TExDockVSChannel* channel : edges)
+        EXPECT_EQ(channel->BlockStartOffset, 2) << channel->Name();
+}
+
+TEST(ExDockVSNet, ThePinButtonOfAFormOutPinsItBack)
+{
+    DockFixture f(MakeVSNet);
+    TExForm* a = f.Tool("A");
+    TExDockVSChannel* channel = AutoHidden(f, 0, a);
+    channel->SlideOutForm(a);
+    RunSlide();
+    TExDockVSPopupPanel* popup = channel->PopupPanel();
+    TExDockVSNETTree& tree = TreeOf(popup);
+    const TPoint pin = ButtonPoint(tree, a, 1);
+    ASSERT_EQ(tree.HitTestCode(pin), HTAUTOHIDE_ZONE);
+    Click(*popup, pin);
+    EXPECT_EQ(HostDockSite(*a), channel->DockPanel());
 }

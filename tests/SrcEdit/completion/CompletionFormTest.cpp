@@ -319,3 +319,52 @@ TEST_F(CompletionForm, TheSelectedLineIsDrawnInTheSelectionColours)
     EXPECT_GT(green1, 40);
     EXPECT_EQ(green0, 0);
 }
+
+TEST_F(CompletionForm, TabAndEnterAcceptOnlyWhenTheirOptionIsOnAndEscapeCancels)
+{
+    NumberedItems(3);
+    int accepted = 0;
+    int cancelled = 0;
+    Form->OnAccept = [&](TObject*, TShiftState, char32_t end) {
+        EXPECT_EQ(end, 0u) << "no end character";
+        ++accepted;
+    };
+    Form->OnCancel = [&](TObject*) { ++cancelled; };
+    const struct {
+        WORD Key;
+        bool WithTab;
+        bool WithEnter;
+        int Accepted;
+        int Cancelled;
+    } cases[] = {
+        {VK_TAB, false, false, 0, 0},   {VK_TAB, true, false, 1, 0},    {VK_RETURN, true, false, 0, 0},
+        {VK_RETURN, false, true, 1, 0}, {VK_ESCAPE, true, true, 0, 1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Key);
+        accepted = 0;
+        cancelled = 0;
+        Form->CompleteWithTab = k.WithTab;
+        Form->CompleteWithEnter = k.WithEnter;
+        EXPECT_TRUE(Form->HandleKeyDown(k.Key, {})) << "the list keeps the key either way";
+        EXPECT_EQ(accepted, k.Accepted);
+        EXPECT_EQ(cancelled, k.Cancelled);
+    }
+}
+
+TEST_F(CompletionForm, TheChangeHandlerHearsTheItemIndexOfTheSelectionWhileTheListIsShown)
+{
+    Form->LimitToMatchedText = true;
+    Items({"alpha", "beta", "bravo", "gamma"});
+    std::vector<int> heard;
+    Form->OnChange = [&](TObject*, int index) { heard.push_back(index); };
+    Form->SetCurrentString("b");
+    EXPECT_TRUE(heard.empty()) << "nothing while hidden";
+    ShowAt(100, 100);
+    ASSERT_TRUE(Form->PopupVisible());
+    Form->SetCurrentString("br");
+    Form->SetCurrentString("b");
+    Form->MoveLine(1);
+    EXPECT_EQ(heard, (std::vector<int>{2, 1, 2})) << "indexes into the items, not into the shown lines";
+    Form->HidePopup();
+}

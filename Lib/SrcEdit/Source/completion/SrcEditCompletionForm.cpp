@@ -72,7 +72,8 @@ size_t CharCount(std::string_view text)
 TSrcBaseCompletionProposalForm::TSrcBaseCompletionProposalForm(TComponent* AOwner) : TCustomControl(AOwner, nullptr)
 {
     // why: a tool-tip window is never activated, by the platform or by a window manager, so the
-    // editor keeps the focus and its window the active caption; it has no task-bar button either
+    // editor keeps the focus and its window the active caption (no activation to pass on to the
+    // owner form); it has no task-bar button either, and its shadow is the window manager's
     setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -425,6 +426,8 @@ bool TSrcBaseCompletionProposalForm::PopupVisible() const
 void TSrcBaseCompletionProposalForm::showEvent(QShowEvent* event)
 {
     TCustomControl::showEvent(event);
+    // why: the editor keeps the real focus while a list is out, so it needs neither a borrowed
+    // focused look nor its always-show-caret switch.
     InstallEditorFilter();
     if (OnShowWindow)
         OnShowWindow();

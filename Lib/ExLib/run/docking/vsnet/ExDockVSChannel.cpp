@@ -33,6 +33,27 @@ TExDockTabHostForm* TabHostOfPage(const TWinControlCore* form)
     return pages ? pages->Host() : nullptr;
 }
 
+// Focuses a showing form as a window takes the focus: its last focused control, else the form
+// itself when it takes the focus, else its first control that does. False when nothing could.
+// why: a tool form is a plain container that takes no focus of its own; its controls do.
+bool FocusForm(TCustomForm* form)
+{
+    QWidget* w = form ? form->Widget() : nullptr;
+    if (!w || !w->isVisible() || !w->isEnabled())
+        return false;
+    auto takes = [w](QWidget* c) {
+        return c && (c == w || w->isAncestorOf(c)) && c->isVisible() && c->isEnabled() && c->focusPolicy() != Qt::NoFocus;
+    };
+    QWidget* target = takes(w->focusWidget()) ? w->focusWidget() : takes(w) ? w : nullptr;
+    for (QWidget* c = w->nextInFocusChain(); !target && c && c != w; c = c->nextInFocusChain())
+        if (takes(c) && (c->focusPolicy() & Qt::TabFocus))
+            target = c;
+    if (!target)
+        return false;
+    target->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 // The tree of a dock site, when it has one.
 IExDockManager* TreeOf(TDockSite* site)
 {
@@ -142,10 +163,11 @@ void TExDockVSBlock::DeletePane(int index)
         Images.Delete(index);
     for (int i = 0; i < PaneCount(); ++i)
         Pane(i)->Index = i;
+    // why: the search starts at the removed tab's place, so removing the last tab wraps round to
+    // the block's first visible one rather than its new last.
     if (form == ActiveForm) {
         ActiveForm = nullptr;
-        if (PaneCount() > 0)
-            ActivateFirstVisible(std::min(index, PaneCount() - 1));
+        ActivateFirstVisible(index);
     }
 }
 
@@ -548,9 +570,7 @@ void TExDockVSChannel::MouseDown(TMouseButton button, TShiftState shift, int x, 
     TExDockVSPane* pane = PaneAtPoint({x, y});
     if (!pane)
         return;
-    if (pane->Form == ShownForm && pane->Form->CanFocus())
-        pane->Form->SetFocus();
-    else
+    if (pane->Form != ShownForm || !FocusForm(pane->Form))
         SlideOutPane(pane);
 }
 
@@ -686,8 +706,8 @@ void TExDockVSChannel::ShowPaneAtOnce(TExDockVSPane* pane)
 void TExDockVSChannel::FocusShownForm()
 {
     TExDockServer* server = DockServer();
-    if (server && server->AutoFocusDockedForm() && ShownForm && ShownForm->CanFocus())
-        ShownForm->SetFocus();
+    if (server && server->AutoFocusDockedForm())
+        FocusForm(ShownForm);
 }
 
 void TExDockVSChannel::AddToPopupSite(TWinControlCore* control)
@@ -838,6 +858,8 @@ void TExDockVSPopupPanel::PinForm(TWinControlCore* control)
 
 // ---- popup splitter
 
+// why: Escape reaches whichever control has the focus; an application-wide filter catches it there
+// in place of borrowing that control's key handler for the length of the drag.
 class TExDockVSPopupPanelSplitter::KeyWatch : public QObject {
 public:
     explicit KeyWatch(TExDockVSPopupPanelSplitter& splitter) : FSplitter(splitter) { qApp->installEventFilter(this); }
@@ -1109,6 +1131,7 @@ void TExDockVSPopupPanelSplitter::Paint()
         canvas.Brush().SetColor(clBtnShadow);
         canvas.FrameRect(b);
     }
+    // why: there is no form designer, so the dotted outline of the bounds at design time is never drawn.
     if (OnPaint)
         OnPaint(this);
 }
@@ -1280,6 +1303,8 @@ void TPopupPanelAnimate::AnimateTick()
 
 TExDockVSChannel* ChannelOfPopupPanel(TWinControlCore* popupPanel)
 {
+    // why: a checked cast costs nothing here and turns a wrong argument into null rather than a
+    // read of some other class's fields.
     auto* popup = dynamic_cast<TExDockVSPopupPanel*>(popupPanel);
     return popup && popup->OwnerPanel() ? popup->OwnerPanel()->Channel() : nullptr;
 }
