@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // (token text, attribute name or "-")
@@ -676,6 +680,50 @@ TEST(MultiHighlighter, GoldenPhpAndHtmlOnly)
     multi.SetDefaultHighlighter(&html);
     AddScheme(multi, "PHP Marker", "<\\?(php){0,1}", "\\?>", &php);
     ExpectGolden(multi, "multi", "php-html.php");
+}
+
+// Markers on short lines, at a line's very start and end, in either case, and lines that hold
+// only part of one; the lines before the last set the scheme it starts in.
+TEST(MultiHighlighter, MarkersAtTheEdgesOfShortLines)
+{
+    struct Case {
+        std::vector<std::string> Lines;
+        std::vector<std::pair<int, std::string>> Markers;  // of the last line: (1-based position, text)
+    };
+    const std::vector<Case> cases = {
+        {{"<"}, {}},
+        {{"<?"}, {{1, "<?"}}},
+        {{"x<?"}, {{2, "<?"}}},
+        {{"<?PHP"}, {{1, "<?PHP"}}},
+        {{"<?php", "?>"}, {{1, "?>"}}},
+        {{"<?php", "$a ?>"}, {{4, "?>"}}},
+        {{"<?php", "?"}, {}},
+        {{"<?php", ">?"}, {}},
+        {{"<SCRIPT>"}, {{1, "<SCRIPT>"}}},
+        {{"<script>", "</SCRIPT>"}, {{1, "</SCRIPT>"}}},
+        {{"<script>", "x</script"}, {}},
+        {{"<Style>", "a{}</style>"}, {{4, "</style>"}}},
+        {{"<p STYLE=\""}, {{4, "STYLE=\""}}},
+        {{"<p style="}, {}},
+        {{"<?xml"}, {{1, "<?xml"}}},
+        {{"s"}, {}},
+        {{"?>"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Lines.back());
+        IdePage page;
+        page.Multi.ClearRange();
+        for (size_t i = 0; i < c.Lines.size(); ++i) {
+            page.Multi.StartLine(c.Lines[i], static_cast<int>(i));
+            if (i + 1 < c.Lines.size())
+                while (!page.Multi.AtLineEnd())
+                    page.Multi.AdvanceToken();
+        }
+        std::vector<std::pair<int, std::string>> found;
+        for (const TMarker& marker : page.Multi.Markers())
+            found.emplace_back(marker.StartPos, marker.MarkerText);
+        EXPECT_EQ(found, c.Markers);
+    }
 }
 
 TEST(MultiHighlighter, MarkersAreFoundAmongMultiByteCharacters)

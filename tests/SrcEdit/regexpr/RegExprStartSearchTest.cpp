@@ -155,4 +155,55 @@ TEST(RegExprStartSearch, MatchesAtEveryOffsetOfALongText)
     }
 }
 
+// The quick refusal before a search: it may only say no where Exec finds nothing, also when the
+// literal stands at the very start or end of a short text or in the other case, and it leaves
+// the last match alone.
+TEST(RegExprStartSearch, MayMatchRefusesOnlyWhereNothingMatches)
+{
+    struct TMayCase {
+        std::string Pattern;
+        std::string Subject;
+        bool Matches;
+        bool MayMatch;  // false: refused without a search
+    };
+    const std::vector<TMayCase> cases = {
+        {"<(script)[^>]*>", "<script>", true, true},
+        {"(?i)<(script)[^>]*>", "<SCRIPT>", true, true},
+        {"(?i)<(script)[^>]*>", "x<ScRiPt a=1>", true, true},
+        {"(?i)<(script)[^>]*>", "<scrip>", false, false},
+        {"<(script)[^>]*>", "<script", false, false},
+        {"\\?>", "?>", true, true},
+        {"\\?>", "x ?>", true, true},
+        {"\\?>", "?", false, false},
+        {"\\?>", ">?", false, false},
+        {"<\\?(php){0,1}", "<", false, false},
+        {"<\\?(php){0,1}", "a<?", true, true},
+        {"(?i)<\\?(php){0,1}", "<?PHP", true, true},
+        {"(?i)style=\"", "STYLE=\"", true, true},
+        {"(?i)style=\"", "<p Style=\"", true, true},
+        {"(?i)style=\"", "style=", false, false},
+        {"(?i)</style>", "a</STYLE>", true, true},
+        {"(?i)</style>", "</STYLE", false, false},
+        {"^ab", "ab", true, true},
+        {"x*", "", true, true},
+        {"(\\w+)@(\\w+)\\.com", "a@b.co", false, false},
+        {"(\\w+)@(\\w+)\\.com", "a@b.com", true, true},
+    };
+    for (const TMayCase& c : cases) {
+        SCOPED_TRACE("pattern \"" + c.Pattern + "\" on \"" + c.Subject + "\"");
+        TRegExpr re;
+        re.SetExpression(c.Pattern);
+        EXPECT_EQ(re.MayMatch(c.Subject), c.MayMatch);
+        EXPECT_EQ(re.Exec(c.Subject), c.Matches);
+    }
+    TRegExpr re;
+    re.SetExpression("b(c)");
+    ASSERT_TRUE(re.Exec("abcd"));
+    EXPECT_FALSE(re.MayMatch("xyz"));
+    EXPECT_TRUE(re.MayMatch("bc"));
+    EXPECT_EQ(re.SubMatchPosition(1), 3);
+    EXPECT_EQ(re.InputString(), "abcd");
+    EXPECT_FALSE(re.ExecNext());
+}
+
 }  // namespace

@@ -164,6 +164,8 @@ bool TScheme::FindMarker(TRegExpr* expr, std::string_view text, int& pos, int& l
     if (!expr)
         return false;
     try {
+        if (!expr->MayMatch(text))
+            return false;
         bool found = expr->Exec(text);
         // invariant: a marker is never empty, so every match moves the search on; an expression
         // that can match the empty string is looked at again one character further

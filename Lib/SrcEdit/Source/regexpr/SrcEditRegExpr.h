@@ -220,6 +220,11 @@ public:
 
     bool Exec(std::string_view text);
     bool ExecNext();
+    // False when Exec(text) would surely fail, because a literal every match holds is missing;
+    // true when Exec must decide. Leaves the last match as it was.
+    // why: it reads the text in place, so callers trying many expressions on each line pay for
+    // the copy Exec makes only where a match is possible.
+    bool MayMatch(std::string_view text);
     const std::string& InputString() const noexcept { return FInputString; }
     // 1-based position and length of sub-match n; -1 for an unset pair, n outside 0..14 or no input.
     int SubMatchPosition(int n) const;

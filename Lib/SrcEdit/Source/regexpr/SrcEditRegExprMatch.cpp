@@ -6,7 +6,9 @@
 #include "Platform/text/TextChars.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <string_view>
 
 using namespace RegExprDetail;
 
@@ -126,6 +128,22 @@ bool TRegExpr::IsLineStart(int pos) const
     if (!program.Separators[before])
         return false;
     return !(before == program.PairHead && pos < length && text[pos] == program.PairTail);
+}
+
+bool TRegExpr::MayMatch(std::string_view text)
+{
+    PrepareProgram();
+    const TProgram& program = *FProgram;
+    // why: a literal missing from the whole text is missing from the part before a NUL too, and
+    // positions past INT_MAX are left to Exec, which refuses them.
+    if (text.size() > static_cast<size_t>(INT_MAX - 1))
+        return true;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const int length = static_cast<int>(text.size());
+    for (const TLiteralScan& literal : program.RequiredLiterals)
+        if (literal.Find(bytes, length, 0) < 0)
+            return false;
+    return program.Prefix.Empty() || program.Prefix.Find(bytes, length, 0) >= 0;
 }
 
 bool TRegExpr::ExecFrom(std::int64_t start)

@@ -64,8 +64,15 @@ int TLiteralScan::Find(const unsigned char* text, int length, int from) const
         p += 16;
     }
 #endif
+    // why: short lines never reach the blocks above; the two-byte test here spares the full
+    // comparison at nearly every place of them too.
+    const size_t tailAt = static_cast<size_t>(n - 1);
+    const auto lead1 = static_cast<unsigned char>(FText[0]);
+    const auto lead2 = static_cast<unsigned char>(FAlt[0]);
+    const auto end1 = static_cast<unsigned char>(FText[tailAt]);
+    const auto end2 = static_cast<unsigned char>(FAlt[tailAt]);
     for (; p <= last; ++p)
-        if (MatchesAt(p))
+        if ((p[0] == lead1 || p[0] == lead2) && (p[tailAt] == end1 || p[tailAt] == end2) && MatchesAt(p))
             return static_cast<int>(p - text);
     return -1;
 }
