@@ -89,6 +89,25 @@ TEST(Editor, F2OpensTheEditorAndEnterAppliesTheText)
     EXPECT_EQ(f.Edited, 2);
 }
 
+TEST(Editor, TheEditHasTheStylesEditFrameUnderThemesAndASingleLineWithout)
+{
+    TEditFixture f;
+    ASSERT_TRUE(f.Tree->TreeStates().Contains(tsUseThemes));
+    TLTEdit* edit = f.OpenWithF2(0);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->frameShape(), QFrame::StyledPanel);
+    EXPECT_EQ(edit->frameShadow(), QFrame::Sunken);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    TCustomLazyTreeOptions& options = f.Tree->TreeOptions();
+    options.SetPaintOptions(options.PaintOptions() - toThemeAware);
+    ASSERT_FALSE(f.Tree->TreeStates().Contains(tsUseThemes));
+    edit = f.OpenWithF2(1);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->frameShape(), QFrame::Box);
+    EXPECT_EQ(edit->frameShadow(), QFrame::Plain);
+    EXPECT_EQ(edit->lineWidth(), 1);
+}
+
 TEST(Editor, EscapeDiscardsAndTabIsSwallowed)
 {
     TEditFixture f;

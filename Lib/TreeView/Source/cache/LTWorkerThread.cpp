@@ -4,9 +4,10 @@
 #include "TreeView/Source/core/LazyTree.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
-TWorkerThread* Worker = nullptr;
+std::unique_ptr<TWorkerThread> Worker;
 
 // State bits of WM_CHANGESTATE; the request number rides above them in WParam.
 constexpr WPARAM StopBit = 1, UseCacheBit = 2, ValidatingBit = 4, NeededBit = 8;
@@ -30,9 +31,9 @@ TWorkerThread::~TWorkerThread()
 TWorkerThread* TWorkerThread::AcquireWorkerThread()
 {
     if (!Worker)
-        Worker = new TWorkerThread();
+        Worker.reset(new TWorkerThread()); // the constructor is the class's own
     ++Worker->FTreeRefCount;
-    return Worker;
+    return Worker.get();
 }
 
 void TWorkerThread::ReleaseWorkerThread(TBaseLazyTree* tree)
@@ -41,15 +42,13 @@ void TWorkerThread::ReleaseWorkerThread(TBaseLazyTree* tree)
         return;
     --Worker->FTreeRefCount;
     tree->HaltCacheWorker();
-    if (Worker->FTreeRefCount == 0) {
-        delete Worker;
-        Worker = nullptr;
-    }
+    if (Worker->FTreeRefCount == 0)
+        Worker.reset();
 }
 
 TWorkerThread* TWorkerThread::CacheWorker()
 {
-    return Worker;
+    return Worker.get();
 }
 
 void TWorkerThread::QueueTree(TBaseLazyTree* tree)

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -38,6 +39,7 @@ public:
     int TreeRefCount() const { return FTreeRefCount; }
 
 private:
+    friend struct std::default_delete<TWorkerThread>;
     TWorkerThread();
     ~TWorkerThread();
     void Execute();

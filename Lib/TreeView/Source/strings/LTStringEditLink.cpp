@@ -4,6 +4,7 @@
 #include "TreeView/Source/strings/LazyStringTree.h"
 
 #include <QFocusEvent>
+#include <QFrame>
 #include <QFontMetrics>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -220,6 +221,13 @@ bool TStringEditLink::AttachToCell(TBaseLazyTree* tree, PLazyNode node, TColumnI
     FEdit->setLayoutDirection(bidi == TBiDiMode::bdLeftToRight ? Qt::LeftToRight : Qt::RightToLeft);
     if (bidi != TBiDiMode::bdLeftToRight)
         FAlignment = Mirrored(FAlignment);
+    // With visual themes the edit has the style's sunken edit frame, else a single line.
+    if (FTree->TreeStates().Contains(tsUseThemes)) {
+        FEdit->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    } else {
+        FEdit->setFrameStyle(QFrame::Box | QFrame::Plain);
+        FEdit->setLineWidth(1);
+    }
     const bool multiLine = node->Has(nsWrapText);
     FEdit->setLineWrapMode(multiLine ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     FEdit->setVerticalScrollBarPolicy(multiLine ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
