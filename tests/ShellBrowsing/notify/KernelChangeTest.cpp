@@ -141,13 +141,22 @@ TEST_F(TKernelChangeNotification, ChangingTheWatchFolderMovesTheWatch)
 
 TEST_F(TKernelChangeNotification, TheFolderRemovedIsReportedGoneAndNoLongerWatched)
 {
-    const std::string folder = MakeDir("doomed");
-    TRecordingControl control;
-    Watch(control, folder);
-    std::filesystem::remove(folder);
-    ASSERT_TRUE(WaitFor([&] { return !control.Batches.empty(); }));
-    EXPECT_EQ(control.Batches[0].Events, (Lines{"Update Directory " + folder + " (gone)"}));
-    EXPECT_TRUE(WaitFor([] { return ChangeNotifier().KernelWatchedFolders().empty(); }));
+    // Emptied first, the folder changes before it goes; the batch still says it is gone.
+    for (const int files : {0, 30}) {
+        SCOPED_TRACE(files);
+        const std::string folder = MakeDir("doomed" + std::to_string(files));
+        for (int i = 0; i < files; ++i)
+            std::ofstream(folder + "/f" + std::to_string(i)) << "x";
+        TRecordingControl control;
+        Watch(control, folder);
+        std::filesystem::remove_all(folder);
+        ASSERT_TRUE(WaitFor([&] { return !control.Batches.empty(); }));
+        QTest::qWait(2 * QuietTime);
+        ASSERT_EQ(control.Batches.size(), 1u);
+        EXPECT_EQ(control.Batches[0].Events, (Lines{"Update Directory " + folder + " (gone)"}));
+        EXPECT_TRUE(WaitFor([] { return ChangeNotifier().KernelWatchedFolders().empty(); }));
+        ASSERT_TRUE(ChangeNotifier().UnRegisterKernelChangeNotify(&control.Window));
+    }
 }
 
 TEST_F(TKernelChangeNotification, TheThreadsRunFromTheFirstKernelRegistrationToTheLast)

@@ -172,6 +172,10 @@ void TShellKernelChangeThread::ReadInotify()
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            // why: events were lost; any folder may have changed, so every one is reported.
+            if (event->mask & IN_Q_OVERFLOW)
+                for (const auto& [wd, indexes] : FByDescriptor)
+                    changed.insert(indexes.begin(), indexes.end());
             const auto it = FByDescriptor.find(event->wd);
             if (it == FByDescriptor.end())
                 continue;
