@@ -210,22 +210,27 @@ TEST_F(TKernelChangeNotification, WatchesNeedAKernelRegistration)
     EXPECT_FALSE(notifier.KernelThreadRunning());
 }
 
-// "Home /x" or "Computer /x": which top item names each folder of a batch.
+// "Home /x", "Computer /x" or "Desktop /x": which top item names each folder of a batch.
 Lines EventForms(TShellKitEventList& batch)
 {
     Lines forms;
     for (int i = 0; i < batch.Count(); ++i) {
         PCItemIDList list = batch.Event(i)->PIDL1;
-        const char* top = ItemKind(list) == TItemKind::Home ? "Home " : ItemKind(list) == TItemKind::Computer ? "Computer " : "? ";
+        const char* top = PIDLMgr().IsDesktopFolder(list)   ? "Desktop "
+            : ItemKind(list) == TItemKind::Home     ? "Home "
+            : ItemKind(list) == TItemKind::Computer ? "Computer "
+                                                    : "? ";
         forms.push_back(top + PIDLToFileSystemPath(list));
     }
     std::sort(forms.begin(), forms.end());
     return forms;
 }
 
-TEST_F(TKernelChangeNotification, TheDocumentsFolderWatchReportsUnderBothItsLists)
+TEST_F(TKernelChangeNotification, SpecialFoldersAreReportedAlsoUnderTheirVirtualItems)
 {
     const std::string documents = FakeHome() + "/Documents";
+    const std::string desktop = FakeHome() + "/Desktop";
+    // The other tests find neither folder in the home folder.
     struct TMadeFolder {
         std::string Path;
         bool Made;
@@ -235,8 +240,10 @@ TEST_F(TKernelChangeNotification, TheDocumentsFolderWatchReportsUnderBothItsList
             if (Made)
                 std::filesystem::remove_all(Path, ignored);
         }
-    } made{documents, std::filesystem::create_directories(documents)};
+    } madeDocuments{documents, std::filesystem::create_directories(documents)},
+        madeDesktop{desktop, std::filesystem::create_directories(desktop)};
     ASSERT_EQ(DocumentsPath(), documents);
+    ASSERT_EQ(PhysicalDesktopPath(), desktop);
     struct TFormsControl {
         std::vector<Lines> Batches;
         TMessageWindow Window{[this](TMessage& m) {
@@ -246,18 +253,48 @@ TEST_F(TKernelChangeNotification, TheDocumentsFolderWatchReportsUnderBothItsList
             Batches.push_back(EventForms(*batch));
             batch->Release();
         }};
-    } control;
+    };
+    struct TCase {
+        int Csidl;
+        std::string Folder;
+        Lines Expected;
+    };
+    const std::vector<TCase> cases = {
+        {CSIDL_PERSONAL, documents, {"Computer " + documents, "Home " + documents}},
+        {CSIDL_DESKTOP, desktop, {"Computer " + desktop, "Desktop " + desktop}},
+        {CSIDL_DESKTOPDIRECTORY, desktop, {"Computer " + desktop}},
+    };
     TShellChangeNotifier& notifier = ChangeNotifier();
-    ASSERT_TRUE(notifier.RegisterKernelChangeNotify(&control.Window, {knfFileName}));
-    notifier.RegisterKernelSpecialFolderWatch(CSIDL_PERSONAL);
-    ASSERT_TRUE(WaitFor([&] { return notifier.KernelWatchedFolders() == Lines{documents}; }));
-    const std::string file = documents + "/kernel-new";
-    std::ofstream(file) << "x";
-    ASSERT_TRUE(WaitFor([&] { return !control.Batches.empty(); }));
-    std::filesystem::remove(file);
-    EXPECT_EQ(control.Batches[0], (Lines{"Computer " + documents, "Home " + documents}));
-    // The watch goes with the last kernel registration.
-    ASSERT_TRUE(notifier.UnRegisterKernelChangeNotify(&control.Window));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Csidl);
+        TFormsControl control;
+        ASSERT_TRUE(notifier.RegisterKernelChangeNotify(&control.Window, {knfFileName}));
+        notifier.RegisterKernelSpecialFolderWatch(c.Csidl);
+        ASSERT_TRUE(WaitFor([&] { return notifier.KernelWatchedFolders() == Lines{c.Folder}; }));
+        const std::string file = c.Folder + "/kernel-new";
+        std::ofstream(file) << "x";
+        ASSERT_TRUE(WaitFor([&] { return !control.Batches.empty(); }));
+        std::filesystem::remove(file);
+        EXPECT_EQ(control.Batches[0], c.Expected);
+        // The watch goes with the last kernel registration.
+        ASSERT_TRUE(notifier.UnRegisterKernelChangeNotify(&control.Window));
+    }
+    {
+        // A control's folder deep inside the documents folder is reported under both lists too.
+        const std::string deep = documents + "/a/b";
+        std::filesystem::create_directories(deep);
+        TFormsControl control;
+        ASSERT_TRUE(notifier.RegisterKernelChangeNotify(&control.Window, {knfFileName}));
+        notifier.RegisterKernelSpecialFolderWatch(CSIDL_PERSONAL);
+        ASSERT_TRUE(notifier.ChangeWatchFolder(&control.Window, QString::fromStdString(deep)));
+        ASSERT_TRUE(WaitFor([&] { return notifier.KernelWatchedFolders() == Lines{documents, deep}; }));
+        std::ofstream(deep + "/kernel-new") << "x";
+        ASSERT_TRUE(WaitFor([&] { return !control.Batches.empty(); }));
+        EXPECT_EQ(control.Batches[0], (Lines{"Computer " + deep, "Home " + deep}));
+        ASSERT_TRUE(notifier.UnRegisterKernelChangeNotify(&control.Window));
+        std::filesystem::remove_all(documents + "/a");
+    }
+    TFormsControl control;
     ASSERT_TRUE(notifier.RegisterKernelChangeNotify(&control.Window, {knfFileName}));
     QTest::qWait(NoBatchWait);
     EXPECT_TRUE(notifier.KernelWatchedFolders().empty());

@@ -46,8 +46,8 @@ public:
     static std::uint32_t InotifyMask(TKernelNotifyFilters filters);
     // Whether an inotify event of that mask counts under the filters.
     static bool Counts(TKernelNotifyFilters filters, std::uint32_t mask);
-    // why: a wait set of 64 handles, one of them the wake-up, is what this source has always
-    // offered; controls rely on it as a bound, not on more.
+    // why: the set keeps the bound it has always had (64 with the wake-up), so many open
+    // folders cannot use up the inotify watches that every program of the user shares.
     static constexpr std::size_t MaxWatches = 63;
 
     explicit TShellKernelChangeThread(TShellChangeDispatchThread& dispatch);
