@@ -196,7 +196,8 @@ void TShellKernelChangeThread::Report(std::size_t index)
     // A folder inside a special folder known by a virtual list is reported under it too.
     const TPIDLManager& m = PIDLMgr();
     for (const TKernelWatch& special : FWatches) {
-        if (!special.Special || !special.VirtualList || !special.List || !m.IsSubPIDL(watch.List.Get(), special.List.Get()))
+        if (!special.Special || !special.VirtualList || !special.List
+            || !m.IsSubPIDL(watch.List.Get(), special.List.Get()))
             continue;
         PCItemIDList rest = watch.List.Get();
         for (int i = m.IDCount(special.List.Get()); i > 0; --i)

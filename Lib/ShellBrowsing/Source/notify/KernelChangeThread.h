@@ -29,7 +29,8 @@ enum TKernelNotifyFilter {
 using TKernelNotifyFilters = TSet<TKernelNotifyFilter>;
 
 // The filters of the special-folder watches.
-inline constexpr TKernelNotifyFilters SpecialFolderFilters{knfFileName, knfDirName, knfAttributes, knfSize, knfLastWrite};
+inline constexpr TKernelNotifyFilters SpecialFolderFilters{knfFileName, knfDirName, knfAttributes, knfSize,
+                                                          knfLastWrite};
 
 // One folder to watch.
 struct TKernelWatch {

@@ -6,14 +6,16 @@
 // TShellKitEventList; the receiver owns one reference and calls Release).
 //
 // Linux has no desktop-wide change feed: a control names the folders it shows (WatchFolder,
-// UnwatchFolder) and the source watches the union of them; a folder no control needs any more is released.
+// UnwatchFolder) and the source watches the union of them; a folder no control needs any more
+// is released.
 // A control that dies while registered is unregistered, and the batches posted to it and not
 // yet delivered are taken back and released.
 //
 // A control may also register for kernel changes: one folder (ChangeWatchFolder, a path) watched
-// on its own, not its subfolders, with the control's filters, plus the special folders asked for by number. The kernel source
-// starts with the first such registration and stops with the last one; its batches reach every
-// registered control as the shell source's do.
+// on its own, not its subfolders, with the control's filters, plus the special folders asked for
+// by number. The kernel source starts with the first such registration and stops with the last
+// one, which also ends the special-folder watches; its batches reach every registered control as
+// the shell source's do.
 
 #include "ShellBrowsing/Source/idlist/PIDLManager.h"
 #include "ShellBrowsing/Source/notify/KernelChangeThread.h"
