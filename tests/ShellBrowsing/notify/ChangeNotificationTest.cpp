@@ -103,6 +103,16 @@ TEST_F(TDispatchRules, AFolderThatNeverRestsHoldsNoBatchBackForLong)
     EXPECT_EQ(NextBatch(), Lines{"Update Item " + PathOf("busy.log")}) << "equal events are still merged";
 }
 
+TEST_F(TDispatchRules, AFolderFoundGoneStaysGoneWhenMergedWithItsOtherChanges)
+{
+    const TPIDLHolder folder(PathToPIDLLexical(PathOf("gone")));
+    const auto update = TShellKitEventKind::UPDATEDIR;
+    Thread->AddEvent(update, folder.Get(), nullptr);
+    Thread->AddEvent(update, folder.Get(), nullptr, 0, 0, true);
+    Thread->AddEvent(update, folder.Get(), nullptr);
+    EXPECT_EQ(NextBatch(), Lines{"Update Directory " + PathOf("gone") + " (gone)"});
+}
+
 TEST_F(TDispatchRules, ItemEventsBecomeOneUpdateOfTheirFolder)
 {
     using K = TShellKitEventKind;

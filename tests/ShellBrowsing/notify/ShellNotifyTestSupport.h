@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-// "Update Directory /tmp/..."; the virtual trash and Computer by name.
+// "Update Directory /tmp/..."; the virtual trash and Computer by name; "(gone)" ends the line
+// of a folder found gone.
 inline std::string DescribeEvent(const TShellKitEvent& event)
 {
     auto name = [](PCItemIDList list) -> std::string {
@@ -29,6 +30,8 @@ inline std::string DescribeEvent(const TShellKitEvent& event)
     std::string text = std::string(ShellEventKindName(event.Kind)) + " " + name(event.PIDL1);
     if (event.PIDL2)
         text += " " + name(event.PIDL2);
+    if (event.InvalidNamespace)
+        text += " (gone)";
     return text;
 }
 

@@ -66,6 +66,10 @@ inline constexpr const char* ContextMenuOwner = "To show a Context Menu using TN
 inline constexpr const char* KernelStillRegistered = "A KernelChangeNotifier is still registered with a Control";
 inline constexpr const char* ShellStillRegistered = "A ShellChangeThread is still registered with a Control";
 inline constexpr const char* DispatchStillRegistered = "ChangeDispatchThread is still registered";
+inline constexpr const char* WatchFolderWithoutKernel =
+    "Attempting to change WatchFolder with out registering a Kernel notifier in TShellChangeNotifier class";
+inline constexpr const char* SpecialWatchWithoutKernel = "A control must be registered with the ShellChangeNotifier "
+                                                         "using RegisterShellChangeNotify before this method may be used.";
 inline constexpr const char* MustRegisterFirst =
     "A control must be registered with the ShellChangeNotifier using RegisterShellChangeNotify before this method may be used.";
 

@@ -51,16 +51,16 @@ PCItemIDList TShellChangeDispatchThread::RecycleListOf(PCItemIDList list) const
     return nullptr;
 }
 
-bool TShellChangeDispatchThread::Queued(TShellKitEventKind kind, PCItemIDList list1, std::uint32_t value1) const
+TShellKitEvent* TShellChangeDispatchThread::Queued(TShellKitEventKind kind, PCItemIDList list1, std::uint32_t value1) const
 {
-    for (const TShellKitEvent* event : FQueue) {
+    for (TShellKitEvent* event : FQueue) {
         if (event->Kind != kind)
             continue;
         if (kind == TShellKitEventKind::FREESPACE ? event->DWord1 == value1
                                                    : (list1 == nullptr && event->PIDL1 == nullptr) || ILIsEqual(event->PIDL1, list1))
-            return true;
+            return event;
     }
-    return false;
+    return nullptr;
 }
 
 void TShellChangeDispatchThread::Queue(TShellKitEventKind kind, PCItemIDList list1, PCItemIDList list2,
@@ -130,8 +130,13 @@ void TShellChangeDispatchThread::AddEventLocked(TShellKitEventKind kind, PCItemI
     default:
         break;
     }
-    if (!Queued(kind, list1, value1))
-        Queue(kind, list1, list2, value1, value2, invalid);
+    if (TShellKitEvent* queued = Queued(kind, list1, value1)) {
+        // why: a folder's change and its removal often come one after the other; the merged
+        // event must still say the folder is gone.
+        queued->InvalidNamespace = queued->InvalidNamespace || invalid;
+        return;
+    }
+    Queue(kind, list1, list2, value1, value2, invalid);
 }
 
 void TShellChangeDispatchThread::Execute()

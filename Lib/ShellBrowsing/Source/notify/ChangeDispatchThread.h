@@ -7,7 +7,7 @@
 // folder; a rename becomes an UPDATEDIR of the old folder and of the new one when it differs;
 // changes inside a trash folder become one UPDATEDIR of that trash folder and one of the
 // virtual trash, and item updates inside it are dropped; an event equal in kind and first list
-// to a queued one is dropped.
+// to a queued one is dropped (a folder found gone marks the queued event so).
 
 #include "ShellBrowsing/Source/notify/ShellEvents.h"
 #include "ShellBrowsing/Source/threads/ShellThread.h"
@@ -42,7 +42,8 @@ protected:
 private:
     void AddEventLocked(TShellKitEventKind kind, PCItemIDList list1, PCItemIDList list2, std::uint32_t value1,
                         std::uint32_t value2, bool invalid);
-    bool Queued(TShellKitEventKind kind, PCItemIDList list1, std::uint32_t value1) const;
+    // The queued event equal in kind and first list (FREESPACE: first value), or nil.
+    TShellKitEvent* Queued(TShellKitEventKind kind, PCItemIDList list1, std::uint32_t value1) const;
     void Queue(TShellKitEventKind kind, PCItemIDList list1, PCItemIDList list2, std::uint32_t value1,
                std::uint32_t value2, bool invalid);
     // The recycle-bin list that holds `list`, or nil.

@@ -3,11 +3,14 @@
 #include "ShellBrowsing/Source/common/ShellLibrary.h"
 #include "ShellBrowsing/Source/common/ShellTexts.h"
 #include "ShellBrowsing/Source/namespace/ShellLocations.h"
+#include "ShellBrowsing/Source/namespace/KnownNamespaces.h"
 #include "ShellBrowsing/Source/notify/ChangeDispatchThread.h"
+#include "ShellBrowsing/Source/notify/KernelChangeThread.h"
 #include "ShellBrowsing/Source/notify/ShellAnnounce.h"
 #include "ShellBrowsing/Source/notify/ShellSourceThread.h"
 
 #include "Platform/core/Application.h"
+#include "Platform/core/Exceptions.h"
 #include "Platform/core/MessageWindow.h"
 #include "Platform/core/PostedMessage.h"
 
@@ -83,15 +86,17 @@ TShellChangeNotifier::TShellChangeNotifier()
 
 TShellChangeNotifier::~TShellChangeNotifier()
 {
-    const char* still = FShellThread ? ShellTexts::ShellStillRegistered
-        : FDispatchThread           ? ShellTexts::DispatchStillRegistered
-                                    : nullptr;
+    const char* still = FKernelThread ? ShellTexts::KernelStillRegistered
+        : FShellThread                ? ShellTexts::ShellStillRegistered
+        : FDispatchThread             ? ShellTexts::DispatchStillRegistered
+                                      : nullptr;
     if (still) {
         try {
             throw EAssertionFailed(still);
         } catch (...) {
             HandleCurrentException();
         }
+        FKernelThread.reset();
         FShellThread.reset();
         FDispatchThread.reset();
         TakeBackPosted(FWindow.get());
@@ -132,18 +137,33 @@ bool TShellChangeNotifier::RegisterShellChangeNotify(QObject* control)
     return true;
 }
 
+void TShellChangeNotifier::StartDispatchThread()
+{
+    if (FDispatchThread)
+        return;
+    FDispatchThread = std::make_unique<TShellChangeDispatchThread>([this](TShellKitEventList* batch) {
+        FWindow->PostMessage(VM_SHELLEVENTS, reinterpret_cast<WPARAM>(batch));
+    });
+    FDispatchThread->SetFilterEvents(FFilterEvents);
+    FDispatchThread->QuietTime = std::chrono::milliseconds(FQuietTime);
+    FDispatchThread->Start();
+}
+
+void TShellChangeNotifier::StartKernelThread()
+{
+    if (FKernelThread)
+        return;
+    StartDispatchThread();
+    FKernelThread = std::make_unique<TShellKernelChangeThread>(*FDispatchThread);
+    FKernelThread->Start();
+    FDispatchThread->AddRef();
+}
+
 void TShellChangeNotifier::StartThreads()
 {
     if (FShellThread)
         return;
-    if (!FDispatchThread) {
-        FDispatchThread = std::make_unique<TShellChangeDispatchThread>([this](TShellKitEventList* batch) {
-            FWindow->PostMessage(VM_SHELLEVENTS, reinterpret_cast<WPARAM>(batch));
-        });
-        FDispatchThread->SetFilterEvents(FFilterEvents);
-        FDispatchThread->QuietTime = std::chrono::milliseconds(FQuietTime);
-        FDispatchThread->Start();
-    }
+    StartDispatchThread();
     FShellThread = std::make_unique<TShellSourceThread>(*FDispatchThread);
     FShellThread->SetTranslateMyDocuments(FTranslateMyDocuments);
     FShellThread->Start();
@@ -159,8 +179,9 @@ bool TShellChangeNotifier::UnRegisterShellChangeNotify(QObject* control)
     entry->ShellRegistered = false;
     if (FShellThread)
         FShellThread->Release();
-    TakeBackPosted(control);
+    // why: a control still registered for kernel changes keeps the batches already on the way.
     if (!entry->KernelRegistered) {
+        TakeBackPosted(control);
         QObject::disconnect(control, &QObject::destroyed, FWindow.get(), nullptr);
         for (PItemIDList folder : entry->WatchFolders)
             PIDLFree(folder);
@@ -171,9 +192,131 @@ bool TShellChangeNotifier::UnRegisterShellChangeNotify(QObject* control)
     return true;
 }
 
+bool TShellChangeNotifier::RegisterKernelChangeNotify(QObject* control, TKernelNotifyFilters filters)
+{
+    if (!control)
+        return false;
+    const std::lock_guard guard(FLock);
+    TShellChangeControl* entry = Find(control);
+    if (!entry) {
+        FControls.push_back(std::make_unique<TShellChangeControl>());
+        entry = FControls.back().get();
+        entry->Control = control;
+        entry->Key = control;
+        QObject::connect(control, &QObject::destroyed, FWindow.get(),
+                         [this, control] { ControlDestroyed(control); }, Qt::DirectConnection);
+    }
+    if (entry->KernelRegistered && entry->KernelFilters == filters)
+        return true;
+    entry->KernelFilters = filters;
+    if (!entry->KernelRegistered) {
+        entry->KernelRegistered = true;
+        StartKernelThread();
+        FKernelThread->AddRef();
+    }
+    UpdateKernelWatches();
+    return true;
+}
+
+bool TShellChangeNotifier::UnRegisterKernelChangeNotify(QObject* control)
+{
+    const std::lock_guard guard(FLock);
+    TShellChangeControl* entry = Find(control);
+    if (!entry || !entry->KernelRegistered)
+        return false;
+    entry->KernelRegistered = false;
+    entry->WatchFolder.clear();
+    if (FKernelThread)
+        FKernelThread->Release();
+    if (!entry->ShellRegistered) {
+        TakeBackPosted(control);
+        QObject::disconnect(control, &QObject::destroyed, FWindow.get(), nullptr);
+        for (PItemIDList folder : entry->WatchFolders)
+            PIDLFree(folder);
+        FControls.erase(std::find_if(FControls.begin(), FControls.end(), [&](const auto& e) { return e.get() == entry; }));
+    }
+    UpdateKernelWatches();
+    StopUnusedThreads();
+    return true;
+}
+
+bool TShellChangeNotifier::ChangeWatchFolder(QObject* control, const QString& path)
+{
+    const std::lock_guard guard(FLock);
+    TShellChangeControl* entry = Find(control);
+    if (!entry)
+        return false;
+    if (!entry->KernelRegistered)
+        throw EAssertionFailed(ShellTexts::WatchFolderWithoutKernel);
+    if (entry->WatchFolder != path) {
+        entry->WatchFolder = path;
+        UpdateKernelWatches();
+    }
+    return true;
+}
+
+void TShellChangeNotifier::RegisterKernelSpecialFolderWatch(int csidl)
+{
+    const std::lock_guard guard(FLock);
+    if (!FKernelThread)
+        throw EAssertionFailed(ShellTexts::SpecialWatchWithoutKernel);
+    std::string path;
+    TPIDLHolder virtualList;
+    switch (csidl) {
+    case CSIDL_DESKTOP:
+        path = PhysicalDesktopPath();
+        virtualList.Reset(MakeDesktopPIDL());
+        break;
+    case CSIDL_PERSONAL:
+        path = DocumentsPath();
+        virtualList.Reset(MyDocumentsPIDL());
+        break;
+    default:
+        if (const std::unique_ptr<TNamespace> folder = CreateSpecialNamespace(csidl))
+            path = PIDLToFileSystemPath(folder->AbsolutePIDL());
+        break;
+    }
+    if (path.empty())
+        return; // no such folder here
+    {
+        const std::lock_guard special(FSpecialLock);
+        FSpecialWatches.push_back({path, TPIDLHolder(VolumePathToPIDL(path)), std::move(virtualList)});
+    }
+    UpdateKernelWatches();
+}
+
+void TShellChangeNotifier::UpdateKernelWatches()
+{
+    if (!FKernelThread)
+        return;
+    std::vector<TKernelWatch> watches;
+    {
+        const std::lock_guard special(FSpecialLock);
+        for (const TSpecialWatch& folder : FSpecialWatches) {
+            TKernelWatch& watch = watches.emplace_back();
+            watch.Path = folder.Path;
+            watch.Filters = SpecialFolderFilters;
+            watch.List.Reset(PIDLMgr().CopyPIDL(folder.List.Get()));
+            watch.VirtualList.Reset(PIDLMgr().CopyPIDL(folder.VirtualList.Get()));
+            watch.Special = true;
+        }
+    }
+    for (const auto& entry : FControls) {
+        if (!entry->KernelRegistered || entry->WatchFolder.isEmpty())
+            continue;
+        TKernelWatch& watch = watches.emplace_back();
+        watch.Path = NormalizePath(entry->WatchFolder.toStdString());
+        watch.Filters = entry->KernelFilters;
+        watch.List.Reset(VolumePathToPIDL(watch.Path));
+    }
+    FKernelThread->SetWatches(std::move(watches));
+}
+
 bool TShellChangeNotifier::UnRegisterChangeNotify(QObject* control)
 {
-    return UnRegisterShellChangeNotify(control);
+    const bool shell = UnRegisterShellChangeNotify(control);
+    UnRegisterKernelChangeNotify(control);
+    return shell;
 }
 
 void TShellChangeNotifier::UnRegisterAllControls()
@@ -206,16 +349,28 @@ void TShellChangeNotifier::ControlDestroyed(const QObject* control)
     // why: the control is going; it is unregistered without touching it.
     if (entry->ShellRegistered && FShellThread)
         FShellThread->Release();
+    if (entry->KernelRegistered && FKernelThread)
+        FKernelThread->Release();
     TakeBackPosted(const_cast<QObject*>(control));
     for (PItemIDList folder : entry->WatchFolders)
         PIDLFree(folder);
     FControls.erase(std::find_if(FControls.begin(), FControls.end(), [&](const auto& e) { return e.get() == entry; }));
     UpdateWatches();
+    UpdateKernelWatches();
     StopUnusedThreads();
 }
 
 void TShellChangeNotifier::StopUnusedThreads()
 {
+    if (FKernelThread && FKernelThread->RefCount() <= 0) {
+        FKernelThread->SetPriority(TThreadPriority::tpNormal);
+        FKernelThread.reset(); // terminates, wakes and waits for the thread
+        if (FDispatchThread)
+            FDispatchThread->Release();
+        // why: the watches belong to the kernel registrations that are all gone now.
+        const std::lock_guard special(FSpecialLock);
+        FSpecialWatches.clear();
+    }
     if (FShellThread && FShellThread->RefCount() <= 0) {
         FShellThread->SetPriority(TThreadPriority::tpNormal);
         FShellThread.reset(); // terminates, wakes and waits for the thread
@@ -373,6 +528,18 @@ bool TShellChangeNotifier::ShellThreadRunning()
     return FShellThread != nullptr;
 }
 
+bool TShellChangeNotifier::KernelThreadRunning()
+{
+    const std::lock_guard guard(FLock);
+    return FKernelThread != nullptr;
+}
+
+std::vector<std::string> TShellChangeNotifier::KernelWatchedFolders()
+{
+    const std::lock_guard guard(FLock);
+    return FKernelThread ? FKernelThread->WatchedPaths() : std::vector<std::string>();
+}
+
 bool TShellChangeNotifier::DispatchThreadRunning()
 {
     const std::lock_guard guard(FLock);
@@ -416,7 +583,7 @@ void TShellChangeNotifier::Deliver(TShellKitEventList* batch)
         batch->ID = ++FSerial;
         std::vector<QPointer<QObject>> receivers;
         for (const auto& entry : FControls)
-            if (entry->ShellRegistered)
+            if (entry->ShellRegistered || entry->KernelRegistered)
                 receivers.push_back(entry->Control);
         batch->AddToRefCount(static_cast<int>(receivers.size()));
         for (const QPointer<QObject>& receiver : receivers) {

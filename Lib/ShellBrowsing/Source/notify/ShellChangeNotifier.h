@@ -5,27 +5,35 @@
 // every registered control on the GUI thread as the posted message VM_SHELLEVENTS (WParam: the
 // TShellKitEventList; the receiver owns one reference and calls Release).
 //
-// Linux has no desktop-wide change feed: a control names the folders it shows (WatchFolder)
-// and the source watches the union of them; a folder no control needs any more is released.
+// Linux has no desktop-wide change feed: a control names the folders it shows (WatchFolder,
+// UnwatchFolder) and the source watches the union of them; a folder no control needs any more
+// is released.
 // A control that dies while registered is unregistered, and the batches posted to it and not
 // yet delivered are taken back and released.
 //
-// The kernel source and the special-folder watch of the shell's notifier are not built: nothing
-// in this program registers for them.
+// A control may also register for kernel changes: one folder (ChangeWatchFolder, a path) watched
+// on its own, not its subfolders, with the control's filters, plus the special folders asked for
+// by number. The kernel source starts with the first such registration and stops with the last
+// one, which also ends the special-folder watches; its batches reach every registered control as
+// the shell source's do.
 
 #include "ShellBrowsing/Source/idlist/PIDLManager.h"
+#include "ShellBrowsing/Source/notify/KernelChangeThread.h"
 #include "ShellBrowsing/Source/notify/ShellEvents.h"
 
 #include "Platform/core/Messages.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class TMessageWindow;
 class TShellChangeDispatchThread;
+class TShellKernelChangeThread;
 class TShellSourceThread;
 
 enum : UINT {
@@ -38,6 +46,8 @@ struct TShellChangeControl {
     bool ShellRegistered = false;
     bool KernelRegistered = false;
     QPointer<QObject> Control;
+    QString WatchFolder;                // the kernel source's folder ("" for none)
+    TKernelNotifyFilters KernelFilters; // what the kernel source counts there
     const QObject* Key = nullptr;
     std::vector<PItemIDList> WatchFolders; // owned
 };
@@ -53,6 +63,17 @@ public:
 
     bool RegisterShellChangeNotify(QObject* control);
     bool UnRegisterShellChangeNotify(QObject* control);
+    // The kernel source: true; an already kernel-registered control only takes the new filters.
+    bool RegisterKernelChangeNotify(QObject* control, TKernelNotifyFilters filters);
+    bool UnRegisterKernelChangeNotify(QObject* control);
+    // Moves a kernel-registered control's watch; false for a control not registered at all.
+    // Raises EAssertionFailed for a control registered for shell changes only.
+    bool ChangeWatchFolder(QObject* control, const QString& path);
+    // Watches a special folder (CSIDL_*) for every control; needs a kernel registration (raises
+    // EAssertionFailed otherwise). Changes inside the desktop or documents folder are reported
+    // once more under the desktop or the documents item.
+    void RegisterKernelSpecialFolderWatch(int csidl);
+    // Both registrations end; the result is the shell part's.
     bool UnRegisterChangeNotify(QObject* control);
     void UnRegisterAllControls();
     int RegisteredCount();
@@ -85,12 +106,18 @@ public:
 
     bool ShellThreadRunning();
     bool DispatchThreadRunning();
+    bool KernelThreadRunning();
+    // The folders the kernel source watches now (none while it does not run).
+    std::vector<std::string> KernelWatchedFolders();
     // The quiet time of the dispatch thread, for the tests (750 ms).
     void SetQuietTimeForTesting(int milliseconds);
 
 private:
     TShellChangeControl* Find(const QObject* control);
     void StartThreads();
+    void StartDispatchThread();
+    void StartKernelThread();
+    void UpdateKernelWatches();
     void StopUnusedThreads();
     void UpdateWatches();
     void ControlDestroyed(const QObject* control);
@@ -102,6 +129,14 @@ private:
     TShellChangeControlList FControls;
     std::unique_ptr<TShellChangeDispatchThread> FDispatchThread;
     std::unique_ptr<TShellSourceThread> FShellThread;
+    std::unique_ptr<TShellKernelChangeThread> FKernelThread;
+    std::mutex FSpecialLock; // the special-folder watches; taken after FLock
+    struct TSpecialWatch {
+        std::string Path;
+        TPIDLHolder List;
+        TPIDLHolder VirtualList;
+    };
+    std::vector<TSpecialWatch> FSpecialWatches;
     std::unique_ptr<TMessageWindow> FWindow;
     std::uint32_t FSerial = 0;
     bool FFilterEvents = true;
