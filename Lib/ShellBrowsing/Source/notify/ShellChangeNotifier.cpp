@@ -122,14 +122,8 @@ bool TShellChangeNotifier::RegisterShellChangeNotify(QObject* control)
     TShellChangeControl* entry = Find(control);
     if (entry && entry->ShellRegistered)
         return true;
-    if (!entry) {
-        FControls.push_back(std::make_unique<TShellChangeControl>());
-        entry = FControls.back().get();
-        entry->Control = control;
-        entry->Key = control;
-        QObject::connect(control, &QObject::destroyed, FWindow.get(),
-                         [this, control] { ControlDestroyed(control); }, Qt::DirectConnection);
-    }
+    if (!entry)
+        entry = AddControl(control);
     entry->ShellRegistered = true;
     StartThreads();
     FShellThread->AddRef();
@@ -170,6 +164,26 @@ void TShellChangeNotifier::StartThreads()
     FDispatchThread->AddRef();
 }
 
+TShellChangeControl* TShellChangeNotifier::AddControl(QObject* control)
+{
+    FControls.push_back(std::make_unique<TShellChangeControl>());
+    TShellChangeControl* entry = FControls.back().get();
+    entry->Control = control;
+    entry->Key = control;
+    QObject::connect(control, &QObject::destroyed, FWindow.get(), [this, control] { ControlDestroyed(control); },
+                     Qt::DirectConnection);
+    return entry;
+}
+
+void TShellChangeNotifier::RemoveControl(TShellChangeControl* entry, QObject* control)
+{
+    TakeBackPosted(control);
+    QObject::disconnect(control, &QObject::destroyed, FWindow.get(), nullptr);
+    for (PItemIDList folder : entry->WatchFolders)
+        PIDLFree(folder);
+    FControls.erase(std::find_if(FControls.begin(), FControls.end(), [&](const auto& e) { return e.get() == entry; }));
+}
+
 bool TShellChangeNotifier::UnRegisterShellChangeNotify(QObject* control)
 {
     const std::lock_guard guard(FLock);
@@ -181,11 +195,7 @@ bool TShellChangeNotifier::UnRegisterShellChangeNotify(QObject* control)
         FShellThread->Release();
     // why: a control still registered for kernel changes keeps the batches already on the way.
     if (!entry->KernelRegistered) {
-        TakeBackPosted(control);
-        QObject::disconnect(control, &QObject::destroyed, FWindow.get(), nullptr);
-        for (PItemIDList folder : entry->WatchFolders)
-            PIDLFree(folder);
-        FControls.erase(std::find_if(FControls.begin(), FControls.end(), [&](const auto& e) { return e.get() == entry; }));
+        RemoveControl(entry, control);
     }
     UpdateWatches();
     StopUnusedThreads();
@@ -198,14 +208,8 @@ bool TShellChangeNotifier::RegisterKernelChangeNotify(QObject* control, TKernelN
         return false;
     const std::lock_guard guard(FLock);
     TShellChangeControl* entry = Find(control);
-    if (!entry) {
-        FControls.push_back(std::make_unique<TShellChangeControl>());
-        entry = FControls.back().get();
-        entry->Control = control;
-        entry->Key = control;
-        QObject::connect(control, &QObject::destroyed, FWindow.get(),
-                         [this, control] { ControlDestroyed(control); }, Qt::DirectConnection);
-    }
+    if (!entry)
+        entry = AddControl(control);
     if (entry->KernelRegistered && entry->KernelFilters == filters)
         return true;
     entry->KernelFilters = filters;
@@ -229,11 +233,7 @@ bool TShellChangeNotifier::UnRegisterKernelChangeNotify(QObject* control)
     if (FKernelThread)
         FKernelThread->Release();
     if (!entry->ShellRegistered) {
-        TakeBackPosted(control);
-        QObject::disconnect(control, &QObject::destroyed, FWindow.get(), nullptr);
-        for (PItemIDList folder : entry->WatchFolders)
-            PIDLFree(folder);
-        FControls.erase(std::find_if(FControls.begin(), FControls.end(), [&](const auto& e) { return e.get() == entry; }));
+        RemoveControl(entry, control);
     }
     UpdateKernelWatches();
     StopUnusedThreads();

@@ -114,6 +114,10 @@ public:
 
 private:
     TShellChangeControl* Find(const QObject* control);
+    // A new entry for `control`, forgotten again when the control goes.
+    TShellChangeControl* AddControl(QObject* control);
+    // Drops the entry of a control registered for nothing any more, with its batches on the way.
+    void RemoveControl(TShellChangeControl* entry, QObject* control);
     void StartThreads();
     void StartDispatchThread();
     void StartKernelThread();
