@@ -24,6 +24,7 @@
 #include "Platform/core/Application.h"
 
 #include "ComparingReporter.h"
+#include "FreshProgram.h"
 #include "ProcessMemory.h"
 #include "WordPressCorpus.h"
 
@@ -277,26 +278,11 @@ private:
 std::vector<long> RunProgram(const std::string& file)
 {
     return InChild(TProgramWatch::vCount, [&] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        int argc = 1;
-        char name[] = "zentupad";
-        char* argv[] = {name, nullptr};
-        TApplication app(argc, argv);
-        const QTemporaryDir profile;
-        const std::string home = profile.path().toStdString() + "/";
-        // why: the document typed into closes unsaved; any other question is cancelled.
-        app.MessageBoxHook = [](const TMessageBoxRequest& request) {
-            return int((request.Flags & 0x0F) == MB_YESNOCANCEL ? IDNO : IDCANCEL);
-        };
+        TFreshProgram program(ZENTU_PROGRAM_FOLDER);
         TProgramWatch watch;
-        app.installEventFilter(&watch);
-        TZentuOptions options;
-        options.ProgramFolder = ZENTU_PROGRAM_FOLDER;
-        options.AppDataFolder = home + "config/";
-        options.DataHomeFolder = home + "data/";
-        options.Entry.ChannelPath = home + "channel";
+        program.App().installEventFilter(&watch);
         watch.Start();
-        RunZentu(app, {file}, options);
+        program.Run(file);
         return watch.Values;
     });
 }

@@ -10,6 +10,8 @@
 
 #include "Platform/core/Application.h"
 
+#include "FreshProgram.h"
+
 #include <QEvent>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -67,11 +69,7 @@ int main(int argc, char** argv)
     TFirstPaintWatch watch;
     app.installEventFilter(&watch);
 
-    TZentuOptions options;
-    options.ProgramFolder = argv[1];
-    options.AppDataFolder = home + "config/";
-    options.DataHomeFolder = home + "data/";
-    options.Entry.ChannelPath = home + "channel";
+    TZentuOptions options = FreshProfileOptions(argv[1], home);
     options.Docking = std::strcmp(argv[2], "docked") == 0;
     return RunZentu(app, {}, options);
 }
