@@ -3,6 +3,7 @@
 // open as documents from both views, the remote view lists the project's remote folder over a
 // connection of its own, and a project without an FTP account asks for its options instead.
 
+#include "src/common/FolderBrowserAnswer.h"
 #include "src/explorers/ExplorerTestSupport.h"
 #include "src/ftp/FtpTestSupport.h"
 
@@ -239,22 +240,14 @@ TEST_F(ProjectExplorerTest, TheFolderBoxAppliesEveryFolderItIsGivenAtOnce)
     QTest::keyClick(Form->LocalPath, Qt::Key_Return);
     shows(Server.Dir.File("two"), {"other.php"});
 
-    bool browsed = false;
-    QTimer::singleShot(0, [&] {
-        auto* window = dynamic_cast<TExBrowseWindow*>(QApplication::activeModalWidget());
-        if (!window) {
-            if (QApplication::activeModalWidget())
-                QApplication::activeModalWidget()->close();
-            return;
-        }
-        browsed = true;
-        EXPECT_EQ(window->TitleText(), "Select the document root for internal HTTP server");
-        EXPECT_EQ(window->SelectedPath(), Server.Dir.File("two"));
-        EXPECT_TRUE(window->SelectPath(Server.Dir.File("one/css")));
-        window->Confirm();
+    const auto browsed = AnswerFolderBrowser([&](TExBrowseWindow& window) {
+        EXPECT_EQ(window.TitleText(), "Select the document root for internal HTTP server");
+        EXPECT_EQ(window.SelectedPath(), Server.Dir.File("two"));
+        EXPECT_TRUE(window.SelectPath(Server.Dir.File("one/css")));
+        window.Confirm();
     });
     QTest::mouseClick(Form->LocalPath->Button(), Qt::LeftButton);
-    EXPECT_TRUE(browsed) << "the folder browser opened";
+    EXPECT_TRUE(*browsed) << "the folder browser opened";
     shows(Server.Dir.File("one/css"), {"site.css"});
 
     // A folder dropped from a file manager, then one set by the program: no Enter is needed.

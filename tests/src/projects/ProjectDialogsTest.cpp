@@ -2,6 +2,7 @@
 // project loads as, switching the server choice, validation with red fields, what Apply
 // writes, FTP account rows, and the manager's list, removal, opening and new projects.
 
+#include "src/common/FolderBrowserAnswer.h"
 #include "projects/zuCurrentProject.h"
 #include "projects/zuProjectManager.h"
 #include "projects/zuProjectOptionsDialog.h"
@@ -187,20 +188,12 @@ TEST_F(ProjectDialogsTest, TheRootDirectoryIsChosenInTheBrowserOfItsFolderEdit)
     Fill(form, "Shop", 0, "http://localhost/shop", ProjectFolder);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    bool browsed = false;
-    QTimer::singleShot(0, [&] {
-        auto* window = dynamic_cast<TExBrowseWindow*>(QApplication::activeModalWidget());
-        if (!window) {
-            if (QApplication::activeModalWidget())
-                QApplication::activeModalWidget()->close();
-            return;
-        }
-        browsed = true;
-        EXPECT_TRUE(window->SelectPath(site));
-        window->Confirm();
+    const auto browsed = AnswerFolderBrowser([&](TExBrowseWindow& window) {
+        EXPECT_TRUE(window.SelectPath(site));
+        window.Confirm();
     });
     QTest::mouseClick(form.edLocalPath->Button(), Qt::LeftButton);
-    EXPECT_TRUE(browsed) << "the folder browser opened";
+    EXPECT_TRUE(*browsed) << "the folder browser opened";
     EXPECT_EQ(Text(form.edLocalPath), site);
     ASSERT_TRUE(form.DoApply());
     EXPECT_EQ(Read(project, "LocalPath"), site);

@@ -3,6 +3,8 @@
 
 #include "search/zuExFindForm.h"
 
+#include "src/common/FolderBrowserAnswer.h"
+
 #include "settings/zentuIniFiles.h"
 
 #include "support/TempDir.h"
@@ -25,24 +27,15 @@ namespace {
 // (nothing when empty). Returns whether a browser came.
 std::shared_ptr<bool> AnswerBrowser(const std::string& start, const std::string& pick)
 {
-    auto came = std::make_shared<bool>(false);
-    QTimer::singleShot(0, [came, start, pick] {
-        auto* window = dynamic_cast<TExBrowseWindow*>(QApplication::activeModalWidget());
-        if (!window) {
-            if (QApplication::activeModalWidget())
-                QApplication::activeModalWidget()->close();
-            return;
-        }
-        *came = true;
-        EXPECT_EQ(window->SelectedPath(), start);
+    return AnswerFolderBrowser([start, pick](TExBrowseWindow& window) {
+        EXPECT_EQ(window.SelectedPath(), start);
         if (pick.empty()) {
-            window->reject();
+            window.reject();
             return;
         }
-        EXPECT_TRUE(window->SelectPath(pick));
-        window->Confirm();
+        EXPECT_TRUE(window.SelectPath(pick));
+        window.Confirm();
     });
-    return came;
 }
 
 } // namespace
