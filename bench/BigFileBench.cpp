@@ -10,7 +10,7 @@
 // with an empty file (e.g. ZENTU_BIGFILE_MB=50 ZENTU_BIGFILE_PAINTS=5).
 
 #include "app/zuProgram.h"
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 #include "code/zuCodeExplorerForm.h"
 #include "code/zuCodeOutline.h"
 #include "code/zuPHPParser.h"

@@ -6,7 +6,7 @@
 // file interleaved (ZENTU_CODEMEMORY_RUNS, 5), medians. Then the time the scan and the outline of
 // the file take.
 
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 #include "app/zuProgram.h"
 #include "code/zuCodeExplorerForm.h"
 #include "code/zuCodeOutline.h"

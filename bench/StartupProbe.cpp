@@ -4,7 +4,7 @@
 // its children, the docked tool windows among them), then closes the window as a user would.
 // "plain" starts the main window without a dock server or tool windows.
 
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 #include "app/zuProgram.h"
 #include "run/zuWebBrowserView.h"
 

@@ -7,7 +7,7 @@
 #include "app/zuFolders.h"
 #include "ftp/zuFTPModule.h"
 #include "http/zuHTTPModule.h"
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 #include "app/zuTerminationSignal.h"
 #include "settings/zuSettings.h"
 #include "app/zuTypes.h"

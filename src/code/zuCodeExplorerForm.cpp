@@ -1,6 +1,6 @@
 #include "code/zuCodeExplorerForm.h"
 
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 #include "documents/zuCodeEditorForm.h"
 
 #include "code/zuCodeImages.h"

@@ -1,6 +1,6 @@
 #include "code/zuLibraryForm.h"
 
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 #include "code/zuCodeImages.h"
 #include "code/zuCodeTree.h"
 

@@ -19,9 +19,9 @@ constexpr const char* FieldColorProperty = "zentuFieldColor";
 
 } // namespace
 
-TJvgWizardHeader* MakeWizardHeader(QWidget* parent, std::string_view caption, int height)
+TExgWizardHeader* MakeWizardHeader(QWidget* parent, std::string_view caption, int height)
 {
-    auto* header = new TJvgWizardHeader(nullptr, parent);
+    auto* header = new TExgWizardHeader(nullptr, parent);
     header->setObjectName(QStringLiteral("HeaderPanel"));
     header->setFixedHeight(height);
     TFont captionFont;
@@ -44,7 +44,7 @@ TJvgWizardHeader* MakeWizardHeader(QWidget* parent, std::string_view caption, in
     return header;
 }
 
-QVBoxLayout* LayoutUnderHeader(QWidget& dialog, TJvgWizardHeader& header)
+QVBoxLayout* LayoutUnderHeader(QWidget& dialog, TExgWizardHeader& header)
 {
     // why: the header aligns itself to the very top; margins around it would fight the layout
     auto* outer = new QVBoxLayout(&dialog);
@@ -63,7 +63,7 @@ QImage HeaderGlyph(const QIcon& icon)
     return icon.pixmap(Size, Size).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-void ShowHeaderComment(TJvgWizardHeader& header, const std::string& text)
+void ShowHeaderComment(TExgWizardHeader& header, const std::string& text)
 {
     header.Comments().SetText(text);
     header.Invalidate();

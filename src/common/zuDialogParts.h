@@ -13,19 +13,19 @@
 class QIcon;
 class QVBoxLayout;
 class QWidget;
-class TJvgWizardHeader;
+class TExgWizardHeader;
 
 inline constexpr TColor InvalidFieldColor = 255;
 
 // A header strip with the caption, fonts and gradient the dialogs give it and a blank comment,
 // aligned to the parent's upper edge; to be placed first in the dialog's layout.
-TJvgWizardHeader* MakeWizardHeader(QWidget* parent, std::string_view caption, int height = 60);
+TExgWizardHeader* MakeWizardHeader(QWidget* parent, std::string_view caption, int height = 60);
 // The dialog's layout: the header across its top and, returned, the layout for the rest.
-QVBoxLayout* LayoutUnderHeader(QWidget& dialog, TJvgWizardHeader& header);
+QVBoxLayout* LayoutUnderHeader(QWidget& dialog, TExgWizardHeader& header);
 // The picture of `icon` at the size a header's glyph has.
 QImage HeaderGlyph(const QIcon& icon);
 // The comment line shows `text` (the hint of the field that got the focus).
-void ShowHeaderComment(TJvgWizardHeader& header, const std::string& text);
+void ShowHeaderComment(TExgWizardHeader& header, const std::string& text);
 
 // Paints the field's background in `color` (clWindow gives it the normal colour back).
 void SetFieldColor(QWidget* field, TColor color);

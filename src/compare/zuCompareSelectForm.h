@@ -7,7 +7,7 @@
 #include <string>
 
 class TExFilenameEdit;
-class TJvgWizardHeader;
+class TExgWizardHeader;
 
 class TCompareSelectForm : public QDialog {
 public:
@@ -19,7 +19,7 @@ public:
     void SetFile1(const std::string& name);
     void SetFile2(const std::string& name);
 
-    TJvgWizardHeader* HeaderPanel = nullptr;
+    TExgWizardHeader* HeaderPanel = nullptr;
     TExFilenameEdit* edFile1 = nullptr;
     TExFilenameEdit* edFile2 = nullptr;
 };

@@ -11,7 +11,7 @@
 #include "common/zuProgressStream.h"
 #include "common/zuFunctions.h"
 #include "app/zuFolders.h"
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 #include "run/zuScriptParameters.h"
 #include "settings/zuSettings.h"
 

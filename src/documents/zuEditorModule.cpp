@@ -9,7 +9,7 @@
 #include "http/zuHTTPModule.h"
 #include "http/zuHttpPaths.h"
 #include "app/zuFolders.h"
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 #include "settings/zuSettings.h"
 
 #include "SrcEdit/Source/autocorrect/SrcEditAutoCorrect.h"

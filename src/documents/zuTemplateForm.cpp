@@ -3,7 +3,7 @@
 #include "documents/zuTemplateForm.h"
 
 #include "app/zuFolders.h"
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 #include "app/zuScopeGuards.h"
 
 #include "Platform/files/FileNames.h"

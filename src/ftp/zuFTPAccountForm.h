@@ -8,7 +8,7 @@
 
 class QCheckBox;
 class QIcon;
-class TJvgWizardHeader;
+class TExgWizardHeader;
 class QLineEdit;
 class QPushButton;
 class TExSpinEdit;
@@ -32,7 +32,7 @@ public:
     // A field got the focus: a red field gets its normal colour back.
     void DoEnter(QWidget* field);
 
-    TJvgWizardHeader* HeaderPanel;
+    TExgWizardHeader* HeaderPanel;
     QLineEdit* AccName;
     QLineEdit* AccHost;
     QLineEdit* AccRdir;

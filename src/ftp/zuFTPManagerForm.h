@@ -12,7 +12,7 @@
 #include <vector>
 
 class QComboBox;
-class TJvgWizardHeader;
+class TExgWizardHeader;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -52,7 +52,7 @@ public:
     // Shows an account dialog modally and answers its result; tests replace it.
     std::function<int(TFTPAccountForm& dialog)> ExecuteAccount;
 
-    TJvgWizardHeader* HeaderPanel;
+    TExgWizardHeader* HeaderPanel;
     // The list page and the proxy page, switched without tabs.
     TExPageControl* PageControl;
     QListWidget* AccountList;

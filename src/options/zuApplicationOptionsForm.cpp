@@ -7,7 +7,7 @@
 #include "options/zuFileAssociations.h"
 #include "options/zuOptionsControls.h"
 
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 #include "app/zuScopeGuards.h"
 #include "common/zuFontChoice.h"
 #include "code/zuCodeInsight.h"

@@ -16,7 +16,7 @@ class TExDirectoryEdit;
 class TExFilenameEdit;
 class TExPageControl;
 class TExSpinEdit;
-class TJvgWizardHeader;
+class TExgWizardHeader;
 
 class TEnvironmentOptionsForm : public QDialog {
 public:
@@ -25,7 +25,7 @@ public:
     explicit TEnvironmentOptionsForm(QWidget* parent = nullptr);
     ~TEnvironmentOptionsForm() override;
 
-    TJvgWizardHeader* HeaderPanel = nullptr;
+    TExgWizardHeader* HeaderPanel = nullptr;
     TExPageControl* PageControl = nullptr;
     TExFilenameEdit* edCGIExecutable = nullptr;
     TExFilenameEdit* edHelpFile = nullptr;

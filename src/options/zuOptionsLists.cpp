@@ -6,7 +6,7 @@
 #include "options/zuFileAssociations.h"
 #include "options/zuOptionsControls.h"
 
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 #include "app/zuFolders.h"
 #include "documents/zuEditorModule.h"
 #include "settings/zuSettings.h"

@@ -13,7 +13,7 @@
 
 class QCheckBox;
 class QComboBox;
-class TJvgWizardHeader;
+class TExgWizardHeader;
 class QPushButton;
 class TCustomSrcEdit;
 class TExFilenameEdit;
@@ -38,7 +38,7 @@ public:
     QCheckBox* ckClipboard = nullptr;
     QPushButton* ExportButton = nullptr;
     // The header; its comment shows the hint of the field that has the focus.
-    TJvgWizardHeader* HeaderPanel = nullptr;
+    TExgWizardHeader* HeaderPanel = nullptr;
 
     // The "Export" button: false when the dialog stays open.
     bool Export();

@@ -10,7 +10,7 @@
 #include <vector>
 
 class QListWidget;
-class TJvgWizardHeader;
+class TExgWizardHeader;
 class QPushButton;
 
 class TProjectManagerForm : public QDialog {
@@ -41,7 +41,7 @@ public:
         return dialog.exec();
     };
 
-    TJvgWizardHeader* HeaderPanel;
+    TExgWizardHeader* HeaderPanel;
     QListWidget* ProjectList;
     QPushButton* btnNewProject;
     QPushButton* btnEditProject;

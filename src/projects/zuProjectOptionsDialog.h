@@ -16,7 +16,7 @@
 
 class QComboBox;
 class TExDirectoryEdit;
-class TJvgWizardHeader;
+class TExgWizardHeader;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -72,7 +72,7 @@ public:
     TColor FieldColor(const QWidget* field) const;
     std::string HeaderComment() const;
 
-    TJvgWizardHeader* HeaderPanel;
+    TExgWizardHeader* HeaderPanel;
     QLineEdit* edProjectName;
     QComboBox* cmbxHTTPServer;
     QLineEdit* edLocalURL;

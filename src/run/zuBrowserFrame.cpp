@@ -272,9 +272,9 @@ void TBrowserFrame::BuildPages()
     auto* canvas = new QVBoxLayout(FCanvas);
     canvas->setContentsMargins(0, 0, 0, 0);
     canvas->setSpacing(0);
-    auto* ruler = new TJvgRuler(nullptr, FCanvas);
+    auto* ruler = new TExgRuler(nullptr, FCanvas);
     ruler->setObjectName(QStringLiteral("ExRuler1"));
-    ruler->SetUseUnit(TJvgSizeUnit::fsuPixels);
+    ruler->SetUseUnit(TExgSizeUnit::fsuPixels);
     ruler->setFixedHeight(RulerHeight);
     ExRuler1 = ruler;
     canvas->addWidget(ExRuler1);

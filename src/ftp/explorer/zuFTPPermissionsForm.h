@@ -10,7 +10,7 @@
 
 class QCheckBox;
 class QLabel;
-class TJvgWizardHeader;
+class TExgWizardHeader;
 class QPushButton;
 
 class TFTPPermissionForm : public QDialog {
@@ -23,7 +23,7 @@ public:
     // The number on the panel.
     int GetPermissionValue() const { return FValue; }
 
-    TJvgWizardHeader* HeaderPanel;
+    TExgWizardHeader* HeaderPanel;
     QLabel* ValuePanel;
     // Owner read, write, execute; group read, write, execute; public read, write, execute.
     std::array<QCheckBox*, 9> Boxes{};

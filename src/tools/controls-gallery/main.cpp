@@ -132,7 +132,7 @@ int main(int argc, char** argv)
     bar->setGeometry(0, 0, 1150, bar->sizeHint().height());
     const int top = bar->sizeHint().height();
 
-    auto* header = Place(new TJvgWizardHeader(&form, &form), 0, top, 1150, 60);
+    auto* header = Place(new TExgWizardHeader(&form, &form), 0, top, 1150, 60);
     header->Captions().Add("Controls Gallery");
     header->Comments().Add("The control library's controls, as the option dialogs place them.");
     header->SetSymbol("J");
@@ -220,8 +220,8 @@ int main(int argc, char** argv)
         sheet->SetPageControl(pages);
     }
     pages->SetClientBorderWidth(2);
-    auto* ruler = Place(new TJvgRuler(&form, &form), 400, top + 280, 350, 15);
-    ruler->SetUseUnit(TJvgSizeUnit::fsuPixels);
+    auto* ruler = Place(new TExgRuler(&form, &form), 400, top + 280, 350, 15);
+    ruler->SetUseUnit(TExgSizeUnit::fsuPixels);
     auto* headline = Place(new TExStaticText(&form, &form), 400, top + 305, 350, 20);
     headline->SetAutoSize(false);
     headline->SetAlignment(TAlignment::taCenter);

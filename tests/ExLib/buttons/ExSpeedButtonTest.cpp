@@ -183,7 +183,7 @@ TEST_F(ButtonFixture, AStripWhoseWidthIsAMultipleOfItsHeightHoldsThatManyPicture
 TEST_F(ButtonFixture, StatesTakeTheirOwnPicturesOrDeriveThem)
 {
     button->SetGlyph(Strip(4));
-    TJvxButtonGlyph& glyph = button->GlyphObject();
+    TExxButtonGlyph& glyph = button->GlyphObject();
     const auto centre = [&](TExButtonState s) { return QColor(glyph.StatePicture(s).pixel(8, 8)); };
     EXPECT_EQ(centre(TExButtonState::bsUp), QColor(Qt::red));
     EXPECT_EQ(centre(TExButtonState::bsDisabled), QColor(Qt::green));

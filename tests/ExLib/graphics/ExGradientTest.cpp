@@ -11,7 +11,7 @@
 namespace {
 
 // Paints `g` on a white picture and returns it.
-QImage Painted(TJvgGradient& g, int w, int h, QImage::Format format = QImage::Format_RGB32)
+QImage Painted(TExgGradient& g, int w, int h, QImage::Format format = QImage::Format_RGB32)
 {
     QImage image(w, h, format);
     image.fill(Qt::white);
@@ -20,7 +20,7 @@ QImage Painted(TJvgGradient& g, int w, int h, QImage::Format format = QImage::Fo
     return image;
 }
 
-void BlackToWhite(TJvgGradient& g, TglGradientDir dir)
+void BlackToWhite(TExgGradient& g, TglGradientDir dir)
 {
     g.SetActive(true);
     g.SetFromColor(clBlack);
@@ -32,7 +32,7 @@ void BlackToWhite(TJvgGradient& g, TglGradientDir dir)
 
 TEST(Gradient, StepsAreClampedAndEveryChangeIsReported)
 {
-    TJvgGradient g;
+    TExgGradient g;
     int changes = 0;
     g.OnChanged = [&](TObject*) { ++changes; };
     g.SetSteps(0);
@@ -42,7 +42,7 @@ TEST(Gradient, StepsAreClampedAndEveryChangeIsReported)
     g.SetActive(true);
     g.SetActive(true);
     EXPECT_EQ(changes, 3);
-    TJvgGradient copy;
+    TExgGradient copy;
     int copied = 0;
     copy.OnChanged = [&](TObject*) { ++copied; };
     copy.Assign(g);
@@ -53,7 +53,7 @@ TEST(Gradient, StepsAreClampedAndEveryChangeIsReported)
 
 TEST(Gradient, AVerticalGradientOver100PixelsHas100BandsFromOneColourToTheOther)
 {
-    TJvgGradient g;
+    TExgGradient g;
     BlackToWhite(g, TglGradientDir::fgdVertical);
     const QImage image = Painted(g, 100, 10);
     EXPECT_EQ(QColor(image.pixel(0, 5)), QColor(0, 0, 0));
@@ -64,7 +64,7 @@ TEST(Gradient, AVerticalGradientOver100PixelsHas100BandsFromOneColourToTheOther)
 
 TEST(Gradient, PartialFillingStopsAfterTheBandItReaches)
 {
-    TJvgGradient g;
+    TExgGradient g;
     BlackToWhite(g, TglGradientDir::fgdHorizontal);
     g.SetFromColor(clRed);
     g.SetToColor(clBlue);
@@ -84,7 +84,7 @@ TEST(Gradient, PartialFillingStopsAfterTheBandItReaches)
 
 TEST(Gradient, NothingIsPaintedWithOneStepOrOnALowColourDevice)
 {
-    TJvgGradient g;
+    TExgGradient g;
     BlackToWhite(g, TglGradientDir::fgdHorizontal);
     g.SetSteps(1);
     EXPECT_EQ(QColor(Painted(g, 20, 20).pixel(10, 0)), QColor(Qt::white));
@@ -97,7 +97,7 @@ TEST(Gradient, NothingIsPaintedWithOneStepOrOnALowColourDevice)
 
 TEST(Gradient, ConvergentGradientsRunFromTheEdgesToTheMiddle)
 {
-    TJvgGradient g;
+    TExgGradient g;
     BlackToWhite(g, TglGradientDir::fgdHorzConvergent);
     const QImage image = Painted(g, 10, 100);
     EXPECT_EQ(QColor(image.pixel(5, 0)), QColor(0, 0, 0));
@@ -125,7 +125,7 @@ TEST(Gradient, CornerPixelsAndColourReplacement)
 
 TEST(Ruler, APixelRuler396WideIsLabelledFrom50To350WithATickEvery25)
 {
-    const std::vector<TRulerMark> marks = RulerMarks(396, TJvgSizeUnit::fsuPixels, 96);
+    const std::vector<TRulerMark> marks = RulerMarks(396, TExgSizeUnit::fsuPixels, 96);
     std::vector<std::string> labels;
     std::vector<int> ticks;
     for (const TRulerMark& m : marks) {
@@ -140,16 +140,16 @@ TEST(Ruler, APixelRuler396WideIsLabelledFrom50To350WithATickEvery25)
     EXPECT_EQ(marks[0].Length, 8);
     EXPECT_EQ(marks[1].Length, 3);
     // Centimetres count whole units at the device's resolution.
-    const std::vector<TRulerMark> cm = RulerMarks(100, TJvgSizeUnit::fsuCentimeters, 254);
+    const std::vector<TRulerMark> cm = RulerMarks(100, TExgSizeUnit::fsuCentimeters, 254);
     EXPECT_EQ(cm[1].Position, 100);
     EXPECT_EQ(cm[1].Label, "1");
 }
 
 TEST(Ruler, TheRulerDrawsItsTicks)
 {
-    TJvgRuler ruler(nullptr);
+    TExgRuler ruler(nullptr);
     ruler.resize(396, 15);
-    ruler.SetUseUnit(TJvgSizeUnit::fsuPixels);
+    ruler.SetUseUnit(TExgSizeUnit::fsuPixels);
     QImage shown(396, 15, QImage::Format_RGB32);
     shown.fill(Qt::white);
     ruler.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -172,9 +172,9 @@ TEST(Ruler, HorizontalLabelsSitAtTheTopAndVerticalOnesInTheMiddle)
                 }
         return std::pair{first, last};
     };
-    TJvgRuler horizontal(nullptr);
+    TExgRuler horizontal(nullptr);
     horizontal.resize(200, 60);
-    horizontal.SetUseUnit(TJvgSizeUnit::fsuPixels);
+    horizontal.SetUseUnit(TExgSizeUnit::fsuPixels);
     QImage shown(200, 60, QImage::Format_RGB32);
     shown.fill(Qt::white);
     horizontal.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -183,10 +183,10 @@ TEST(Ruler, HorizontalLabelsSitAtTheTopAndVerticalOnesInTheMiddle)
     ASSERT_GE(top, 0);
     EXPECT_LT(top, 6) << "at the top, not centred in 60 pixels";
 
-    TJvgRuler vertical(nullptr);
-    vertical.SetOrientation(TJvgOrientation::goVertical);
+    TExgRuler vertical(nullptr);
+    vertical.SetOrientation(TExgOrientation::goVertical);
     vertical.resize(60, 200);
-    vertical.SetUseUnit(TJvgSizeUnit::fsuPixels);
+    vertical.SetUseUnit(TExgSizeUnit::fsuPixels);
     QImage side(60, 200, QImage::Format_RGB32);
     side.fill(Qt::white);
     vertical.render(&side, QPoint(), QRegion(), QWidget::DrawChildren);

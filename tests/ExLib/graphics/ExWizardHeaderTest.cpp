@@ -12,7 +12,7 @@
 namespace {
 
 struct HeaderFixture : ::testing::Test {
-    TJvgWizardHeader header{nullptr};
+    TExgWizardHeader header{nullptr};
     HeaderFixture() { header.resize(392, 60); }
 };
 
@@ -71,7 +71,7 @@ TEST(WizardHeaderPlacement, ANewHeaderStretchesAlongItsParentsUpperEdge)
 {
     QWidget parent;
     parent.resize(300, 200);
-    TJvgWizardHeader header(nullptr, &parent);
+    TExgWizardHeader header(nullptr, &parent);
     EXPECT_EQ(AlignOf(&header), TAlign::alTop);
     EXPECT_EQ(header.geometry(), QRect(0, 0, 300, 60));
     parent.show();

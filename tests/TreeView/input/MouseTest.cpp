@@ -308,10 +308,10 @@ TEST(Mouse, AControlLibraryDragPressReleasedInPlaceIsAClick)
     tree.OnInitNode = [](TBaseLazyTree*, PLazyNode, PLazyNode node, TShellNodeInitStates&) { node->CheckKind = chkBox; };
     tree.ReinitializeNode(nullptr, true);
     SetDragMode(tree, TDragMode::dmAutomatic);
-    tree.SetDragType(TLTDragType::dtVCL);
+    tree.SetDragType(TLTDragType::dtLib);
     tree.Activate();
     Click(tree, tree.LabelPoint(tree.Root(0)));
-    EXPECT_FALSE(tree.TreeStates().Contains(tsVCLDragPending));
+    EXPECT_FALSE(tree.TreeStates().Contains(tsLibDragPending));
     Click(tree, tree.LabelPoint(tree.Root(1)), Qt::ControlModifier);
     EXPECT_EQ(tree.Selected(), (TNodes{tree.Root(0), tree.Root(1)})) << "the Ctrl toggle happens at the release";
     Click(tree, tree.CheckPoint(tree.Root(3)));

@@ -171,3 +171,41 @@ TEST(LegacyOptionsFormStream, AnOptionsSetSwitchesOnExactlyItsNames)
         }
     }
 }
+
+// The drag type is stored by its present name and read back; a form of an earlier build stores
+// the library's drag as "dtVCL", which reads as the same type. An unknown name is refused.
+TEST(DragTypeFormStream, TheLibraryDragReadsUnderEitherNameAndIsWrittenUnderTheNewOne)
+{
+    TTestTree source;
+    source.SetDragType(TLTDragType::dtLib);
+    TTestTree copy;
+    EXPECT_EQ(CopyStreamed(source, copy), (std::vector<std::string>{"DragType", "Columns"}));
+    EXPECT_EQ(copy.DragType(), TLTDragType::dtLib);
+
+    TMemoryStream written;
+    TWriter writer(written);
+    source.WriteStreamedProperties(writer);
+    const QByteArray bytes(static_cast<const char*>(written.Memory()), int(written.Size()));
+    EXPECT_TRUE(bytes.contains("dtLib"));
+    EXPECT_FALSE(bytes.contains("dtVCL"));
+
+    struct TCase {
+        const char* stored;
+        bool known;
+        TLTDragType expected;
+    };
+    for (const TCase c : {TCase{"dtVCL", true, TLTDragType::dtLib}, TCase{"dtLib", true, TLTDragType::dtLib},
+                          TCase{"dtOLE", true, TLTDragType::dtOLE}, TCase{"dtOther", false, TLTDragType::dtOLE}}) {
+        SCOPED_TRACE(c.stored);
+        TMemoryStream stream;
+        TWriter old(stream);
+        old.WritePropName("DragType");
+        old.WriteIdent(c.stored);
+        TDesignedTree tree;
+        if (c.known)
+            EXPECT_EQ(ReadAll(tree, stream), (std::vector<std::string>{"DragType"}));
+        else
+            EXPECT_THROW(ReadAll(tree, stream), EReadError);
+        EXPECT_EQ(tree.DragType(), c.expected);
+    }
+}

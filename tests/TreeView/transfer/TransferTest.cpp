@@ -446,7 +446,7 @@ TEST(ControlDrag, CarriesTheSourceToTheNodeUnderTheMouse)
 {
     TDragTree source;
     TDragTree target;
-    source.SetDragType(TLTDragType::dtVCL);
+    source.SetDragType(TLTDragType::dtLib);
     source.SetRootNodeCount(3);
     source.Number(1);
     target.SetRootNodeCount(2);
@@ -473,7 +473,7 @@ TEST(ControlDrag, CarriesTheSourceToTheNodeUnderTheMouse)
     QTest::mousePress(source.viewport(), Qt::LeftButton, Qt::NoModifier, from);
     QTest::mouseMove(source.viewport(), from + QPoint(1, 0));
     EXPECT_EQ(starts, 0) << "within the threshold";
-    EXPECT_TRUE(source.TreeStates().Contains(tsVCLDragPending));
+    EXPECT_TRUE(source.TreeStates().Contains(tsLibDragPending));
     QTest::mouseMove(source.viewport(), from + QPoint(30, 0));
     EXPECT_EQ(starts, 1);
     ASSERT_EQ(target.Drops, 1);
@@ -483,8 +483,8 @@ TEST(ControlDrag, CarriesTheSourceToTheNodeUnderTheMouse)
     EXPECT_EQ(target.DropEffect, 1) << "copy from another control";
     EXPECT_EQ(ends, std::vector<QObject*>{&target});
     for (TDragTree* tree : {&source, &target}) {
-        EXPECT_FALSE(tree->TreeStates().Contains(tsVCLDragging));
-        EXPECT_FALSE(tree->TreeStates().Contains(tsVCLDragPending));
+        EXPECT_FALSE(tree->TreeStates().Contains(tsLibDragging));
+        EXPECT_FALSE(tree->TreeStates().Contains(tsLibDragPending));
         EXPECT_FALSE(tree->TreeStates().Contains(tsUserDragObject));
     }
     EXPECT_EQ(target.DropTargetNode(), nullptr);

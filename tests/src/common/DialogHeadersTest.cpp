@@ -72,9 +72,9 @@ TEST_P(DialogHeadersTest, TheHeaderRunsAlongTheUpperEdgeWithItsCaptionFontsAndPi
     std::unique_ptr<QDialog> dialog = Make(c.Dialog);
     const QList<QWidget*> headers = dialog->findChildren<QWidget*>(QStringLiteral("HeaderPanel"));
     ASSERT_EQ(headers.size(), 1);
-    auto* found = dynamic_cast<TJvgWizardHeader*>(headers.front());
+    auto* found = dynamic_cast<TExgWizardHeader*>(headers.front());
     ASSERT_NE(found, nullptr);
-    TJvgWizardHeader& header = *found;
+    TExgWizardHeader& header = *found;
     ASSERT_EQ(header.Captions().Count(), 1);
     EXPECT_EQ(header.Captions()[0], c.Caption);
     ASSERT_EQ(header.Comments().Count(), 1);
@@ -95,7 +95,7 @@ TEST_P(DialogHeadersTest, TheHeaderRunsAlongTheUpperEdgeWithItsCaptionFontsAndPi
     dialog->show();
     QApplication::processEvents();
     EXPECT_EQ(header.geometry(), QRect(0, 0, dialog->width(), c.Height));
-    const TJvgWizardHeader::Layout layout = header.ComputeLayout();
+    const TExgWizardHeader::Layout layout = header.ComputeLayout();
     EXPECT_EQ(layout.ShowsGlyph, c.Glyph);
 
     const QImage picture = dialog->grab().toImage();

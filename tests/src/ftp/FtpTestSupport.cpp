@@ -4,7 +4,7 @@
 
 #include "support/ConsumerTools.h"
 
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 #include "ftp/zuFTPModule.h"
 
 #include "Platform/files/Streams.h"

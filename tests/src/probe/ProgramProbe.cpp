@@ -6,7 +6,7 @@
 // LOG.quit closes the main window as the user would. LOG.shell receives whether the shell
 // browsing library was started, when the loop runs ("running 1") and after the run ("after 0").
 
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 #include "app/zuProgram.h"
 
 #include "Platform/core/Application.h"

@@ -487,9 +487,9 @@ TEST_F(RunShellTest, FixedViewportSizesStopAtTheHeightOfTheBox)
     const int boxHeight = frame.ScrollBox1->height() - frame.ExRuler1->height();
     ASSERT_LT(boxHeight, 600) << "the window is lower than the viewport";
     // The library's pixel ruler, 15 high, above the page.
-    const auto* ruler = dynamic_cast<const TJvgRuler*>(frame.ExRuler1);
+    const auto* ruler = dynamic_cast<const TExgRuler*>(frame.ExRuler1);
     ASSERT_NE(ruler, nullptr);
-    EXPECT_EQ(ruler->UseUnit(), TJvgSizeUnit::fsuPixels);
+    EXPECT_EQ(ruler->UseUnit(), TExgSizeUnit::fsuPixels);
     EXPECT_EQ(frame.ExRuler1->height(), 15);
 
     frame.SizeItems[2]->trigger(); // 800 x 600

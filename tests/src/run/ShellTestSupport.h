@@ -5,7 +5,7 @@
 
 #include "documents/zuCodeEditorForm.h"
 #include "documents/zuEditorModule.h"
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 #include "settings/zuSettings.h"
 
 #include "SrcEdit/Source/view/SrcEdit.h"

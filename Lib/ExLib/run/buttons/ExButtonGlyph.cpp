@@ -208,21 +208,21 @@ void PaintDropDownMark(TCanvas& canvas, int x, int y, bool enabled)
 
 // ---- the picture object
 
-TJvxButtonGlyph::TJvxButtonGlyph()
+TExxButtonGlyph::TExxButtonGlyph()
 {
     if (!CacheSlot())
         CacheSlot() = std::make_unique<TExGlyphCache>();
     ++PictureObjects();
 }
 
-TJvxButtonGlyph::~TJvxButtonGlyph()
+TExxButtonGlyph::~TExxButtonGlyph()
 {
     ReleaseStatePictures();
     if (--PictureObjects() == 0 && CacheSlot() && CacheSlot()->ListCount() == 0)
         CacheSlot().reset();
 }
 
-void TJvxButtonGlyph::SetGlyph(const QImage& glyph)
+void TExxButtonGlyph::SetGlyph(const QImage& glyph)
 {
     ReleaseStatePictures();
     FGlyph = glyph;
@@ -237,7 +237,7 @@ void TJvxButtonGlyph::SetGlyph(const QImage& glyph)
         OnChange(nullptr);
 }
 
-void TJvxButtonGlyph::SetNumGlyphs(int value)
+void TExxButtonGlyph::SetNumGlyphs(int value)
 {
     value = std::min(value, 5);
     if (value <= 0 || value == FNumGlyphs)
@@ -248,7 +248,7 @@ void TJvxButtonGlyph::SetNumGlyphs(int value)
         OnChange(nullptr);
 }
 
-void TJvxButtonGlyph::SetGrayNewStyle(bool value)
+void TExxButtonGlyph::SetGrayNewStyle(bool value)
 {
     if (value == FGrayNewStyle)
         return;
@@ -256,14 +256,14 @@ void TJvxButtonGlyph::SetGrayNewStyle(bool value)
     FGrayNewStyle = value;
 }
 
-TSize TJvxButtonGlyph::PictureSize() const
+TSize TExxButtonGlyph::PictureSize() const
 {
     if (FGlyph.isNull())
         return {0, 0};
     return {FGlyph.width() / std::max(1, FNumGlyphs), FGlyph.height()};
 }
 
-void TJvxButtonGlyph::ReleaseStatePictures()
+void TExxButtonGlyph::ReleaseStatePictures()
 {
     for (int& slot : FSlots) {
         if (slot >= 0 && FList)
@@ -277,7 +277,7 @@ void TJvxButtonGlyph::ReleaseStatePictures()
     FInactiveImage = QImage();
 }
 
-QImage TJvxButtonGlyph::StatePicture(TExButtonState state)
+QImage TExxButtonGlyph::StatePicture(TExButtonState state)
 {
     const TSize size = PictureSize();
     if (FGlyph.isNull() || size.cx <= 0 || size.cy <= 0)
@@ -333,7 +333,7 @@ QImage TJvxButtonGlyph::StatePicture(TExButtonState state)
     return FList->Picture(slot);
 }
 
-void TJvxButtonGlyph::DrawPicture(TCanvas& canvas, TPoint at, TExButtonState state, const TCustomImageList* images,
+void TExxButtonGlyph::DrawPicture(TCanvas& canvas, TPoint at, TExButtonState state, const TCustomImageList* images,
                                   int index)
 {
     if (images && images->ValidIndex(index)) {
@@ -367,7 +367,7 @@ void TJvxButtonGlyph::DrawPicture(TCanvas& canvas, TPoint at, TExButtonState sta
         canvas.Draw(at.X, at.Y, picture);
 }
 
-void TJvxButtonGlyph::DrawCaption(TCanvas& canvas, const std::string& caption, TRect r, TExButtonState state)
+void TExxButtonGlyph::DrawCaption(TCanvas& canvas, const std::string& caption, TRect r, TExButtonState state)
 {
     if (caption.empty())
         return;
@@ -387,7 +387,7 @@ void TJvxButtonGlyph::DrawCaption(TCanvas& canvas, const std::string& caption, T
     canvas.Brush().SetStyle(brush);
 }
 
-TRect TJvxButtonGlyph::Draw(TCanvas& canvas, const TRect& client, TPoint offset, bool offsetText,
+TRect TExxButtonGlyph::Draw(TCanvas& canvas, const TRect& client, TPoint offset, bool offsetText,
                             const std::string& caption, TButtonLayout layout, int margin, int spacing,
                             TExButtonState state, bool dropDownMark, const TCustomImageList* images, int imageIndex)
 {

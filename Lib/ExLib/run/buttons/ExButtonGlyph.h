@@ -69,12 +69,12 @@ TExContentLayout ComputeContentLayout(TCanvas& canvas, const TRect& client, TPoi
 // The small triangle of a button with a drop-down menu, with its top row one above (x, y).
 void PaintDropDownMark(TCanvas& canvas, int x, int y, bool enabled);
 
-class TJvxButtonGlyph {
+class TExxButtonGlyph {
 public:
-    TJvxButtonGlyph();
-    ~TJvxButtonGlyph();
-    TJvxButtonGlyph(const TJvxButtonGlyph&) = delete;
-    TJvxButtonGlyph& operator=(const TJvxButtonGlyph&) = delete;
+    TExxButtonGlyph();
+    ~TExxButtonGlyph();
+    TExxButtonGlyph(const TExxButtonGlyph&) = delete;
+    TExxButtonGlyph& operator=(const TExxButtonGlyph&) = delete;
 
     const QImage& Glyph() const { return FGlyph; }
     // Takes the strip: its bottom-left colour becomes transparent, and a strip whose width is a

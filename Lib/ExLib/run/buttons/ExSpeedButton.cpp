@@ -585,7 +585,7 @@ void TExCustomSpeedButton::Paint()
         pictureState = TExButtonState::bsDisabled;
     const bool pressed = FState == TExButtonState::bsDown || FState == TExButtonState::bsExclusive;
 
-    TJvxButtonGlyph& glyph = MainGlyph();
+    TExxButtonGlyph& glyph = MainGlyph();
     glyph.Alignment = FAlignment;
     glyph.WordWrap = FWordWrap;
     canvas.Font().Assign(FFont.Font());
@@ -676,7 +676,7 @@ void TExSpeedButton::PaintContent(TCanvas& canvas, const TRect& content, TPoint 
                                   TExButtonState pictureState)
 {
     const bool offsetText = !CurrentThemeServices().ThemesEnabled();
-    TJvxButtonGlyph* glyph = &FGlyph;
+    TExxButtonGlyph* glyph = &FGlyph;
     if (HotTrack() && Hot() && !FHotGlyph.Glyph().isNull()) {
         FHotGlyph.Alignment = FGlyph.Alignment;
         FHotGlyph.SetGrayNewStyle(FGlyph.GrayNewStyle());

@@ -137,7 +137,7 @@ protected:
     // The link that makes later changes of the action reach the button.
     virtual std::unique_ptr<TExSpeedButtonActionLink> CreateActionLink(TAction& action);
     // The picture engine whose settings the button keeps.
-    virtual TJvxButtonGlyph& MainGlyph() = 0;
+    virtual TExxButtonGlyph& MainGlyph() = 0;
     // Whether the hot-track font and picture apply now.
     bool Hot() const { return FMouseOver || FPressing; }
 
@@ -205,18 +205,18 @@ public:
     void SetHotTrackGlyph(const QImage& glyph) { FHotGlyph.SetGlyph(glyph); }
     int NumGlyphs() const { return FGlyph.NumGlyphs(); }
     void SetNumGlyphs(int value) { FGlyph.SetNumGlyphs(value); }
-    TJvxButtonGlyph& GlyphObject() { return FGlyph; }
+    TExxButtonGlyph& GlyphObject() { return FGlyph; }
 
 protected:
     void PaintContent(TCanvas& canvas, const TRect& content, TPoint offset, bool dropDownMark,
                       TExButtonState pictureState) override;
-    TJvxButtonGlyph& MainGlyph() override { return FGlyph; }
+    TExxButtonGlyph& MainGlyph() override { return FGlyph; }
     // Also the action's picture from its list's images, while the button has no glyph.
     void ActionChange(bool checkDefaults) override;
 
 private:
-    TJvxButtonGlyph FGlyph;
-    TJvxButtonGlyph FHotGlyph;
+    TExxButtonGlyph FGlyph;
+    TExxButtonGlyph FHotGlyph;
 };
 
 class TExImageSpeedButton : public TExCustomSpeedButton {
@@ -234,17 +234,17 @@ public:
 protected:
     void PaintContent(TCanvas& canvas, const TRect& content, TPoint offset, bool dropDownMark,
                       TExButtonState pictureState) override;
-    TJvxButtonGlyph& MainGlyph() override { return FGlyph; }
+    TExxButtonGlyph& MainGlyph() override { return FGlyph; }
     void Notification(TComponent* component, TOperation operation) override;
     // Also the action list's images and the action's image index.
     void ActionChange(bool checkDefaults) override;
     // Also links the image index.
     std::unique_ptr<TExSpeedButtonActionLink> CreateActionLink(TAction& action) override;
     // The picture object, for buttons that draw their own pictures through it.
-    TJvxButtonGlyph& GlyphObject() { return FGlyph; }
+    TExxButtonGlyph& GlyphObject() { return FGlyph; }
 
 private:
-    TJvxButtonGlyph FGlyph;
+    TExxButtonGlyph FGlyph;
     TCustomImageList* FImages = nullptr;
     int FImagesLink = 0;
     int FImageIndex = -1;

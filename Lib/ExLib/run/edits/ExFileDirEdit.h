@@ -123,7 +123,7 @@ private:
     TExFileDialogData FDialog;
 };
 
-enum class TDirDialogKind { dkVCL, dkWin32 };
+enum class TDirDialogKind { dkLib, dkWin32 };
 enum TSelectDirOpt { sdAllowCreate, sdPerformCreate, sdPrompt };
 using TSelectDirOpts = TSet<TSelectDirOpt>;
 

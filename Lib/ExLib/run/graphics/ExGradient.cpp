@@ -11,7 +11,7 @@
 
 // ---- colours
 
-void TJvgTwainColors::SetFromColor(TColor color)
+void TExgTwainColors::SetFromColor(TColor color)
 {
     if (color == FFromColor)
         return;
@@ -20,7 +20,7 @@ void TJvgTwainColors::SetFromColor(TColor color)
     NotifyColorsChanged();
 }
 
-void TJvgTwainColors::SetToColor(TColor color)
+void TExgTwainColors::SetToColor(TColor color)
 {
     if (color == FToColor)
         return;
@@ -29,15 +29,15 @@ void TJvgTwainColors::SetToColor(TColor color)
     NotifyColorsChanged();
 }
 
-void TJvgTwainColors::NotifyColorsChanged()
+void TExgTwainColors::NotifyColorsChanged()
 {
     if (OnChanged)
         OnChanged(this);
 }
 
-void TJvgTwainColors::Assign(const TPersistent& source)
+void TExgTwainColors::Assign(const TPersistent& source)
 {
-    const auto* other = dynamic_cast<const TJvgTwainColors*>(&source);
+    const auto* other = dynamic_cast<const TExgTwainColors*>(&source);
     if (!other) {
         TPersistent::Assign(source);
         return;
@@ -46,16 +46,16 @@ void TJvgTwainColors::Assign(const TPersistent& source)
     SetToColor(other->FToColor);
 }
 
-void TJvgGradient::Assign(const TPersistent& source)
+void TExgGradient::Assign(const TPersistent& source)
 {
-    const auto* other = dynamic_cast<const TJvgGradient*>(&source);
+    const auto* other = dynamic_cast<const TExgGradient*>(&source);
     if (!other) {
-        TJvgTwainColors::Assign(source);
+        TExgTwainColors::Assign(source);
         return;
     }
     const TNotifyEvent handler = OnChanged;
     OnChanged = nullptr;
-    TJvgTwainColors::Assign(source);
+    TExgTwainColors::Assign(source);
     FActive = other->FActive;
     FBufferedDraw = other->FBufferedDraw;
     FOrientation = other->FOrientation;
@@ -66,7 +66,7 @@ void TJvgGradient::Assign(const TPersistent& source)
     NotifyColorsChanged();
 }
 
-void TJvgGradient::SwapColors()
+void TExgGradient::SwapColors()
 {
     const TNotifyEvent handler = OnChanged;
     OnChanged = nullptr;
@@ -135,7 +135,7 @@ struct BiasWalk {
     }
 };
 
-void PaintBands(TJvgGradient& g, QPainter& p, const TRect& r, int penWidth, TPenStyle penStyle)
+void PaintBands(TExgGradient& g, QPainter& p, const TRect& r, int penWidth, TPenStyle penStyle)
 {
     const int L = r.Left, T = r.Top, R = r.Right, B = r.Bottom;
     int H = B - T, W = R - L;
@@ -194,7 +194,7 @@ void PaintBands(TJvgGradient& g, QPainter& p, const TRect& r, int penWidth, TPen
 
 } // namespace
 
-void PaintGradient(TJvgGradient& gradient, QPainter& painter, const TRect& r, int penWidth, TPenStyle penStyle)
+void PaintGradient(TExgGradient& gradient, QPainter& painter, const TRect& r, int penWidth, TPenStyle penStyle)
 {
     if (!gradient.Active() || gradient.Steps() == 1)
         return;
@@ -205,7 +205,7 @@ void PaintGradient(TJvgGradient& gradient, QPainter& painter, const TRect& r, in
     if (dir == TglGradientDir::fgdHorzConvergent || dir == TglGradientDir::fgdVertConvergent) {
         const bool horz = dir == TglGradientDir::fgdHorzConvergent;
         struct Restore {
-            TJvgGradient& G;
+            TExgGradient& G;
             TglGradientDir Dir;
             ~Restore()
             {
@@ -242,7 +242,7 @@ void PaintGradient(TJvgGradient& gradient, QPainter& painter, const TRect& r, in
     painter.drawImage(QPoint(r.Left, r.Top), buffer);
 }
 
-void DrawGradientBox(QPainter& painter, TRect r, TJvgGradient& gradient, TPenStyle penStyle, int penWidth)
+void DrawGradientBox(QPainter& painter, TRect r, TExgGradient& gradient, TPenStyle penStyle, int penWidth)
 {
     PaintGradient(gradient, painter, r, penWidth, penStyle);
 }

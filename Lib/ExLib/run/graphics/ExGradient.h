@@ -9,7 +9,7 @@
 
 class QPaintDevice;
 
-class TJvgTwainColors : public TPersistent {
+class TExgTwainColors : public TPersistent {
 public:
     TColor FromColor() const { return FFromColor; }
     void SetFromColor(TColor color);
@@ -35,7 +35,7 @@ enum class TglGradientDir {
     fgdHorizontal, fgdVertical, fgdLeftBias, fgdRightBias, fgdRectangle, fgdHorzConvergent, fgdVertConvergent,
 };
 
-class TJvgGradient : public TJvgTwainColors {
+class TExgGradient : public TExgTwainColors {
 public:
     bool Active() const { return FActive; }
     void SetActive(bool value) { Set(FActive, value); }
@@ -73,8 +73,8 @@ private:
 };
 
 // Paints the gradient into `r`; the pen width and style serve the two bias orientations only.
-void PaintGradient(TJvgGradient& gradient, QPainter& painter, const TRect& r, int penWidth, TPenStyle penStyle);
-void DrawGradientBox(QPainter& painter, TRect r, TJvgGradient& gradient, TPenStyle penStyle, int penWidth);
+void PaintGradient(TExgGradient& gradient, QPainter& painter, const TRect& r, int penWidth, TPenStyle penStyle);
+void DrawGradientBox(QPainter& painter, TRect r, TExgGradient& gradient, TPenStyle penStyle, int penWidth);
 
 enum class TAxis { Horizontal, Vertical };
 // The device's pixels for a length, rounded.

@@ -4,34 +4,34 @@
 
 #include <cmath>
 
-std::vector<TRulerMark> RulerMarks(int length, TJvgSizeUnit unit, int dpi)
+std::vector<TRulerMark> RulerMarks(int length, TExgSizeUnit unit, int dpi)
 {
     std::vector<TRulerMark> marks;
     for (double position = 0.5;; position += 0.5) {
         int pixels = 0;
         switch (unit) {
-        case TJvgSizeUnit::fsuCentimeters: pixels = static_cast<int>(std::lround(dpi * position / 2.54)); break;
-        case TJvgSizeUnit::fsuInches: pixels = static_cast<int>(std::lround(dpi * position)); break;
-        case TJvgSizeUnit::fsuPixels: pixels = static_cast<int>(std::lround(position * 50)); break;
+        case TExgSizeUnit::fsuCentimeters: pixels = static_cast<int>(std::lround(dpi * position / 2.54)); break;
+        case TExgSizeUnit::fsuInches: pixels = static_cast<int>(std::lround(dpi * position)); break;
+        case TExgSizeUnit::fsuPixels: pixels = static_cast<int>(std::lround(position * 50)); break;
         }
         if (pixels > length)
             break;
         const bool whole = position == std::floor(position);
         TRulerMark mark{pixels, whole ? 3 : 8, {}};
         if (whole)
-            mark.Label = unit == TJvgSizeUnit::fsuPixels ? std::to_string(pixels)
+            mark.Label = unit == TExgSizeUnit::fsuPixels ? std::to_string(pixels)
                                                          : std::to_string(static_cast<int>(position));
         marks.push_back(mark);
     }
     return marks;
 }
 
-TJvgRuler::TJvgRuler(TComponent* AOwner, QWidget* parent) : TExGraphicControl(AOwner, parent), FFont(*this)
+TExgRuler::TExgRuler(TComponent* AOwner, QWidget* parent) : TExGraphicControl(AOwner, parent), FFont(*this)
 {
     resize(100, 15);
 }
 
-void TJvgRuler::SetOrientation(TJvgOrientation value)
+void TExgRuler::SetOrientation(TExgOrientation value)
 {
     if (value == FOrientation)
         return;
@@ -39,7 +39,7 @@ void TJvgRuler::SetOrientation(TJvgOrientation value)
     Invalidate();
 }
 
-void TJvgRuler::SetUseUnit(TJvgSizeUnit value)
+void TExgRuler::SetUseUnit(TExgSizeUnit value)
 {
     if (value == FUseUnit)
         return;
@@ -47,13 +47,13 @@ void TJvgRuler::SetUseUnit(TJvgSizeUnit value)
     Invalidate();
 }
 
-void TJvgRuler::Paint()
+void TExgRuler::Paint()
 {
     TCanvas& canvas = Canvas();
     canvas.Font().Assign(FFont.Font());
     canvas.Brush().SetStyle(TBrushStyle::bsClear);
     canvas.Pen().SetColor(FFont.Font().Color());
-    const bool horizontal = FOrientation == TJvgOrientation::goHorizontal;
+    const bool horizontal = FOrientation == TExgOrientation::goHorizontal;
     const int length = horizontal ? Width() : Height();
     const int dpi = horizontal ? logicalDpiX() : logicalDpiY();
     for (const TRulerMark& mark : RulerMarks(length, FUseUnit, dpi)) {

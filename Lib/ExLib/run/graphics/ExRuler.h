@@ -1,13 +1,13 @@
 #pragma once
-// TJvgRuler: a windowless ruler strip with unit ticks and numbers, in centimetres, inches or
+// TExgRuler: a windowless ruler strip with unit ticks and numbers, in centimetres, inches or
 // pixels (a whole unit is 50 pixels), horizontal or vertical.
 
 #include "ExLib/run/controls/ExComponent.h"
 
 #include "Platform/controls/ControlFont.h"
 
-enum class TJvgOrientation { goHorizontal, goVertical };
-enum class TJvgSizeUnit { fsuCentimeters, fsuInches, fsuPixels };
+enum class TExgOrientation { goHorizontal, goVertical };
+enum class TExgSizeUnit { fsuCentimeters, fsuInches, fsuPixels };
 
 struct TRulerMark {
     int Position = 0;   // pixels along the ruler
@@ -17,16 +17,16 @@ struct TRulerMark {
 };
 
 // The marks of a ruler `length` pixels long on a device of `dpi` pixels per inch.
-std::vector<TRulerMark> RulerMarks(int length, TJvgSizeUnit unit, int dpi);
+std::vector<TRulerMark> RulerMarks(int length, TExgSizeUnit unit, int dpi);
 
-class TJvgRuler : public TExGraphicControl {
+class TExgRuler : public TExGraphicControl {
 public:
-    explicit TJvgRuler(TComponent* AOwner, QWidget* parent = nullptr);
+    explicit TExgRuler(TComponent* AOwner, QWidget* parent = nullptr);
 
-    TJvgOrientation Orientation() const { return FOrientation; }
-    void SetOrientation(TJvgOrientation value);
-    TJvgSizeUnit UseUnit() const { return FUseUnit; }
-    void SetUseUnit(TJvgSizeUnit value);
+    TExgOrientation Orientation() const { return FOrientation; }
+    void SetOrientation(TExgOrientation value);
+    TExgSizeUnit UseUnit() const { return FUseUnit; }
+    void SetUseUnit(TExgSizeUnit value);
     TFont& Font() { return FFont.Font(); }
 
 protected:
@@ -34,6 +34,6 @@ protected:
 
 private:
     TControlFont FFont;
-    TJvgOrientation FOrientation = TJvgOrientation::goHorizontal;
-    TJvgSizeUnit FUseUnit = TJvgSizeUnit::fsuCentimeters;
+    TExgOrientation FOrientation = TExgOrientation::goHorizontal;
+    TExgSizeUnit FUseUnit = TExgSizeUnit::fsuCentimeters;
 };

@@ -21,7 +21,7 @@ std::string PageLine(const TStrings& list, int pageNo, const char* fallback)
 
 } // namespace
 
-TJvgWizardHeader::TJvgWizardHeader(TComponent* AOwner, QWidget* parent)
+TExgWizardHeader::TExgWizardHeader(TComponent* AOwner, QWidget* parent)
     : TExGraphicControl(AOwner, parent), FFont(*this)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -40,29 +40,29 @@ TJvgWizardHeader::TJvgWizardHeader(TComponent* AOwner, QWidget* parent)
     FSymbolFont.OnChange = [this](TObject*) { Invalidate(); };
 }
 
-TJvgWizardHeader::~TJvgWizardHeader() = default;
+TExgWizardHeader::~TExgWizardHeader() = default;
 
-void TJvgWizardHeader::SetCaptionFont(const TFont& font)
+void TExgWizardHeader::SetCaptionFont(const TFont& font)
 {
     if (&font != &FFont.Font())
         FFont.SetFont(font);
     Invalidate();
 }
 
-void TJvgWizardHeader::SetCommentFont(const TFont& font)
+void TExgWizardHeader::SetCommentFont(const TFont& font)
 {
     if (&font != &FCommentFont)
         FCommentFont.Assign(font);
     Invalidate();
 }
 
-void TJvgWizardHeader::SetSymbolFont(const TFont& font)
+void TExgWizardHeader::SetSymbolFont(const TFont& font)
 {
     FSymbolFont.Assign(font);
     Invalidate();
 }
 
-void TJvgWizardHeader::SetPageNo(int value)
+void TExgWizardHeader::SetPageNo(int value)
 {
     if (value == FPageNo)
         return;
@@ -70,19 +70,19 @@ void TJvgWizardHeader::SetPageNo(int value)
     Invalidate();
 }
 
-void TJvgWizardHeader::SetCaptions(const TStrings& captions)
+void TExgWizardHeader::SetCaptions(const TStrings& captions)
 {
     FCaptions.Assign(captions);
     Invalidate();
 }
 
-void TJvgWizardHeader::SetComments(const TStrings& comments)
+void TExgWizardHeader::SetComments(const TStrings& comments)
 {
     FComments.Assign(comments);
     Invalidate();
 }
 
-void TJvgWizardHeader::SetSymbol(const std::string& symbol)
+void TExgWizardHeader::SetSymbol(const std::string& symbol)
 {
     if (symbol == FSymbol)
         return;
@@ -90,7 +90,7 @@ void TJvgWizardHeader::SetSymbol(const std::string& symbol)
     Invalidate();
 }
 
-TJvgWizardHeader::Layout TJvgWizardHeader::ComputeLayout()
+TExgWizardHeader::Layout TExgWizardHeader::ComputeLayout()
 {
     Layout l;
     const QList<uint> symbol = QStr(FSymbol).toUcs4();
@@ -121,7 +121,7 @@ TJvgWizardHeader::Layout TJvgWizardHeader::ComputeLayout()
     return l;
 }
 
-void TJvgWizardHeader::PaintOn(TCanvas& canvas)
+void TExgWizardHeader::PaintOn(TCanvas& canvas)
 {
     const Layout l = ComputeLayout();
     const int w = Width(), h = Height();
@@ -159,7 +159,7 @@ void TJvgWizardHeader::PaintOn(TCanvas& canvas)
         DrawGradientBox(painter, Rect(0, h - 5, w, h - 1), FGradient, TPenStyle::psSolid, 1);
 }
 
-void TJvgWizardHeader::Paint()
+void TExgWizardHeader::Paint()
 {
     if (!BufferedDraw) {
         PaintOn(Canvas());

@@ -1,5 +1,5 @@
 #pragma once
-// TJvgWizardHeader: a header strip for dialogs: a bold caption, a wrapped comment under it, a
+// TExgWizardHeader: a header strip for dialogs: a bold caption, a wrapped comment under it, a
 // picture or a one-character symbol at the right, an etched line at the bottom with a thin
 // gradient above it.
 
@@ -11,10 +11,10 @@
 
 #include <QImage>
 
-class TJvgWizardHeader : public TExGraphicControl {
+class TExgWizardHeader : public TExGraphicControl {
 public:
-    explicit TJvgWizardHeader(TComponent* AOwner, QWidget* parent = nullptr);
-    ~TJvgWizardHeader() override;
+    explicit TExgWizardHeader(TComponent* AOwner, QWidget* parent = nullptr);
+    ~TExgWizardHeader() override;
 
     // The caption font is the control's own font.
     TFont& CaptionFont() { return FFont.Font(); }
@@ -32,8 +32,8 @@ public:
     void SetComments(const TStrings& comments);
     const std::string& Symbol() const { return FSymbol; }
     void SetSymbol(const std::string& symbol);
-    TJvgGradient& Gradient() { return FGradient; }
-    void SetGradient(const TJvgGradient& gradient) { FGradient.Assign(gradient); }
+    TExgGradient& Gradient() { return FGradient; }
+    void SetGradient(const TExgGradient& gradient) { FGradient.Assign(gradient); }
     QImage& Glyph() { return FGlyph; }
     void SetGlyph(const QImage& glyph) { FGlyph = glyph; }
     bool BufferedDraw = false;
@@ -59,6 +59,6 @@ private:
     TStringList FCaptions;
     TStringList FComments;
     std::string FSymbol;
-    TJvgGradient FGradient;
+    TExgGradient FGradient;
     QImage FGlyph;
 };

@@ -54,8 +54,8 @@ enum TLazyTreeState {
     tsMiddleButtonDown, tsNeedScale, tsNeedRootCountUpdate, tsOLEDragging, tsOLEDragPending, tsPainting,
     tsRightButtonDown, tsPopupMenuShown, tsScrolling, tsScrollPending, tsSizing, tsStopValidation,
     tsStructureChangePending, tsSynchMode, tsThumbTracking, tsUpdateHiddenChildrenNeeded, tsUpdating,
-    tsUseCache, tsUserDragObject, tsUseThemes, tsValidating, tsValidationNeeded, tsVCLDragging,
-    tsVCLDragPending, tsWheelPanning, tsWheelScrolling, tsWindowCreating,
+    tsUseCache, tsUserDragObject, tsUseThemes, tsValidating, tsValidationNeeded, tsLibDragging,
+    tsLibDragPending, tsWheelPanning, tsWheelScrolling, tsWindowCreating,
 };
 using TLazyTreeStates = TSet<TLazyTreeState>;
 
@@ -95,7 +95,7 @@ enum class TLTButtonStyle { bsRectangle, bsTriangle };
 enum class TLTButtonFillMode { fmTreeColor, fmWindowColor, fmShaded, fmTransparent };
 enum class TLTDrawSelectionMode { smDottedRectangle, smBlendedRectangle };
 enum class TLTDragImageKind { diComplete, diMainColumnOnly, diNoImage };
-enum class TLTDragType { dtOLE, dtVCL };
+enum class TLTDragType { dtOLE, dtLib };
 // The steps of a control-library drag as a control sees them.
 enum class TLTDragMessage { dmDragEnter, dmDragLeave, dmDragMove, dmDragDrop, dmDragCancel, dmFindTarget };
 enum TDragOperation { doCopy, doMove, doLink };

@@ -690,7 +690,7 @@ void TBaseLazyTree::EnsureNodeReady(PLazyNode node, bool recursive)
 bool TBaseLazyTree::DragInProgress() const
 {
     return FStates.Contains(tsOLEDragPending) || FStates.Contains(tsOLEDragging) ||
-           FStates.Contains(tsVCLDragging);
+           FStates.Contains(tsLibDragging);
 }
 
 bool TBaseLazyTree::MouseSelecting() const

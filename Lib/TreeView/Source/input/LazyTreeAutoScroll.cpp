@@ -57,7 +57,7 @@ bool TBaseLazyTree::AutoScrollAllowed()
     const bool panning = FStates.Contains(tsWheelPanning) || FStates.Contains(tsWheelScrolling);
     const bool headerIdle = !FHeader || FHeader->States().Empty();
     return (HasOption(toAutoScroll) || panning) && headerIdle &&
-           (MouseSelecting() || FDropTargetNow || FStates.Contains(tsVCLDragging) || panning);
+           (MouseSelecting() || FDropTargetNow || FStates.Contains(tsLibDragging) || panning);
 }
 
 TScrollDirections TBaseLazyTree::AutoScrollDirectionsAt(int x, int y)

@@ -20,7 +20,7 @@ void TBaseLazyTree::MsgKillFocus()
     FLastSearchHit = nullptr;
     ShiftTreeStates({}, TLazyTreeStates{tsEditPending, tsIncrementalSearching, tsLeftButtonDown, tsMiddleButtonDown,
                                         tsOLEDragPending, tsRightButtonDown, tsScrolling, tsScrollPending,
-                                        tsVCLDragPending});
+                                        tsLibDragPending});
     if (FSelectionCount == 0 && HasOption(toGhostedIfUnfocused))
         RepaintNode(FFocusNode);
     else
@@ -36,5 +36,5 @@ void TBaseLazyTree::MsgCancelMode()
     FSearchBuffer.clear();
     FLastSearchHit = nullptr;
     ShiftTreeStates({}, TLazyTreeStates{tsClearPending, tsDrawSelPending, tsDrawSelecting, tsEditPending,
-                                        tsIncrementalSearching, tsOLEDragPending, tsVCLDragPending});
+                                        tsIncrementalSearching, tsOLEDragPending, tsLibDragPending});
 }

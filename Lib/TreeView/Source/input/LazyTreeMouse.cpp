@@ -81,7 +81,7 @@ bool TBaseLazyTree::RouteMouseMessage(TMessage& message)
     case WM_LBUTTONUP: {
         // why: a control-library drag that never passed its threshold was a click; it ends here
         // so that the release is handled in full.
-        ShiftTreeStates({}, TLazyTreeStates{tsLeftButtonDown, tsVCLDragPending});
+        ShiftTreeStates({}, TLazyTreeStates{tsLeftButtonDown, tsLibDragPending});
         MouseReleased(message, hitTest());
         inherited();
         return true;
@@ -99,7 +99,7 @@ bool TBaseLazyTree::RouteMouseMessage(TMessage& message)
             MousePressed(message, hitTest());
         return true;
     case WM_RBUTTONUP: {
-        ShiftTreeStates({}, TLazyTreeStates{tsRightButtonDown, tsPopupMenuShown, tsVCLDragPending});
+        ShiftTreeStates({}, TLazyTreeStates{tsRightButtonDown, tsPopupMenuShown, tsLibDragPending});
         const auto pendingMenu = std::exchange(FPendingContextMenu, std::nullopt);
         if (headerBusy)
             return true;
@@ -140,7 +140,7 @@ bool TBaseLazyTree::RouteMouseMessage(TMessage& message)
         return true;
     }
     case WM_MBUTTONUP:
-        ShiftTreeStates({}, TLazyTreeStates{tsMiddleButtonDown, tsVCLDragPending});
+        ShiftTreeStates({}, TLazyTreeStates{tsMiddleButtonDown, tsLibDragPending});
         if (FStates.Contains(tsWheelPanning) || FStates.Contains(tsWheelScrolling)) {
             // A short click keeps panning until the next click; a drag ends it at the release.
             if (FStates.Contains(tsWheelScrolling))
@@ -202,7 +202,7 @@ void TBaseLazyTree::contextMenuEvent(QContextMenuEvent* event)
 
 void TBaseLazyTree::ContextMenuRequest(TPoint clientPos, QPoint globalPos)
 {
-    ShiftTreeStates({}, TLazyTreeStates{tsClearPending, tsEditPending, tsOLEDragPending, tsVCLDragPending});
+    ShiftTreeStates({}, TLazyTreeStates{tsClearPending, tsEditPending, tsOLEDragPending, tsLibDragPending});
     if (FStates.Contains(tsPopupMenuShown))
         return;
     bool handled = false;
@@ -376,7 +376,7 @@ void TBaseLazyTree::MousePressed(TMessage& message, const TLTHitRecord& hit)
 
 void TBaseLazyTree::MouseReleased(TMessage& message, const TLTHitRecord& hit)
 {
-    if (FStates.Contains(tsVCLDragPending))
+    if (FStates.Contains(tsLibDragPending))
         return;
     if (MouseSelecting()) {
         ShiftTreeStates({}, TLazyTreeStates{tsToggleFocusedSelection, tsDrawSelPending, tsDrawSelecting});
@@ -473,7 +473,7 @@ void TBaseLazyTree::MouseMove(TShiftState shift, int x, int y)
         RunOleDrag(FLastClickPos);
         return;
     }
-    if (FStates.Contains(tsVCLDragPending) && (std::abs(x - FLastClickPos.X) >= FControlDragThreshold ||
+    if (FStates.Contains(tsLibDragPending) && (std::abs(x - FLastClickPos.X) >= FControlDragThreshold ||
                                                std::abs(y - FLastClickPos.Y) >= FControlDragThreshold)) {
         BeginControlDrag();
         return;

@@ -1,5 +1,6 @@
 // The tree's own properties in a form stream: the "Columns" collection, each column an item of
-// the properties that differ from a new column's, and the legacy "Options" set, only read.
+// the properties that differ from a new column's, "DragType" when it is not the default, and the
+// legacy "Options" set, only read.
 
 #include "TreeView/Source/core/LazyTree.h"
 #include "TreeView/Source/header/LTColumn.h"
@@ -14,6 +15,7 @@
 namespace {
 constexpr const char* ColumnsProperty = "Columns";
 constexpr const char* LegacyOptionsProperty = "Options";
+constexpr const char* DragTypeProperty = "DragType";
 
 bool SameName(const std::string& a, const char* b)
 {
@@ -25,6 +27,10 @@ bool SameName(const std::string& a, const char* b)
 
 void TBaseLazyTree::WriteStreamedProperties(TWriter& writer) const
 {
+    if (FDragType != TLTDragType::dtOLE) {
+        writer.WritePropName(DragTypeProperty);
+        writer.WriteIdent("dtLib");
+    }
     if (!Header().ShouldStreamColumns())
         return;
     writer.WritePropName(ColumnsProperty);
@@ -39,6 +45,17 @@ bool TBaseLazyTree::ReadStreamedProperty(const std::string& name, TReader& reade
             ReadLegacyOptions(reader.ReadSet());
         else
             reader.SkipValue();
+        return true;
+    }
+    if (SameName(name, DragTypeProperty)) {
+        // why: forms written before the library's drag got its present name store "dtVCL".
+        const std::string value = reader.ReadIdent();
+        if (value == "dtOLE")
+            FDragType = TLTDragType::dtOLE;
+        else if (value == "dtLib" || value == "dtVCL")
+            FDragType = TLTDragType::dtLib;
+        else
+            throw EReadError("Invalid property value");
         return true;
     }
     if (!SameName(name, ColumnsProperty))

@@ -24,8 +24,8 @@ int TBaseLazyTree::DragThreshold() const
 
 void TBaseLazyTree::StartDragging(bool immediate, int threshold)
 {
-    if (FDragType == TLTDragType::dtVCL) {
-        ShiftTreeStates(tsVCLDragPending, {});
+    if (FDragType == TLTDragType::dtLib) {
+        ShiftTreeStates(tsLibDragPending, {});
         FControlDragThreshold = threshold < 0 ? QApplication::startDragDistance() : threshold;
         if (immediate)
             BeginControlDrag();
@@ -109,10 +109,10 @@ QObject* TBaseLazyTree::MsgDrag(TLTDragMessage message, const TLTControlDragData
     case TLTDragMessage::dmDragMove: {
         TDragState state = TDragState::dsDragMove;
         if (message == TLTDragMessage::dmDragEnter) {
-            ShiftTreeStates(tsVCLDragging, {});
+            ShiftTreeStates(tsLibDragging, {});
             state = TDragState::dsDragEnter;
         } else if (message == TLTDragMessage::dmDragLeave) {
-            ShiftTreeStates({}, tsVCLDragging);
+            ShiftTreeStates({}, tsLibDragging);
             state = TDragState::dsDragLeave;
         } else {
             StartAutoScrollTimer(pt.X, pt.Y);
@@ -136,7 +136,7 @@ QObject* TBaseLazyTree::MsgDrag(TLTDragMessage message, const TLTControlDragData
         SetDropTarget(nullptr, FLastDropMode);
         // why: the drag is over here; a drag state kept after the drop would let the mouse
         // scroll the tree near its borders.
-        ShiftTreeStates({}, tsVCLDragging);
+        ShiftTreeStates({}, tsLibDragging);
         StopAutoScroll();
         FControlDragSource = nullptr;
         FLocalDropNode = nullptr;
@@ -145,8 +145,8 @@ QObject* TBaseLazyTree::MsgDrag(TLTDragMessage message, const TLTControlDragData
     case TLTDragMessage::dmDragCancel:
         return nullptr;
     case TLTDragMessage::dmFindTarget:
-        if (FStates.Contains(tsVCLDragPending))
-            ShiftTreeStates(tsVCLDragging, TLazyTreeStates{tsVCLDragPending, tsClearPending, tsEditPending});
+        if (FStates.Contains(tsLibDragPending))
+            ShiftTreeStates(tsLibDragging, TLazyTreeStates{tsLibDragPending, tsClearPending, tsEditPending});
         return this;
     }
     return nullptr;

@@ -226,7 +226,7 @@ void TBaseLazyTree::OleDragDone()
 {
     // why: the drag states end before the release below, so that it is handled as the end of a
     // press and not taken for a drag still pending; a drag never ends in an edit.
-    ShiftTreeStates({}, TLazyTreeStates{tsUserDragObject, tsVCLDragging, tsVCLDragPending, tsEditPending});
+    ShiftTreeStates({}, TLazyTreeStates{tsUserDragObject, tsLibDragging, tsLibDragPending, tsEditPending});
     // The drag loop took the button's release; sending it here ends the press the drag began
     // with (pending clearances and toggles, pressed states).
     // why: a right or middle button's release would open the context menu or start panning at
@@ -296,7 +296,7 @@ void TBaseLazyTree::dragMoveEvent(QDragMoveEvent* event)
 
 void TBaseLazyTree::dragLeaveEvent(QDragLeaveEvent* event)
 {
-    if (FStates.Contains(tsVCLDragging) && FControlDragSource) {
+    if (FStates.Contains(tsLibDragging) && FControlDragSource) {
         // Qt's leave names no data; the drag that entered is the one leaving.
         const TLTControlDragData gone(FControlDragSource, nullptr);
         int effect = 0;

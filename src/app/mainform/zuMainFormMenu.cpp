@@ -1,6 +1,6 @@
 // The main window's menu: one owner-drawn main menu whose items the XP painter draws, with the
 // commands' images in its image column.
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 
 #include "ExLib/run/menus/ExMainMenu.h"
 #include "ExLib/run/menus/ExXPMenuItemPainter.h"

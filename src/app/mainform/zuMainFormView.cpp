@@ -1,7 +1,7 @@
 // The main window's view and window commands: the syntax choice, full screen, the MDI window
 // arrangements, and the status bar's clicks and hints.
 
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 
 #include "documents/zuCodeEditorForm.h"
 #include "documents/zuEditorModule.h"

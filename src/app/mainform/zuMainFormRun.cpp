@@ -1,7 +1,7 @@
 // The main window's run commands: the file that runs and its URL, the internal browser panel,
 // the user's browser, the console run and the script parameters dialog.
 
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 
 #include "run/zuBrowserFrame.h"
 #include "documents/zuCodeEditorForm.h"

@@ -3,7 +3,7 @@
 // saved at exit, the view commands that show the tool windows, and the syntax check, whose
 // messages fill the output window.
 
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 
 #include "app/zuConstants.h"
 #include "app/zuFolders.h"

@@ -1,7 +1,7 @@
 // The main window's Help commands through the help router: the program's help, the PHP manual
 // at the word at the caret, the home page and a mail to technical support.
 
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 
 #include "app/zuTypes.h"
 #include "help/zuHelpRouter.h"

@@ -2,7 +2,7 @@
 // dialogs and the replace confirmation, Find Next and Find Previous, Find in Files, and the
 // Search Results window, one of the docked tool windows.
 
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 
 #include "app/zuActionImages.h"
 #include "app/zuConstants.h"

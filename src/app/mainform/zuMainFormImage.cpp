@@ -1,6 +1,6 @@
 // The main window's Insert > Image command: the image insert dialog for the active document.
 
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 
 #include "documents/zuCodeEditorForm.h"
 #include "experts/zuGraphicExpertForm.h"

@@ -2,7 +2,7 @@
 // the window's client area, Page Setup and Export, and the print settings, read as the print
 // engine is made on the first of them.
 
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 
 #include "documents/zuCodeEditorForm.h"
 #include "documents/zuEditorModule.h"

@@ -2,7 +2,7 @@
 // settings, the tool windows, the document queries, the switching of document-bound commands,
 // preview mode and closing.
 
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 
 #include "app/zuActionImages.h"
 #include "app/zuMainDockArea.h"

@@ -1,6 +1,6 @@
 // The main window's Compare Files command.
 
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 
 #include "compare/zuCompareMainForm.h"
 

@@ -4,7 +4,7 @@
 // found again in that folder by its identity, which a rename keeps. A rename in the FTP explorer
 // arrives through that explorer's own event.
 
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 
 #include "documents/zuCodeEditorForm.h"
 

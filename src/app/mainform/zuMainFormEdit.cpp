@@ -1,7 +1,7 @@
 // The main window's edit, bookmark and go-to commands, and the making of every command of the
 // edit, search, view, insert, window and help menus with their menu entries.
 
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 
 #include "app/zuActionImages.h"
 #include "documents/zuCodeEditorForm.h"

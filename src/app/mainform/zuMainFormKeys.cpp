@@ -3,7 +3,7 @@
 // is also a command's is offered to the focused control, and reaches the command only when the
 // control leaves it alone, so F2 renames in an explorer and Ctrl+A selects its rows there.
 
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 
 #include <QApplication>
 #include <QKeyEvent>

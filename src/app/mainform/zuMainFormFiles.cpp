@@ -1,7 +1,7 @@
 // The main window's file commands: opening documents, the File menu's commands, recent files,
 // dropped files, the reload of files changed on disk and the backup timer.
 
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 
 #include "code/zuCodeExplorerForm.h"
 

@@ -1,7 +1,7 @@
 // The main window's FTP commands: the FTP explorer as a docked tool window and as the Open From FTP
 // and Save As To FTP dialogs, remote files opened as documents, and the account manager.
 
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 
 #include "app/zuConstants.h"
 #include "app/zuScopeGuards.h"

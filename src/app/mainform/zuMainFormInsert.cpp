@@ -1,7 +1,7 @@
 // The main window's Insert commands: a colour, the date and time, special characters and a
 // table, each into the active document.
 
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 
 #include "app/zuFolders.h"
 #include "common/zuFunctions.h"

@@ -1,7 +1,7 @@
 // The main window's project commands: New Project, Open Project (the project manager) and
 // Project Options for the current project.
 
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 
 #include "projects/zuCurrentProject.h"
 #include "projects/zuProjectManager.h"

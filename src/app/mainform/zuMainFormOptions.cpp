@@ -1,6 +1,6 @@
 // The main window's options commands.
 
-#include "app/zuMainForm.h"
+#include "app/mainform/zuMainForm.h"
 
 #include "options/zuApplicationOptionsForm.h"
 #include "options/zuEnvironmentOptionsForm.h"
