@@ -11,7 +11,9 @@
 #include <QAbstractScrollArea>
 
 #include <functional>
+#include <memory>
 
+class QLabel;
 class TSrcEditPrint;
 
 enum TSrcPreviewScale { pscWholePage = 0, pscPageWidth = 1, pscUserScaled = 2 };
@@ -80,6 +82,9 @@ protected:
 
 private:
     void ShowPage(int page);
+    // The shared "Page: %d" hint beside the scroll bar while its thumb is dragged.
+    void ShowPageHint(int page);
+    void HidePageHint();
     void VerticalBarMoved(int value);
     void PageAction(int action);
     void Paint(QPainter& painter);
@@ -99,4 +104,6 @@ private:
     int FShownPage = 1;
     int FWheelRemainder = 0;
     bool FSyncing = false;
+    // The scroll hint window, shared by every preview of the process; held from first use.
+    std::shared_ptr<QLabel> FScrollHint;
 };
