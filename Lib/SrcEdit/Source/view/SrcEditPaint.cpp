@@ -6,12 +6,14 @@
 
 #include "SrcEdit/Source/view/SrcEditScopes.h"
 
+#include "Platform/graphics/Colors.h"
 #include "Platform/graphics/PainterState.h"
 #include "Platform/text/TextChars.h"
 
 #include <QPainter>
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 namespace {
 
@@ -19,6 +21,20 @@ constexpr int Unbounded = INT_MAX / 2;
 constexpr std::string_view MiddleDot = "\xC2\xB7";  // U+00B7, a visible blank
 constexpr std::string_view Guillemet = "\xC2\xBB";  // U+00BB, a visible tab
 constexpr std::string_view Pilcrow = "\xC2\xB6";    // U+00B6, a visible line end
+
+// why: text whose brightness differs less than this from its background is hard to read.
+constexpr int LegibleBrightnessDifference = 125;
+
+// How far apart two colours are in perceived brightness (0..255, with the luma weights of
+// ITU-R BT.601).
+int BrightnessDifference(TColor a, TColor b)
+{
+    const auto brightness = [](TColor colour) {
+        const TColor c = ColorToRGB(colour);
+        return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000;
+    };
+    return std::abs(brightness(a) - brightness(b));
+}
 
 // The display column at which each byte's character starts, in a tab-expanded line (where a
 // tab character takes one column and a wide character two).
@@ -288,7 +304,7 @@ private:
                     const TSrcHighlighterAttributes* comment = hl->RoleAttri(arComment);
                     attr = lastAttr && lastAttr == comment ? comment : hl->RoleAttri(arWhitespace);
                 }
-                AddToken(Pilcrow, end, end + 1, attr ? attr->Foreground() : LineFg, attr ? attr->Background() : LineBg,
+                AddToken(Pilcrow, end, end + 1, attr ? attr->Foreground() : LineFg, attr ? attr->Background() : clNone,
                          {});
             }
         }
@@ -342,16 +358,18 @@ private:
         if (attr)
             AddToken(part, start, end, attr->Foreground(), attr->Background(), attr->Style());
         else
-            AddToken(part, start, end, LineFg, LineBg, E.FFont.Style());
+            AddToken(part, start, end, LineFg, clNone, E.FFont.Style());
     }
 
+    // `bg` clNone: the token has no background of its own.
     void AddToken(std::string_view text, int start, int end, TColor fg, TColor bg, TFontStyles style)
     {
-        const bool caretLineColour = Line == E.FCaret.LineNumber && E.FActiveLineColor != clNone;
-        if (bg == clNone || caretLineColour)
-            bg = E.EditorBackground(Line);
         if (fg == clNone)
             fg = E.FFont.Color();
+        if (Line == E.FCaret.LineNumber && E.FActiveLineColor != clNone)
+            bg = CaretLineBackground(fg, bg);
+        else if (bg == clNone)
+            bg = E.EditorBackground(Line);
         const bool blanks = SrcEditBlanksOnly(text);
         if (Buf.Active && Buf.EndCol == start) {
             const bool styleFits =
@@ -372,6 +390,19 @@ private:
         Buf.Bg = bg;
         Buf.Style = style;
         Buf.Active = true;
+    }
+
+    // The active line's colour covers every token of the caret line, but for a token whose text
+    // would be hard to read on it and reads better on the background it has on other lines.
+    // why: white marker text on a white active line vanished.
+    TColor CaretLineBackground(TColor fg, TColor bg) const
+    {
+        const TColor active = E.FActiveLineColor;
+        const TColor elsewhere = bg == clNone ? E.EditorBackground(0) : bg; // line 0 is never the caret line
+        const int onActive = BrightnessDifference(fg, active);
+        if (onActive >= LegibleBrightnessDifference || BrightnessDifference(fg, elsewhere) <= onActive)
+            return active;
+        return elsewhere;
     }
 
     int X(int lineColumn) const { return E.ColumnToX(lineColumn - ColOffset); }
