@@ -5,15 +5,14 @@
 #include "SrcEdit/Source/view/SrcEdit.h"
 
 #include "SrcEdit/Source/view/SrcEditScopes.h"
+#include "SrcEdit/Source/highlighters/SrcEditContrast.h"
 
-#include "Platform/graphics/Colors.h"
 #include "Platform/graphics/PainterState.h"
 #include "Platform/text/TextChars.h"
 
 #include <QPainter>
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 
 namespace {
 
@@ -21,20 +20,6 @@ constexpr int Unbounded = INT_MAX / 2;
 constexpr std::string_view MiddleDot = "\xC2\xB7";  // U+00B7, a visible blank
 constexpr std::string_view Guillemet = "\xC2\xBB";  // U+00BB, a visible tab
 constexpr std::string_view Pilcrow = "\xC2\xB6";    // U+00B6, a visible line end
-
-// why: text whose brightness differs less than this from its background is hard to read.
-constexpr int LegibleBrightnessDifference = 125;
-
-// How far apart two colours are in perceived brightness (0..255, with the luma weights of
-// ITU-R BT.601).
-int BrightnessDifference(TColor a, TColor b)
-{
-    const auto brightness = [](TColor colour) {
-        const TColor c = ColorToRGB(colour);
-        return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000;
-    };
-    return std::abs(brightness(a) - brightness(b));
-}
 
 // The display column at which each byte's character starts, in a tab-expanded line (where a
 // tab character takes one column and a wide character two).
@@ -399,8 +384,7 @@ private:
     {
         const TColor active = E.FActiveLineColor;
         const TColor elsewhere = bg == clNone ? E.EditorBackground(0) : bg; // line 0 is never the caret line
-        const int onActive = BrightnessDifference(fg, active);
-        if (onActive >= LegibleBrightnessDifference || BrightnessDifference(fg, elsewhere) <= onActive)
+        if (Legible(fg, active) || ContrastRatio(fg, elsewhere) <= ContrastRatio(fg, active))
             return active;
         return elsewhere;
     }
