@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -171,6 +172,23 @@ TEST_F(PreviewTest, ALeftPressAndReleaseInsideIsAClick)
     ASSERT_EQ(ups.size(), 3u);
     EXPECT_EQ(ups[0], std::make_pair(Qt::LeftButton, QPoint(40, 50)));
     EXPECT_EQ(ups[1], std::make_pair(Qt::RightButton, QPoint(41, 51)));
+}
+
+// A right click opens the preview's pop-up menu, when it has one.
+TEST_F(PreviewTest, ARightClickOpensThePopupMenu)
+{
+    QMenu menu;
+    menu.addAction("Zoom");
+    QWidget* area = Preview.viewport();
+    const QPoint at = area->mapTo(Preview.window(), QPoint(40, 50));
+    for (QMenu* popup : {static_cast<QMenu*>(nullptr), &menu}) {
+        SCOPED_TRACE(popup ? "with a menu" : "without");
+        Preview.SetPopupMenu(popup);
+        QTest::mouseClick(Preview.window()->windowHandle(), Qt::RightButton, {}, at);
+        QApplication::processEvents();
+        EXPECT_EQ(menu.isVisible(), popup != nullptr);
+        menu.hide();
+    }
 }
 
 // Setting the colour around the page repaints with it; the border style takes or gives the

@@ -8,6 +8,7 @@
 #include "Platform/graphics/Graphics.h"
 #include "Platform/text/Format.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -360,6 +361,16 @@ void TSrcEditPrintPreview::mouseReleaseEvent(QMouseEvent* event)
     } catch (...) {
         HandleCurrentException();
     }
+}
+
+void TSrcEditPrintPreview::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!FPopupMenu) {
+        event->ignore();
+        return;
+    }
+    FPopupMenu->popup(event->globalPos());
+    event->accept();
 }
 
 void TSrcEditPrintPreview::resizeEvent(QResizeEvent* event)

@@ -9,6 +9,8 @@
 #include "Platform/graphics/Colors.h"
 
 #include <QAbstractScrollArea>
+#include <QMenu>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -47,6 +49,9 @@ public:
     TPreviewMouseEvent OnMouseUp;
     // A left-button press and release both inside the control.
     TNotifyEvent OnClick;
+    // The menu a right click opens; none by default.
+    QMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(QMenu* menu) { FPopupMenu = menu; }
 
     int ShownPage() const { return FShownPage; }
     void RefreshPages();
@@ -74,6 +79,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int, int) override {}
     // Sets the scroll bars from the page box and the offset.
     virtual void SyncScrollBars();
@@ -95,6 +101,7 @@ private:
     TBorderStyle FBorderStyle = TBorderStyle::bsSingle;
     TColor FPageBGColor = clWhite;
     bool FLeftPressed = false;
+    QPointer<QMenu> FPopupMenu;
     TSrcPreviewScale FScaleMode = pscUserScaled;
     int FScalePercent = 100;
     QSize FPageExtent;
