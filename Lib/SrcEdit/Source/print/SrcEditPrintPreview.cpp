@@ -9,10 +9,10 @@
 #include "Platform/text/Format.h"
 
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QLabel>
 #include <QWheelEvent>
 
 namespace {
