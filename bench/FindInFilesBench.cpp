@@ -164,14 +164,16 @@ void GrepIgnoreCaseWholeWord(benchmark::State& state)
     Peer(state, {"grep", "-rniwF", Word, Root});
 }
 
-BENCHMARK(OursLiteral)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(OursLiteralFourThreads)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(RipgrepLiteral)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(GrepLiteral)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(OursIgnoreCase)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(OursIgnoreCaseWholeWord)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(RipgrepIgnoreCaseWholeWord)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(GrepIgnoreCaseWholeWord)->Unit(benchmark::kMillisecond)->MinTime(2);
+// why: in real time, as a user waits. A peer runs in a child process, so the time this thread
+// spends on the processor is almost none of it, and two seconds of that took minutes of runs.
+BENCHMARK(OursLiteral)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(OursLiteralFourThreads)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(RipgrepLiteral)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(GrepLiteral)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(OursIgnoreCase)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(OursIgnoreCaseWholeWord)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(RipgrepIgnoreCaseWholeWord)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(GrepIgnoreCaseWholeWord)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 // From Abort to the end of the run, when the abort falls due 20 ms into a search of the tree;
 // the run yields every 20 ms as in the results window.
