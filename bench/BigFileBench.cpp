@@ -8,6 +8,9 @@
 // ended), watched until the code explorer shows the file's classes and functions.
 // ZENTU_BIGFILE_PAINTS=N times only the first paint, N runs with the file interleaved with N
 // with an empty file (e.g. ZENTU_BIGFILE_MB=50 ZENTU_BIGFILE_PAINTS=5).
+// The loads against the plain read, interleaved: --benchmark_filter='Load|PlainRead/'
+// --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true; the ratios are of the
+// medians, each given with its range.
 
 #include "app/zuProgram.h"
 #include "app/mainform/zuMainForm.h"
@@ -53,6 +56,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -482,7 +486,18 @@ int main(int argc, char** argv)
     }
 
     std::printf("file: %zu bytes\n", FileBytes);
-    std::printf("line store: peak %.2fx file, after load %.2fx (goals 2.5x, 2x)\n", store[0] / fileKb, store[1] / fileKb);
+    // The generated file breaks its lines with LF alone and ends with one: its lines are its LFs.
+    size_t lines = 1;
+    {
+        std::ifstream in(BigFile, std::ios::binary);
+        std::vector<char> buffer(1u << 20);
+        while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
+            lines += static_cast<size_t>(std::count(buffer.begin(), buffer.begin() + in.gcount(), '\n'));
+    }
+    std::printf("line store: peak %.2fx file, after load %.2fx (goals 2.5x, 2x); %zu lines of %.1f bytes, %.1f bytes a "
+                "line beyond the text\n",
+                store[0] / fileKb, store[1] / fileKb, lines, static_cast<double>(FileBytes) / static_cast<double>(lines),
+                (static_cast<double>(store[1]) * 1024 - static_cast<double>(FileBytes)) / static_cast<double>(lines));
     std::printf("editor with PHP highlighter: peak %.2fx file, after load %.2fx (goals 2.5x, 2x)\n", editor[0] / fileKb,
                 editor[1] / fileKb);
     std::printf("code model of %ld items: page peak %.2fx file, after %.2fx; with its outline peak %.2fx, after %.2fx\n",
@@ -525,13 +540,15 @@ int main(int argc, char** argv)
     const double edit = reporter.Find("EditorLoad");
     const double shown = reporter.Find("ProgressLoad");
     if (plain > 0 && list > 0)
-        std::printf("line store load against a plain read: %.2fx (goal: at most 2)\n", list / plain);
+        std::printf("line store load against a plain read: %.2fx (goal: at most 2); %s against %s\n", list / plain,
+                    reporter.Spread("LineStoreLoad").c_str(), reporter.Spread("PlainRead/").c_str());
     if (plain > 0 && shown > 0 && list > 0)
         std::printf("line store load behind the progress window against a plain read: %.2fx (goal: at most 2), "
-                    "against the load without it: %.2fx\n",
-                    shown / plain, shown / list);
+                    "against the load without it: %.2fx; %s\n",
+                    shown / plain, shown / list, reporter.Spread("ProgressLoad").c_str());
     if (plain > 0 && edit > 0)
-        std::printf("editor load with the PHP highlighter against a plain read: %.2fx (goal: at most 2)\n", edit / plain);
+        std::printf("editor load with the PHP highlighter against a plain read: %.2fx (goal: at most 2); %s\n",
+                    edit / plain, reporter.Spread("EditorLoad").c_str());
     // why: the store's buffers ask for huge pages; against a read into huge pages as well, the
     // ratio shows what the load costs beyond the cheaper page faults.
     if (plainHuge > 0 && list > 0 && edit > 0)

@@ -1,6 +1,7 @@
 // The memory a file of many small functions costs the program: a generated PHP file (50 MB;
-// ZENTU_CODEMEMORY_MB sets another size) with some 433,000 functions, opened in the program on a
-// fresh profile until the code explorer's tree shows it, then one key typed and the rescan shown.
+// ZENTU_CODEMEMORY_MB sets another size) with some 430,000 functions in 3 million short lines,
+// opened in the program on a fresh profile until the code explorer's tree shows it, then one key
+// typed and the rescan shown.
 // At both points the peak and the resident size of the process and the heap in use, each over the
 // program started with an empty file, per byte of the file; runs with the file and with the empty
 // file interleaved (ZENTU_CODEMEMORY_RUNS, 5), medians. Then the time the scan and the outline of
@@ -11,6 +12,8 @@
 #include "code/zuCodeExplorerForm.h"
 #include "code/zuCodeOutline.h"
 #include "code/zuPHPParser.h"
+
+#include "SrcEdit/Source/text/SrcEditStringList.h"
 
 #include "Platform/core/Application.h"
 
@@ -46,7 +49,8 @@ std::string BigFile;
 size_t FileBytes = 0;
 size_t Functions = 0;
 
-// Small functions, one a line or a few lines each, some 121 bytes apiece as generated code has.
+// Small functions of 7 short lines each, some 122 bytes apiece (17 a line) as generated code
+// has: 50 MB make about 430,000 functions in 3 million lines.
 size_t WritePhp(const std::string& name, size_t bytes)
 {
     std::ofstream out(name, std::ios::binary);
@@ -54,21 +58,8 @@ size_t WritePhp(const std::string& name, size_t bytes)
     size_t written = 0;
     size_t n = 0;
     for (; written + chunk.size() < bytes; ++n) {
-        const std::string id = std::to_string(n);
-        switch (n % 3) {
-        case 0:
-            chunk += "function f" + id + "($a, $b = 1) { return $a; }\n";
-            break;
-        case 1:
-            chunk += "/** Returns item " + id + " times the rate; @param array $items the items to total, each with a price. */\n"
-                     "function f" + id + "($items, $rate = 0.2) { return $items * $rate; }\n";
-            break;
-        default:
-            chunk += "function f" + id + "($a, $b = 'x, y', $c = [1, 2])\n{\n"
-                     "    $s = $a . $b . implode(',', $c); // joined with the rest of the list\n"
-                     "    return $s . count($c) . \"{$a}\";\n}\n\n";
-            break;
-        }
+        chunk += "function f" + std::to_string(n) + "($a, $rt = 0.2)\n{\n    $sum = 0;\n    foreach ($a as $item)\n"
+                 "        $sum += $item * $rt;\n    return $sum;\n}\n";
         if (chunk.size() > (1u << 20)) {
             out << chunk;
             written += chunk.size();
@@ -206,6 +197,21 @@ std::vector<long> ModelHeap()
     });
 }
 
+// What the editor's line store keeps of the file beyond its bytes: the peak and the resident
+// rise of a load, in kB, and the lines.
+std::vector<long> LineStoreMemory()
+{
+    return InChild(3, [] {
+        ::malloc_trim(0);
+        ResetPeak();
+        const long before = StatusKb("VmRSS:");
+        TSrcEditStringList list;
+        list.LoadFromFile(BigFile);
+        const long after = StatusKb("VmRSS:");
+        return std::vector<long>{StatusKb("VmHWM:") - before, after - before, list.Count()};
+    });
+}
+
 // The code explorer's model of the file as the parser thread makes it: the page, then its outline.
 void ScanAndOutline(benchmark::State& state)
 {
@@ -268,6 +274,13 @@ int main(int argc, char** argv)
                 median(W::vPeak), median(W::vRss), median(W::vHeap));
     std::printf("  a key typed:     peak %.2fx (goal: at most 3x), resident %.2fx, heap in use %.2fx\n",
                 median(W::vEditPeak), median(W::vEditRss), median(W::vEditHeap));
+    const std::vector<long> store = LineStoreMemory();
+    std::printf("the line store: %ld lines (%.1f bytes a line), resident %.2fx file, %.1f bytes a line beyond "
+                "the text; peak %.2fx\n",
+                store[2], static_cast<double>(FileBytes) / static_cast<double>(store[2]),
+                static_cast<double>(store[1]) / fileKb,
+                (static_cast<double>(store[1]) * 1024 - static_cast<double>(FileBytes)) / static_cast<double>(store[2]),
+                static_cast<double>(store[0]) / fileKb);
     const std::vector<long> model = ModelHeap();
     std::printf("the code model's heap: page %.2fx file (%.0f bytes a function), its outline %.2fx (%.0f bytes a function)\n",
                 static_cast<double>(model[0]) / fileKb, static_cast<double>(model[0]) * 1024 / static_cast<double>(Functions),

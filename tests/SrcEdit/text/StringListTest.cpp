@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,42 @@ TEST(LineStoreFiles, AnEditChangesTheBytesOfTheEditedLinesOnly)
         EXPECT_EQ(list.FileText(), c.Saved);
         list.SaveToFile(dir.File("mixed.bin"));
         EXPECT_EQ(dir.Read("mixed.bin"), c.Saved);
+    }
+}
+
+TEST(LineStoreFiles, LinesOfAnyLengthLoadEditAndSaveByteForByte)
+{
+    // Short lines are kept apart from long ones: the lengths on both sides of where that
+    // happens, and far beyond it.
+    for (const size_t length : {size_t{4094}, size_t{4095}, size_t{4096}, size_t{100000}}) {
+        SCOPED_TRACE(length);
+        std::string line(length, 'a');
+        for (size_t i = 0; i < length; i += 7)
+            line[i] = static_cast<char>('0' + i % 10);
+        const std::string original = "<?php\r\n" + line + "\n" + line + "\r\tshort\n" + line;
+        TempDir dir;
+        TSrcEditStringList list;
+        list.LoadFromFile(dir.Write("long.php", original));
+        ASSERT_EQ(Items(list), (Lines{"<?php", line, line, "\tshort", line}));
+        EXPECT_EQ(list.ExpandedLineLength(1), static_cast<int>(length));
+        EXPECT_EQ(list.LongestLineLength(), static_cast<int>(length));
+        const TSrcEditStringList::TSharedText lent = list.SharedText();
+        ASSERT_EQ(lent.Parts.size(), 1u);
+        EXPECT_EQ(lent.Parts[0], original);
+
+        // Each long line edited once: in the middle, at its end, and emptied.
+        list.DeleteFromLine(1, 3, 2);
+        list.InsertIntoLine(2, length, "end");
+        list.DeleteFromLine(4, 0, length);
+        std::string edited = line;
+        edited.erase(3, 2);
+        const std::string saved = "<?php\r\n" + edited + "\n" + line + "end\r\tshort\n";
+        EXPECT_EQ(list.FileText(), saved);
+        EXPECT_EQ(list.ExpandedLineLength(2), static_cast<int>(length + 3));
+        EXPECT_EQ(list.LongestLineLength(), static_cast<int>(length + 3));
+        EXPECT_EQ(lent.Parts[0], original) << "the lent bytes stay as they were";
+        list.SaveToFile(dir.File("long.php"));
+        EXPECT_EQ(dir.Read("long.php"), saved);
     }
 }
 
@@ -822,6 +859,47 @@ TEST(LineStoreExpansion, ExchangeCarriesTheLongestLine)
     list.Exchange(2, 0);
     EXPECT_EQ(list.LongestLineLength(), 7);
     EXPECT_EQ(list.ExpandedLineLength(0), 7);
+}
+
+TEST(LineStoreExpansion, TheLongestLineStaysTheLongestOfAFreshCountThroughAnyEdits)
+{
+    // Plain lines, tabs, wide and broken characters, and lines long enough to need more than a
+    // record, asked about between edits so that the list keeps what it knows.
+    const Lines pieces = {"", "ab", "\tx", "\xE6\xBC\xA2", "\xC3\xA9\t", "\xFF", std::string(5000, 'w'),
+                          "\t\t", "0123456789"};
+    std::mt19937 random(20261213);
+    const auto piece = [&] { return pieces[random() % pieces.size()]; };
+    TSrcEditStringList list;
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += piece() + piece() + "\n";
+    TStringStream stream(text);
+    list.LoadFromStream(stream);
+    for (int step = 0; step < 600; ++step) {
+        const int line = static_cast<int>(random() % static_cast<unsigned>(list.Count()));
+        const size_t length = list.LineView(line).size();
+        switch (random() % 9) {
+        case 0: list.Put(line, piece() + piece()); break;
+        case 1: list.Insert(line, piece() + piece()); break;
+        case 2:
+            if (list.Count() > 1)
+                list.Delete(line);
+            break;
+        case 3: list.InsertIntoLine(line, length, piece()); break;
+        case 4: list.DeleteFromLine(line, length / 2, random() % 6000); break;
+        case 5: list.Exchange(line, static_cast<int>(random() % static_cast<unsigned>(list.Count()))); break;
+        case 6: list.InsertBlankLines(line, 1 + static_cast<int>(random() % 3)); break;
+        case 7: list.DeleteLineRange(line, std::min(list.Count() - 1, 1 + static_cast<int>(random() % 3))); break;
+        default: list.SetTabWidth(1 + static_cast<int>(random() % 8)); break;
+        }
+        int longest = 0;
+        for (int i = 0; i < list.Count(); ++i) {
+            const int expanded = ExpandedTextLength(list.LineView(i), list.TabWidth());
+            ASSERT_EQ(list.ExpandedLineLength(i), expanded) << "step " << step << " line " << i;
+            longest = std::max(longest, expanded);
+        }
+        ASSERT_EQ(list.LongestLineLength(), longest) << "step " << step;
+    }
 }
 
 TEST(LineStoreLifetime, DestroyingTheListCallsNoHandler)

@@ -319,62 +319,97 @@ void TSrcEditStringList::IndexError(int index) const
     throw ESrcEditStringList(Format("Invalid stringlist index %d", {index}));
 }
 
+std::uint32_t TSrcEditStringList::NewSlot(const TLineSlot& slot)
+{
+    if (!FFreeSlots.empty()) {
+        const std::uint32_t index = FFreeSlots.back();
+        FFreeSlots.pop_back();
+        FSlots[index] = slot;
+        return index;
+    }
+    if (FSlots.size() >= UINT32_MAX)
+        throw std::bad_alloc();
+    FSlots.push_back(slot);
+    return static_cast<std::uint32_t>(FSlots.size() - 1);
+}
+
 TSrcEditStringList::TSrcEditStringRec TSrcEditStringList::NewLine(std::string_view s)
 {
-    TSrcEditStringRec rec{nullptr, 0, 0, Expansion(0, lfExpandedLengthUnknown), 1, 0};
+    TSrcEditStringRec rec{0, 0, 0, 0, 1, 0};
     if (!s.empty()) {
         if (s.size() > MaxLineLength)
             throw EOutOfResources("Line too long");
         char* bytes = AllocateOwned(s.size());
         std::memcpy(bytes, s.data(), s.size());
-        rec.Text = bytes;
-        rec.TextLength = static_cast<std::uint32_t>(s.size());
-        ++FOwnedLines;
+        try {
+            rec.Start = NewSlot({reinterpret_cast<std::uintptr_t>(bytes), static_cast<std::uint32_t>(s.size()), 1,
+                                 Expansion(0, lfExpandedLengthUnknown)});
+        } catch (...) {
+            FreeOwned(bytes);
+            throw;
+        }
+        rec.Length = SlottedLength;
     }
     return rec;
 }
 
-TSrcEditStringList::TBlocks::const_iterator TSrcEditStringList::BlockOf(const char* text) const
+std::uint32_t TSrcEditStringList::ExpansionOf(const TSrcEditStringRec& rec) const
 {
-    return std::find_if(FBlocks.begin(), FBlocks.end(),
-                        [&](const auto& b) { return text >= b->Bytes.get() && text < b->Bytes.get() + b->Size; });
+    if (Slotted(rec))
+        return FSlots[rec.Start].Expansion;
+    return rec.Plain ? Expansion(rec.Length, lfHasNoTabs) : Expansion(0, lfExpandedLengthUnknown);
 }
 
-bool TSrcEditStringList::InBlock(const char* text) const
+void TSrcEditStringList::StoreExpansion(TSrcEditStringRec& rec, std::uint32_t expansion) const
 {
-    return BlockOf(text) != FBlocks.end();
+    if (Slotted(rec)) {
+        const_cast<TLineSlot&>(FSlots[rec.Start]).Expansion = expansion;
+        return;
+    }
+    // why: a line of the loaded block has no room for its columns; it keeps only whether they are
+    // its bytes, which most lines of most files are.
+    rec.Plain = FlagsOf(expansion) == lfHasNoTabs && (expansion >> FlagBits) == rec.Length;
 }
 
-bool TSrcEditStringList::InLentBlock(const char* text) const
+void TSrcEditStringList::BlockLineGone()
 {
-    const auto block = BlockOf(text);
-    return block != FBlocks.end() && (*block)->Lent;
+    if (--FBlock->LiveLines == 0) {
+        FBlock.reset();
+        FBlockBytes = nullptr;
+    }
 }
 
 void TSrcEditStringList::ReleaseText(TSrcEditStringRec& rec)
 {
-    if (rec.Text) {
-        const auto block = BlockOf(rec.Text);
-        if (block == FBlocks.end()) {
-            FreeOwned(rec.Text);
-            --FOwnedLines;
-        } else if (--(*block)->LiveLines == 0) {
-            FBlocks.erase(block);
-        }
+    if (Slotted(rec)) {
+        const TLineSlot slot = FSlots[rec.Start];
+        if (slot.Owned)
+            FreeOwned(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(slot.At)));
+        else
+            BlockLineGone();
+        // invariant: a free slot owns nothing.
+        FSlots[rec.Start] = TLineSlot{0, 0, 0, 0};
+        FFreeSlots.push_back(std::uint32_t{rec.Start});
+    } else if (rec.Length > 0) {
+        BlockLineGone();
     }
-    rec.Text = nullptr;
-    rec.TextLength = 0;
+    rec.Start = 0;
+    rec.Length = 0;
+    rec.Plain = 0;
 }
 
 void TSrcEditStringList::ReleaseAll()
 {
-    if (FOwnedLines > 0)
-        for (int i = 0; i < FLines.Count(); ++i)
-            if (FLines[i].Text && !InBlock(FLines[i].Text))
-                FreeOwned(FLines[i].Text);
-    FOwnedLines = 0;
+    for (const TLineSlot& slot : FSlots)
+        if (slot.Owned && slot.At)
+            FreeOwned(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(slot.At)));
+    FSlots.clear();
+    FSlots.shrink_to_fit();
+    FFreeSlots.clear();
+    FFreeSlots.shrink_to_fit();
     ForgetColumnMarks();
-    FBlocks.clear();
+    FBlock.reset();
+    FBlockBytes = nullptr;
     FObjects.clear();
     FObjects.shrink_to_fit();
     FLines.SetCapacity(0);
@@ -391,7 +426,8 @@ void TSrcEditStringList::InsertLine(int index, std::string_view s)
         FLines[index] = rec;
         if (!FObjects.empty())
             FObjects.insert(FObjects.begin() + index, nullptr);
-        FIndexOfLongestLine = -1;
+        LongestShifted(index, 1);
+        LongestMeasure(index);
         ForgetColumnMarks();
         if (OnLinesInserted)
             OnLinesInserted(this, index, 1);
@@ -431,7 +467,8 @@ void TSrcEditStringList::AddStrings(const TStrings& strings)
             if (!FObjects.empty())
                 FObjects.push_back(object);
         }
-        FIndexOfLongestLine = -1;
+        for (int i = first; i < first + n; ++i)
+            LongestMeasure(i);
         if (OnLinesInserted)
             OnLinesInserted(this, first, n);
     });
@@ -449,9 +486,9 @@ void TSrcEditStringList::InsertBlankLines(int index, int numLines)
             FObjects.insert(FObjects.begin() + index, static_cast<size_t>(numLines), nullptr);
         FLines.OpenGap(index, numLines);
         for (int i = index; i < index + numLines; ++i)
-            FLines[i] = TSrcEditStringRec{nullptr, 0, 0, 0, 0, 0};
-        // why: the lines after Index moved, so a remembered longest-line index is stale.
-        FIndexOfLongestLine = -1;
+            FLines[i] = TSrcEditStringRec{0, 0, 0, 0, 0, 1};
+        // why: the lines after Index moved, so a remembered longest-line index moves with them.
+        LongestShifted(index, numLines);
         ForgetColumnMarks();
         if (OnLinesInserted)
             OnLinesInserted(this, index, numLines);
@@ -483,7 +520,7 @@ void TSrcEditStringList::DeleteLineRange(int index, int numLines)
         if (!FObjects.empty())
             FObjects.erase(FObjects.begin() + index, FObjects.begin() + index + numLines);
         // why: the longest line may be gone or have moved.
-        FIndexOfLongestLine = -1;
+        LongestDeleted(index, numLines);
         ForgetColumnMarks();
         if (OnLinesDeleted)
             OnLinesDeleted(this, index, numLines);
@@ -497,6 +534,7 @@ void TSrcEditStringList::Clear()
     InUpdate([&] {
         ReleaseAll();
         FIndexOfLongestLine = -1;
+        FLongestLength = 0;
         if (OnCleared)
             OnCleared(this);
     });
@@ -539,10 +577,10 @@ void TSrcEditStringList::Put(int index, const std::string& s)
         const TSrcEditStringRec fresh = NewLine(s);
         TSrcEditStringRec& rec = FLines[index];
         ReleaseText(rec);
-        rec.Text = fresh.Text;
-        rec.TextLength = fresh.TextLength;
-        rec.Expansion = (rec.Expansion & ~FlagMask) | lfExpandedLengthUnknown;
-        FIndexOfLongestLine = -1;
+        rec.Start = fresh.Start;
+        rec.Length = fresh.Length;
+        rec.Plain = 0;
+        LongestMeasure(index);
         if (FMarkedLine == index)
             ForgetColumnMarks();
         if (OnLinesPut)
@@ -552,24 +590,49 @@ void TSrcEditStringList::Put(int index, const std::string& s)
 
 char* TSrcEditStringList::WritableLine(TSrcEditStringRec& rec, size_t size)
 {
-    const bool owned = rec.Text && !InBlock(rec.Text);
-    if (owned && OwnedCapacity(rec.Text) >= size)
-        return const_cast<char*>(static_cast<const char*>(rec.Text));
-    // why: room to spare, so that typing on in the line moves only the bytes after the caret.
-    const size_t capacity = size + std::min<size_t>(size / 4 + 32, 1u << 20);
-    if (owned) {
-        rec.Text = ReallocateOwned(rec.Text, capacity);
-    } else {
-        const size_t length = rec.TextLength;
-        char* bytes = AllocateOwned(capacity);
-        if (length > 0)
-            std::memcpy(bytes, rec.Text, length);
-        ReleaseText(rec);
-        rec.Text = bytes;
-        rec.TextLength = static_cast<std::uint32_t>(length);
-        ++FOwnedLines;
+    const auto address = [](std::uint64_t at) { return reinterpret_cast<char*>(static_cast<std::uintptr_t>(at)); };
+    if (Slotted(rec) && FSlots[rec.Start].Owned) {
+        TLineSlot& slot = FSlots[rec.Start];
+        if (OwnedCapacity(address(slot.At)) < size) {
+            // why: room to spare, so that typing on in the line moves only the bytes after the caret.
+            const size_t capacity = size + std::min<size_t>(size / 4 + 32, 1u << 20);
+            slot.At = reinterpret_cast<std::uintptr_t>(ReallocateOwned(address(slot.At), capacity));
+        }
+        return address(slot.At);
     }
-    return const_cast<char*>(static_cast<const char*>(rec.Text));
+    const std::string_view text = TextOf(rec);
+    const std::uint32_t expansion = ExpansionOf(rec);
+    const size_t capacity = size + std::min<size_t>(size / 4 + 32, 1u << 20);
+    char* bytes = AllocateOwned(capacity);
+    if (!text.empty())
+        std::memcpy(bytes, text.data(), text.size());
+    const TLineSlot slot{reinterpret_cast<std::uintptr_t>(bytes), static_cast<std::uint32_t>(text.size()), 1, expansion};
+    if (Slotted(rec)) {
+        // A line of the loaded block that had a slot already keeps it.
+        BlockLineGone();
+        FSlots[rec.Start] = slot;
+        return bytes;
+    }
+    std::uint32_t index = 0;
+    try {
+        index = NewSlot(slot);
+    } catch (...) {
+        FreeOwned(bytes);
+        throw;
+    }
+    if (rec.Length > 0)
+        BlockLineGone();
+    rec.Start = index;
+    rec.Length = SlottedLength;
+    return bytes;
+}
+
+void TSrcEditStringList::SetLength(TSrcEditStringRec& rec, size_t length)
+{
+    if (Slotted(rec))
+        FSlots[rec.Start].Length = static_cast<std::uint32_t>(length);
+    else
+        rec.Length = static_cast<std::uint16_t>(length);
 }
 
 void TSrcEditStringList::InsertIntoLine(int index, size_t at, std::string_view s)
@@ -589,18 +652,18 @@ void TSrcEditStringList::InsertIntoLine(int index, size_t at, std::string_view s
         s = copy.assign(s);
     InUpdate([&] {
         TSrcEditStringRec& rec = FLines[index];
-        const std::uint32_t expansion = rec.Expansion;
+        const std::uint32_t expansion = ExpansionOf(rec);
         const size_t length = line.size();
         const bool addsUp = FlagsOf(expansion) == lfHasNoTabs && ColumnsAddUp(s, !IsTrail(s, 0), !IsTrail(line, at));
         char* bytes = WritableLine(rec, length + s.size());
         std::memmove(bytes + at + s.size(), bytes + at, length - at);
         std::memcpy(bytes + at, s.data(), s.size());
-        rec.TextLength = static_cast<std::uint32_t>(length + s.size());
+        SetLength(rec, length + s.size());
         const size_t columns = (expansion >> FlagBits) + TextChars::TextColumns(s);
-        rec.Expansion = addsUp && columns < MaxCachedLength
-                            ? Expansion(static_cast<std::uint32_t>(columns), lfHasNoTabs)
-                            : (expansion & ~FlagMask) | lfExpandedLengthUnknown;
-        FIndexOfLongestLine = -1;
+        StoreExpansion(rec, addsUp && columns < MaxCachedLength
+                                ? Expansion(static_cast<std::uint32_t>(columns), lfHasNoTabs)
+                                : (expansion & ~FlagMask) | lfExpandedLengthUnknown);
+        LongestMeasure(index);
         if (FMarkedLine == index)
             std::erase_if(FColumnMarks, [at](const TColumnMark& m) { return m.Byte > at; });
         if (OnLinesPut)
@@ -620,7 +683,7 @@ void TSrcEditStringList::DeleteFromLine(int index, size_t at, size_t count)
         return;
     InUpdate([&] {
         TSrcEditStringRec& rec = FLines[index];
-        const std::uint32_t expansion = rec.Expansion;
+        const std::uint32_t expansion = ExpansionOf(rec);
         const std::string_view piece = line.substr(at, count);
         const bool addsUp =
             FlagsOf(expansion) == lfHasNoTabs && ColumnsAddUp(piece, !IsTrail(line, at), !IsTrail(line, at + count));
@@ -630,14 +693,13 @@ void TSrcEditStringList::DeleteFromLine(int index, size_t at, size_t count)
         } else {
             // invariant: a line's bytes, its own or in a loaded block, belong to it alone; a
             // block lent to a reader stays as it was lent.
-            char* bytes = InLentBlock(rec.Text) ? WritableLine(rec, line.size())
-                                                : const_cast<char*>(static_cast<const char*>(rec.Text));
+            char* bytes = InLentBlock(rec) ? WritableLine(rec, line.size()) : const_cast<char*>(line.data());
             std::memmove(bytes + at, bytes + at + count, line.size() - at - count);
-            rec.TextLength = static_cast<std::uint32_t>(line.size() - count);
+            SetLength(rec, line.size() - count);
         }
-        rec.Expansion = addsUp ? Expansion((expansion >> FlagBits) - static_cast<std::uint32_t>(columns), lfHasNoTabs)
-                               : (expansion & ~FlagMask) | lfExpandedLengthUnknown;
-        FIndexOfLongestLine = -1;
+        StoreExpansion(rec, addsUp ? Expansion((expansion >> FlagBits) - static_cast<std::uint32_t>(columns), lfHasNoTabs)
+                                   : (expansion & ~FlagMask) | lfExpandedLengthUnknown);
+        LongestMeasure(index);
         if (FMarkedLine == index)
             std::erase_if(FColumnMarks, [at](const TColumnMark& m) { return m.Byte > at; });
         if (OnLinesPut)
@@ -664,7 +726,7 @@ const std::vector<TSrcEditStringList::TColumnMark>& TSrcEditStringList::ColumnMa
 
 TSrcEditStringList::TColumnMark TSrcEditStringList::ColumnMarkAtByte(int index, size_t byte) const
 {
-    if (index < 0 || index >= Count() || FLines[index].TextLength < MarkSpacing)
+    if (index < 0 || index >= Count() || LengthOf(FLines[index]) < MarkSpacing)
         return {};
     const std::vector<TColumnMark>& marks = ColumnMarks(index, byte, INT_MAX);
     return *std::prev(std::upper_bound(marks.begin(), marks.end(), byte,
@@ -673,7 +735,7 @@ TSrcEditStringList::TColumnMark TSrcEditStringList::ColumnMarkAtByte(int index, 
 
 TSrcEditStringList::TColumnMark TSrcEditStringList::ColumnMarkAtColumns(int index, int columns) const
 {
-    if (index < 0 || index >= Count() || FLines[index].TextLength < MarkSpacing)
+    if (index < 0 || index >= Count() || LengthOf(FLines[index]) < MarkSpacing)
         return {};
     const std::vector<TColumnMark>& marks = ColumnMarks(index, SIZE_MAX, columns);
     const auto after = std::upper_bound(marks.begin(), marks.end(), columns,
@@ -731,7 +793,7 @@ std::string TSrcEditStringList::JoinedLines(std::string_view lineBreak) const
         return {};
     size_t size = static_cast<size_t>(count - 1) * lineBreak.size();
     for (int i = 0; i < count; ++i)
-        size += static_cast<size_t>(FLines[i].TextLength);
+        size += LengthOf(FLines[i]);
     std::string out;
     out.reserve(size);
     for (int i = 0; i < count; ++i) {
@@ -749,7 +811,7 @@ size_t TSrcEditStringList::TextSize() const
         return 0;
     size_t size = static_cast<size_t>(count - 1) * 2;
     for (int i = 0; i < count; ++i)
-        size += static_cast<size_t>(FLines[i].TextLength);
+        size += LengthOf(FLines[i]);
     return size;
 }
 
@@ -763,18 +825,19 @@ void TSrcEditStringList::AddParsedLine(TParsedLines& parsed, size_t start, size_
     if (length > MaxLineLength)
         throw EOutOfResources("Line too long");
     parsed.Lines.MakeRoom();
-    parsed.Lines.Append({length > 0 ? parsed.Block->Bytes.get() + start : nullptr, static_cast<std::uint32_t>(length),
-                         static_cast<std::uint32_t>(lineBreak), Expansion(0, lfExpandedLengthUnknown), 1, 0});
-    parsed.Block->LiveLines += length > 0;
-}
-
-void TSrcEditStringList::RebaseParsedLines(TParsedLines& parsed, const char* from, const char* to)
-{
-    for (int i = 0; i < parsed.Lines.Count(); ++i) {
-        TSrcEditStringRec& rec = parsed.Lines[i];
-        if (rec.TextLength > 0)
-            rec.Text = to + (rec.Text - from);
+    TSrcEditStringRec rec{0, 0, 0, static_cast<std::uint16_t>(lineBreak), 1, 0};
+    if (length >= SlottedLength || (length > 0 && start > UINT32_MAX)) {
+        if (parsed.Slots.size() >= UINT32_MAX)
+            throw std::bad_alloc();
+        parsed.Slots.push_back({start, static_cast<std::uint32_t>(length), 0, Expansion(0, lfExpandedLengthUnknown)});
+        rec.Start = static_cast<std::uint32_t>(parsed.Slots.size() - 1);
+        rec.Length = SlottedLength;
+    } else if (length > 0) {
+        rec.Start = static_cast<std::uint32_t>(start);
+        rec.Length = static_cast<std::uint16_t>(length);
     }
+    parsed.Lines.Append(rec);
+    parsed.Block->LiveLines += length > 0;
 }
 
 TSrcEditStringList::TParsedLines TSrcEditStringList::ReadLines(TStream& stream)
@@ -818,7 +881,6 @@ TSrcEditStringList::TParsedLines TSrcEditStringList::ReadLines(TStream& stream)
                 if (filled > 0)
                     std::memcpy(grown.get(), block.Bytes.get(), filled);
                 std::memcpy(grown.get() + filled, probe.data(), static_cast<size_t>(got));
-                RebaseParsedLines(parsed, block.Bytes.get(), grown.get());
                 block.Bytes = std::move(grown);
                 splitter.Rebase(block.Bytes.get());
                 filled += static_cast<size_t>(got);
@@ -859,10 +921,32 @@ void TSrcEditStringList::AdoptLines(TParsedLines parsed)
     const int n = parsed.Lines.Count();
     if (n == 0)
         return;
-    if (parsed.Block->LiveLines > 0)
-        FBlocks.push_back(std::move(parsed.Block));
+    // invariant: a load replaces every line, so no line points into an earlier load's block.
+    if (FBlock)
+        throw EAssertionFailed("A load met the text of an earlier one");
+    const bool whole = Count() == 0 && FLines.Capacity() == 0 && FObjects.empty();
+    if (!whole) {
+        // why: room for every line at once; growing the array line by line copied it over and over.
+        FLines.SetCapacity(std::max(FLines.Capacity(), Count() + n));
+        if (!FObjects.empty())
+            FObjects.reserve(FObjects.size() + static_cast<size_t>(n));
+    }
+    if (!parsed.Slots.empty()) {
+        const size_t base = FSlots.size();
+        if (base + parsed.Slots.size() > UINT32_MAX)
+            throw std::bad_alloc();
+        FSlots.insert(FSlots.end(), parsed.Slots.begin(), parsed.Slots.end());
+        if (base > 0)
+            for (int i = 0; i < n; ++i)
+                if (Slotted(parsed.Lines[i]))
+                    parsed.Lines[i].Start += static_cast<std::uint32_t>(base);
+    }
+    if (parsed.Block->LiveLines > 0) {
+        FBlock = std::move(parsed.Block);
+        FBlockBytes = FBlock->Bytes.get();
+    }
     FIndexOfLongestLine = -1;
-    if (Count() == 0 && FLines.Capacity() == 0 && FObjects.empty()) {
+    if (whole) {
         // The parsed array grew exactly as the list would have: take it whole.
         FLines = std::move(parsed.Lines);
         if (OnLinesLoaded) {
@@ -884,10 +968,6 @@ void TSrcEditStringList::AdoptLines(TParsedLines parsed)
         }
         return;
     }
-    // why: room for every line at once; growing the array line by line copied it over and over.
-    FLines.SetCapacity(std::max(FLines.Capacity(), Count() + n));
-    if (!FObjects.empty())
-        FObjects.reserve(FObjects.size() + static_cast<size_t>(n));
     const int first = Count();
     const bool eachLine = !OnLinesLoaded && OnLinesInserted;
     for (int i = 0; i < n; ++i) {
@@ -927,19 +1007,17 @@ void TSrcEditStringList::CollectSharedPieces(int from, int to, std::vector<TShar
     const int count = Count();
     for (int i = from; i < to; ++i) {
         const TSrcEditStringRec& rec = FLines[i];
-        const size_t length = rec.TextLength;
+        const size_t length = LengthOf(rec);
         // invariant: the line's bytes are the block's from `start` on; an empty line has none
         // and can only go on from where the run stands.
         TTextBlock* block = nullptr;
         size_t start = 0;
-        if (run && (length == 0 || rec.Text == run->Bytes.get() + at)) {
+        if (run && length == 0) {
             block = run;
             start = at;
-        } else if (length > 0) {
-            if (const auto found = BlockOf(rec.Text); found != FBlocks.end()) {
-                block = found->get();
-                start = static_cast<size_t>(rec.Text - block->Bytes.get());
-            }
+        } else if (InBlock(rec)) {
+            block = FBlock.get();
+            start = BlockOffset(rec);
         }
         const bool last = i == count - 1;
         const std::optional<size_t> end =
@@ -975,7 +1053,7 @@ TSrcEditStringList::TSharedText TSrcEditStringList::SharedText() const
     std::vector<int> bounds{0};
     for (int k = 1; k < shares; ++k) {
         int bound = std::max(bounds.back(), static_cast<int>(static_cast<std::int64_t>(count) * k / shares));
-        while (bound < count && FLines[bound].TextLength == 0)
+        while (bound < count && LengthOf(FLines[bound]) == 0)
             ++bound;
         bounds.push_back(bound);
     }
@@ -1097,17 +1175,18 @@ void TSrcEditStringList::LoadFromStream(TStream& stream)
 
 int TSrcEditStringList::ExpandedLengthOf(TSrcEditStringRec& rec) const
 {
-    if (!(FlagsOf(rec.Expansion) & lfExpandedLengthUnknown))
-        return static_cast<int>(rec.Expansion >> FlagBits);
-    const std::string_view text(rec.Text, static_cast<size_t>(rec.TextLength));
+    const std::uint32_t expansion = ExpansionOf(rec);
+    if (!(FlagsOf(expansion) & lfExpandedLengthUnknown))
+        return static_cast<int>(expansion >> FlagBits);
+    const std::string_view text = TextOf(rec);
     const bool hasTabs = !text.empty() && std::memchr(text.data(), '\t', text.size()) != nullptr;
     // invariant: equals the display columns of FExpander's result for this text.
     const int length = ExpandedTextLength(text, FTabWidth);
     const TLineFlags flags = hasTabs ? lfHasTabs : lfHasNoTabs;
     // A length too large for the cache stays unknown and is counted again when asked for.
-    rec.Expansion = static_cast<std::uint32_t>(length) < MaxCachedLength
-                        ? Expansion(static_cast<std::uint32_t>(length), flags)
-                        : Expansion(0, flags | lfExpandedLengthUnknown);
+    StoreExpansion(rec, static_cast<std::uint32_t>(length) < MaxCachedLength
+                            ? Expansion(static_cast<std::uint32_t>(length), flags)
+                            : Expansion(0, flags | lfExpandedLengthUnknown));
     return length;
 }
 
@@ -1117,13 +1196,13 @@ std::string TSrcEditStringList::ExpandedLine(int index) const
         return {};
     TSrcEditStringRec& rec = FLines[index];
     const std::string_view text = LineText(index);
-    if (FlagsOf(rec.Expansion) & lfHasNoTabs)
+    if (FlagsOf(ExpansionOf(rec)) & lfHasNoTabs)
         return std::string(text);
     bool hasTabs = false;
     std::string expanded = text.empty() ? std::string() : FExpander(text, FTabWidth, hasTabs);
     const auto length = static_cast<std::uint32_t>(TextChars::TextColumns(expanded));
     const TLineFlags flags = hasTabs ? lfHasTabs : lfHasNoTabs;
-    rec.Expansion = length < MaxCachedLength ? Expansion(length, flags) : Expansion(0, flags | lfExpandedLengthUnknown);
+    StoreExpansion(rec, length < MaxCachedLength ? Expansion(length, flags) : Expansion(0, flags | lfExpandedLengthUnknown));
     return expanded;
 }
 
@@ -1137,8 +1216,9 @@ int TSrcEditStringList::ExpandedLineLength(int index) const
 int TSrcEditStringList::LongestLineLength() const
 {
     if (FIndexOfLongestLine >= 0)
-        return ExpandedLengthOf(FLines[FIndexOfLongestLine]);
+        return FLongestLength;
     int best = 0;
+    FIndexOfLongestLine = Count() > 0 ? 0 : -1;
     for (int i = 0; i < Count(); ++i) {
         const int length = ExpandedLengthOf(FLines[i]);
         if (length > best) {
@@ -1146,7 +1226,38 @@ int TSrcEditStringList::LongestLineLength() const
             FIndexOfLongestLine = i;
         }
     }
+    FLongestLength = best;
     return best;
+}
+
+void TSrcEditStringList::LongestShifted(int index, int count)
+{
+    if (FIndexOfLongestLine >= index)
+        FIndexOfLongestLine += count;
+}
+
+void TSrcEditStringList::LongestDeleted(int index, int count)
+{
+    if (FIndexOfLongestLine < index)
+        return;
+    FIndexOfLongestLine = FIndexOfLongestLine < index + count ? -1 : FIndexOfLongestLine - count;
+}
+
+void TSrcEditStringList::LongestMeasure(int index)
+{
+    if (FIndexOfLongestLine < 0)
+        return;
+    const int length = ExpandedLengthOf(FLines[index]);
+    if (index == FIndexOfLongestLine) {
+        // why: a longest line that shrank may have lost its place to any other.
+        if (length >= FLongestLength)
+            FLongestLength = length;
+        else
+            FIndexOfLongestLine = -1;
+    } else if (length > FLongestLength) {
+        FIndexOfLongestLine = index;
+        FLongestLength = length;
+    }
 }
 
 void TSrcEditStringList::SetTabWidth(int value)
@@ -1157,8 +1268,9 @@ void TSrcEditStringList::SetTabWidth(int value)
     FExpander = SelectLineTabExpander(value);
     FIndexOfLongestLine = -1;
     ForgetColumnMarks();
-    for (int i = 0; i < Count(); ++i)
-        FLines[i].Expansion = Expansion(0, static_cast<TLineFlags>((FlagsOf(FLines[i].Expansion) & lfHasTabs) | lfExpandedLengthUnknown));
+    // A plain line shows no tab, so only the lines with slots can change.
+    for (TLineSlot& slot : FSlots)
+        slot.Expansion = Expansion(0, static_cast<TLineFlags>((FlagsOf(slot.Expansion) & lfHasTabs) | lfExpandedLengthUnknown));
 }
 
 TLineBreak TSrcEditStringList::LineBreak(int index) const
@@ -1184,7 +1296,7 @@ std::string TSrcEditStringList::FileText() const
     const int count = Count();
     size_t size = 0;
     for (int i = 0; i < count; ++i)
-        size += FLines[i].TextLength + (i + 1 < count ? BreakOf(FLines[i].Break, FLineBreakStyle).size() : 0);
+        size += LengthOf(FLines[i]) + (i + 1 < count ? BreakOf(FLines[i].Break, FLineBreakStyle).size() : 0);
     std::string out;
     out.reserve(size);
     for (int i = 0; i < count; ++i) {

@@ -179,54 +179,40 @@ protected:
     void SetUpdateState(bool updating) override;
 
 private:
-    // A line's bytes, addressed in 48 bits, which hold every user-space address on x86-64 and
-    // arm64 Linux: the two bytes saved per line are a tenth of a file of short lines. Reads and
-    // writes as a plain pointer.
+    // One line, kept by value in one contiguous array and moved with block moves: 10 bytes, so
+    // that a file of short lines costs about half its size again in records. A loaded line of
+    // fewer than SlottedLength bytes in the first 4 GiB of the loaded block is its offset and
+    // length there; any other line with text (edited, made in the editor, or long) has a slot
+    // that holds its bytes' place, length and expansion. The list owns the bytes: the loaded
+    // block, or a heap block of the line's own that may hold room to spare.
 #pragma pack(push, 2)
-    class TLinePointer {
-    public:
-        TLinePointer() = default;
-        TLinePointer(const char* p) { *this = p; }
-        TLinePointer& operator=(const char* p)
-        {
-            const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
-            // invariant: never true on those systems; an address it could not keep is no memory.
-            if (bits >> 48)
-                throw std::bad_alloc();
-            FLow = static_cast<std::uint32_t>(bits);
-            FHigh = static_cast<std::uint16_t>(bits >> 32);
-            return *this;
-        }
-        operator const char*() const
-        {
-            return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(static_cast<std::uint64_t>(FHigh) << 32 | FLow));
-        }
-
-    private:
-        std::uint32_t FLow;
-        std::uint16_t FHigh;
-    };
-
-    // One line, kept by value in one contiguous array and moved with block moves. It holds no
-    // owning C++ members: the list owns the bytes that Text points to, in a loaded block or a
-    // heap block of the line's own that may hold room to spare. Packed to 18 bytes: a 100 MB
-    // file of 5 million short lines needs 90 MB of records.
     struct TSrcEditStringRec {
-        TLinePointer Text;            // nullptr for an empty line
-        std::uint32_t TextLength : 30;
-        std::uint32_t Break : 2;      // the TLineBreak after the line
-        std::uint32_t Expansion : 31; // TLineFlags in the low bits, the expanded length above them
-        std::uint32_t Unscanned : 1;  // no range was stored: LineRange gives -1
-        std::uint32_t Range;          // the highlighter's state at the end of the line; opaque here
+        std::uint32_t Start;           // offset in the loaded block, or the slot; 0 for an empty line
+        std::uint32_t Range;           // the highlighter's state at the end of the line; opaque here
+        std::uint16_t Length : 12;     // bytes, or SlottedLength
+        std::uint16_t Break : 2;       // the TLineBreak after the line
+        std::uint16_t Unscanned : 1;   // no range was stored: LineRange gives -1
+        std::uint16_t Plain : 1;       // known to show a column per byte (no tab, one-column characters)
     };
 #pragma pack(pop)
-    static_assert(sizeof(TSrcEditStringRec) == 18);
+    static_assert(sizeof(TSrcEditStringRec) == 10);
     static_assert(std::is_trivially_copyable_v<TSrcEditStringRec>, "records move with memmove and realloc");
+    static constexpr std::uint16_t SlottedLength = 0xFFF;
     static void StoreRange(TSrcEditStringRec& rec, std::intptr_t range)
     {
         rec.Unscanned = range == -1;
         rec.Range = static_cast<std::uint32_t>(range);
     }
+
+    // The bytes of a line that a record cannot hold: a heap block of the line's own, or a place
+    // in the loaded block beyond what a record addresses.
+    struct TLineSlot {
+        std::uint64_t At;              // the owned bytes' address, or the offset in the loaded block
+        std::uint32_t Length : 30;
+        std::uint32_t Owned : 1;
+        std::uint32_t Expansion;       // TLineFlags in the low bits, the expanded length above them
+    };
+    static_assert(sizeof(TLineSlot) == 16);
 
     // The record array: a large buffer, so that growth moves it rather than copying it.
     class TRecordArray {
@@ -256,8 +242,9 @@ private:
         int FCapacity = 0;
     };
 
-    // A buffer of loaded text that lines point into; freed with its last line, unless a reader
+    // The buffer of loaded text that lines point into; freed with its last line, unless a reader
     // of SharedText still holds it. Once lent, its bytes never change again.
+    // invariant: a list holds at most one, since a load replaces every line.
     struct TTextBlock {
         std::shared_ptr<char[]> Bytes;
         size_t Size = 0;
@@ -265,7 +252,7 @@ private:
         bool Lent = false;
     };
 
-    // A part of SharedText: bytes of a loaded block, or (no block) of the copies, for the lines
+    // A part of SharedText: bytes of the loaded block, or (no block) of the copies, for the lines
     // from First on.
     struct TSharedPiece {
         TTextBlock* Block = nullptr;
@@ -276,10 +263,11 @@ private:
     // Appends the pieces of lines [from, to); copies are counted from `copied` on.
     void CollectSharedPieces(int from, int to, std::vector<TSharedPiece>& pieces, size_t& copied) const;
 
-    // Lines split from one text block, not yet in the list.
+    // Lines split from one text block, not yet in the list; their slots are the parse's own.
     struct TParsedLines {
         std::unique_ptr<TTextBlock> Block;
         TRecordArray Lines;
+        std::vector<TLineSlot> Slots;
         bool SawCR = false;
         bool SawLF = false;
     };
@@ -287,28 +275,53 @@ private:
     template <typename Body>
     void InUpdate(Body&& body);
     [[noreturn]] void IndexError(int index) const;
-    std::string_view LineText(int index) const
+    static bool Slotted(const TSrcEditStringRec& rec) { return rec.Length == SlottedLength; }
+    std::string_view SlotText(const TLineSlot& slot) const
     {
-        const TSrcEditStringRec& rec = FLines[index];
-        return {rec.Text, static_cast<size_t>(rec.TextLength)};
+        const char* at = slot.Owned ? reinterpret_cast<const char*>(static_cast<std::uintptr_t>(slot.At))
+                                    : FBlockBytes + slot.At;
+        return {at, static_cast<size_t>(slot.Length)};
     }
+    std::string_view TextOf(const TSrcEditStringRec& rec) const
+    {
+        if (Slotted(rec))
+            return SlotText(FSlots[rec.Start]);
+        return rec.Length ? std::string_view(FBlockBytes + rec.Start, rec.Length) : std::string_view();
+    }
+    std::string_view LineText(int index) const { return TextOf(FLines[index]); }
+    size_t LengthOf(const TSrcEditStringRec& rec) const
+    {
+        return Slotted(rec) ? static_cast<size_t>(FSlots[rec.Start].Length) : static_cast<size_t>(rec.Length);
+    }
+    // Whether the line's bytes lie in the loaded block (an empty line's never do).
+    bool InBlock(const TSrcEditStringRec& rec) const
+    {
+        return Slotted(rec) ? !FSlots[rec.Start].Owned : rec.Length > 0;
+    }
+    // Where the bytes of a line in the loaded block start there.
+    size_t BlockOffset(const TSrcEditStringRec& rec) const
+    {
+        return Slotted(rec) ? static_cast<size_t>(FSlots[rec.Start].At) : static_cast<size_t>(rec.Start);
+    }
+    // The expansion word of a line (TLineFlags and the expanded length), and storing one: a line
+    // without a slot keeps only whether it is plain.
+    std::uint32_t ExpansionOf(const TSrcEditStringRec& rec) const;
+    void StoreExpansion(TSrcEditStringRec& rec, std::uint32_t expansion) const;
 
     // The lines with `lineBreak` between them, none after the last.
     std::string JoinedLines(std::string_view lineBreak) const;
+    // A slot for a line, reusing a freed one.
+    std::uint32_t NewSlot(const TLineSlot& slot);
     TSrcEditStringRec NewLine(std::string_view s);
-    using TBlocks = std::vector<std::unique_ptr<TTextBlock>>;
-    // The loaded block that holds `text`; end() for a line's own bytes.
-    TBlocks::const_iterator BlockOf(const char* text) const;
-    bool InBlock(const char* text) const;
-    // True when `text` lies in a block that SharedText lent.
-    bool InLentBlock(const char* text) const;
+    // True when the line's bytes lie in the block that SharedText lent.
+    bool InLentBlock(const TSrcEditStringRec& rec) const { return InBlock(rec) && FBlock->Lent; }
+    // A line of the loaded block is gone: the block goes with its last line.
+    void BlockLineGone();
     void ReleaseText(TSrcEditStringRec& rec);
     void ReleaseAll();
     void InsertLine(int index, std::string_view s);
     // Adds the line of `length` bytes at `start` of the parsed block, followed by `lineBreak`.
     static void AddParsedLine(TParsedLines& parsed, size_t start, size_t length, TLineBreak lineBreak);
-    // Points the parsed lines from the block's bytes `from` into `to`, where they were copied.
-    static void RebaseParsedLines(TParsedLines& parsed, const char* from, const char* to);
     static TParsedLines ReadLines(TStream& stream);
     static TParsedLines SplitLines(std::string_view text);
     // Appends parsed lines as Add would; call inside an update.
@@ -316,18 +329,27 @@ private:
     int ExpandedLengthOf(TSrcEditStringRec& rec) const;
     // The line's bytes with room for `size`, owned by the line.
     char* WritableLine(TSrcEditStringRec& rec, size_t size);
+    void SetLength(TSrcEditStringRec& rec, size_t length);
     // Marks of the line `index` from its start up to one past `byte` bytes or `columns` columns.
     const std::vector<TColumnMark>& ColumnMarks(int index, size_t byte, int columns) const;
     void ForgetColumnMarks() const { FMarkedLine = -1; }
+    // The longest line, kept while known: lines that come or change are measured against it,
+    // and it is measured again only when it shrinks or goes.
+    void LongestShifted(int index, int count);
+    void LongestDeleted(int index, int count);
+    void LongestMeasure(int index);
 
     TRecordArray FLines;
     // Object slots: empty until an object is stored, then one per line.
     std::vector<TObject*> FObjects;
-    TBlocks FBlocks;
-    int FOwnedLines = 0; // lines whose bytes have a heap block of their own
+    std::unique_ptr<TTextBlock> FBlock;
+    const char* FBlockBytes = nullptr; // FBlock's bytes, or null
+    std::vector<TLineSlot> FSlots;
+    std::vector<std::uint32_t> FFreeSlots;
     TLineBreakStyle FLineBreakStyle = TLineBreakStyle::lbsCRLF;
     TLineTabExpander FExpander = nullptr;
-    mutable int FIndexOfLongestLine = -1;
+    mutable int FIndexOfLongestLine = -1; // -1 while unknown
+    mutable int FLongestLength = 0;
     int FTabWidth = 8;
     std::uint64_t FRevision = 0;
     // Column marks of one long line, every few kilobytes from its start; a cache, not the value.
