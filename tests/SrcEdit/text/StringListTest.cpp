@@ -644,6 +644,41 @@ TEST(LineStoreRecords, EveryHighlighterStateIsKeptApartFromUnscanned)
     }
 }
 
+TEST(LineStoreRecords, AnyNumberOfDistinctRangesIsKeptThroughEdits)
+{
+    // More distinct states than a highlighter ever makes: each line keeps its own through the
+    // edits that keep a line, on loaded lines, lines of its own and empty ones.
+    constexpr int Lines = 70000;
+    std::string text;
+    for (int i = 0; i < Lines; ++i)
+        text += (i % 3 == 0 ? std::string() : "line " + std::to_string(i)) + "\n";
+    TSrcEditStringList list;
+    list.SetText(text);
+    ASSERT_EQ(list.Count(), Lines);
+    const auto rangeOf = [](int line) { return std::intptr_t{40000} * line + 7; };
+    for (int i = 0; i < Lines; ++i)
+        list.StoreScannedRange(i, rangeOf(i));
+    for (int i = 0; i < Lines; i += 997) {
+        switch (i % 5) {
+        case 0: list.Put(i, "put"); break;
+        case 1: list.InsertIntoLine(i, 0, "typed"); break;
+        case 2: list.DeleteFromLine(i, 0, 100); break;
+        case 3: list.Put(i, ""); break;
+        default: list.Exchange(i, i + 1); break;
+        }
+    }
+    for (int i = 0; i < Lines; ++i) {
+        // An exchange swaps two lines with their ranges.
+        const bool first = i % 997 == 0 && i % 5 == 4;
+        const bool second = i % 997 == 1 && (i - 1) % 5 == 4;
+        ASSERT_EQ(list.LineRange(i), rangeOf(first ? i + 1 : second ? i - 1 : i)) << "line " << i;
+    }
+    list.DeleteLineRange(0, Lines / 2);
+    EXPECT_EQ(list.LineRange(Lines / 2 - 1), rangeOf(Lines - 1));
+    list.SetLineRange(0, 5);
+    EXPECT_EQ(list.LineRange(0), 5);
+}
+
 TEST(LineStoreRecords, ObjectsFollowTheirLines)
 {
     TSrcEditStringList list;

@@ -47,6 +47,9 @@ constexpr size_t MaxLineLength = (size_t{1} << 30) - 1;
 // Lines shorter than this are measured whole; longer ones get column marks this far apart.
 constexpr size_t MarkSpacing = 16u << 10;
 
+// The bytes of a line of a file, as a load estimates its lines before it has read them.
+constexpr std::int64_t EstimatedLineBytes = 24;
+
 // A line's own bytes follow a header that holds how many bytes fit.
 constexpr size_t OwnedHeader = sizeof(size_t);
 
@@ -335,15 +338,15 @@ std::uint32_t TSrcEditStringList::NewSlot(const TLineSlot& slot)
 
 TSrcEditStringList::TSrcEditStringRec TSrcEditStringList::NewLine(std::string_view s)
 {
-    TSrcEditStringRec rec{0, 0, 0, 0, 1, 0};
+    TSrcEditStringRec rec{.Start = 0, .Length = 0, .Break = 0, .Unscanned = 1, .Plain = 0, .Range = 0};
     if (!s.empty()) {
         if (s.size() > MaxLineLength)
             throw EOutOfResources("Line too long");
         char* bytes = AllocateOwned(s.size());
         std::memcpy(bytes, s.data(), s.size());
         try {
-            rec.Start = NewSlot({reinterpret_cast<std::uintptr_t>(bytes), static_cast<std::uint32_t>(s.size()), 1,
-                                 Expansion(0, lfExpandedLengthUnknown)});
+            rec.Start = NewSlot({reinterpret_cast<std::uintptr_t>(bytes), static_cast<std::uint32_t>(s.size()), 1, 0,
+                                 Expansion(0, lfExpandedLengthUnknown), 0});
         } catch (...) {
             FreeOwned(bytes);
             throw;
@@ -379,16 +382,55 @@ void TSrcEditStringList::BlockLineGone()
     }
 }
 
+void TSrcEditStringList::MakeSlot(TSrcEditStringRec& rec)
+{
+    const TLineSlot slot{rec.Length > 0 ? rec.Start : 0u, rec.Length, 0, 0, ExpansionOf(rec), 0};
+    rec.Start = NewSlot(slot);
+    rec.Length = SlottedLength;
+}
+
+void TSrcEditStringList::StoreRangeValue(TSrcEditStringRec& rec, std::uint32_t value)
+{
+    if (Slotted(rec))
+        FSlots[rec.Start].HasRange = 0;
+    std::uint16_t place = 0;
+    if (const auto found = FRangePlaces.find(value); found != FRangePlaces.end()) {
+        place = found->second;
+    } else if (FRanges.size() <= UINT16_MAX) {
+        place = static_cast<std::uint16_t>(FRanges.size());
+        FRanges.push_back(value);
+        try {
+            FRangePlaces.emplace(value, place);
+        } catch (...) {
+            FRanges.pop_back();
+            throw;
+        }
+    } else {
+        // why: a highlighter has a few states, so the table fills only with states no highlighter
+        // makes; the lines that have one keep it in their slots.
+        if (!Slotted(rec))
+            MakeSlot(rec);
+        TLineSlot& slot = FSlots[rec.Start];
+        slot.HasRange = 1;
+        slot.Range = value;
+        rec.Range = 0;
+        return;
+    }
+    rec.Range = place;
+    FLastRange = value;
+    FLastRangePlace = place;
+}
+
 void TSrcEditStringList::ReleaseText(TSrcEditStringRec& rec)
 {
     if (Slotted(rec)) {
         const TLineSlot slot = FSlots[rec.Start];
         if (slot.Owned)
             FreeOwned(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(slot.At)));
-        else
+        else if (slot.Length > 0)
             BlockLineGone();
         // invariant: a free slot owns nothing.
-        FSlots[rec.Start] = TLineSlot{0, 0, 0, 0};
+        FSlots[rec.Start] = TLineSlot{0, 0, 0, 0, 0, 0};
         FFreeSlots.push_back(std::uint32_t{rec.Start});
     } else if (rec.Length > 0) {
         BlockLineGone();
@@ -407,6 +449,11 @@ void TSrcEditStringList::ReleaseAll()
     FSlots.shrink_to_fit();
     FFreeSlots.clear();
     FFreeSlots.shrink_to_fit();
+    FRanges.assign(1, 0);
+    FRanges.shrink_to_fit();
+    FRangePlaces = {{0, 0}};
+    FLastRange = 0;
+    FLastRangePlace = 0;
     ForgetColumnMarks();
     FBlock.reset();
     FBlockBytes = nullptr;
@@ -486,7 +533,7 @@ void TSrcEditStringList::InsertBlankLines(int index, int numLines)
             FObjects.insert(FObjects.begin() + index, static_cast<size_t>(numLines), nullptr);
         FLines.OpenGap(index, numLines);
         for (int i = index; i < index + numLines; ++i)
-            FLines[i] = TSrcEditStringRec{0, 0, 0, 0, 0, 1};
+            FLines[i] = TSrcEditStringRec{.Start = 0, .Length = 0, .Break = 0, .Unscanned = 0, .Plain = 1, .Range = 0};
         // why: the lines after Index moved, so a remembered longest-line index moves with them.
         LongestShifted(index, numLines);
         ForgetColumnMarks();
@@ -576,10 +623,12 @@ void TSrcEditStringList::Put(int index, const std::string& s)
     InUpdate([&] {
         const TSrcEditStringRec fresh = NewLine(s);
         TSrcEditStringRec& rec = FLines[index];
+        const std::intptr_t range = LineRange(index);
         ReleaseText(rec);
         rec.Start = fresh.Start;
         rec.Length = fresh.Length;
         rec.Plain = 0;
+        StoreRange(rec, range);
         LongestMeasure(index);
         if (FMarkedLine == index)
             ForgetColumnMarks();
@@ -606,11 +655,15 @@ char* TSrcEditStringList::WritableLine(TSrcEditStringRec& rec, size_t size)
     char* bytes = AllocateOwned(capacity);
     if (!text.empty())
         std::memcpy(bytes, text.data(), text.size());
-    const TLineSlot slot{reinterpret_cast<std::uintptr_t>(bytes), static_cast<std::uint32_t>(text.size()), 1, expansion};
+    TLineSlot slot{reinterpret_cast<std::uintptr_t>(bytes), static_cast<std::uint32_t>(text.size()), 1, 0, expansion, 0};
     if (Slotted(rec)) {
-        // A line of the loaded block that had a slot already keeps it.
-        BlockLineGone();
-        FSlots[rec.Start] = slot;
+        // A line of the loaded block, or an empty one, that had a slot already keeps it.
+        TLineSlot& kept = FSlots[rec.Start];
+        if (kept.Length > 0)
+            BlockLineGone();
+        slot.HasRange = kept.HasRange;
+        slot.Range = kept.Range;
+        kept = slot;
         return bytes;
     }
     std::uint32_t index = 0;
@@ -689,7 +742,9 @@ void TSrcEditStringList::DeleteFromLine(int index, size_t at, size_t count)
             FlagsOf(expansion) == lfHasNoTabs && ColumnsAddUp(piece, !IsTrail(line, at), !IsTrail(line, at + count));
         const size_t columns = TextChars::TextColumns(piece);
         if (count == line.size()) {
+            const std::intptr_t range = LineRange(index);
             ReleaseText(rec);
+            StoreRange(rec, range);
         } else {
             // invariant: a line's bytes, its own or in a loaded block, belong to it alone; a
             // block lent to a reader stays as it was lent.
@@ -769,7 +824,11 @@ std::intptr_t TSrcEditStringList::LineRange(int index) const
     if (index < 0 || index >= Count())
         return 0;
     const TSrcEditStringRec& rec = FLines[index];
-    return rec.Unscanned ? -1 : static_cast<std::intptr_t>(rec.Range);
+    if (rec.Unscanned)
+        return -1;
+    if (Slotted(rec) && FSlots[rec.Start].HasRange)
+        return static_cast<std::intptr_t>(FSlots[rec.Start].Range);
+    return static_cast<std::intptr_t>(FRanges[rec.Range]);
 }
 
 void TSrcEditStringList::SetLineRange(int index, std::intptr_t range)
@@ -825,11 +884,12 @@ void TSrcEditStringList::AddParsedLine(TParsedLines& parsed, size_t start, size_
     if (length > MaxLineLength)
         throw EOutOfResources("Line too long");
     parsed.Lines.MakeRoom();
-    TSrcEditStringRec rec{0, 0, 0, static_cast<std::uint16_t>(lineBreak), 1, 0};
+    TSrcEditStringRec rec{.Start = 0, .Length = 0, .Break = static_cast<std::uint16_t>(lineBreak), .Unscanned = 1,
+                          .Plain = 0, .Range = 0};
     if (length >= SlottedLength || (length > 0 && start > UINT32_MAX)) {
         if (parsed.Slots.size() >= UINT32_MAX)
             throw std::bad_alloc();
-        parsed.Slots.push_back({start, static_cast<std::uint32_t>(length), 0, Expansion(0, lfExpandedLengthUnknown)});
+        parsed.Slots.push_back({start, static_cast<std::uint32_t>(length), 0, 0, Expansion(0, lfExpandedLengthUnknown), 0});
         rec.Start = static_cast<std::uint32_t>(parsed.Slots.size() - 1);
         rec.Length = SlottedLength;
     } else if (length > 0) {
@@ -849,6 +909,11 @@ TSrcEditStringList::TParsedLines TSrcEditStringList::ReadLines(TStream& stream)
     TParsedLines parsed;
     parsed.Block = std::make_unique<TTextBlock>(TTextBlock{AllocateTextBuffer(capacity), 0, 0});
     TTextBlock& block = *parsed.Block;
+    // why: the records of a large file start as a mapping of their own and grow by moving its
+    // pages; grown through the heap up to there, each step left a freed block in the heap as
+    // large as the array had been, resident for the rest of the run. Pages past the last
+    // record are never touched, so the estimate costs no memory.
+    parsed.Lines.SetCapacity(static_cast<int>(std::min<std::int64_t>(reported / EstimatedLineBytes, INT_MAX)));
     TLineSplitter splitter(block.Bytes.get());
     auto addLine = [&](size_t start, size_t length, TLineBreak lineBreak) {
         AddParsedLine(parsed, start, length, lineBreak);

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 class TSafeFileStream;
@@ -179,30 +180,36 @@ protected:
     void SetUpdateState(bool updating) override;
 
 private:
-    // One line, kept by value in one contiguous array and moved with block moves: 10 bytes, so
-    // that a file of short lines costs about half its size again in records. A loaded line of
-    // fewer than SlottedLength bytes in the first 4 GiB of the loaded block is its offset and
+    // One line, kept by value in one contiguous array and moved with block moves: 8 bytes, so
+    // that a file of short lines costs less than half its size again in records. A loaded line
+    // of fewer than SlottedLength bytes in the first 4 GiB of the loaded block is its offset and
     // length there; any other line with text (edited, made in the editor, or long) has a slot
     // that holds its bytes' place, length and expansion. The list owns the bytes: the loaded
-    // block, or a heap block of the line's own that may hold room to spare.
-#pragma pack(push, 2)
+    // block, or a heap block of the line's own that may hold room to spare. A range is the
+    // place of its value in the list's table of the ranges it has seen, which a highlighter's
+    // few states keep short; a value the full table has no room for stays in the line's slot.
     struct TSrcEditStringRec {
         std::uint32_t Start;           // offset in the loaded block, or the slot; 0 for an empty line
-        std::uint32_t Range;           // the highlighter's state at the end of the line; opaque here
         std::uint16_t Length : 12;     // bytes, or SlottedLength
         std::uint16_t Break : 2;       // the TLineBreak after the line
         std::uint16_t Unscanned : 1;   // no range was stored: LineRange gives -1
         std::uint16_t Plain : 1;       // known to show a column per byte (no tab, one-column characters)
+        std::uint16_t Range;           // the place of the highlighter's state at the end of the line
     };
-#pragma pack(pop)
-    static_assert(sizeof(TSrcEditStringRec) == 10);
+    static_assert(sizeof(TSrcEditStringRec) == 8);
     static_assert(std::is_trivially_copyable_v<TSrcEditStringRec>, "records move with memmove and realloc");
     static constexpr std::uint16_t SlottedLength = 0xFFF;
-    static void StoreRange(TSrcEditStringRec& rec, std::intptr_t range)
+    void StoreRange(TSrcEditStringRec& rec, std::intptr_t range)
     {
         rec.Unscanned = range == -1;
-        rec.Range = static_cast<std::uint32_t>(range);
+        const auto value = static_cast<std::uint32_t>(range);
+        if (value == FLastRange && !Slotted(rec)) {
+            rec.Range = FLastRangePlace;
+            return;
+        }
+        StoreRangeValue(rec, value);
     }
+    void StoreRangeValue(TSrcEditStringRec& rec, std::uint32_t value);
 
     // The bytes of a line that a record cannot hold: a heap block of the line's own, or a place
     // in the loaded block beyond what a record addresses.
@@ -210,9 +217,11 @@ private:
         std::uint64_t At;              // the owned bytes' address, or the offset in the loaded block
         std::uint32_t Length : 30;
         std::uint32_t Owned : 1;
+        std::uint32_t HasRange : 1;    // Range holds the line's range, which the table had no room for
         std::uint32_t Expansion;       // TLineFlags in the low bits, the expanded length above them
+        std::uint32_t Range;
     };
-    static_assert(sizeof(TLineSlot) == 16);
+    static_assert(sizeof(TLineSlot) == 24);
 
     // The record array: a large buffer, so that growth moves it rather than copying it.
     class TRecordArray {
@@ -296,7 +305,7 @@ private:
     // Whether the line's bytes lie in the loaded block (an empty line's never do).
     bool InBlock(const TSrcEditStringRec& rec) const
     {
-        return Slotted(rec) ? !FSlots[rec.Start].Owned : rec.Length > 0;
+        return Slotted(rec) ? !FSlots[rec.Start].Owned && FSlots[rec.Start].Length > 0 : rec.Length > 0;
     }
     // Where the bytes of a line in the loaded block start there.
     size_t BlockOffset(const TSrcEditStringRec& rec) const
@@ -312,6 +321,8 @@ private:
     std::string JoinedLines(std::string_view lineBreak) const;
     // A slot for a line, reusing a freed one.
     std::uint32_t NewSlot(const TLineSlot& slot);
+    // Gives a line without a slot one, for bytes or a range that its record cannot hold.
+    void MakeSlot(TSrcEditStringRec& rec);
     TSrcEditStringRec NewLine(std::string_view s);
     // True when the line's bytes lie in the block that SharedText lent.
     bool InLentBlock(const TSrcEditStringRec& rec) const { return InBlock(rec) && FBlock->Lent; }
@@ -346,6 +357,11 @@ private:
     const char* FBlockBytes = nullptr; // FBlock's bytes, or null
     std::vector<TLineSlot> FSlots;
     std::vector<std::uint32_t> FFreeSlots;
+    // The ranges the lines have, each once, by place; the first is 0.
+    std::vector<std::uint32_t> FRanges{0};
+    std::unordered_map<std::uint32_t, std::uint16_t> FRangePlaces{{0, 0}};
+    std::uint32_t FLastRange = 0; // the range stored last, and its place
+    std::uint16_t FLastRangePlace = 0;
     TLineBreakStyle FLineBreakStyle = TLineBreakStyle::lbsCRLF;
     TLineTabExpander FExpander = nullptr;
     mutable int FIndexOfLongestLine = -1; // -1 while unknown
