@@ -218,11 +218,22 @@ void TCodeInsight::CreateImages()
         ImageList->Add(Icon(colour, text));
 }
 
+TCompletionData& TCodeInsight::Data()
+{
+    if (!FData) {
+        auto data = std::make_unique<TCompletionData>();
+        data->LoadPHPCompletion(FDataFolder);
+        data->LoadCSSCompletion(FDataFolder);
+        data->LoadHTMLCompletion(FDataFolder);
+        FData = std::move(data);
+    }
+    return *FData;
+}
+
 void TCodeInsight::LoadCompletionData(const std::string& dataFolder)
 {
-    Data.LoadPHPCompletion(dataFolder);
-    Data.LoadCSSCompletion(dataFolder);
-    Data.LoadHTMLCompletion(dataFolder);
+    FDataFolder = dataFolder;
+    FData.reset();
     if (SettingsFile) {
         const int delay = std::clamp(Settings::CodeInsight::Delay.Read(*SettingsFile), 100, 1500);
         CompletionProposal->SetTimerInterval(delay);
@@ -366,7 +377,7 @@ void TCodeInsight::CloseTag(char32_t& key)
     const std::optional<std::string> tag = OpenTagAt(editor.Lines(), caret);
     if (!tag)
         return;
-    const TXmlElement* known = Data.FindTag(*tag);
+    const TXmlElement* known = Data().FindTag(*tag);
     std::string inserted;
     if (!known || known->Attribute("endtag") == "yes")
         inserted = "></" + *tag + ">";
@@ -445,7 +456,7 @@ void TCodeInsight::CompletionProposalExecute(SrcCompletionType, TObject*, std::s
     proposal.SetOptions(options);
 
     if (language == lnPHP) {
-        SetLists(proposal, Data.PHPItems, Data.PHPInserts);
+        SetLists(proposal, Data().PHPItems, Data().PHPInserts);
         canExecute = true;
         return;
     }
@@ -453,24 +464,24 @@ void TCodeInsight::CompletionProposalExecute(SrcCompletionType, TObject*, std::s
         TakeDashedInput(proposal, *FAttached, currentInput);
         const TCSSRequest request = ScanCSSRequest(lines, caret);
         if (request.Kind == TCSSRequest::ckProperty) {
-            SetLists(proposal, Data.CSSPropertyItems, Data.CSSPropertyInserts);
+            SetLists(proposal, Data().CSSPropertyItems, Data().CSSPropertyInserts);
             canExecute = true;
         } else if (request.Kind == TCSSRequest::ckValue) {
-            const TXmlElement* property = Data.FindCSSProperty(request.Property);
-            if (property && Data.FillCSSValues(*property)) {
-                SetLists(proposal, Data.CSSValueItems, Data.CSSValueInserts);
+            const TXmlElement* property = Data().FindCSSProperty(request.Property);
+            if (property && Data().FillCSSValues(*property)) {
+                SetLists(proposal, Data().CSSValueItems, Data().CSSValueInserts);
                 canExecute = true;
             }
         }
         return;
     }
     if (currentInput.find('<') != std::string::npos) {
-        SetLists(proposal, Data.HTMLTagItems, Data.HTMLTagInserts);
+        SetLists(proposal, Data().HTMLTagItems, Data().HTMLTagInserts);
         canExecute = true;
         return;
     }
     if (currentInput.find('&') != std::string::npos) {
-        SetLists(proposal, Data.EntityItems, Data.EntityInserts);
+        SetLists(proposal, Data().EntityItems, Data().EntityInserts);
         canExecute = true;
         return;
     }
@@ -479,18 +490,18 @@ void TCodeInsight::CompletionProposalExecute(SrcCompletionType, TObject*, std::s
         TakeDashedInput(proposal, *FAttached, currentInput);
     switch (request.Kind) {
     case THTMLRequest::hkTags:
-        SetLists(proposal, Data.HTMLTagItems, Data.HTMLTagInserts);
+        SetLists(proposal, Data().HTMLTagItems, Data().HTMLTagInserts);
         canExecute = true;
         break;
     case THTMLRequest::hkAttributeNames:
-        if (const TXmlElement* tag = Data.FindTag(request.Tag); tag && Data.FillAttributeNames(*tag)) {
-            SetLists(proposal, Data.HTMLAttributeItems, Data.HTMLAttributeInserts);
+        if (const TXmlElement* tag = Data().FindTag(request.Tag); tag && Data().FillAttributeNames(*tag)) {
+            SetLists(proposal, Data().HTMLAttributeItems, Data().HTMLAttributeInserts);
             canExecute = true;
         }
         break;
     case THTMLRequest::hkAttributeValues:
-        if (const TXmlElement* tag = Data.FindTag(request.Tag); tag && Data.FillAttributeValues(*tag, request.Attribute)) {
-            SetLists(proposal, Data.HTMLAttributeItems, Data.HTMLAttributeInserts);
+        if (const TXmlElement* tag = Data().FindTag(request.Tag); tag && Data().FillAttributeValues(*tag, request.Attribute)) {
+            SetLists(proposal, Data().HTMLAttributeItems, Data().HTMLAttributeInserts);
             canExecute = true;
         }
         break;
@@ -556,13 +567,13 @@ void TCodeInsight::ParameterProposalExecute(SrcCompletionType, TObject*, std::st
     const std::optional<TCallAt> call = CallAt(FAttached->Lines(), FAttached->GetCaretCoord());
     if (!call)
         return;
-    const int index = Data.FindPHPName(call->Name);
+    const int index = Data().FindPHPName(call->Name);
     if (index < 0)
         return;
     TStringList hint;
-    hint.Add(ParameterHintLine(Data.PHPItems.Get(index)));
-    if (index < Data.PHPFunctionCount() && Setting(Settings::CodeInsight::DisplayDescription)) {
-        const std::string description = Data.PHPDescriptions.Get(index);
+    hint.Add(ParameterHintLine(Data().PHPItems.Get(index)));
+    if (index < Data().PHPFunctionCount() && Setting(Settings::CodeInsight::DisplayDescription)) {
+        const std::string description = Data().PHPDescriptions.Get(index);
         if (!description.empty())
             hint.Add(StringReplace(PrettyEscaped(description), " ", NonBreakingSpace, {rfReplaceAll}));
     }

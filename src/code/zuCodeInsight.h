@@ -13,6 +13,7 @@
 #include "Platform/graphics/ImgList.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,14 +30,16 @@ public:
     TSrcCompletionProposal* ParameterProposal = nullptr;
     TSrcCompletionProposal* CompletionProposal = nullptr;
     TImageList* ImageList = nullptr;
-    TCompletionData Data;
+    // The completion data of the folder LoadCompletionData named, read on first use.
+    TCompletionData& Data();
 
     // Whether the last completion request was allowed to run.
     bool LastCompletionRan = false;
     // A known HTML tag without an end tag is closed as " />" when ">" is typed.
     bool SelfClosingTags = false;
 
-    // Reads the data files of the folder, and the pop-up delay of [CodeInsight].
+    // Takes the folder whose data files Data reads, and reads the pop-up delay of [CodeInsight].
+    // why: the files make about a megabyte of lists that a start without completion never uses.
     void LoadCompletionData(const std::string& dataFolder);
 
     // Hooks the editor's key and mouse events for completion, tag closing and parameter hints,
@@ -84,6 +87,8 @@ private:
     };
     std::vector<TInsertedEndTag> FEndTags;
 
+    std::string FDataFolder;
+    std::unique_ptr<TCompletionData> FData;
     TCustomSrcEdit* FAttached = nullptr;
     TComponent* FAttachedComponent = nullptr;
     // The attached editor's own handlers, called first by ours and given back on release.

@@ -152,7 +152,7 @@ TEST_F(CodeInsightTest, TheHintShowsTheDescriptionWhenAsked)
     Type("trim(");
     ASSERT_TRUE(HintShown());
     EXPECT_EQ(Insight->ParameterProposal->ItemList().Count(), 1); // no description
-    Insight->Data.PHPDescriptions.Put(Insight->Data.FindPHPName("strlen"), "Length in bytes.");
+    Insight->Data().PHPDescriptions.Put(Insight->Data().FindPHPName("strlen"), "Length in bytes.");
     Type("strlen(");
     ASSERT_EQ(Insight->ParameterProposal->ItemList().Count(), 2);
     EXPECT_EQ(Insight->ParameterProposal->ItemList().Get(1), "Length\xC2\xA0in\xC2\xA0" "bytes.");
@@ -407,6 +407,22 @@ TEST_F(CodeInsightTest, WithoutDataFilesNothingIsOfferedAndNothingBreaks)
     Type("<div>");
     // Without the tag list every tag counts as one with an end tag.
     EXPECT_EQ(Line(1), "<p><div></div>");
+}
+
+TEST_F(CodeInsightTest, TheDataFilesAreReadWhenCompletionFirstNeedsThem)
+{
+    // A start reads none of them: files that come after it are what the first list offers.
+    Start();
+    Insight = Module->CodeInsight;
+    Insight->CompletionProposal->SetTimerInterval(20);
+    Document("page.php", "<?php\n|\n");
+    Type("$a = 1;");
+    InstallData();
+    Type("substr_cou");
+    CtrlSpace();
+    ASSERT_TRUE(ListShown());
+    ASSERT_FALSE(Shown().empty());
+    EXPECT_EQ(Shown()[0].substr(0, 16), "int substr_count");
 }
 
 TEST_F(CodeInsightTest, TheActiveDocumentsEditorIsTheOneServed)
