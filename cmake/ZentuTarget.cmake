@@ -27,8 +27,10 @@ set(ZENTU_PCH_HEADERS
 
 # why: lld links the large sanitizer test programs in a third of the time of the default linker.
 find_program(ZENTU_LLD ld.lld)
+# A target whose ZENTU_LINKER property names another linker ("bfd") is linked by that one.
 if(ZENTU_LLD)
-  target_link_options(zentu_options INTERFACE -fuse-ld=lld)
+  target_link_options(zentu_options INTERFACE
+    -fuse-ld=$<IF:$<BOOL:$<TARGET_PROPERTY:ZENTU_LINKER>>,$<TARGET_PROPERTY:ZENTU_LINKER>,lld>)
 endif()
 
 function(zentu_library name)
