@@ -137,26 +137,40 @@ constexpr std::string_view BreakOf(unsigned lineBreak, TLineBreakStyle style)
     return BreakOf(style);
 }
 
-// Bit i set when byte i of the 64 at `text` is CR or LF.
-std::uint64_t BreakMask(const char* text)
+// A byte that may not show as one column: a tab, or a byte of a character beyond ASCII.
+bool NotPlain(char c)
 {
+    return c == '\t' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Bit i of Breaks set when byte i of the 64 at `text` is CR or LF, of Special when it is NotPlain.
+struct TChunkMasks {
+    std::uint64_t Breaks = 0;
+    std::uint64_t Special = 0;
+};
+
+TChunkMasks ChunkMasks(const char* text)
+{
+    TChunkMasks masks;
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    std::uint64_t mask = 0;
+    const __m128i tab = _mm_set1_epi8('\t');
     for (int part = 0; part < 4; ++part) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * part));
-        const auto hits = static_cast<std::uint32_t>(
+        const auto breaks = static_cast<std::uint32_t>(
             _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
-        mask |= static_cast<std::uint64_t>(hits) << (16 * part);
+        const auto special = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(chunk, _mm_cmpeq_epi8(chunk, tab))));
+        masks.Breaks |= static_cast<std::uint64_t>(breaks) << (16 * part);
+        masks.Special |= static_cast<std::uint64_t>(special) << (16 * part);
     }
-    return mask;
 #else
-    std::uint64_t mask = 0;
-    for (int i = 0; i < 64; ++i)
-        mask |= static_cast<std::uint64_t>(text[i] == '\r' || text[i] == '\n') << i;
-    return mask;
+    for (int i = 0; i < 64; ++i) {
+        masks.Breaks |= static_cast<std::uint64_t>(text[i] == '\r' || text[i] == '\n') << i;
+        masks.Special |= static_cast<std::uint64_t>(NotPlain(text[i])) << i;
+    }
 #endif
+    return masks;
 }
 
 // Splits text into lines as it arrives: CR LF is one break, LF CR two, a lone CR or LF one.
@@ -170,24 +184,36 @@ public:
     void Rebase(const char* text) { FText = text; }
 
     // Hands over every line whose break lies in [0, available); with `final` the text ends
-    // there and its unfinished last line is handed over too, with no break of its own.
+    // there and its unfinished last line is handed over too, with no break of its own. Each
+    // line comes with whether all its bytes are plain ASCII, one column each.
     template <typename AddLine, typename JoinLF>
     void Split(size_t available, bool final, AddLine&& addLine, JoinLF&& joinLF)
     {
         // why: whole 64-byte groups turn into one mask each, so finding a break costs no
-        // branch per byte and no mispredicted branch per line.
+        // branch per byte and no mispredicted branch per line; the same pass tells the lines
+        // whose columns are their bytes, which spares the editor a second pass over the text.
         while (FScanned + 64 <= available) {
-            for (std::uint64_t mask = BreakMask(FText + FScanned); mask != 0; mask &= mask - 1)
-                Break(FScanned + static_cast<size_t>(__builtin_ctzll(mask)), addLine, joinLF);
+            const TChunkMasks masks = ChunkMasks(FText + FScanned);
+            for (std::uint64_t mask = masks.Breaks; mask != 0; mask &= mask - 1) {
+                const auto bit = static_cast<unsigned>(__builtin_ctzll(mask));
+                if (const std::uint64_t before = masks.Special & ((std::uint64_t{1} << bit) - 1); before != 0)
+                    FSpecialEnd = FScanned + 64 - static_cast<size_t>(__builtin_clzll(before));
+                Break(FScanned + bit, addLine, joinLF);
+            }
+            if (masks.Special != 0)
+                FSpecialEnd = FScanned + 64 - static_cast<size_t>(__builtin_clzll(masks.Special));
             FScanned += 64;
         }
         if (!final)
             return;
-        for (; FScanned < available; ++FScanned)
+        for (; FScanned < available; ++FScanned) {
             if (FText[FScanned] == '\r' || FText[FScanned] == '\n')
                 Break(FScanned, addLine, joinLF);
+            else if (NotPlain(FText[FScanned]))
+                FSpecialEnd = FScanned + 1;
+        }
         if (FLineStart < available)
-            addLine(FLineStart, available - FLineStart, TLineBreak::lbDefault);
+            addLine(FLineStart, available - FLineStart, TLineBreak::lbDefault, FSpecialEnd <= FLineStart);
     }
 
     bool SawCR = false;
@@ -206,11 +232,11 @@ private:
                 joinLF();
                 return;
             }
-            addLine(FLineStart, pos - FLineStart, TLineBreak::lbLF);
+            addLine(FLineStart, pos - FLineStart, TLineBreak::lbLF, FSpecialEnd <= FLineStart);
             FPendingCR = false;
         } else {
             SawCR = true;
-            addLine(FLineStart, pos - FLineStart, TLineBreak::lbCR);
+            addLine(FLineStart, pos - FLineStart, TLineBreak::lbCR, FSpecialEnd <= FLineStart);
             FPendingCR = true;
         }
         FLineStart = pos + 1;
@@ -220,6 +246,7 @@ private:
     size_t FLineStart = 0;
     size_t FScanned = 0;
     bool FPendingCR = false; // the byte before FLineStart is a CR that ended a line
+    size_t FSpecialEnd = 0;  // one past the last NotPlain byte scanned, or 0
 };
 
 } // namespace
@@ -879,17 +906,22 @@ std::string TSrcEditStringList::Text() const
     return JoinedLines("\r\n");
 }
 
-void TSrcEditStringList::AddParsedLine(TParsedLines& parsed, size_t start, size_t length, TLineBreak lineBreak)
+void TSrcEditStringList::AddParsedLine(TParsedLines& parsed, size_t start, size_t length, TLineBreak lineBreak,
+                                       bool plain)
 {
     if (length > MaxLineLength)
         throw EOutOfResources("Line too long");
     parsed.Lines.MakeRoom();
     TSrcEditStringRec rec{.Start = 0, .Length = 0, .Break = static_cast<std::uint16_t>(lineBreak), .Unscanned = 1,
-                          .Plain = 0, .Range = 0};
+                          .Plain = plain, .Range = 0};
     if (length >= SlottedLength || (length > 0 && start > UINT32_MAX)) {
         if (parsed.Slots.size() >= UINT32_MAX)
             throw std::bad_alloc();
-        parsed.Slots.push_back({start, static_cast<std::uint32_t>(length), 0, 0, Expansion(0, lfExpandedLengthUnknown), 0});
+        const std::uint32_t expansion = plain && length < MaxCachedLength
+                                            ? Expansion(static_cast<std::uint32_t>(length), lfHasNoTabs)
+                                            : Expansion(0, lfExpandedLengthUnknown);
+        parsed.Slots.push_back({start, static_cast<std::uint32_t>(length), 0, 0, expansion, 0});
+        rec.Plain = 0;
         rec.Start = static_cast<std::uint32_t>(parsed.Slots.size() - 1);
         rec.Length = SlottedLength;
     } else if (length > 0) {
@@ -915,8 +947,8 @@ TSrcEditStringList::TParsedLines TSrcEditStringList::ReadLines(TStream& stream)
     // record are never touched, so the estimate costs no memory.
     parsed.Lines.SetCapacity(static_cast<int>(std::min<std::int64_t>(reported / EstimatedLineBytes, INT_MAX)));
     TLineSplitter splitter(block.Bytes.get());
-    auto addLine = [&](size_t start, size_t length, TLineBreak lineBreak) {
-        AddParsedLine(parsed, start, length, lineBreak);
+    auto addLine = [&](size_t start, size_t length, TLineBreak lineBreak, bool plain) {
+        AddParsedLine(parsed, start, length, lineBreak, plain);
     };
     auto joinLF = [&] { parsed.Lines[parsed.Lines.Count() - 1].Break = static_cast<std::uint32_t>(TLineBreak::lbCRLF); };
     // why: reading in slices and splitting each while it is still in the cache touches every
@@ -976,7 +1008,9 @@ TSrcEditStringList::TParsedLines TSrcEditStringList::SplitLines(std::string_view
     // Text given whole has no file behind it: its lines take the list's style.
     splitter.Split(
         text.size(), true,
-        [&](size_t start, size_t length, TLineBreak) { AddParsedLine(parsed, start, length, TLineBreak::lbDefault); },
+        [&](size_t start, size_t length, TLineBreak, bool plain) {
+            AddParsedLine(parsed, start, length, TLineBreak::lbDefault, plain);
+        },
         [] {});
     return parsed;
 }

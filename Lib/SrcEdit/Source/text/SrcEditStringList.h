@@ -331,8 +331,9 @@ private:
     void ReleaseText(TSrcEditStringRec& rec);
     void ReleaseAll();
     void InsertLine(int index, std::string_view s);
-    // Adds the line of `length` bytes at `start` of the parsed block, followed by `lineBreak`.
-    static void AddParsedLine(TParsedLines& parsed, size_t start, size_t length, TLineBreak lineBreak);
+    // Adds the line of `length` bytes at `start` of the parsed block, followed by `lineBreak`;
+    // `plain` when each of its bytes is a column of its own.
+    static void AddParsedLine(TParsedLines& parsed, size_t start, size_t length, TLineBreak lineBreak, bool plain);
     static TParsedLines ReadLines(TStream& stream);
     static TParsedLines SplitLines(std::string_view text);
     // Appends parsed lines as Add would; call inside an update.
