@@ -28,6 +28,8 @@ constexpr size_t SuffixDigits = 8;
 constexpr std::string_view TempMarker = ".zentu-save-";
 constexpr std::string_view CopyMarker = ".zentu-old-";
 constexpr std::string_view RecordTag = "zentu-old";
+// The record of copies that earlier builds made: "zentu-old 1", device, inode and size.
+constexpr off_t EarlierRecordSize = 64;
 // why: the file system's limit on a name is 255 bytes; the prefix and suffix must fit beside it.
 constexpr size_t MaxBaseBytes = 200;
 
@@ -145,7 +147,7 @@ TCopyState CheckCopy(int fd, const struct stat& target, const TBirth& birth, off
     // why: copies of earlier builds have a record of 64 bytes without the birth time; they are
     // still offered back.
     if (version == 1)
-        start = 64;
+        start = EarlierRecordSize;
     else if (version == 2 && (fields >> recorded.Seconds >> recorded.Nanoseconds))
         start = InterruptedSaveRecordSize;
     else
@@ -299,11 +301,9 @@ int MakeInterruptedSaveCopy(const std::string& target, const struct stat& origin
         return -1;
     // invariant: the copy is locked before its record makes it a copy of the file; one who opens
     // it first finds no record and lets go at once.
-    int locked = 0;
-    while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    // A file system without locks still saves; nothing tells its copies from abandoned ones then.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
-    // a file system without locks still saves; nothing tells its copies from abandoned ones then
-    (void)locked;
     TBirth birth = BirthOf(AT_FDCWD, target.c_str(), 0);
     struct stat now {};
     if (::stat(target.c_str(), &now) != 0 || now.st_dev != original.st_dev || now.st_ino != original.st_ino)
