@@ -424,7 +424,7 @@ void TCompareMainForm::NewComparison()
 {
     if (FComparing)
         return;
-    TCompareSelectForm dialog(FSides[0].FileName, FSides[1].FileName, this);
+    TCompareSelectForm dialog(FSides[0].FileName, FSides[1].FileName, StartFolder, this);
     if (ShowModal(dialog) != QDialog::Accepted)
         return;
     LoadFile(0, dialog.File1());
@@ -438,7 +438,7 @@ void TCompareMainForm::OpenFile(int side)
         return;
     const std::string& last = FSides[side].FileName;
     OpenDialog.FileName = last;
-    OpenDialog.InitialDir = ExtractFilePath(last);
+    OpenDialog.InitialDir = CompareStartFolder(last, StartFolder);
     if (OpenDialog.Execute(this))
         LoadFile(side, OpenDialog.FileName);
 }

@@ -530,7 +530,7 @@ TEST_F(CompareWindowTest, LoadingAFileEndsTheComparisonAndAMissingFileIsIgnored)
 
 TEST_F(CompareWindowTest, SelectFilesComparesOnlyOnceBothFilesAreChosen)
 {
-    TCompareSelectForm dialog("", "", nullptr);
+    TCompareSelectForm dialog("", "", "", nullptr);
     QPushButton* compare = nullptr;
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
         if (button->text() == "Co&mpare")
