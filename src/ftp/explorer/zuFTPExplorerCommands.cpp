@@ -140,6 +140,11 @@ bool TFTPExplorerForm::OpenEntry(const TFTPListItem& file)
 {
     const std::string remotePath = RemotePathOf(file.FileName);
     FProgressMax = file.Size;
+    FProgressShowsPosition = !ProjectView();
+    struct TPositionsBack {
+        bool& Shows;
+        ~TPositionsBack() { Shows = true; }
+    } positionsBack{FProgressShowsPosition};
     if (FProgress) {
         FProgress->show();
         FProgress->SetProgress(0, FProgressMax);
@@ -236,7 +241,9 @@ bool TFTPExplorerForm::SaveAsRemoteExecute()
         FProgress->SetProgress(0, FProgressMax);
         FProgress->SetStatusText(Format("Uploading %s", {remotePath}));
         FClient.SetTransferType(TFTPTransferType::ftBinary);
-        const bool stored = Try([&] { PutReplacing(FClient, bytes, name); });
+        const bool stored = Try([&] {
+            PutReplacing(FClient, bytes, name, [this, &name](std::string_view old) { return FLocalCopies.SaveCopy(name, old); });
+        });
         // why: the list shows the sizes and names the server holds after the upload, either way.
         if (FClient.Connected())
             RefreshListing();
