@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <vector>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <utility>
@@ -22,9 +22,17 @@ constexpr std::streamsize MaxSystemFile = 64 << 10;
 std::string ReadSystemFile(const std::string& name)
 {
     std::ifstream file(name, std::ios::binary);
-    std::string text(static_cast<size_t>(MaxSystemFile), '\0');
-    file.read(text.data(), MaxSystemFile);
-    text.resize(static_cast<size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+    std::string text;
+    // why: in small steps; a buffer of the largest size, cleared for every file read, cost more
+    // than the reading at each document opened.
+    char chunk[4096];
+    while (static_cast<std::streamsize>(text.size()) < MaxSystemFile) {
+        file.read(chunk, static_cast<std::streamsize>(
+                             std::min<size_t>(sizeof chunk, static_cast<size_t>(MaxSystemFile) - text.size())));
+        if (file.gcount() <= 0)
+            break;
+        text.append(chunk, static_cast<size_t>(file.gcount()));
+    }
     return text;
 }
 
@@ -196,15 +204,18 @@ std::int64_t MemoryToLoad(TStream& bytes, std::int64_t available, bool& whole)
         return size;
     }
     bytes.SetPosition(0);
-    std::vector<char> buffer(std::size_t{1} << 20);
+    // why: a buffer no larger than the file, and not cleared: a megabyte cleared for a small file
+    // took longer than counting its lines.
+    const auto bufferSize = static_cast<std::size_t>(std::clamp<std::int64_t>(size + 1, 4096, std::int64_t{1} << 20));
+    const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
     std::int64_t lines = 0;
     std::int64_t read = 0;
     bool lastWasCR = false;
     for (;;) {
-        const std::int64_t n = bytes.Read(buffer.data(), static_cast<std::int64_t>(buffer.size()));
+        const std::int64_t n = bytes.Read(buffer.get(), static_cast<std::int64_t>(bufferSize));
         if (n <= 0)
             break;
-        const char* const at = buffer.data();
+        const char* const at = buffer.get();
         const char* const end = at + n;
         // why: memchr steps from one line end to the next many bytes at a time; looking for the
         // other kind of end from every line would read the rest of the buffer once per line.
