@@ -14,20 +14,30 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -138,6 +148,10 @@ public:
         Load(FileDescriptor, "xcb_get_file_descriptor");
         Load(PollForEvent, "xcb_poll_for_event");
         Load(Disconnect, "xcb_disconnect");
+        Load(GetImage, "xcb_get_image");
+        Load(GetImageReply, "xcb_get_image_reply");
+        Load(GetImageData, "xcb_get_image_data");
+        Load(GetImageDataLength, "xcb_get_image_data_length");
     }
     ~TXcb()
     {
@@ -157,6 +171,11 @@ public:
     int (*FileDescriptor)(xcb_connection_t*) = nullptr;
     xcb_generic_event_t* (*PollForEvent)(xcb_connection_t*) = nullptr;
     void (*Disconnect)(xcb_connection_t*) = nullptr;
+    xcb_get_image_cookie_t (*GetImage)(xcb_connection_t*, uint8_t, xcb_drawable_t, int16_t, int16_t, uint16_t, uint16_t,
+                                       uint32_t) = nullptr;
+    xcb_get_image_reply_t* (*GetImageReply)(xcb_connection_t*, xcb_get_image_cookie_t, xcb_generic_error_t**) = nullptr;
+    uint8_t* (*GetImageData)(const xcb_get_image_reply_t*) = nullptr;
+    int (*GetImageDataLength)(const xcb_get_image_reply_t*) = nullptr;
 
 private:
     template <class F>
@@ -179,6 +198,7 @@ public:
         if (FXcb.HasError(FConnection))
             return;
         const xcb_screen_t* screen = FXcb.Roots(FXcb.GetSetup(FConnection)).data;
+        FRoot = screen->root;
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         FXcb.ChangeAttributes(FConnection, screen->root, XCB_CW_EVENT_MASK, &mask);
         FXcb.Flush(FConnection);
@@ -209,9 +229,40 @@ public:
         }
     }
 
+    // The share of the screen's pixels in the rectangle that are clearly coloured (neither grey,
+    // black nor white), as a highlighted string drawn in the editor makes them; -1 when the
+    // screen cannot be read.
+    double ColouredShare(int x, int y, int width, int height)
+    {
+        const xcb_get_image_cookie_t cookie = FXcb.GetImage(FConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, FRoot,
+                                                            static_cast<int16_t>(x), static_cast<int16_t>(y),
+                                                            static_cast<uint16_t>(width), static_cast<uint16_t>(height),
+                                                            ~0u);
+        xcb_get_image_reply_t* reply = FXcb.GetImageReply(FConnection, cookie, nullptr);
+        if (!reply)
+            return -1;
+        const uint8_t* data = FXcb.GetImageData(reply);
+        const int length = FXcb.GetImageDataLength(reply);
+        double share = -1;
+        // invariant: a 24-bit screen gives 4 bytes a pixel, blue, green, red and a spare.
+        if (length >= width * height * 4) {
+            long coloured = 0;
+            for (int i = 0; i < width * height; ++i) {
+                const uint8_t* pixel = data + 4 * i;
+                const int high = std::max({pixel[0], pixel[1], pixel[2]});
+                const int low = std::min({pixel[0], pixel[1], pixel[2]});
+                coloured += high - low > 80;
+            }
+            share = static_cast<double>(coloured) / (width * height);
+        }
+        std::free(reply);
+        return share;
+    }
+
 private:
     const TXcb& FXcb;
     xcb_connection_t* FConnection = nullptr;
+    xcb_window_t FRoot = 0;
     bool FUsable = false;
 };
 
@@ -242,14 +293,34 @@ bool OnPath(const std::string& name)
 
 struct TStart {
     double Seconds = -1;
+    double TextSeconds = -1; // until the text of the file shown last was painted
     double PeakMiB = -1;
     int Windows = 0;
 };
 
+// What a start does beyond starting the program on a fresh profile.
+struct TStartOptions {
+    // Arguments after the program's own (files to open).
+    std::vector<std::string> Files;
+    // Times the start until the screen's probe rectangle shows a highlighted text (the windows
+    // of both programs open at the screen's top left corner and cover it).
+    bool WatchText = false;
+    // Called on the fresh profile's home folder before the start.
+    std::function<void(const std::filesystem::path& home)> Prepare;
+    // Called once the program has settled, before it is ended.
+    std::function<void(pid_t pid, const std::filesystem::path& home)> WhileRunning;
+};
+
+// The probe rectangle of WatchText: the right half of the editor of either program's first
+// window, where only a line longer than 40 characters reaches.
+constexpr int ProbeX = 560, ProbeY = 200, ProbeWidth = 300, ProbeHeight = 200;
+// The coloured share of the rectangle that tells the long highlighted lines of the last file.
+constexpr double TextShown = 0.05;
+
 // One start of `argv` on a fresh profile (home, settings, data, cache and runtime folders of its
 // own): the time until its first window is mapped, then, after it has settled, its peak memory
 // and the windows it mapped in all. The program is then ended.
-TStart StartOnDisplay(TMapWatch& watch, std::vector<std::string> argv, bool geany)
+TStart StartOnDisplay(TMapWatch& watch, std::vector<std::string> argv, bool geany, const TStartOptions& options = {})
 {
     namespace fs = std::filesystem;
     using clock = std::chrono::steady_clock;
@@ -263,6 +334,9 @@ TStart StartOnDisplay(TMapWatch& watch, std::vector<std::string> argv, bool gean
     ::chmod((home / "run").c_str(), 0700);
     if (geany)
         argv.insert(argv.end(), {"--new-instance", "--config=" + (home / "config" / "geany").string()});
+    argv.insert(argv.end(), options.Files.begin(), options.Files.end());
+    if (options.Prepare)
+        options.Prepare(home);
 
     std::vector<std::string> environment;
     const char* const replaced[] = {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=",
@@ -292,12 +366,27 @@ TStart StartOnDisplay(TMapWatch& watch, std::vector<std::string> argv, bool gean
         result.Windows = watch.MapsUntil(start + std::chrono::seconds(30));
         if (result.Windows > 0) {
             result.Seconds = std::chrono::duration<double>(clock::now() - start).count();
+            if (options.WatchText) {
+                const auto patience = start + std::chrono::seconds(30);
+                while (clock::now() < patience) {
+                    const double share = watch.ColouredShare(ProbeX, ProbeY, ProbeWidth, ProbeHeight);
+                    if (share < 0)
+                        break;
+                    if (share >= TextShown) {
+                        result.TextSeconds = std::chrono::duration<double>(clock::now() - start).count();
+                        break;
+                    }
+                    ::usleep(1000);
+                }
+            }
             // why: the program keeps starting after its first window; a window it maps on the
             // way and the memory it takes count until it has settled.
             const auto settled = clock::now() + std::chrono::milliseconds(1500);
             while (clock::now() < settled)
                 result.Windows += watch.MapsUntil(settled);
             result.PeakMiB = PeakMiB(pid);
+            if (options.WhileRunning)
+                options.WhileRunning(pid, home);
         }
         ::kill(pid, SIGTERM);
         int status = 0;
@@ -371,6 +460,282 @@ void StartupAgainstGeany(benchmark::State& state)
 }
 BENCHMARK(StartupAgainstGeany)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
+// ---- twenty files at once
+
+// Twenty PHP files in a temporary folder: nineteen of short lines, then one whose long lines
+// hold highlighted strings that reach into the probe rectangle. Both programs show the last
+// file given.
+std::vector<std::string> TwentyFiles()
+{
+    static const std::vector<std::string> files = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zentu-twenty-XXXXXX").string();
+        std::vector<std::string> made;
+        if (!::mkdtemp(pattern.data()))
+            return made;
+        for (int n = 1; n <= 20; ++n) {
+            char name[16];
+            std::snprintf(name, sizeof name, "/f%02d.php", n);
+            made.push_back(pattern + name);
+            std::ofstream out(made.back(), std::ios::binary);
+            out << "<?php\n";
+            for (int k = 0; k < (n < 20 ? 150 : 120); ++k)
+                if (n < 20)
+                    out << "function f" << n << '_' << k << "($a, $b = 1)\n{\n    return $a + $b; // sum\n}\n\n";
+                else
+                    out << "$v" << k << " = '" << std::string(190, 'M') << "';\n";
+        }
+        return made;
+    }();
+    return files;
+}
+
+struct TAgainstGeanyMany {
+    std::vector<double> ZentuMap, GeanyMap, ZentuText, GeanyText, ZentuMiB, GeanyMiB;
+    bool Measured = false;
+} Many;
+
+// One iteration starts both programs with the twenty files, in turns first; the iteration's
+// time is Zentu's, until the last file's text is painted.
+void OpenTwentyAgainstGeany(benchmark::State& state)
+{
+    const TXcb xcb;
+    if (!std::getenv("DISPLAY") || !xcb.Loaded() || !OnPath("geany")) {
+        state.SkipWithError("needs DISPLAY (an X server such as Xvfb), libxcb and geany on the PATH");
+        return;
+    }
+    TMapWatch watch(xcb);
+    const std::vector<std::string> files = TwentyFiles();
+    if (!watch.Usable() || files.size() != 20) {
+        state.SkipWithError("the X display cannot be opened, or the files not made");
+        return;
+    }
+    const std::vector<std::string> zentu = {std::string(ZENTU_PROGRAM_FOLDER) + "zentupad"};
+    const std::vector<std::string> geany = {"geany"};
+    TStartOptions options;
+    options.Files = files;
+    options.WatchText = true;
+    StartOnDisplay(watch, zentu, false, options);
+    StartOnDisplay(watch, geany, true, options);
+    bool zentuFirst = true;
+    for (auto _ : state) {
+        TStart starts[2];
+        for (const bool isZentu : {zentuFirst, !zentuFirst})
+            starts[isZentu ? 0 : 1] = StartOnDisplay(watch, isZentu ? zentu : geany, !isZentu, options);
+        zentuFirst = !zentuFirst;
+        if (starts[0].TextSeconds < 0 || starts[1].TextSeconds < 0) {
+            state.SkipWithError("a program did not show the last file's text within 30 s");
+            return;
+        }
+        Many.ZentuMap.push_back(starts[0].Seconds);
+        Many.GeanyMap.push_back(starts[1].Seconds);
+        Many.ZentuText.push_back(starts[0].TextSeconds);
+        Many.GeanyText.push_back(starts[1].TextSeconds);
+        Many.ZentuMiB.push_back(starts[0].PeakMiB);
+        Many.GeanyMiB.push_back(starts[1].PeakMiB);
+        state.SetIterationTime(starts[0].TextSeconds);
+    }
+    Many.Measured = true;
+    state.counters["zentu_text_ms"] = Median(Many.ZentuText) * 1000;
+    state.counters["geany_text_ms"] = Median(Many.GeanyText) * 1000;
+}
+BENCHMARK(OpenTwentyAgainstGeany)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// ---- the server with a large document open
+
+// One request with "Connection: close", its answer read to the end; false on failure.
+bool Fetch(int port, const std::string& request)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return false;
+    }
+    bool ok = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
+    char chunk[16384];
+    size_t received = 0;
+    for (;;) {
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        if (received == 0 && (n < 12 || std::string_view(chunk + 9, 3) != "200"))
+            ok = false;
+        received += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return ok && received > 0;
+}
+
+int FreePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// php-cgi started on the script with the least a CGI run needs, its output read to the end.
+bool RunDirect(const std::string& script)
+{
+    std::string cgi = "/usr/bin/php-cgi", status = "REDIRECT_STATUS=200", method = "REQUEST_METHOD=GET",
+                file = "SCRIPT_FILENAME=" + script, path = "PATH=/usr/bin:/bin";
+    char* argv[] = {cgi.data(), nullptr};
+    char* envp[] = {status.data(), method.data(), file.data(), path.data(), nullptr};
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int error = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    char chunk[4096];
+    size_t received = 0;
+    for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) != 0;)
+        if (n > 0)
+            received += static_cast<size_t>(n);
+        else if (errno != EINTR)
+            break;
+    ::close(fds[0]);
+    int exit = 0;
+    return error == 0 && ::waitpid(pid, &exit, 0) == pid && received > 0;
+}
+
+// The processor time the process has used, in clock ticks.
+long long ProcessorTicks(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long long ticks = 0;
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14)
+            ticks += std::atoll(field.c_str());
+    return ticks;
+}
+
+// A generated PHP file of `bytes`: functions of 7 short lines each.
+std::string WriteDocument(const std::filesystem::path& name, size_t bytes)
+{
+    std::ofstream out(name, std::ios::binary);
+    std::string chunk = "<?php\n";
+    size_t written = 0;
+    for (size_t n = 0; written + chunk.size() < bytes; ++n) {
+        chunk += "function f" + std::to_string(n) + "($a, $rt = 0.2)\n{\n    $sum = 0;\n    foreach ($a as $item)\n"
+                 "        $sum += $item * $rt;\n    return $sum;\n}\n";
+        if (chunk.size() > (1u << 20)) {
+            out << chunk;
+            written += chunk.size();
+            chunk.clear();
+        }
+    }
+    out << chunk;
+    return name.string();
+}
+
+struct TServerTurns {
+    std::vector<double> Direct, Zentu, Ratios;
+};
+std::map<std::string, TServerTurns> ServerTurns;
+
+// The program started on a fresh profile with `document` open and its server on a port of its
+// own; once it has settled (its processor time still for 2 s), requests for hello.php in its
+// project folder taken in turns with direct starts of php-cgi on the same script.
+void ServeWithDocument(benchmark::State& state, const std::string& kind, size_t documentBytes)
+{
+    const TXcb xcb;
+    if (!std::getenv("DISPLAY") || !xcb.Loaded() || !OnPath("php-cgi")) {
+        state.SkipWithError("needs DISPLAY (an X server such as Xvfb), libxcb and php-cgi");
+        return;
+    }
+    TMapWatch watch(xcb);
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "zentu-serve-XXXXXX").string();
+    if (!watch.Usable() || !::mkdtemp(pattern.data())) {
+        state.SkipWithError("the X display cannot be opened");
+        return;
+    }
+    const fs::path folder = pattern;
+    const int port = FreePort();
+    const int turns = static_cast<int>(state.range(0));
+    TServerTurns& result = ServerTurns[kind];
+    TStartOptions options;
+    options.Files = {WriteDocument(folder / "document.php", documentBytes)};
+    options.Prepare = [port](const fs::path& home) {
+        fs::create_directories(home / "config" / "Zentu Systems" / "Zentu");
+        std::ofstream(home / "config" / "Zentu Systems" / "Zentu" / "Zentupad.dat")
+            << "[HTTPServer]\nPort=" << port << "\n";
+        fs::create_directories(home / "data" / "Zentu" / "project");
+        std::ofstream(home / "data" / "Zentu" / "project" / "hello.php") << "<?php echo \"Hello, world!\";\n";
+    };
+    options.WhileRunning = [&](pid_t pid, const fs::path& home) {
+        using clock = std::chrono::steady_clock;
+        const std::string script = (home / "data" / "Zentu" / "project" / "hello.php").string();
+        const std::string request = "GET /hello.php HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                    "\r\nConnection: close\r\n\r\n";
+        const auto patience = clock::now() + std::chrono::seconds(180);
+        long long ticks = ProcessorTicks(pid);
+        for (int still = 0; still < 4 && clock::now() < patience;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            const long long now = ProcessorTicks(pid);
+            still = now - ticks <= 1 ? still + 1 : 0;
+            ticks = now;
+        }
+        if (!Fetch(port, request))
+            return;
+        for (int turn = 0; turn < turns; ++turn) {
+            double times[2];
+            // why: in turns first, so that neither kind always follows the other.
+            for (const bool zentu : {turn % 2 == 0, turn % 2 != 0}) {
+                const auto start = clock::now();
+                const bool ok = zentu ? Fetch(port, request) : RunDirect(script);
+                times[zentu ? 1 : 0] = ok ? std::chrono::duration<double>(clock::now() - start).count() : -1;
+            }
+            if (times[0] < 0 || times[1] < 0)
+                return;
+            result.Direct.push_back(times[0]);
+            result.Zentu.push_back(times[1]);
+            result.Ratios.push_back(times[1] / times[0]);
+        }
+    };
+    const std::vector<std::string> zentu = {std::string(ZENTU_PROGRAM_FOLDER) + "zentupad"};
+    for (auto _ : state) {
+        const size_t before = result.Ratios.size();
+        StartOnDisplay(watch, zentu, false, options);
+        if (result.Ratios.size() == before) {
+            state.SkipWithError("the program's server did not answer");
+            break;
+        }
+        state.SetIterationTime(Median(result.Zentu));
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    state.counters["ratio"] = Median(result.Ratios);
+}
+void ServeWithEmptyDocument(benchmark::State& state) { ServeWithDocument(state, "an empty document", 0); }
+void ServeWithLargeDocument(benchmark::State& state) { ServeWithDocument(state, "a 50 MB document", size_t(50) << 20); }
+BENCHMARK(ServeWithEmptyDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(101)->Iterations(1);
+BENCHMARK(ServeWithLargeDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(101)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -378,7 +743,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if ((PlainMedian <= 0 || DockedMedian <= 0) && !AgainstGeany.Measured)
+    if ((PlainMedian <= 0 || DockedMedian <= 0) && !AgainstGeany.Measured && !Many.Measured && ServerTurns.empty())
         return 1;
     bool met = true;
     if (PlainMedian > 0 && DockedMedian > 0) {
@@ -398,5 +763,37 @@ int main(int argc, char** argv)
                     AllowedMemoryAgainstGeany, g.ZentuWindows);
         met = met && time <= AllowedTimeAgainstGeany && memory <= AllowedMemoryAgainstGeany && g.ZentuWindows == 1;
     }
+    const auto spread = [](const std::vector<double>& values, double scale, const char* unit) {
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        char text[96];
+        std::snprintf(text, sizeof text, "%.2f%s (%.2f-%.2f, n=%zu)", Median(values) * scale, unit, *low * scale,
+                      *high * scale, values.size());
+        return std::string(text);
+    };
+    if (Many.Measured && !Many.ZentuText.empty()) {
+        std::vector<double> text, map, memory;
+        for (size_t i = 0; i < Many.ZentuText.size(); ++i) {
+            text.push_back(Many.ZentuText[i] / Many.GeanyText[i]);
+            map.push_back(Many.ZentuMap[i] / Many.GeanyMap[i]);
+            memory.push_back(Many.ZentuMiB[i] / Many.GeanyMiB[i]);
+        }
+        std::printf("twenty PHP files on the command line against Geany, in turns: last file's text painted %s against "
+                    "%s, ratio %s (goal: at most 1); window mapped %s against %s, ratio %s; peak memory %s against %s, "
+                    "ratio %s\n",
+                    spread(Many.ZentuText, 1000, " ms").c_str(), spread(Many.GeanyText, 1000, " ms").c_str(),
+                    spread(text, 1, "x").c_str(), spread(Many.ZentuMap, 1000, " ms").c_str(),
+                    spread(Many.GeanyMap, 1000, " ms").c_str(), spread(map, 1, "x").c_str(),
+                    spread(Many.ZentuMiB, 1, " MiB").c_str(), spread(Many.GeanyMiB, 1, " MiB").c_str(),
+                    spread(memory, 1, "x").c_str());
+        met = met && Median(text) <= 1.0;
+    }
+    for (const auto& [kind, turns] : ServerTurns)
+        if (!turns.Ratios.empty()) {
+            std::printf("hello.php from the program with %s open, in turns with php-cgi started directly: %s against "
+                        "%s; per turn %s (goal: at most 1.10)\n",
+                        kind.c_str(), spread(turns.Zentu, 1000, " ms").c_str(), spread(turns.Direct, 1000, " ms").c_str(),
+                        spread(turns.Ratios, 1, "x").c_str());
+            met = met && Median(turns.Ratios) <= 1.10;
+        }
     return met ? 0 : 1;
 }
