@@ -7,7 +7,8 @@
 // busy after it (the longest wait of a 10 ms timer and the moment the last wait over 100 ms
 // ended), watched until the code explorer shows the file's classes and functions.
 // ZENTU_BIGFILE_PAINTS=N times only the first paint, N runs with the file interleaved with N
-// with an empty file (e.g. ZENTU_BIGFILE_MB=50 ZENTU_BIGFILE_PAINTS=5).
+// with an empty file (e.g. ZENTU_BIGFILE_MB=50 ZENTU_BIGFILE_PAINTS=5); ZENTU_BIGFILE_TIMES_ONLY=1
+// leaves out the memory figures and the program's runs.
 // The loads against the plain read, interleaved: --benchmark_filter='Load|PlainRead/'
 // --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true; the ratios are of the
 // medians, each given with its range.
@@ -440,92 +441,96 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // why: every figure that needs a Qt application comes from a child made before this
-    // process has threads of its own.
-    const std::vector<long> store = MemoryOf([] {
-        auto list = std::make_unique<TSrcEditStringList>();
-        list->LoadFromFile(BigFile);
-        return list;
-    });
-    const std::vector<long> editor = MemoryOf([] {
-        auto highlighter = std::make_unique<TSrcPHPSyn>(nullptr);
-        auto edit = LoadedEditor(*highlighter);
-        return std::make_unique<std::pair<decltype(highlighter), decltype(edit)>>(std::move(highlighter), std::move(edit));
-    });
-    // The code explorer's share: the page the scanner makes of the file's bytes, then with its outline.
-    const auto codeModel = [](bool outline) {
-        return InChild(3, [outline] {
-            std::ifstream in(BigFile, std::ios::binary);
-            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            ::malloc_trim(0);
-            ResetPeak();
-            const long before = StatusKb("VmRSS:");
-            TPHPPageRef page = ScanPHPText(text, nullptr);
-            if (outline)
-                page->Outline = std::make_shared<const TCodeOutline>(*page);
-            const long after = StatusKb("VmRSS:");
-            benchmark::DoNotOptimize(page.get());
-            return std::vector<long>{StatusKb("VmHWM:") - before, after - before, page->Count()};
+    // With ZENTU_BIGFILE_TIMES_ONLY set, only the timed loads: no memory figures, no program runs.
+    const bool timesOnly = std::getenv("ZENTU_BIGFILE_TIMES_ONLY") != nullptr;
+    if (!timesOnly) {
+        // why: every figure that needs a Qt application comes from a child made before this
+        // process has threads of its own.
+        const std::vector<long> store = MemoryOf([] {
+            auto list = std::make_unique<TSrcEditStringList>();
+            list->LoadFromFile(BigFile);
+            return list;
         });
-    };
-    const std::vector<long> page = codeModel(false);
-    const std::vector<long> outlined = codeModel(true);
-    const std::string emptyFile = Folder + "/empty.php";
-    WritePhp(emptyFile, 0);
-    const std::vector<long> bare = RunProgram(emptyFile);
-    const std::vector<long> program = RunProgram(BigFile);
-    std::remove(emptyFile.c_str());
-    const std::string wordPressFile = Folder + "/wordpress.php";
-    std::vector<long> wordPress;
-    double wordPressKb = 0;
-    if (WriteWordPress(wordPressFile, FileBytes)) {
-        ::stat(wordPressFile.c_str(), &st);
-        wordPressKb = static_cast<double>(st.st_size) / 1024;
-        wordPress = RunProgram(wordPressFile);
-        std::remove(wordPressFile.c_str());
-    }
+        const std::vector<long> editor = MemoryOf([] {
+            auto highlighter = std::make_unique<TSrcPHPSyn>(nullptr);
+            auto edit = LoadedEditor(*highlighter);
+            return std::make_unique<std::pair<decltype(highlighter), decltype(edit)>>(std::move(highlighter), std::move(edit));
+        });
+        // The code explorer's share: the page the scanner makes of the file's bytes, then with its outline.
+        const auto codeModel = [](bool outline) {
+            return InChild(3, [outline] {
+                std::ifstream in(BigFile, std::ios::binary);
+                const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                ::malloc_trim(0);
+                ResetPeak();
+                const long before = StatusKb("VmRSS:");
+                TPHPPageRef page = ScanPHPText(text, nullptr);
+                if (outline)
+                    page->Outline = std::make_shared<const TCodeOutline>(*page);
+                const long after = StatusKb("VmRSS:");
+                benchmark::DoNotOptimize(page.get());
+                return std::vector<long>{StatusKb("VmHWM:") - before, after - before, page->Count()};
+            });
+        };
+        const std::vector<long> page = codeModel(false);
+        const std::vector<long> outlined = codeModel(true);
+        const std::string emptyFile = Folder + "/empty.php";
+        WritePhp(emptyFile, 0);
+        const std::vector<long> bare = RunProgram(emptyFile);
+        const std::vector<long> program = RunProgram(BigFile);
+        std::remove(emptyFile.c_str());
+        const std::string wordPressFile = Folder + "/wordpress.php";
+        std::vector<long> wordPress;
+        double wordPressKb = 0;
+        if (WriteWordPress(wordPressFile, FileBytes)) {
+            ::stat(wordPressFile.c_str(), &st);
+            wordPressKb = static_cast<double>(st.st_size) / 1024;
+            wordPress = RunProgram(wordPressFile);
+            std::remove(wordPressFile.c_str());
+        }
 
-    std::printf("file: %zu bytes\n", FileBytes);
-    // The generated file breaks its lines with LF alone and ends with one: its lines are its LFs.
-    size_t lines = 1;
-    {
-        std::ifstream in(BigFile, std::ios::binary);
-        std::vector<char> buffer(1u << 20);
-        while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
-            lines += static_cast<size_t>(std::count(buffer.begin(), buffer.begin() + in.gcount(), '\n'));
+        std::printf("file: %zu bytes\n", FileBytes);
+        // The generated file breaks its lines with LF alone and ends with one: its lines are its LFs.
+        size_t lines = 1;
+        {
+            std::ifstream in(BigFile, std::ios::binary);
+            std::vector<char> buffer(1u << 20);
+            while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
+                lines += static_cast<size_t>(std::count(buffer.begin(), buffer.begin() + in.gcount(), '\n'));
+        }
+        std::printf("line store: peak %.2fx file, after load %.2fx (goals 2.5x, 2x); %zu lines of %.1f bytes, %.1f bytes a "
+                    "line beyond the text\n",
+                    store[0] / fileKb, store[1] / fileKb, lines, static_cast<double>(FileBytes) / static_cast<double>(lines),
+                    (static_cast<double>(store[1]) * 1024 - static_cast<double>(FileBytes)) / static_cast<double>(lines));
+        std::printf("editor with PHP highlighter: peak %.2fx file, after load %.2fx (goals 2.5x, 2x)\n", editor[0] / fileKb,
+                    editor[1] / fileKb);
+        std::printf("code model of %ld items: page peak %.2fx file, after %.2fx; with its outline peak %.2fx, after %.2fx\n",
+                    page[2], page[0] / fileKb, page[1] / fileKb, outlined[0] / fileKb, outlined[1] / fileKb);
+        using W = TProgramWatch;
+        const auto overBare = [&bare](const std::vector<long>& run, size_t peak, double kb) {
+            return static_cast<double>(run[peak] - bare[W::vPeak]) / kb;
+        };
+        std::printf("program: first paint of the document %ld ms (%ld ms with an empty file), first timer after it %ld ms, "
+                    "longest wait of a 10 ms timer %ld ms, busy until %ld ms after the first paint (goal: 1000)\n",
+                    program[W::vPaint], bare[W::vPaint], program[W::vFirstTimer], program[W::vLongestWait],
+                    program[W::vBusyUntil]);
+        std::printf("program: the code explorer's tree complete %ld ms after the first paint (%ld entries)\n",
+                    program[W::vTreeComplete], program[W::vEntries]);
+        std::printf("program: peak memory %.2fx file over the program with an empty file (goal: 2.5x)\n",
+                    overBare(program, W::vPeak, fileKb));
+        std::printf("program: a key typed then: the tree shows the edited text's page %ld ms later, longest wait of a "
+                    "10 ms timer meanwhile %ld ms, peak memory %.2fx file\n",
+                    program[W::vEditScanned], program[W::vEditLongestWait], overBare(program, W::vEditPeak, fileKb));
+        if (wordPress.empty())
+            std::printf("program with WordPress's sources: skipped (install the wordpress package)\n");
+        else
+            std::printf("program with WordPress's sources repeated to %.0f kB: code explorer's tree complete %ld ms after the "
+                        "first paint (%ld entries), peak memory %.2fx file over the program with an empty file (goal: "
+                        "2.5x); after a key, %.2fx\n",
+                        wordPressKb, wordPress[W::vTreeComplete], wordPress[W::vEntries],
+                        overBare(wordPress, W::vPeak, wordPressKb), overBare(wordPress, W::vEditPeak, wordPressKb));
+        std::fflush(stdout);
     }
-    std::printf("line store: peak %.2fx file, after load %.2fx (goals 2.5x, 2x); %zu lines of %.1f bytes, %.1f bytes a "
-                "line beyond the text\n",
-                store[0] / fileKb, store[1] / fileKb, lines, static_cast<double>(FileBytes) / static_cast<double>(lines),
-                (static_cast<double>(store[1]) * 1024 - static_cast<double>(FileBytes)) / static_cast<double>(lines));
-    std::printf("editor with PHP highlighter: peak %.2fx file, after load %.2fx (goals 2.5x, 2x)\n", editor[0] / fileKb,
-                editor[1] / fileKb);
-    std::printf("code model of %ld items: page peak %.2fx file, after %.2fx; with its outline peak %.2fx, after %.2fx\n",
-                page[2], page[0] / fileKb, page[1] / fileKb, outlined[0] / fileKb, outlined[1] / fileKb);
-    using W = TProgramWatch;
-    const auto overBare = [&bare](const std::vector<long>& run, size_t peak, double kb) {
-        return static_cast<double>(run[peak] - bare[W::vPeak]) / kb;
-    };
-    std::printf("program: first paint of the document %ld ms (%ld ms with an empty file), first timer after it %ld ms, "
-                "longest wait of a 10 ms timer %ld ms, busy until %ld ms after the first paint (goal: 1000)\n",
-                program[W::vPaint], bare[W::vPaint], program[W::vFirstTimer], program[W::vLongestWait],
-                program[W::vBusyUntil]);
-    std::printf("program: the code explorer's tree complete %ld ms after the first paint (%ld entries)\n",
-                program[W::vTreeComplete], program[W::vEntries]);
-    std::printf("program: peak memory %.2fx file over the program with an empty file (goal: 2.5x)\n",
-                overBare(program, W::vPeak, fileKb));
-    std::printf("program: a key typed then: the tree shows the edited text's page %ld ms later, longest wait of a "
-                "10 ms timer meanwhile %ld ms, peak memory %.2fx file\n",
-                program[W::vEditScanned], program[W::vEditLongestWait], overBare(program, W::vEditPeak, fileKb));
-    if (wordPress.empty())
-        std::printf("program with WordPress's sources: skipped (install the wordpress package)\n");
-    else
-        std::printf("program with WordPress's sources repeated to %.0f kB: code explorer's tree complete %ld ms after the "
-                    "first paint (%ld entries), peak memory %.2fx file over the program with an empty file (goal: "
-                    "2.5x); after a key, %.2fx\n",
-                    wordPressKb, wordPress[W::vTreeComplete], wordPress[W::vEntries],
-                    overBare(wordPress, W::vPeak, wordPressKb), overBare(wordPress, W::vEditPeak, wordPressKb));
-    std::fflush(stdout);
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
