@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -62,4 +65,27 @@ TEST(LargeBuffers, AHashMapWithTheAllocatorHoldsMillionsOfEntriesAcrossItsRehash
     strings.push_back(std::string(100, 'y'));
     EXPECT_EQ(strings.front(), "x");
     EXPECT_EQ(strings.back().size(), 100u);
+}
+
+TEST(LargeBuffers, ATextBlockToBeFilledWholeHasItsPagesBeforeItsFirstByteIsWritten)
+{
+    // The pages of the block present in memory, as a share of all of them.
+    const auto resident = [](const char* bytes, size_t size) {
+        const long page = ::sysconf(_SC_PAGESIZE);
+        const size_t pages = (size + static_cast<size_t>(page) - 1) / static_cast<size_t>(page);
+        std::vector<unsigned char> present(pages);
+        if (::mincore(const_cast<char*>(bytes), size, present.data()) != 0)
+            return -1.0;
+        size_t in = 0;
+        for (const unsigned char p : present)
+            in += p & 1;
+        return static_cast<double>(in) / static_cast<double>(pages);
+    };
+    const std::shared_ptr<char[]> filled = AllocateTextBuffer(Large, true);
+    const std::shared_ptr<char[]> grown = AllocateTextBuffer(Large);
+    EXPECT_EQ(resident(filled.get(), Large), 1.0);
+    // why: a block whose end may stay unwritten takes no memory for it.
+    EXPECT_EQ(resident(grown.get(), Large), 0.0);
+    std::memset(filled.get(), 'x', Large);
+    EXPECT_EQ(filled[Large - 1], 'x');
 }

@@ -19,9 +19,13 @@ size_t MappingSize(size_t bytes)
     return (bytes + Page - 1) & ~(Page - 1);
 }
 
-void* Map(size_t bytes)
+void* Map(size_t bytes, bool populate = false)
 {
-    void* p = ::mmap(nullptr, MappingSize(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // why: populated, the pages of a block about to be written whole come in one call; faulted in
+    // one by one, they made a large file's load cost half as much again on a machine whose
+    // page faults are slow (a virtual machine's).
+    void* p = ::mmap(nullptr, MappingSize(bytes), PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : 0), -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
     // why: no huge-page advice. Where the kernel defragments only for advised mappings (the usual
@@ -82,9 +86,10 @@ void ReleaseLargeBuffer(void* buffer, size_t bytes)
         std::free(buffer);
 }
 
-std::shared_ptr<char[]> AllocateTextBuffer(size_t bytes)
+std::shared_ptr<char[]> AllocateTextBuffer(size_t bytes, bool filled)
 {
     if (bytes < MappedBytes)
         return std::make_shared_for_overwrite<char[]>(bytes);
-    return std::shared_ptr<char[]>(static_cast<char*>(Map(bytes)), [bytes](char* p) { ::munmap(p, MappingSize(bytes)); });
+    return std::shared_ptr<char[]>(static_cast<char*>(Map(bytes, filled)),
+                                   [bytes](char* p) { ::munmap(p, MappingSize(bytes)); });
 }

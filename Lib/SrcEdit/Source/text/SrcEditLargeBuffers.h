@@ -15,8 +15,10 @@ void* AllocateLargeBuffer(size_t bytes);
 void* ResizeLargeBuffer(void* buffer, size_t oldBytes, size_t newBytes);
 void ReleaseLargeBuffer(void* buffer, size_t bytes);
 
-// A text block that can be shared with readers on other threads.
-std::shared_ptr<char[]> AllocateTextBuffer(size_t bytes);
+// A text block that can be shared with readers on other threads. With `filled` the caller
+// writes every byte straight away: a large block's pages are then made in one step, not one
+// page fault at a time as the bytes arrive.
+std::shared_ptr<char[]> AllocateTextBuffer(size_t bytes, bool filled = false);
 
 // A standard allocator whose large arrays are such buffers: a hash map sized for millions of
 // entries gets its bucket array as a mapping of its own, given back whole when the map goes.

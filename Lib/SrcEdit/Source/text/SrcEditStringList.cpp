@@ -939,7 +939,8 @@ TSrcEditStringList::TParsedLines TSrcEditStringList::ReadLines(TStream& stream)
     const std::int64_t limit = reported + MaxUnsizedRead;
     size_t capacity = static_cast<size_t>(reported);
     TParsedLines parsed;
-    parsed.Block = std::make_unique<TTextBlock>(TTextBlock{AllocateTextBuffer(capacity), 0, 0});
+    // The read fills the block of the reported size whole, unless the file shrank meanwhile.
+    parsed.Block = std::make_unique<TTextBlock>(TTextBlock{AllocateTextBuffer(capacity, true), 0, 0});
     TTextBlock& block = *parsed.Block;
     // why: the records of a large file start as a mapping of their own and grow by moving its
     // pages; grown through the heap up to there, each step left a freed block in the heap as
@@ -1000,7 +1001,7 @@ TSrcEditStringList::TParsedLines TSrcEditStringList::ReadLines(TStream& stream)
 TSrcEditStringList::TParsedLines TSrcEditStringList::SplitLines(std::string_view text)
 {
     TParsedLines parsed;
-    parsed.Block = std::make_unique<TTextBlock>(TTextBlock{AllocateTextBuffer(text.size()), text.size(), 0});
+    parsed.Block = std::make_unique<TTextBlock>(TTextBlock{AllocateTextBuffer(text.size(), true), text.size(), 0});
     TTextBlock& block = *parsed.Block;
     if (!text.empty())
         std::memcpy(block.Bytes.get(), text.data(), text.size());
@@ -1206,7 +1207,7 @@ TSrcEditStringList::TSharedText TSrcEditStringList::SharedText() const
     TSharedText shared;
     std::shared_ptr<char[]> copies;
     if (copied > 0) {
-        copies = AllocateTextBuffer(copied);
+        copies = AllocateTextBuffer(copied, true);
         shared.Owners.push_back(copies);
     }
     for (size_t p = 0; p < pieces.size(); ++p) {
