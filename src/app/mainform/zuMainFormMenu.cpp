@@ -59,6 +59,10 @@ void TMainForm::UpdateMenuImages()
 {
     if (!MenuImages)
         return;
+    // why: a menu refreshes its windows at every image added to the list it shows; detached
+    // while the list fills, it refreshes once, which took a start a hundred refreshes less.
+    if (MainMenu)
+        MainMenu->SetImages(nullptr);
     MenuImages->Clear();
     FMenuImageIndex.clear();
     for (TAction* action : ActionList.Actions()) {
@@ -67,6 +71,8 @@ void TMainForm::UpdateMenuImages()
             continue;
         FMenuImageIndex[action] = MenuImages->Add(icon.pixmap(QSize(MenuImageSize, MenuImageSize)).toImage());
     }
+    if (MainMenu)
+        MainMenu->SetImages(MenuImages);
 }
 
 QMenu* TMainForm::MainMenuDropDown(const QString& title, const QString& after)

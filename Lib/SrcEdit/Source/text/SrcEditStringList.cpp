@@ -956,7 +956,10 @@ TSrcEditStringList::TParsedLines TSrcEditStringList::ReadLines(TStream& stream)
     // byte once, which keeps a load near the cost of a plain read.
     constexpr size_t Slice = 256u << 10;
     size_t filled = 0;
-    std::vector<char> probe;
+    // why: small and not cleared: the read past the reported size finds nothing in almost every
+    // file, and a cleared slice for it cost more than loading a small file. What it finds makes
+    // the block grow, and the reads go on into the block.
+    char probe[4096];
     for (;;) {
         std::int64_t got = 0;
         if (filled < capacity) {
@@ -969,8 +972,7 @@ TSrcEditStringList::TParsedLines TSrcEditStringList::ReadLines(TStream& stream)
         } else if (!exact) {
             // why: a file's size is a hint only (procfs files report none, files grow while
             // read); reading on finds its real end.
-            probe.resize(Slice);
-            got = stream.Read(probe.data(), static_cast<std::int64_t>(probe.size()));
+            got = stream.Read(probe, static_cast<std::int64_t>(sizeof probe));
             if (got > 0) {
                 if (static_cast<std::int64_t>(filled) + got > limit)
                     stream.RaiseReadError(EFBIG);
@@ -978,7 +980,7 @@ TSrcEditStringList::TParsedLines TSrcEditStringList::ReadLines(TStream& stream)
                 std::shared_ptr<char[]> grown = AllocateTextBuffer(capacity);
                 if (filled > 0)
                     std::memcpy(grown.get(), block.Bytes.get(), filled);
-                std::memcpy(grown.get() + filled, probe.data(), static_cast<size_t>(got));
+                std::memcpy(grown.get() + filled, probe, static_cast<size_t>(got));
                 block.Bytes = std::move(grown);
                 splitter.Rebase(block.Bytes.get());
                 filled += static_cast<size_t>(got);
