@@ -465,6 +465,8 @@ BENCHMARK(StartupAgainstGeany)->UseManualTime()->Unit(benchmark::kMillisecond)->
 // Twenty PHP files in a temporary folder: nineteen of short lines, then one whose long lines
 // hold highlighted strings that reach into the probe rectangle. Both programs show the last
 // file given.
+std::string TwentyFolder; // removed at the end
+
 std::vector<std::string> TwentyFiles()
 {
     static const std::vector<std::string> files = [] {
@@ -472,6 +474,7 @@ std::vector<std::string> TwentyFiles()
         std::vector<std::string> made;
         if (!::mkdtemp(pattern.data()))
             return made;
+        TwentyFolder = pattern;
         for (int n = 1; n <= 20; ++n) {
             char name[16];
             std::snprintf(name, sizeof name, "/f%02d.php", n);
@@ -743,6 +746,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!TwentyFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(TwentyFolder, ignored);
+    }
     if ((PlainMedian <= 0 || DockedMedian <= 0) && !AgainstGeany.Measured && !Many.Measured && ServerTurns.empty())
         return 1;
     bool met = true;
