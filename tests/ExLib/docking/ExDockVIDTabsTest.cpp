@@ -8,6 +8,9 @@
 #include "ExLib/run/docking/vid/ExDockVIDTabs.h"
 #include "ExLib/run/docking/vsnet/ExDockVSNetStyle.h"
 
+#include "Platform/graphics/Colors.h"
+
+#include <QApplication>
 #include <QFontMetrics>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -121,6 +124,40 @@ TEST(ExDockVIDTabs, DraggingATabOverAnotherMovesItsPageAndDraggingItOffUndocksIt
     EXPECT_EQ(GlobalDockManager()->DragObject()->Control, t.forms[0]);
     GlobalDockManager()->AbortDrag();
     EXPECT_EQ(strip->DraggedSheet, nullptr) << "the end of the dock drag ends the tab drag";
+}
+
+// The case: the window in front (Server Logs) dragged by the mouse over the first tab
+// stays in front, and its page is the one drawn, not the neighbour's that its tab passed.
+TEST(ExDockVIDTabs, DraggingTheActiveTabAlongTheStripKeepsItsPageInFront)
+{
+    DockFixture f(MakeVID);
+    TabHost t(f, {"Output", "Search Results", "Server Logs"});
+    const TColor colours[] = {clRed, clLime, clBlue};
+    for (size_t i = 0; i < t.forms.size(); ++i) {
+        t.forms[i]->SetColor(colours[i]);
+        t.forms[i]->setAutoFillBackground(true);
+    }
+    TExDockTabSheet* logs = t.pages->PageOfControl(t.forms[2]);
+    t.pages->SetActivePage(logs);
+    QWidget* strip = t.strip->Widget();
+    const QPoint from = t.TabCentre(logs->PageIndex());
+    const QPoint to = t.TabCentre(t.pages->PageOfControl(t.forms[0])->PageIndex());
+    QTest::mousePress(strip, Qt::LeftButton, {}, from);
+    QTest::mouseMove(strip, to);
+    QTest::mouseRelease(strip, Qt::LeftButton, {}, to);
+    QApplication::processEvents();
+
+    EXPECT_EQ(logs->PageIndex(), 0) << "the tab went where it was dragged";
+    EXPECT_EQ(t.pages->ActivePage(), logs);
+    EXPECT_TRUE(t.forms[2]->isVisible());
+    EXPECT_FALSE(t.forms[1]->isVisible()) << "the neighbour's page stays behind";
+    EXPECT_EQ(t.pages->Host()->Caption(), "Server Logs");
+    const QImage drawn = t.pages->Host()->Widget()->grab().toImage();
+    const QPoint inPage = t.forms[2]->Widget()->mapTo(t.pages->Host()->Widget(), t.forms[2]->Widget()->rect().center());
+    EXPECT_EQ(QColor(drawn.pixel(inPage)), ToQColor(clBlue)) << "Server Logs' page is the one drawn";
+    // The strip draws the moved tab first and in the active tab's colour.
+    const QImage tabs = strip->grab().toImage();
+    EXPECT_EQ(QColor(tabs.pixel(t.strip->TabLeftOffset + 2, t.strip->TabTopOffset + 2)), ToQColor(t.strip->ActiveSheetColor));
 }
 
 TEST(ExDockVIDTabs, ADoubleClickOnATabFloatsItsForm)

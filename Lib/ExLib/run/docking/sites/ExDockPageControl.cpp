@@ -134,6 +134,18 @@ void TExDockTabStrings::Insert(int index, const std::string& s)
     FControl.LayoutTabBar();
 }
 
+void TExDockTabStrings::Move(int curIndex, int newIndex)
+{
+    if (curIndex == newIndex)
+        return;
+    if (curIndex < 0 || curIndex >= Count() || newIndex < 0 || newIndex >= Count())
+        throw EListError(Format("List index out of bounds (%d)", {curIndex < 0 || curIndex >= Count() ? curIndex : newIndex}));
+    const bool setting = FControl.FSettingIndex;
+    FControl.FSettingIndex = true;
+    FControl.TabBar()->moveTab(curIndex, newIndex);
+    FControl.FSettingIndex = setting;
+}
+
 void TExDockTabStrings::SetUpdateState(bool updating)
 {
     FControl.TabBar()->setUpdatesEnabled(!updating);
@@ -357,14 +369,14 @@ void TExDockTabSheet::SetPageIndex(int index)
     const int last = FPageControl->PageCount() - 1;
     if (index < 0 || index > last)
         throw EListError(Format(ExDockRes::InvalidPageIndex, {index, last}));
-    const bool showing = FTabShowing;
-    if (showing)
-        FPageControl->HideTab(this);
+    // why: the tab moves with its page; taking it out and putting it back would select a
+    // neighbour in between, and the active page would be another window's.
+    const int oldTab = TabIndex();
     auto& pages = FPageControl->FPages;
     pages.erase(std::find(pages.begin(), pages.end(), this));
     pages.insert(pages.begin() + index, this);
-    if (showing)
-        FPageControl->ShowTab(this);
+    if (FTabShowing)
+        FPageControl->Tabs().Move(oldTab, TabIndex());
     if (FPageControl->ActivePage() == this)
         FPageControl->SetTabIndex(TabIndex());
 }

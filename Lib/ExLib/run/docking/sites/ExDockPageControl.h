@@ -28,6 +28,8 @@ public:
     void Clear() override;
     void Delete(int index) override;
     void Insert(int index, const std::string& s) override;
+    // The tab keeps its object and, when it is the selected one, stays selected.
+    void Move(int curIndex, int newIndex) override;
 
 protected:
     void SetUpdateState(bool updating) override;
