@@ -172,6 +172,23 @@ TEST(ExDockVIDTabs, ADoubleClickOnATabFloatsItsForm)
     EXPECT_EQ(HostDockSite(*t.forms[2]), t.pages) << "a form that may not float stays";
 }
 
+// A form floated off its tab leaves the strip with its sheet: the strip, drawn once the sheet
+// is gone, lists and draws only the tabs still there.
+TEST(ExDockVIDTabs, ASheetThatLeavesItsPageControlLeavesTheStrip)
+{
+    DockFixture f(MakeVID);
+    TabHost t(f, {"One", "Two", "Three"});
+    QTest::mouseDClick(t.strip->Widget(), Qt::LeftButton, {}, t.TabCentre(1));
+    ASSERT_TRUE(Floating(*t.forms[1]));
+    DockFixture::Settle();
+    EXPECT_EQ(t.strip->SortedSheets.size(), 2u);
+    for (const TExDockVIDTabSheet* sheet : t.strip->SortedSheets)
+        EXPECT_EQ(sheet->PageControl(), t.pages);
+    const QImage drawn = t.strip->Widget()->grab().toImage();
+    EXPECT_FALSE(drawn.isNull());
+    EXPECT_EQ(t.strip->TabIndexAt(t.TabCentre(1).x(), t.TabCentre(1).y()), 1);
+}
+
 TEST(ExDockVIDTabs, AHostWithOneVisibleFormShowsNoStrip)
 {
     DockFixture f(MakeVID);
@@ -194,11 +211,11 @@ TEST(ExDockVIDTabs, RemovingAPageDropsItsImageAndMovesTheLaterImagesDown)
     t.pages->SetShowTabImages(true);
     ASSERT_NE(t.pages->OwnImages(), nullptr);
     ASSERT_EQ(t.pages->OwnImages()->Count(), 3);
-    EXPECT_EQ(t.pages->Pages(2)->ImageIndex, 2);
+    EXPECT_EQ(t.pages->Pages(2)->ImageIndex(), 2);
     ManualFloat(*t.forms[1], Bounds(1300, 100, 200, 150));
     EXPECT_EQ(t.pages->OwnImages()->Count(), 2);
     const int last = t.pages->PageOfControl(t.forms[2])->PageIndex();
-    EXPECT_EQ(t.pages->Pages(last)->ImageIndex, 1);
+    EXPECT_EQ(t.pages->Pages(last)->ImageIndex(), 1);
 }
 
 TEST(ExDockVIDTabs, ATabWithAnImageIsWideEnoughForImageAndCaption)

@@ -25,6 +25,8 @@ public:
     int NaturalTabWidth = 0;
     // The width the strip gives it.
     int TabWidth = 0;
+    // Leaving its page control, the sheet leaves the strip too.
+    void SetPageControl(TExDockPageControl* pageControl) override;
 
 protected:
     void WndProc(TMessage& message) override;
@@ -100,8 +102,8 @@ public:
     std::function<TExDockTabPanel*(TExDockVIDTabPageControl* owner)> TabPanelClass;
     // The icons of the forms docked here, owned while the owner is a tab host.
     TCustomImageList* OwnImages() const { return FOwnImages; }
-    TCustomImageList* Images() const { return FImages; }
-    void SetImages(TCustomImageList* images);
+    // The strip shows the pictures while there is a list.
+    void SetImages(TCustomImageList* images) override;
 
     TColor ActiveSheetColor() const;
     void SetActiveSheetColor(TColor value);
@@ -161,5 +163,4 @@ private:
 
     TExDockTabPanel* FTabPanel = nullptr;
     TCustomImageList* FOwnImages = nullptr;
-    TCustomImageList* FImages = nullptr;
 };
