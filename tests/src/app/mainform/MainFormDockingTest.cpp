@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWindow>
 
 namespace {
 
@@ -267,6 +268,29 @@ TEST_F(MainFormDockingTest, TheExplorersAndTheCodeLibraryStayOutOfTheBottomPanel
     }
     Start();
     EXPECT_TRUE(Form->CodeExplorerForm()->DockClient()->BottomDock()) << "the user's own file";
+}
+
+// Output floated off the bottom panel belongs to the main window, the window that holds the
+// docking area, also after a restart: the window system keeps it above the main window.
+TEST_F(MainFormDockingTest, AFloatingToolWindowBelongsToTheMainWindowAfterARestart)
+{
+    Start();
+    TOutputForm* output = Form->OutputForm();
+    ManualFloat(*output, Bounds(300, 200, 400, 200));
+    ASSERT_TRUE(Floating(*output));
+    output->Show();
+    QApplication::processEvents();
+    ASSERT_TRUE(output->isVisible());
+    EXPECT_EQ(output->windowHandle()->transientParent(), Form->windowHandle());
+    Form->close();
+    Stop();
+
+    Start();
+    output = Form->OutputForm();
+    QApplication::processEvents();
+    ASSERT_TRUE(Floating(*output));
+    ASSERT_TRUE(output->isVisible());
+    EXPECT_EQ(output->windowHandle()->transientParent(), Form->windowHandle());
 }
 
 TEST_F(MainFormDockingTest, PreviewModeHidesTheDockPanelsAndChannels)
