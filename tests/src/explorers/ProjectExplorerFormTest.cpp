@@ -34,6 +34,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPalette>
+#include <QProgressBar>
 #include <QImage>
 #include <QTabBar>
 #include <QTest>
@@ -275,6 +276,40 @@ TEST_F(ProjectExplorerTest, TheRemoteViewsProgressWindowIsCentredOnTheMainWindow
     remote.RemoteViewDblClick(remote.Row("page.php"));
     ASSERT_TRUE(progressCentre.has_value()) << "the file opened while its progress window stood";
     EXPECT_EQ(*progressCentre, mainWindow.frameGeometry().center());
+}
+
+// The remote view's Open shows what it downloads and how much, but no position; the FTP
+// explorer's own Open moves the bar as the bytes arrive.
+TEST_F(ProjectExplorerTest, TheRemoteViewsOpenShowsTheStatusAndTheSizeButNoPosition)
+{
+    std::optional<int> barValue;
+    std::string status;
+    TProjectExplorerServices services;
+    services.Project = &Current;
+    services.Projects = &Projects;
+    services.FTPAccounts = &Accounts;
+    services.Settings = &Settings;
+    services.OpenRemoteFile = [&](const std::string&, const std::string&, const TGUID&) {
+        if (ProgressForm) {
+            barValue = ProgressForm->ProgressBar->value();
+            status = ProgressForm->StatusText();
+        }
+    };
+    Form.reset();
+    Form = std::make_unique<TProjectExplorerForm>(Style, services);
+    Form->show();
+
+    const TGUID project = AddProject("one", AddAccount());
+    Server.WriteHome("www/big.php", std::string(256 * 1024, 'x'));
+    Current.OpenProject(project);
+    Form->FTPConnectExecute();
+    TFTPExplorerForm& remote = *Form->RemoteView;
+    ASSERT_TRUE(remote.Connected()) << ::testing::PrintToString(remote.LogLines());
+    remote.SelectRows({"big.php"});
+    remote.RemoteViewDblClick(remote.Row("big.php"));
+    ASSERT_TRUE(barValue.has_value()) << "the file opened while its progress window stood";
+    EXPECT_EQ(*barValue, 0) << "the bar kept no position";
+    EXPECT_EQ(status, "Downloading /www/big.php");
 }
 
 TEST_F(ProjectExplorerTest, AProjectWithoutAnAccountShowsItsOptionsInsteadOfConnecting)
