@@ -160,6 +160,48 @@ TEST(ExDockVIDTabs, DraggingTheActiveTabAlongTheStripKeepsItsPageInFront)
     EXPECT_EQ(QColor(tabs.pixel(t.strip->TabLeftOffset + 2, t.strip->TabTopOffset + 2)), ToQColor(t.strip->ActiveSheetColor));
 }
 
+// A tab dragged by the mouse in many small steps goes to the place under the cursor and stays
+// there while the cursor does, on either side of the pages: over the first tab it is first.
+TEST(ExDockVIDTabs, ATabDraggedStepByStepStaysWhereTheCursorIs)
+{
+    for (const TTabPosition position : {TTabPosition::tpTop, TTabPosition::tpBottom}) {
+        SCOPED_TRACE(position == TTabPosition::tpTop ? "top" : "bottom");
+        DockFixture f(MakeVID);
+        TabHost t(f, {"Output", "Search Results", "Server Logs"});
+        t.pages->SetTabPosition(position);
+        TExDockTabSheet* logs = t.pages->PageOfControl(t.forms[2]);
+        t.pages->SetActivePage(logs);
+        QWidget* strip = t.strip->Widget();
+        const int y = t.strip->Height() / 2;
+        // The places of the tabs as they stand before the drag.
+        std::vector<std::pair<int, int>> places;
+        for (int i = 0; i < 3; ++i)
+            places.emplace_back(t.TabCentre(i).x() - t.Sheet(i)->TabWidth / 2, t.TabCentre(i).x() + t.Sheet(i)->TabWidth / 2);
+        const auto placeAt = [&](int x) {
+            for (int i = 0; i < 3; ++i)
+                if (x >= places[i].first && x <= places[i].second)
+                    return i;
+            return -1;
+        };
+        QTest::mousePress(strip, Qt::LeftButton, {}, t.TabCentre(2));
+        for (int x = t.TabCentre(2).x(); x >= places[0].first; x -= 3) {
+            QTest::mouseMove(strip, QPoint(x, y));
+            if (const int place = placeAt(x); place >= 0) {
+                ASSERT_EQ(logs->PageIndex(), place) << "x " << x;
+            }
+        }
+        QTest::mouseMove(strip, QPoint(places[0].first + 2, y));
+        QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(places[0].first + 2, y));
+        QApplication::processEvents();
+        EXPECT_EQ(logs->PageIndex(), 0);
+        EXPECT_EQ(t.pages->Pages(1), t.pages->PageOfControl(t.forms[0])) << "the others keep their order";
+        EXPECT_EQ(t.pages->ActivePage(), logs);
+        EXPECT_TRUE(t.forms[2]->isVisible());
+        EXPECT_FALSE(t.forms[0]->isVisible());
+        EXPECT_FALSE(t.forms[1]->isVisible());
+    }
+}
+
 TEST(ExDockVIDTabs, ADoubleClickOnATabFloatsItsForm)
 {
     DockFixture f(MakeVID);

@@ -181,13 +181,20 @@ int TExDockTabPanel::TabIndexAt(int x, int y)
         for (int i = 0; i < PageControl->PageCount(); ++i)
             pages.push_back(PageControl->Pages(i));
     int s = 0;
-    for (TExDockTabSheet* page : pages) {
+    for (size_t i = 0; i < pages.size(); ++i) {
+        TExDockTabSheet* page = pages[i];
         if (!page->TabVisible() || page->PageControl() != PageControl)
             continue;
         auto* vid = dynamic_cast<TExDockVIDTabSheet*>(page);
         const int w = (vid ? vid->TabWidth : 0) + TabSplitterWidth;
-        if (x >= TabLeftOffset + s && x <= TabLeftOffset + s + w)
-            return page->PageIndex();
+        if (x >= TabLeftOffset + s && x <= TabLeftOffset + s + w) {
+            // why: while a tab is dragged the tabs are hit where they stood when the drag began,
+            // so the place is the index they had then; their index now would send the dragged
+            // tab back and forth with every move over the same spot.
+            if (!DraggedSheet)
+                return page->PageIndex();
+            return static_cast<int>(i) < PageControl->PageCount() ? static_cast<int>(i) : page->PageIndex();
+        }
         s += w;
     }
     return -1;

@@ -59,7 +59,8 @@ public:
     int HotTabIndex = -1;
     bool ShowTabImages = false;
 
-    // The page index of the tab under a point (strip coordinates), or -1.
+    // The page index of the tab under a point (strip coordinates), or -1; while a tab is
+    // dragged, the tabs stand and count as they did when the drag began.
     virtual int TabIndexAt(int x, int y);
     // Shares the strip's width among the visible tabs.
     void ResetTabWidths();
