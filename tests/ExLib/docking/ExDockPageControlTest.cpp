@@ -131,6 +131,35 @@ TEST(ExDockPageControl, TabPositionStyleAndMultiLineRules)
     EXPECT_FALSE(b.pages->ScrollOpposite());
 }
 
+// Right-to-left reading exchanges a left and a right tab row: the tabs stand on the other edge
+// and the page fills the rest; back to left-to-right, they return.
+TEST(ExDockPageControl, ARightToLeftControlExchangesTheLeftAndRightTabRows)
+{
+    for (const TTabPosition position : {TTabPosition::tpLeft, TTabPosition::tpRight}) {
+        const bool left = position == TTabPosition::tpLeft;
+        SCOPED_TRACE(left ? "tpLeft" : "tpRight");
+        PageBench b;
+        TCustomForm* form = b.Dock("One");
+        form->SetColor(clLime);
+        form->setAutoFillBackground(true);
+        b.pages->SetTabPosition(position);
+        // Whether the page shows at the left and at the right edge of the drawn control.
+        const auto pageAtEdges = [&] {
+            QApplication::processEvents();
+            const QImage drawn = b.pages->Widget()->grab().toImage();
+            const int y = drawn.height() / 2;
+            return std::make_pair(QColor(drawn.pixel(3, y)) == ToQColor(clLime),
+                                  QColor(drawn.pixel(drawn.width() - 4, y)) == ToQColor(clLime));
+        };
+        EXPECT_EQ(pageAtEdges(), std::make_pair(!left, left)) << "left to right";
+        b.pages->setLayoutDirection(Qt::RightToLeft);
+        EXPECT_EQ(pageAtEdges(), std::make_pair(left, !left)) << "right to left";
+        EXPECT_EQ(b.pages->TabPosition(), position) << "the property keeps its value";
+        b.pages->setLayoutDirection(Qt::LeftToRight);
+        EXPECT_EQ(pageAtEdges(), std::make_pair(!left, left)) << "left to right again";
+    }
+}
+
 TEST(ExDockPageControl, AnInvalidPageIndexIsRefused)
 {
     PageBench b;

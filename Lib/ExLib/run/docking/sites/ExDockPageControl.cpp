@@ -11,6 +11,7 @@
 #include "Platform/text/Format.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -417,13 +418,25 @@ void TExDockCustomTabControl::SetTabPosition(TTabPosition value)
     FTabPosition = value;
     if (value == TTabPosition::tpLeft || value == TTabPosition::tpRight)
         FMultiLine = true;
-    switch (value) {
-    case TTabPosition::tpBottom: FTabBar->setShape(QTabBar::RoundedSouth); break;
-    case TTabPosition::tpLeft: FTabBar->setShape(QTabBar::RoundedWest); break;
-    case TTabPosition::tpRight: FTabBar->setShape(QTabBar::RoundedEast); break;
-    default: FTabBar->setShape(QTabBar::RoundedNorth); break;
-    }
     LayoutTabBar();
+}
+
+TTabPosition TExDockCustomTabControl::ShownTabPosition() const
+{
+    if (layoutDirection() != Qt::RightToLeft)
+        return FTabPosition;
+    switch (FTabPosition) {
+    case TTabPosition::tpLeft: return TTabPosition::tpRight;
+    case TTabPosition::tpRight: return TTabPosition::tpLeft;
+    default: return FTabPosition;
+    }
+}
+
+void TExDockCustomTabControl::changeEvent(QEvent* event)
+{
+    TExDockCustomControl::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        LayoutTabBar();
 }
 
 int TExDockCustomTabControl::TabIndex() const
@@ -456,9 +469,16 @@ bool TExDockCustomTabControl::CanChange()
 void TExDockCustomTabControl::LayoutTabBar()
 {
     const QSize hint = FTabBar->sizeHint();
-    const bool vertical = FTabPosition == TTabPosition::tpLeft || FTabPosition == TTabPosition::tpRight;
+    const TTabPosition side = ShownTabPosition();
+    switch (side) {
+    case TTabPosition::tpBottom: FTabBar->setShape(QTabBar::RoundedSouth); break;
+    case TTabPosition::tpLeft: FTabBar->setShape(QTabBar::RoundedWest); break;
+    case TTabPosition::tpRight: FTabBar->setShape(QTabBar::RoundedEast); break;
+    default: FTabBar->setShape(QTabBar::RoundedNorth); break;
+    }
+    const bool vertical = side == TTabPosition::tpLeft || side == TTabPosition::tpRight;
     const int thickness = FTabBar->count() == 0 ? 0 : (FTabHeight > 0 ? FTabHeight : (vertical ? hint.width() : hint.height()));
-    switch (FTabPosition) {
+    switch (side) {
     case TTabPosition::tpBottom: FTabBar->setGeometry(0, height() - thickness, width(), thickness); break;
     case TTabPosition::tpLeft: FTabBar->setGeometry(0, 0, thickness, height()); break;
     case TTabPosition::tpRight: FTabBar->setGeometry(width() - thickness, 0, thickness, height()); break;
@@ -474,7 +494,7 @@ void TExDockCustomTabControl::AdjustClientRect(TRect& rect) const
     if (!FTabBar->isVisibleTo(this))
         return;
     const QRect bar = FTabBar->geometry();
-    switch (FTabPosition) {
+    switch (ShownTabPosition()) {
     case TTabPosition::tpBottom: rect.Bottom = std::min(rect.Bottom, bar.top()); break;
     case TTabPosition::tpLeft: rect.Left = std::max(rect.Left, bar.left() + bar.width()); break;
     case TTabPosition::tpRight: rect.Right = std::min(rect.Right, bar.left()); break;

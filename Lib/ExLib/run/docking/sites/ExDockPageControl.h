@@ -115,8 +115,12 @@ protected:
     // An Alt+character that is a tab's accelerator selects that tab.
     bool DialogChar(char32_t key, TShiftState shift, const std::u32string& keyText) override;
     void LayoutTabBar();
+    // A right-to-left control exchanges a left and a right tab row.
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The side the tabs stand on: a left or right row is exchanged for right-to-left reading.
+    TTabPosition ShownTabPosition() const;
     QTabBar* FTabBar;
     TCustomImageList* FImages = nullptr;
     int FImagesLink = 0;
