@@ -967,8 +967,11 @@ protected:
     // Calls `callback` (step, step size) spread over `duration` milliseconds; a false answer ends it.
     using TLTAnimationCallback = std::function<bool(int step, int stepSize)>;
     virtual void RunAnimation(int steps, int duration, const TLTAnimationCallback& callback);
-    // One step of the expand (positive `stepSize` down) or collapse animation over `area`.
+    // One step of the expand (down) or collapse (up) animation: scrolls `area` by `stepSize` and
+    // fills the strip that uncovers with the background.
     bool ToggleAnimationStep(int step, int stepSize, const TRect& area, bool expanding);
+    // Fills `strip` with the tree colour, or column by column with the columns' colours.
+    void FillToggleStrip(QPainter& painter, const TRect& strip);
     // Slides the rows below `node` by `height` pixels (down when expanding) over AnimationDuration.
     void AnimateToggle(PLazyNode node, int height, bool expanding);
 
@@ -1189,6 +1192,8 @@ private:
     mutable std::pair<QRgb, QRgb> FLineBrushKey{};
     int FPaintRowTop = 0; // content position of the row being painted
     bool FPaintedOnce = false; // the client area has been painted on the screen
+    // The strip a toggle animation step uncovered, while it is painted (empty otherwise).
+    TRect FToggleStrip;
     QWidget* FHeaderSpacer = nullptr; // owned by the vertical scroll bar's area
     TDropMode FLastDropMode = TDropMode::dmNowhere;
 };

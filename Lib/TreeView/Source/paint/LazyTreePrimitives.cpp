@@ -672,11 +672,43 @@ void TBaseLazyTree::RunAnimation(int steps, int duration, const TLTAnimationCall
 
 bool TBaseLazyTree::ToggleAnimationStep(int, int stepSize, const TRect& area, bool expanding)
 {
-    if (stepSize > 0 && WindowExists()) {
-        // The moved part keeps its pixels; the strip it uncovers is painted in the paint event,
-        // which shows the rows as they now are.
-        viewport()->scroll(0, expanding ? stepSize : -stepSize, area.ToQt());
-        viewport()->repaint(area.ToQt());
+    if (stepSize <= 0 || !WindowExists())
+        return true;
+    const int height = std::min(stepSize, area.Height());
+    viewport()->scroll(0, expanding ? stepSize : -stepSize, area.ToQt());
+    FToggleStrip = expanding ? TRect{area.Left, area.Top, area.Right, area.Top + height}
+                             : TRect{area.Left, area.Bottom - height, area.Right, area.Bottom};
+    try {
+        viewport()->repaint(FToggleStrip.ToQt());
+    } catch (...) {
+        FToggleStrip = {};
+        throw;
     }
+    FToggleStrip = {};
     return true;
+}
+
+void TBaseLazyTree::FillToggleStrip(QPainter& painter, const TRect& strip)
+{
+    const QColor background = ToQColor(Color());
+    TLazyTreeColumns* columns = FHeader && FHeader->Columns().Count() > 0 ? &FHeader->Columns() : nullptr;
+    if (!columns) {
+        painter.fillRect(strip.ToQt(), background);
+        return;
+    }
+    int x = strip.Left;
+    for (TLazyTreeColumn* column : columns->VisibleColumnList()) {
+        if (x >= ClientWidth())
+            break;
+        int left = 0;
+        int right = 0;
+        columns->ColumnEdges(column->Index(), left, right);
+        const QColor fill =
+            column->Options().Contains(coParentColor) ? background : ToQColor(column->Color());
+        painter.fillRect(QRect(left, strip.Top, right - left, strip.Height()), fill);
+        x = right;
+    }
+    // why: right of the last column the strip shows the tree itself.
+    if (x < strip.Right)
+        painter.fillRect(QRect(x, strip.Top, strip.Right - x, strip.Height()), background);
 }
