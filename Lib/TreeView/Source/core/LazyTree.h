@@ -255,6 +255,9 @@ public:
     void SetHintMode(TLTHintMode value) { FHintMode = value; }
     TCursor HotCursor() const { return FHotCursor; }
     void SetHotCursor(TCursor value) { FHotCursor = value; }
+    // The control's cursor over its rows, and the header's starting point for its own.
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor value);
     TCustomImageList* Images() const { return FImages; }
     void SetImages(TCustomImageList* value);
     TCustomImageList* StateImages() const { return FStateImages; }
@@ -1133,6 +1136,7 @@ private:
     THintAnimationType FHintAnimation = THintAnimationType::hatSystemDefault;
     TLTHintMode FHintMode = TLTHintMode::hmDefault;
     TCursor FHotCursor = crDefault;
+    TCursor FCursor = crDefault;
     TCustomImageList* FImages = nullptr;
     int FImagesLink = 0;
     TCustomImageList* FStateImages = nullptr;

@@ -227,7 +227,7 @@ void TBaseLazyTree::RemoveNode(PLazyNode node, bool reindex)
         RepaintToBottom(parent);
     }
     if (FStates.Contains(tsHint))
-        ShiftTreeStates({}, tsHint);
+        CancelHint();
     RemoveChildNodes(node, false);
     UnlinkNode(node, false, reindex);
     FireFreeNodeAndDispose(node);
