@@ -158,6 +158,93 @@ TEST(DataObject, OnlyObjectsOfThisProcessNameTheirTree)
     EXPECT_EQ(tree.SourceTreeOfDataObject(&foreign), nullptr);
 }
 
+TEST(DataObject, TreeDataInAStreamIsTheNodeBlocksAloneAndInGlobalMemoryHasTheirLengthFirst)
+{
+    TDragTree tree;
+    tree.SetRootNodeCount(3);
+    tree.Number(1);
+    tree.SetNodeSelected(tree.Root(1), true);
+    TLTDataObject data(&tree, false);
+    QByteArray global;
+    QByteArray stream;
+    ASSERT_EQ(data.GetData({LTDataFormatId, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}, global), S_OK);
+    ASSERT_EQ(data.GetData({LTDataFormatId, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL | TYMED_ISTREAM}, stream),
+              S_OK);
+    ASSERT_FALSE(stream.isEmpty());
+    ASSERT_EQ(global.size(), stream.size() + 4);
+    EXPECT_EQ(qFromLittleEndian<std::int32_t>(global.constData()), stream.size());
+    EXPECT_EQ(global.mid(4), stream) << "the same node blocks";
+    EXPECT_EQ(qFromLittleEndian<std::int32_t>(stream.constData()), 1) << "a stream starts with the anchor chunk";
+    EXPECT_EQ(data.data(MimeTypeOfFormat(LTDataFormatId)), global) << "the MIME data is the global memory";
+}
+
+TEST(Drop, ADragOverThatScrollsTheTreeAnswersWithTheScrollBit)
+{
+    TDragTree tree;
+    tree.SetRootNodeCount(40);
+    tree.TreeOptions().SetAutoOptions(tree.TreeOptions().AutoOptions() + toAutoScroll);
+    tree.SetOffsetY(-200);
+    TLTDataObject data(&tree, false);
+    QDragEnterEvent enter(QPoint(50, 100), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree.viewport(), &enter);
+    int effect = 3;
+    ASSERT_EQ(tree.OleDragMoved(&tree, {}, TDragState::dsDragMove, {50, 100}, effect), S_OK);
+    EXPECT_EQ(effect, 2) << "no scrolling, no bit";
+    effect = 3;
+    ASSERT_EQ(tree.OleDragMoved(&tree, {}, TDragState::dsDragMove, {50, 4}, effect), S_OK);
+    EXPECT_GT(tree.OffsetY(), -200);
+    EXPECT_EQ(static_cast<std::uint32_t>(effect), 0x80000002u) << "move, and the scroll bit";
+    // Qt hears the effect without the bit.
+    QDragMoveEvent move(QPoint(50, 4), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree.viewport(), &move);
+    EXPECT_TRUE(move.isAccepted());
+    EXPECT_EQ(move.dropAction(), Qt::MoveAction);
+    // A refused drag that scrolls carries only the bit, and is no drop.
+    tree.OnDragOver = [](TBaseLazyTree*, QObject*, TShiftState, TDragState, TPoint, TDropMode, int&, bool& accept) {
+        accept = false;
+    };
+    effect = 3;
+    ASSERT_EQ(tree.OleDropped(&data, {}, {50, 4}, effect), E_FAIL);
+    EXPECT_EQ(tree.Drops, 0);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(tree.viewport(), &leave);
+}
+
+TEST(Drop, ADragHeldStillNearABorderGoesOnScrollingUntilTheEnd)
+{
+    TDragTree tree;
+    tree.SetRootNodeCount(60);
+    tree.TreeOptions().SetAutoOptions(tree.TreeOptions().AutoOptions() + toAutoScroll);
+    tree.SetAutoScrollDelay(30);
+    tree.SetAutoScrollInterval(15);
+    tree.SetOffsetY(-400);
+    TLTDataObject data(&tree, false);
+    auto over = [&](QPoint at, QEvent::Type type) {
+        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier, type);
+        QApplication::sendEvent(tree.viewport(), &move);
+    };
+    const QPoint top(50, 4);
+    over(top, QEvent::DragEnter);
+    over(top, QEvent::DragMove);
+    const int afterMove = tree.OffsetY();
+    EXPECT_GT(afterMove, -400) << "the move scrolls a step at once";
+    // No further event arrives: the mouse stays where it is.
+    EXPECT_TRUE(WaitFor([&] { return tree.OffsetY() >= afterMove + 3 * 20; }, 3000)) << tree.OffsetY();
+    EXPECT_TRUE(WaitFor([&] { return tree.OffsetY() == 0; }, 5000)) << "up to the first row";
+    EXPECT_TRUE(WaitFor([&] { return !tree.TreeStates().Contains(tsScrolling); }, 3000)) << "and there it stops";
+    EXPECT_EQ(tree.DropTargetNode(), tree.NodeAtPoint(top.x(), top.y())) << "the target is the row under the mouse";
+    const QPoint bottom(50, tree.viewport()->height() - 4);
+    over(bottom, QEvent::DragMove);
+    EXPECT_TRUE(WaitFor([&] { return tree.OffsetY() <= -4 * 20; }, 3000)) << "down the same way";
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(tree.viewport(), &leave);
+    EXPECT_FALSE(tree.TreeStates().Contains(tsScrolling) || tree.TreeStates().Contains(tsScrollPending))
+        << "leaving ends the scrolling";
+    const int left = tree.OffsetY();
+    QTest::qWait(60);
+    EXPECT_EQ(tree.OffsetY(), left);
+}
+
 TEST(Drop, ProposedEffectsFollowTheSourceAndTheKeys)
 {
     TTestTree tree;

@@ -992,6 +992,7 @@ private:
     friend class TLazyTreeColumn;
     friend class TScrollBarOptions;
     friend class TLTColors;
+    friend class TLTDragManager;
 
     void SetUpHiddenRoot(int oldSize);
     // Gives the frame the ring's widths (through the tree's frame style) and lays the tree out anew.
