@@ -870,6 +870,8 @@ protected:
     void PickOneNode(PLazyNode node, bool force);
     int PackMarkedNodes(int count, PLazyNode* nodes) const;
     void PackSelection();
+    // Sorts the entries a batch added into the ordered ones.
+    void SortPendingSelection() const;
     PLazyNode RangeStart(PLazyNode node) const;
     bool ApplyBandSelection(int x, int y);
 
@@ -1066,8 +1068,10 @@ private:
     TWorkerThread* FWorker = nullptr;
 
     // Selection and focus.
-    std::vector<PLazyNode> FSelection;
+    // why: mutable: the rows a batch added unsorted are sorted in by the first lookup, which is const.
+    mutable std::vector<PLazyNode> FSelection;
     std::uint32_t FSelectionCount = 0;
+    mutable std::uint32_t FSortedCount = 0; // the entries at the front that are in address order
     PLazyNode FRangeAnchor = nullptr;
     int FLastSelectionLevel = -1;
     std::vector<PLazyNode> FScratchNodes;
