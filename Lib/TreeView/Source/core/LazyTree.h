@@ -975,8 +975,10 @@ protected:
     // One step of the expand (down) or collapse (up) animation: scrolls `area` by `stepSize` and
     // fills the strip that uncovers with the background.
     bool ToggleAnimationStep(int step, int stepSize, const TRect& area, bool expanding);
-    // Fills `strip` with the tree colour, or column by column with the columns' colours.
-    void FillToggleStrip(QPainter& painter, const TRect& strip);
+    // Paints `strip` of the client area now with the tree colour, or column by column with the
+    // columns' colours, instead of the rows: what an animation uncovers before the rows change.
+    void RepaintStripWithBackground(const TRect& strip, bool byColumns);
+    void FillBackgroundStrip(QPainter& painter, const TRect& strip, bool byColumns);
     // Slides the rows below `node` by `height` pixels (down when expanding) over AnimationDuration.
     void AnimateToggle(PLazyNode node, int height, bool expanding);
 
@@ -1201,8 +1203,9 @@ private:
     mutable std::pair<QRgb, QRgb> FLineBrushKey{};
     int FPaintRowTop = 0; // content position of the row being painted
     bool FPaintedOnce = false; // the client area has been painted on the screen
-    // The strip a toggle animation step uncovered, while it is painted (empty otherwise).
-    TRect FToggleStrip;
+    // The strip an animation step uncovered, while it is painted (empty otherwise).
+    TRect FBackgroundStrip;
+    bool FBackgroundStripByColumns = false;
     QWidget* FHeaderSpacer = nullptr; // owned by the vertical scroll bar's area
     TDropMode FLastDropMode = TDropMode::dmNowhere;
 };

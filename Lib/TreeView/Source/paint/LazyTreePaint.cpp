@@ -128,10 +128,10 @@ void TBaseLazyTree::Paint()
     FPaintedOnce = true;
     const QRect clip = painter->clipBoundingRect().toAlignedRect();
     PaintControl(*painter, clip.isEmpty() ? ClientRect() : TRect::FromQt(clip));
-    // why: the rows of a toggling node change only after its animation; the strip a step
-    // uncovers shows the background, not the rows of the old state.
-    if (!FToggleStrip.IsEmpty())
-        FillToggleStrip(*painter, FToggleStrip);
+    // why: the rows change only after an animation; the strip a step uncovers shows the
+    // background, not the rows as they still are.
+    if (!FBackgroundStrip.IsEmpty())
+        FillBackgroundStrip(*painter, FBackgroundStrip, FBackgroundStripByColumns);
 }
 
 void TBaseLazyTree::DrawBevelBorder(QPainter& painter)

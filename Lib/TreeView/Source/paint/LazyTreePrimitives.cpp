@@ -676,23 +676,30 @@ bool TBaseLazyTree::ToggleAnimationStep(int, int stepSize, const TRect& area, bo
         return true;
     const int height = std::min(stepSize, area.Height());
     viewport()->scroll(0, expanding ? stepSize : -stepSize, area.ToQt());
-    FToggleStrip = expanding ? TRect{area.Left, area.Top, area.Right, area.Top + height}
-                             : TRect{area.Left, area.Bottom - height, area.Right, area.Bottom};
-    try {
-        viewport()->repaint(FToggleStrip.ToQt());
-    } catch (...) {
-        FToggleStrip = {};
-        throw;
-    }
-    FToggleStrip = {};
+    RepaintStripWithBackground(expanding ? TRect{area.Left, area.Top, area.Right, area.Top + height}
+                                         : TRect{area.Left, area.Bottom - height, area.Right, area.Bottom},
+                               true);
     return true;
 }
 
-void TBaseLazyTree::FillToggleStrip(QPainter& painter, const TRect& strip)
+void TBaseLazyTree::RepaintStripWithBackground(const TRect& strip, bool byColumns)
+{
+    FBackgroundStrip = strip;
+    FBackgroundStripByColumns = byColumns;
+    try {
+        viewport()->repaint(strip.ToQt());
+    } catch (...) {
+        FBackgroundStrip = {};
+        throw;
+    }
+    FBackgroundStrip = {};
+}
+
+void TBaseLazyTree::FillBackgroundStrip(QPainter& painter, const TRect& strip, bool byColumns)
 {
     const QColor background = ToQColor(Color());
     TLazyTreeColumns* columns = FHeader && FHeader->Columns().Count() > 0 ? &FHeader->Columns() : nullptr;
-    if (!columns) {
+    if (!columns || !byColumns) {
         painter.fillRect(strip.ToQt(), background);
         return;
     }
