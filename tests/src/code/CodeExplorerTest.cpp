@@ -519,15 +519,16 @@ TEST_F(CodeExplorerTest, AClickOrDoubleClickOnALongEntryKeepsTheTreeWhereItIs)
     const TRect text = tree->NodeDisplayRect(entry, NoColumn, true);
     ASSERT_GT(text.Right, tree->ClientWidth()) << "the entry is wider than the tree";
     const QPoint onText(text.Left + 10, (text.Top + text.Bottom) / 2);
-    // The other entry's row, icon and text, as drawn before the click.
-    const TRect other = tree->NodeDisplayRect(Node("b()"), NoColumn, false);
-    const auto otherRow = [&] { return tree->viewport()->grab(other.ToQt()).toImage(); };
+    // The strip of lines and buttons left of the icons, as drawn before the click: it moves
+    // with the rows (and their background) when they scroll sideways.
+    const QRect lines(0, 0, static_cast<int>(tree->Indent()), tree->viewport()->height());
+    const auto otherRow = [&] { return tree->viewport()->grab(lines).toImage(); };
     const QImage before = otherRow();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, onText);
     QApplication::processEvents();
     EXPECT_EQ(tree->FocusNode(), entry);
     EXPECT_EQ(tree->OffsetX(), 0) << "a click";
-    EXPECT_EQ(otherRow(), before) << "the other entry is drawn where it was";
+    EXPECT_EQ(otherRow(), before) << "the rows are drawn where they were";
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, onText);
     QApplication::processEvents();
     EXPECT_EQ(tree->OffsetX(), 0) << "a double-click";
