@@ -279,10 +279,10 @@ TEST_P(SelectionRestore, RowsSelectedOneByOneEndSelectedInTreeOrderAndFoundByThe
     wanted.erase(wanted.begin() + 4);
     roots.erase(roots.begin() + 4);
     tree.FinishBatchUpdate();
-    // The same rows once more in one call, with a row given twice.
-    std::vector<PLazyNode> again{roots[0], roots[0], roots[2]};
+    // Rows added in one forced call, one of them given twice and one selected already.
+    std::vector<PLazyNode> again{roots[3], roots[3], roots[2]};
     tree.AddNodesToSelection(again.data(), static_cast<int>(again.size()), true);
-    wanted[0] = wanted[2] = true;
+    wanted[3] = wanted[2] = true;
 
     std::vector<PLazyNode> expected;
     for (std::size_t i = 0; i < roots.size(); ++i)
