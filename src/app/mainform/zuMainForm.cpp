@@ -95,6 +95,7 @@ TMainForm::TMainForm() : CodePrint([this] { return MakeCodePrint(); })
     BrowserLauncher = std::make_unique<TProgramLauncher>();
     BrowserOpenerProgram = std::string(BrowserOpener);
     BrowserLauncher->OnTerminate = [this](pid_t pid, std::uint32_t exitCode) { BrowserOpenerEnded(pid, exitCode); };
+    SaveDialog.DefaultExt = "php";
     CreateControls();
     CreateActions();
     CreateMenus();
