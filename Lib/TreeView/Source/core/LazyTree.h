@@ -944,7 +944,7 @@ protected:
     // The line image of a node's row; answers the number of its selected ancestors.
     int BuildLineImage(PLazyNode node, TLineImage& lineImage);
     virtual void DrawConnectorLines(TTreeCellPaintRecord& record, int anchor, int levels, const TLineImage& lineImage);
-    void DrawLineSegment(TTreeCellPaintRecord& record, int x, int rowTop, int rowHeight, int anchor, TLTLineType kind,
+    void DrawLineSegment(TTreeCellPaintRecord& record, int x, int rowTop, int rowHeight, int anchor, TLTLineKind kind,
                          bool rightToLeft);
     virtual void DotLineAcross(TTreeCellPaintRecord& record, int left, int right, int y);
     virtual void DotLineDown(TTreeCellPaintRecord& record, int y1, int y2, int x);

@@ -447,10 +447,10 @@ void TBaseLazyTree::PaintTree(QPainter& target, const TRect& window, TPoint targ
             break;
         if (next->ParentLink == node) {
             if (indentSize > 0)
-                lineImage[static_cast<size_t>(indentSize - 1)] = ShownSiblingFollows(node) ? ltTopDown : ltNone;
+                lineImage[static_cast<size_t>(indentSize - 1)] = ShownSiblingFollows(node) ? lkThrough : lkNone;
             ++indentSize;
             if (static_cast<int>(lineImage.size()) < indentSize)
-                lineImage.resize(lineImage.size() + 8, ltNone);
+                lineImage.resize(lineImage.size() + 8, lkNone);
             buttonX += indent;
         } else {
             if (node->Has(nsPicked))
@@ -465,7 +465,7 @@ void TBaseLazyTree::PaintTree(QPainter& target, const TRect& window, TPoint targ
             }
         }
         if (indentSize > 0 && HasOption(toShowTreeLines))
-            lineImage[static_cast<size_t>(indentSize - 1)] = ShownSiblingFollows(next) ? ltTopDownRight : ltTopRight;
+            lineImage[static_cast<size_t>(indentSize - 1)] = ShownSiblingFollows(next) ? lkThroughRight : lkEnd;
         node = next;
     }
 

@@ -212,7 +212,7 @@ int TBaseLazyTree::BuildLineImage(PLazyNode node, TLineImage& lineImage)
 {
     const bool showRoot = HasOption(toShowRoot);
     const int level = DepthOfNode(node);
-    lineImage.assign(static_cast<size_t>(level + (showRoot ? 1 : 0)), ltNone);
+    lineImage.assign(static_cast<size_t>(level + (showRoot ? 1 : 0)), lkNone);
     int selected = 0;
     for (PLazyNode run = node->ParentLink; run != FRoot; run = run->ParentLink)
         if (run->Has(nsPicked))
@@ -222,21 +222,21 @@ int TBaseLazyTree::BuildLineImage(PLazyNode node, TLineImage& lineImage)
     // Entry i belongs to the ancestor (or the node) at depth i - (showRoot ? 0 : 1) below the root.
     auto entryOf = [&](int depth) { return static_cast<size_t>(depth + (showRoot ? 0 : -1)); };
     if (level > 0) {
-        lineImage[entryOf(level)] = ShownSiblingFollows(node) ? ltTopDownRight : ltTopRight;
+        lineImage[entryOf(level)] = ShownSiblingFollows(node) ? lkThroughRight : lkEnd;
         int depth = level - 1;
         for (PLazyNode run = node->ParentLink; run->ParentLink != FRoot; run = run->ParentLink, --depth)
-            lineImage[entryOf(depth)] = ShownSiblingFollows(run) ? ltTopDown : ltNone;
+            lineImage[entryOf(depth)] = ShownSiblingFollows(run) ? lkThrough : lkNone;
     }
     if (showRoot) {
         if (level == 0) {
             const bool first = FirstShownChildIs(FRoot, node);
             const bool last = !ShownSiblingFollows(node);
-            lineImage[0] = first && last ? ltRight : last ? ltTopRight : first ? ltBottomRight : ltTopDownRight;
+            lineImage[0] = first && last ? lkRight : last ? lkEnd : first ? lkStart : lkThroughRight;
         } else {
             PLazyNode top = node;
             while (top->ParentLink != FRoot)
                 top = top->ParentLink;
-            lineImage[0] = ShownSiblingFollows(top) ? ltTopDown : ltNone;
+            lineImage[0] = ShownSiblingFollows(top) ? lkThrough : lkNone;
         }
     }
     return selected;
@@ -257,7 +257,7 @@ void TBaseLazyTree::DotLineDown(TTreeCellPaintRecord& record, int y1, int y2, in
 }
 
 void TBaseLazyTree::DrawLineSegment(TTreeCellPaintRecord& record, int x, int rowTop, int rowHeight, int anchor,
-                                    TLTLineType kind, bool rightToLeft)
+                                    TLTLineKind kind, bool rightToLeft)
 {
     const int indent = static_cast<int>(FIndent);
     const int centre = x + indent / 2;
@@ -272,28 +272,28 @@ void TBaseLazyTree::DrawLineSegment(TTreeCellPaintRecord& record, int x, int row
     };
     const int edge = rightToLeft ? x + indent : x;
     switch (kind) {
-    case ltBottomRight:
+    case lkStart:
         DotLineDown(record, a, bottom, centre);
         across();
         break;
-    case ltTopDown:
+    case lkThrough:
         DotLineDown(record, rowTop, bottom, centre);
         break;
-    case ltTopDownRight:
+    case lkThroughRight:
         DotLineDown(record, rowTop, bottom, centre);
         across();
         break;
-    case ltRight:
+    case lkRight:
         across();
         break;
-    case ltTopRight:
+    case lkEnd:
         DotLineDown(record, rowTop, a, centre);
         across();
         break;
-    case ltLeft:
+    case lkBandEdge:
         DotLineDown(record, rowTop, bottom, edge);
         break;
-    case ltLeftBottom:
+    case lkBandClose:
         DotLineDown(record, rowTop, bottom, edge);
         DotLineAcross(record, x, x + indent, bottom - 1);
         break;
@@ -317,9 +317,9 @@ void TBaseLazyTree::DrawConnectorLines(TTreeCellPaintRecord& record, int anchor,
         TLineImage bands(lineImage.begin(), lineImage.begin() + std::min<size_t>(lineImage.size(), levels));
         const bool closed = !record.Node->Has(nsOpen) || record.Node->Has(nsKidsAllHidden);
         for (int i = static_cast<int>(bands.size()) - 1; i >= 0; --i) {
-            const TLTLineType entry = bands[static_cast<size_t>(i)];
-            const bool ends = entry == ltTopRight || (entry == ltNone && i < static_cast<int>(bands.size()) - 1);
-            bands[static_cast<size_t>(i)] = closed && ends ? ltLeftBottom : ltLeft;
+            const TLTLineKind entry = bands[static_cast<size_t>(i)];
+            const bool ends = entry == lkEnd || (entry == lkNone && i < static_cast<int>(bands.size()) - 1);
+            bands[static_cast<size_t>(i)] = closed && ends ? lkBandClose : lkBandEdge;
         }
         const TColor saved = record.Canvas->Font().Color();
         record.Canvas->Font().SetColor(FColors->GridLineColor());
