@@ -50,9 +50,9 @@ public:
                                              : mode == TDropMode::dmBelow ? TLTNodeAttachMode::amInsertAfter
                                                                           : TLTNodeAttachMode::amAddChildLast;
             DropSource = source;
-            DropNode = DropTargetNode();
+            DropNode = HoverDropNode();
             const bool move = MoveOnMoveEffect && effect == 2;
-            DropAnswer = InsertFromDataObject(dynamic_cast<TBaseLazyTree*>(source), data, move, attach, DropTargetNode());
+            DropAnswer = InsertFromDataObject(dynamic_cast<TBaseLazyTree*>(source), data, move, attach, HoverDropNode());
         };
         SetDragMode(*this, TDragMode::dmAutomatic);
         ContentWidth = 100;
@@ -232,7 +232,7 @@ TEST(Drop, ADragHeldStillNearABorderGoesOnScrollingUntilTheEnd)
     EXPECT_TRUE(WaitFor([&] { return tree.OffsetY() >= afterMove + 3 * 20; }, 3000)) << tree.OffsetY();
     EXPECT_TRUE(WaitFor([&] { return tree.OffsetY() == 0; }, 5000)) << "up to the first row";
     EXPECT_TRUE(WaitFor([&] { return !tree.TreeStates().Contains(tsScrolling); }, 3000)) << "and there it stops";
-    EXPECT_EQ(tree.DropTargetNode(), tree.NodeAtPoint(top.x(), top.y())) << "the target is the row under the mouse";
+    EXPECT_EQ(tree.HoverDropNode(), tree.NodeAtPoint(top.x(), top.y())) << "the target is the row under the mouse";
     const QPoint bottom(50, tree.viewport()->height() - 4);
     over(bottom, QEvent::DragMove);
     EXPECT_TRUE(WaitFor([&] { return tree.OffsetY() <= -4 * 20; }, 3000)) << "down the same way";
@@ -292,7 +292,7 @@ TEST(Drop, DraggingBetweenTreesCopiesOrMovesByTheModifiers)
     EXPECT_EQ(Shape(target), "2 10 11 2") << "above the upper half";
     EXPECT_FALSE(source.TreeStates().Contains(tsOLEDragging));
     EXPECT_TRUE(source.DragSelection().empty());
-    EXPECT_EQ(target.DropTargetNode(), nullptr);
+    EXPECT_EQ(target.HoverDropNode(), nullptr);
     EXPECT_TRUE(TreeInvariantsHold(source));
     EXPECT_TRUE(TreeInvariantsHold(target));
 }
@@ -358,7 +358,7 @@ TEST(Drop, DropMarksAndExpandingDropTargets)
     const QPoint row1 = tree.RowPoint(tree.Root(1), 200);
     over(row1 - QPoint(0, 5), QEvent::DragEnter);
     over(row1 - QPoint(0, 5), QEvent::DragMove);
-    EXPECT_EQ(tree.DropTargetNode(), tree.Root(1));
+    EXPECT_EQ(tree.HoverDropNode(), tree.Root(1));
     EXPECT_EQ(tree.LastDropMode(), TDropMode::dmAbove);
     over(row1 + QPoint(0, 5), QEvent::DragMove);
     EXPECT_EQ(tree.LastDropMode(), TDropMode::dmBelow);
@@ -377,7 +377,7 @@ TEST(Drop, DropMarksAndExpandingDropTargets)
     EXPECT_EQ(tree.LastDropMode(), TDropMode::dmOnNode) << "without drop marks every hit is on the node";
     QDragLeaveEvent leave;
     QApplication::sendEvent(tree.viewport(), &leave);
-    EXPECT_EQ(tree.DropTargetNode(), nullptr);
+    EXPECT_EQ(tree.HoverDropNode(), nullptr);
 }
 
 TEST(Clipboard, CopiedNodesOfferTextCsvHtmlAndRtfAndPasteIntoAnotherTree)
@@ -574,7 +574,7 @@ TEST(ControlDrag, CarriesTheSourceToTheNodeUnderTheMouse)
         EXPECT_FALSE(tree->TreeStates().Contains(tsLibDragPending));
         EXPECT_FALSE(tree->TreeStates().Contains(tsUserDragObject));
     }
-    EXPECT_EQ(target.DropTargetNode(), nullptr);
+    EXPECT_EQ(target.HoverDropNode(), nullptr);
     QTest::mouseRelease(source.viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(30, 0));
 
     // The application's own drag object is the source the target hears of; an immediate start

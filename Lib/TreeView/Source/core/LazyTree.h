@@ -384,7 +384,7 @@ public:
     TColumnIndex EditColumn() const { return FEditColumn; }
     void AssignFocusedColumn(TColumnIndex column);
     PLazyNode HotNode() const { return FHotNode; }
-    PLazyNode DropTargetNode() const { return FDropTargetNode; }
+    PLazyNode HoverDropNode() const { return FHoverDropNode; }
     TDropMode LastDropMode() const { return FLastDropMode; }
     void DeselectAll();
     void SelectAllNodes(bool visibleOnly);
@@ -1085,7 +1085,7 @@ private:
     TColumnIndex FFocusedColumn = NoColumn;
     TColumnIndex FEditColumn = NoColumn;
     PLazyNode FHotNode = nullptr;
-    PLazyNode FDropTargetNode = nullptr;
+    PLazyNode FHoverDropNode = nullptr;
     PLTEditLink FEditLink;
 
     // Checks.

@@ -190,7 +190,7 @@ void TBaseLazyTree::ClearNodeReferences()
 {
     FFocusNode = nullptr;
     FHotNode = nullptr;
-    FDropTargetNode = nullptr;
+    FHoverDropNode = nullptr;
     FLastChangedNode = nullptr;
     FPendingStructureNode = nullptr;
     FRangeAnchor = nullptr;

@@ -84,11 +84,11 @@ void TBaseLazyTree::RepaintToBottom(PLazyNode node)
 
 void TBaseLazyTree::SetDropTarget(PLazyNode node, TDropMode mode)
 {
-    if (node == FDropTargetNode && mode == FLastDropMode)
+    if (node == FHoverDropNode && mode == FLastDropMode)
         return;
-    if (FDropTargetNode && FDropTargetNode != node)
-        RepaintNode(FDropTargetNode);
-    FDropTargetNode = node;
+    if (FHoverDropNode && FHoverDropNode != node)
+        RepaintNode(FHoverDropNode);
+    FHoverDropNode = node;
     FLastDropMode = mode;
     RepaintNode(node);
 }
@@ -430,7 +430,7 @@ void TBaseLazyTree::PaintTree(QPainter& target, const TRect& window, TPoint targ
                     }
                 }
                 FireAfterItemPaint(canvas, node, r);
-                if (node == FDropTargetNode && HasOption(toShowDropmark) && flags.Contains(tpDropMark))
+                if (node == FHoverDropNode && HasOption(toShowDropmark) && flags.Contains(tpDropMark))
                     DrawDropMark(target, node, r);
             }
             if (bandShown)

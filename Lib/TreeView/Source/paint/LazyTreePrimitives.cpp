@@ -445,7 +445,7 @@ void TBaseLazyTree::PaintCellSelection(TTreeCellPaintRecord& record, int windowO
     if (record.PaintFlags.Contains(tpSelection)) {
         TColor fill = clNone;
         TColor border = clNone;
-        if (node == FDropTargetNode && (FLastDropMode == TDropMode::dmOnNode || node->Has(nsPicked))) {
+        if (node == FHoverDropNode && (FLastDropMode == TDropMode::dmOnNode || node->Has(nsPicked))) {
             fill = FColors->DropTargetColor();
             border = FColors->DropTargetBorderColor();
         } else if (node->Has(nsPicked)) {

@@ -680,8 +680,8 @@ void TBaseLazyTree::AssignFocusedColumn(TColumnIndex column)
         MakeNodeVisible(FFocusNode, false, !HasOption(toDisableAutoscrollOnFocus));
         RepaintNode(FFocusNode);
     }
-    if (FDropTargetNode)
-        RepaintNode(FDropTargetNode);
+    if (FHoverDropNode)
+        RepaintNode(FHoverDropNode);
     FireFocusChanged(FFocusNode, FFocusedColumn);
 }
 

@@ -429,8 +429,8 @@ int TBaseLazyTree::OleDragMoved(TBaseLazyTree* source, TShiftState shift, TDragS
                 mode = pt.Y < (row.Top + row.Bottom) / 2 ? TDropMode::dmAbove : TDropMode::dmBelow;
             }
         }
-        if (node != FDropTargetNode || mode != FLastDropMode) {
-            if (node != FDropTargetNode) {
+        if (node != FHoverDropNode || mode != FLastDropMode) {
+            if (node != FHoverDropNode) {
                 KillTreeTimer(ExpandTimer);
                 if (node && FFocusedColumn == NoColumn)
                     FFocusedColumn = mainColumn;
@@ -506,8 +506,8 @@ int TBaseLazyTree::OleDropped(const QMimeData* dataObject, TShiftState shift, TP
 void TBaseLazyTree::ExpandDropTarget()
 {
     KillTreeTimer(ExpandTimer);
-    if (FDropTargetNode && FDropTargetNode->Has(nsMayHaveChildren) && !FDropTargetNode->Has(nsOpen)) {
-        FlipExpanded(FDropTargetNode);
+    if (FHoverDropNode && FHoverDropNode->Has(nsMayHaveChildren) && !FHoverDropNode->Has(nsOpen)) {
+        FlipExpanded(FHoverDropNode);
         viewport()->update();
     }
 }
