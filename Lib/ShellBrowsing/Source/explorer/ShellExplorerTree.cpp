@@ -331,22 +331,13 @@ void TCustomShellExplorerTree::SetActive(bool value)
 std::unique_ptr<TNamespace> TCustomShellExplorerTree::RootFolderNamespace(TRootFolder value)
 {
     switch (value) {
-    case TRootFolder::rfDesktop:
-        return CreateSpecialNamespace(CSIDL_DESKTOP);
-    case TRootFolder::rfDrives:
-        return CreateSpecialNamespace(CSIDL_DRIVES);
-    case TRootFolder::rfPersonal:
-        return CreateSpecialNamespace(CSIDL_PERSONAL);
-    case TRootFolder::rfBitBucket:
-        return CreateSpecialNamespace(CSIDL_BITBUCKET);
-    case TRootFolder::rfDesktopDirectory:
-        return CreateSpecialNamespace(CSIDL_DESKTOPDIRECTORY);
     case TRootFolder::rfCustom:
         return std::make_unique<TNamespace>(PathToPIDL(FRootFolderCustomPath));
     case TRootFolder::rfCustomPIDL:
         return std::make_unique<TNamespace>(PIDLMgr().CopyPIDL(FRootFolderCustomPIDL));
+    default:
+        return CreateSpecialNamespace(RootFolderCsidl(value));
     }
-    return nullptr;
 }
 
 bool TCustomShellExplorerTree::FireRootChanging(TRootFolder value, TNamespace* ns)
