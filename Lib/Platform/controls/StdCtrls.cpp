@@ -178,6 +178,8 @@ TCustomMemo::TCustomMemo(TComponent* AOwner, QWidget* parent)
     : TQtScrollControl<QPlainTextEdit>(AOwner, parent), FLines(std::make_unique<TMemoStrings>(*this))
 {
     SetInitialColor(clWindow);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FTextConnection = QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] {
         SyncText(WithCrLf(toPlainText()));
         Change();
@@ -188,6 +190,17 @@ TCustomMemo::~TCustomMemo()
 {
     // why: the Qt part outlives this object's members; it must not call back into them.
     QObject::disconnect(FTextConnection);
+}
+
+void TCustomMemo::SetScrollBars(TScrollStyle value)
+{
+    if (value == FScrollBars)
+        return;
+    FScrollBars = value;
+    const bool horizontal = value == TScrollStyle::ssHorizontal || value == TScrollStyle::ssBoth;
+    const bool vertical = value == TScrollStyle::ssVertical || value == TScrollStyle::ssBoth;
+    setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
 void TCustomMemo::Clear()
