@@ -1,5 +1,7 @@
 #include "Platform/controls/Control.h"
 
+#include "Platform/controls/ControlDrag.h"
+
 #include "Platform/core/Application.h"
 #include "Platform/graphics/PainterState.h"
 #include "Platform/core/PostedMessage.h"
@@ -126,6 +128,7 @@ TWinControlCore::TWinControlCore(TComponent* AOwner, QWidget* self) : TComponent
 TWinControlCore::~TWinControlCore()
 {
     WindowProc = nullptr;
+    AbandonDrag();
 }
 
 std::string GetShortHint(const std::string& hint)
@@ -557,6 +560,7 @@ bool TWinControlCore::TranslateMouse(QEvent* event)
 {
     auto* me = static_cast<QMouseEvent*>(event);
     const QPoint pos = me->position().toPoint();
+    NoteMousePosition(me->globalPosition().toPoint());
     const WPARAM flags = MouseKeyFlags(me->buttons(), me->modifiers());
     const LPARAM where = MakeLParam(pos.x(), pos.y());
     UINT msg = WM_MOUSEMOVE;
@@ -845,6 +849,43 @@ void TWinControlCore::DoExit()
 {
     if (OnExit)
         OnExit(this);
+}
+
+void TWinControlCore::DoStartDrag(TDragObject*& dragObject)
+{
+    if (OnStartDrag)
+        OnStartDrag(this, dragObject);
+}
+
+void TWinControlCore::DragOver(TObject* source, int x, int y, TDragState state, bool& accept)
+{
+    accept = static_cast<bool>(OnDragOver);
+    if (OnDragOver)
+        OnDragOver(this, source, x, y, state, accept);
+}
+
+void TWinControlCore::DragDrop(TObject* source, int x, int y)
+{
+    if (OnDragDrop)
+        OnDragDrop(this, source, x, y);
+}
+
+void TWinControlCore::DoEndDrag(TObject* target, int x, int y)
+{
+    if (OnEndDrag)
+        OnEndDrag(this, target, x, y);
+}
+
+void TWinControlCore::DoStartDock(TDragDockObject*& dragObject)
+{
+    if (OnStartDock)
+        OnStartDock(this, dragObject);
+}
+
+void TWinControlCore::DoEndDock(TObject* target, int x, int y)
+{
+    if (OnEndDock)
+        OnEndDock(this, target, x, y);
 }
 
 // ---- properties

@@ -32,12 +32,14 @@
 
 #include "Platform/graphics/Canvas.h"
 #include "Platform/core/Component.h"
+#include "Platform/controls/ControlTypes.h"
 #include "Platform/controls/Keys.h"
 #include "Platform/core/Messages.h"
 #include "Platform/core/Types.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -57,6 +59,18 @@ using TMouseWheelEvent =
     std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
 
 class TWinControlCore;
+class TDragObject;
+class TDragDockObject;
+
+// The class library's drag and drop between controls (ControlDrag.h): the drag object an
+// OnStartDrag handler may supply (else it stays null), whether a control takes a drop at a point
+// (Accept), the drop, and the end with the target (null when the drag was cancelled).
+using TStartDragEvent = std::function<void(TObject* Sender, TDragObject*& DragObject)>;
+using TDragOverEvent =
+    std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
+using TStartDockEvent = std::function<void(TObject* Sender, TDragDockObject*& DragObject)>;
 
 // The hint record of CM_HINTSHOW. A non-zero message result cancels the hint.
 struct THintInfo {
@@ -167,6 +181,24 @@ public:
     void Update();
     void Repaint();
 
+    // Starts a drag of the control (ControlDrag.h): at once, or once the mouse has moved
+    // `threshold` pixels (-1: the platform's distance). Nothing while another drag runs.
+    void BeginDrag(bool immediate, int threshold = -1);
+    // Ends the control's drag: dropped where it is, or cancelled.
+    void EndDrag(bool drop);
+    void CancelDrag() { EndDrag(false); }
+    bool Dragging() const;
+    // A drop of `source` at the client point: OnDragDrop.
+    virtual void DragDrop(TObject* source, int x, int y);
+    // The cursor while the control's drag is over a control that takes it.
+    TCursor DragCursor = crDrag;
+
+    TStartDragEvent OnStartDrag;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TEndDragEvent OnEndDrag;
+    TStartDockEvent OnStartDock;
+    TEndDragEvent OnEndDock;
     TKeyEvent OnKeyDown;
     TKeyEvent OnKeyUp;
     TKeyPressEvent OnKeyPress;
@@ -193,6 +225,16 @@ protected:
     virtual void Resize();
     virtual void DoEnter();
     virtual void DoExit();
+    // The drag's steps: its start (OnStartDrag), whether the control takes `source` at a client
+    // point (Accept starts as whether OnDragOver is assigned; OnDragOver decides), and its end at
+    // the source (OnEndDrag); the same for a dock drag (OnStartDock, OnEndDock).
+    virtual void DoStartDrag(TDragObject*& dragObject);
+    virtual void DragOver(TObject* source, int x, int y, TDragState state, bool& accept);
+    virtual void DoEndDrag(TObject* target, int x, int y);
+    virtual void DoStartDock(TDragDockObject*& dragObject);
+    virtual void DoEndDock(TObject* target, int x, int y);
+    // The picture that follows the pointer during the control's drag (none: no picture).
+    virtual QImage GetDragImage() { return {}; }
     // Paints the client area; the Canvas is bound while it runs. Called only for controls
     // that paint themselves (SetCustomPaint).
     virtual void Paint() {}
@@ -223,6 +265,9 @@ protected:
     virtual bool CallQtDefault(QEvent* event, bool forViewport) = 0;
 
 private:
+    friend class TControlDragTracker;
+    // The control goes while its drag runs: the drag stops without calling it.
+    void AbandonDrag();
     struct QtEventContext;
     bool Translate(QEvent* event, bool forViewport);
     bool TranslateKey(QEvent* event);
