@@ -18,11 +18,14 @@
 #include "Platform/files/FileNames.h"
 #include "Platform/core/QtBridge.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStringListModel>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -203,6 +206,48 @@ TEST_F(ProjectDialogsTest, TheRootDirectoryIsChosenInTheBrowserOfItsFolderEdit)
     none.LoadProject(CreateGUID());
     none.cmbxHTTPServer->setCurrentIndex(2);
     EXPECT_FALSE(none.edLocalPath->Button()->isEnabled());
+}
+
+// The folder list that drops down while the root is typed ends above Apply; moving the mouse
+// across it chooses nothing, the click that misses it closes it, and Apply then writes the folder
+// as it was typed.
+TEST_F(ProjectDialogsTest, TheFolderListStaysOffTheButtonsAndChoosesNothingOnItsOwn)
+{
+    const std::string site = Folder("site");
+    for (const char* below : {"site/templates", "site/themes", "site/tools", "site/tests", "site/tmp", "site/texts",
+                              "site/tags", "site/teams"})
+        Folder(below);
+    TProjectOptionsForm form(Services);
+    const TGUID project = CreateGUID();
+    form.LoadProject(project);
+    Fill(form, "Shop", 0, "http://localhost/shop", "");
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QCompleter* completer = form.edLocalPath->Completer();
+    ASSERT_NE(completer, nullptr);
+    // The entries as the file system offers them (its model fills in the background).
+    QStringList entries;
+    for (const char* below : {"templates", "themes", "tools", "tests", "tmp", "texts", "tags", "teams"})
+        entries << QString::fromStdString(site + "/" + below);
+    completer->setModel(new QStringListModel(entries, completer));
+    form.edLocalPath->SetFocus();
+    form.edLocalPath->SetText("");
+    const std::string typed = site + "/";
+    QTest::keyClicks(form.edLocalPath, QString::fromStdString(typed));
+    QAbstractItemView* list = completer->popup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+    ASSERT_EQ(list->model()->rowCount(), 8);
+    EXPECT_LE(list->geometry().bottom(), form.btnApply->mapToGlobal(QPoint(0, 0)).y()) << "the list ends above Apply";
+    for (int row = 0; row < 3; ++row)
+        QTest::mouseMove(list->viewport(), list->visualRect(list->model()->index(row, 0)).center());
+    EXPECT_EQ(Text(form.edLocalPath), typed) << "pointing at an entry chooses nothing";
+    const QPoint apply = form.btnApply->rect().center();
+    QTest::mouseClick(form.btnApply, Qt::LeftButton, {}, apply);
+    EXPECT_FALSE(list->isVisible()) << "the click closes the list";
+    EXPECT_EQ(Text(form.edLocalPath), typed) << "without choosing";
+    QTest::mouseClick(form.btnApply, Qt::LeftButton, {}, apply);
+    EXPECT_EQ(Read(project, "LocalPath"), typed);
 }
 
 TEST_F(ProjectDialogsTest, ApplyWritesTheProjectByItsChoiceAndOpensIt)
