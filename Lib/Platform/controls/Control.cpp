@@ -8,6 +8,7 @@
 #include "Platform/core/QtBridge.h"
 #include "Platform/text/TextChars.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHelpEvent>
 #include <QInputMethodEvent>
@@ -401,6 +402,13 @@ bool TWinControlCore::Translate(QEvent* event, bool forViewport)
         Deliver(m, true);
         return true;
     }
+    case QEvent::ContextMenu: {
+        const auto* menu = static_cast<QContextMenuEvent*>(event);
+        const QPoint at = menu->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : menu->pos();
+        TMessage m{WM_CONTEXTMENU, 0, MakeLParam(at.x(), at.y()), 0};
+        Deliver(m, true);
+        return true;
+    }
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
         // why: a completion list or menu takes no focus from the control it belongs to; treating
@@ -758,6 +766,17 @@ void TWinControlCore::WndProc(TMessage& m)
         DefaultHandler(m);
         DoExit();
         return;
+    case WM_CONTEXTMENU: {
+        bool handled = false;
+        DoContextPopup({LowWordSigned(m.LParam), HighWordSigned(m.LParam)}, handled);
+        if (handled) {
+            m.Result = 1;
+            KeepEvent();
+            return;
+        }
+        DefaultHandler(m);
+        return;
+    }
     default:
         DefaultHandler(m);
         return;
@@ -849,6 +868,12 @@ void TWinControlCore::DoExit()
 {
     if (OnExit)
         OnExit(this);
+}
+
+void TWinControlCore::DoContextPopup(TPoint mousePos, bool& handled)
+{
+    if (OnContextPopup)
+        OnContextPopup(this, mousePos, handled);
 }
 
 void TWinControlCore::DoStartDrag(TDragObject*& dragObject)

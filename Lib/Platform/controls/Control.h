@@ -26,7 +26,9 @@
 //     Escape; a key it does not want goes to its form as CM_DIALOGKEY, and Tab then moves the
 //     focus; a key it wants stays with it and is not passed on to its parents; an unhandled
 //     Alt+character goes to the form as CM_DIALOGCHAR;
-//   - CM_FOCUSCHANGED (LParam: the control) to the form when a control receives the focus.
+//   - CM_FOCUSCHANGED (LParam: the control) to the form when a control receives the focus;
+//   - WM_CONTEXTMENU (LParam: the client point, (-1, -1) from the keyboard) when a context menu
+//     is asked for; a control whose OnContextPopup handles it shows none of its own.
 // CM_DIALOGKEY, CM_DIALOGCHAR and CM_FOCUSCHANGED are passed on to every child control until
 // one answers non-zero, as the class library broadcasts them.
 
@@ -71,6 +73,9 @@ using TDragOverEvent =
 using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
 using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
 using TStartDockEvent = std::function<void(TObject* Sender, TDragDockObject*& DragObject)>;
+// A context menu is asked for at a client point ((-1, -1) from the keyboard); Handled true keeps
+// the control's own menu from showing.
+using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
 
 // The hint record of CM_HINTSHOW. A non-zero message result cancels the hint.
 struct THintInfo {
@@ -193,6 +198,7 @@ public:
     // The cursor while the control's drag is over a control that takes it.
     TCursor DragCursor = crDrag;
 
+    TContextPopupEvent OnContextPopup;
     TStartDragEvent OnStartDrag;
     TDragOverEvent OnDragOver;
     TDragDropEvent OnDragDrop;
@@ -225,6 +231,8 @@ protected:
     virtual void Resize();
     virtual void DoEnter();
     virtual void DoExit();
+    // A context menu is asked for (WM_CONTEXTMENU): OnContextPopup.
+    virtual void DoContextPopup(TPoint mousePos, bool& handled);
     // The drag's steps: its start (OnStartDrag), whether the control takes `source` at a client
     // point (Accept starts as whether OnDragOver is assigned; OnDragOver decides), and its end at
     // the source (OnEndDrag); the same for a dock drag (OnStartDock, OnEndDock).

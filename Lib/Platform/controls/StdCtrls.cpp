@@ -1,8 +1,10 @@
 #include "Platform/controls/StdCtrls.h"
 
 #include "Platform/controls/EditClipboard.h"
+#include "Platform/core/Application.h"
 #include "Platform/core/QtBridge.h"
 
+#include <QAbstractItemView>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -295,6 +297,42 @@ void TCustomComboBox::Change()
 {
     if (OnChange)
         OnChange(this);
+}
+
+void TCustomComboBox::DropDown()
+{
+    if (OnDropDown)
+        OnDropDown(this);
+}
+
+void TCustomComboBox::CloseUp()
+{
+    if (OnCloseUp)
+        OnCloseUp(this);
+}
+
+void TCustomComboBox::showPopup()
+{
+    // why: Qt's events stop at this boundary; the handler may change the items it shows.
+    try {
+        DropDown();
+    } catch (...) {
+        HandleCurrentException();
+    }
+    QComboBox::showPopup();
+}
+
+void TCustomComboBox::hidePopup()
+{
+    const bool shown = view() && view()->isVisible();
+    QComboBox::hidePopup();
+    if (!shown)
+        return;
+    try {
+        CloseUp();
+    } catch (...) {
+        HandleCurrentException();
+    }
 }
 
 void TCustomComboBox::ApplyText(const std::string& text)

@@ -74,10 +74,18 @@ public:
     TComboBoxStyle Style() const { return FStyle; }
     void SetStyle(TComboBoxStyle style);
 
+    // Drops the list down (OnDropDown first) and closes it up (OnCloseUp after, when it was down).
+    void showPopup() override;
+    void hidePopup() override;
+
     TNotifyEvent OnChange;
+    TNotifyEvent OnDropDown;
+    TNotifyEvent OnCloseUp;
 
 protected:
     virtual void Change();
+    virtual void DropDown();
+    virtual void CloseUp();
     LRESULT NativeDialogCode() const override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
     void ApplyText(const std::string& text) override;
 
