@@ -229,6 +229,30 @@ TEST_F(ExplorerTreeCore, EveryRootKindOpensItsFolderHere)
     }
 }
 
+// A new data size for the nodes rebuilds the tree: every node is made anew with its item, none
+// keeps an area of the old size; the tree offers its own clipboard formats.
+TEST_F(ExplorerTreeCore, ANewNodeDataSizeRebuildsTheTreeAndItsFormatsAreTheTreesOwn)
+{
+    MakeFile("a.txt");
+    MakeDir("sub");
+    TTestListview list;
+    WithoutThreads(list);
+    EXPECT_EQ(list.ClipboardFormats(), (std::vector<std::string>{"Lazy Tree Data", "Lazy Tree Reference"}));
+    list.SetActive(true);
+    list.SetRootFolderCustomPath(QString::fromStdString(Dir()));
+    const std::vector<std::string> before = RowNames(list);
+    ASSERT_EQ(before, (std::vector<std::string>{"sub", "a.txt"}));
+    list.SetNodeDataSize(16);
+    EXPECT_EQ(list.NodeDataSize(), 16);
+    EXPECT_TRUE(list.Active());
+    EXPECT_EQ(RowNames(list), before);
+    for (const char* name : {"sub", "a.txt"}) {
+        TNamespace* ns = nullptr;
+        ASSERT_TRUE(list.NamespaceOfNode(RowNamed(list, name), ns)) << name;
+        EXPECT_EQ(ns->PathBytes(), PathOf(name));
+    }
+}
+
 struct TDragAllowedCase {
     const char* Name;
     bool DragDrop, AcceptOLEDrop, Allowed;

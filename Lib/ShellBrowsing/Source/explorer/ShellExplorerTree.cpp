@@ -53,6 +53,7 @@ TCustomShellExplorerTree::TCustomShellExplorerTree(TComponent* AOwner, QWidget* 
     SetHintMode(TLTHintMode::hmHint);
     FViewState = std::make_unique<TVETPersistent>();
     FViewManager = std::make_unique<TViewManager>();
+    SetClipboardFormats({"Lazy Tree Data", "Lazy Tree Reference"});
     FContextMenuManager = std::make_unique<TContextMenuManager>(*this);
     FUnknownFileImageIndex = DefaultSystemImageIndex(2);
     FFolderImageIndex = DefaultSystemImageIndex(0);
@@ -326,6 +327,14 @@ void TCustomShellExplorerTree::SetActive(bool value)
         FActiveApplied = false;
         RemoveAllNodes();
     }
+}
+
+void TCustomShellExplorerTree::SetNodeDataSize(int value)
+{
+    const bool active = FActive;
+    SetActive(false);
+    TCustomLazyStringTree::SetNodeDataSize(value);
+    SetActive(active);
 }
 
 std::unique_ptr<TNamespace> TCustomShellExplorerTree::RootFolderNamespace(TRootFolder value)
