@@ -380,39 +380,3 @@ TEST_F(ComboFixture, TheCaretIsOnePixelWideTwoForABoldFont)
         EXPECT_EQ(columns, bold ? 2 : 1);
     }
 }
-
-// The list that drops down while typing: pointing at an entry only marks it, and a click outside
-// the list closes it without choosing, the text staying what was typed; the keys still put the
-// marked entry into the edit.
-TEST_F(ComboFixture, PointingIntoTheCompletionListChoosesNothing)
-{
-    for (const char* item : {"site/templates", "site/themes", "site/tools"})
-        edit->CompletionItems().Add(item);
-    edit->SetAutoCompleteOptions({acoAutoSuggest});
-    TExCustomComboEdit* other = Make("other", 150);
-    other->show();
-    QApplication::setActiveWindow(&dialog);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    edit->SetFocus();
-    QTest::keyClicks(edit, "site/t");
-    QAbstractItemView* list = edit->Completer()->popup();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
-    ASSERT_EQ(list->model()->rowCount(), 3);
-    // Across the list, as a pointer on its way to a button below it.
-    for (int row = 0; row < 3; ++row)
-        QTest::mouseMove(list->viewport(), list->visualRect(list->model()->index(row, 0)).center());
-    EXPECT_EQ(list->currentIndex().row(), 2) << "the entry pointed at is marked";
-    EXPECT_EQ(edit->Text(), "site/t") << "and not chosen";
-    QTest::mouseClick(&dialog, Qt::LeftButton, {}, other->geometry().center());
-    EXPECT_FALSE(list->isVisible());
-    EXPECT_EQ(edit->Text(), "site/t") << "the text stays what was typed";
-
-    // The keys put the marked entry into the edit, as before.
-    QTest::keyClicks(edit, "o");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
-    QTest::keyClick(list, Qt::Key_Down);
-    EXPECT_EQ(edit->Text(), "site/tools");
-    QTest::keyClick(list, Qt::Key_Return);
-    EXPECT_FALSE(list->isVisible());
-    EXPECT_EQ(edit->Text(), "site/tools");
-}

@@ -750,8 +750,7 @@ QAbstractItemModel* TExCustomComboEdit::CompletionSource()
     return new QStringListModel(items, FCompleter.get());
 }
 
-// Tab and Shift+Tab in the suggestion list step through it as Down and Up do; and whether the
-// list's last input was a key or the mouse, which decides what marking an entry does.
+// Tab and Shift+Tab in the suggestion list step through it as Down and Up do.
 class TExCustomComboEdit::TabStepper : public QObject {
 public:
     explicit TabStepper(TExCustomComboEdit& edit) : FEdit(edit) {}
@@ -760,10 +759,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         (void)watched;
-        if (event->type() == QEvent::MouseMove)
-            FEdit.FMarkedByKey = false;
-        else if (event->type() == QEvent::KeyPress)
-            FEdit.FMarkedByKey = true;
         if (event->type() != QEvent::KeyPress || !FEdit.FAutoCompleteOptions.Contains(acoUseTab) || !FEdit.FCompleter)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -796,35 +791,9 @@ void TExCustomComboEdit::BindShellCompletion()
         FCompleter = std::make_unique<QCompleter>();
         FCompleter->setModel(CompletionSource());
         setCompleter(FCompleter.get());
-        // why: the edit put every entry the list marked into its text, also one the mouse only
-        // passed over on its way to a button below the list, and a click outside the list then
-        // kept it; an entry the keys mark goes into the text, one the mouse points at stays marked.
-        const auto highlighted = qOverload<const QString&>(&QCompleter::highlighted);
-        QObject::disconnect(FCompleter.get(), highlighted, this, nullptr);
-        QObject::connect(FCompleter.get(), highlighted, this, [this](const QString& entry) {
-            try {
-                CompletionMarked(entry);
-            } catch (...) {
-                HandleCurrentException();
-            }
-        });
         FTabStepper = std::make_unique<TabStepper>(*this);
         FCompleter->popup()->installEventFilter(FTabStepper.get());
-        FCompleter->popup()->viewport()->installEventFilter(FTabStepper.get());
     }
-}
-
-void TExCustomComboEdit::CompletionMarked(const QString& entry)
-{
-    if (FCompleter->completionMode() == QCompleter::InlineCompletion) {
-        // The rest of the entry after the caret, selected.
-        const int caret = cursorPosition();
-        setText(text().left(caret) + entry.mid(caret));
-        setSelection(static_cast<int>(text().size()), caret - static_cast<int>(text().size()));
-        return;
-    }
-    if (FMarkedByKey)
-        setText(entry);
 }
 
 void TExCustomComboEdit::ApplyCompletionOptions()

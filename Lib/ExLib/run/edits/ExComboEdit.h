@@ -156,8 +156,6 @@ protected:
     bool EditCanModify() const { return !FReadOnly; }
     // Puts the rest of the first suggestion after what was typed, selected.
     void AppendCompletion(const QString& typed);
-    // An entry of the completion list was marked (by the keys or the mouse).
-    void CompletionMarked(const QString& entry);
     // Lays out the button and the text margins.
     void ApplyTextRect();
     int FontTextHeight() const;
@@ -211,7 +209,6 @@ private:
     QMetaObject::Connection FActionGone;
     std::unique_ptr<TabStepper> FTabStepper;
     int FLastTypedLength = 0;
-    bool FMarkedByKey = false; // the completion list's last input was a key
     QPointer<QWidget> FPopup;
     bool FPopupVisible = false;
     bool FAlwaysShowPopup = false;
