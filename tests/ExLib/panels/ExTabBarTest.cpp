@@ -244,6 +244,7 @@ TEST_F(TabBarFixture, DraggingTheSelectedTabMovesItToTheDropTarget)
 TEST_F(TabBarFixture, TheMouseDragsATabOntoAnotherAndTheFormHearsOfIt)
 {
     bar->AllowTabMoving = true;
+    bar->SetCloseButton(false);
     bar->SetBounds(0, 0, 300, 23);
     TExTabBarItem* a = AddTab("a");
     AddTab("b");

@@ -65,10 +65,11 @@ TEST_F(ContextFixture, OnContextPopupHearsOfTheMenuAndMayKeepTheControlsOwnFromS
     EXPECT_TRUE(AskForMenu(QContextMenuEvent::Mouse, QPoint(20, 30))) << "unhandled, the memo's own menu shows";
     EXPECT_EQ(asked.size(), 3U);
 
-    // A real click of the right button asks for it too.
+    // A real click of the right button asks for it too (through the window, as the window
+    // system delivers it).
     asked.clear();
     handle = true;
-    QTest::mouseClick(memo->viewport(), Qt::RightButton, {}, QPoint(40, 20));
+    QTest::mouseClick(form.windowHandle(), Qt::RightButton, {}, memo->viewport()->mapTo(&form, QPoint(40, 20)));
     EXPECT_EQ(asked, (std::vector<TPoint>{{40, 20}}));
 }
 

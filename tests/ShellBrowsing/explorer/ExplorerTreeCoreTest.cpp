@@ -237,7 +237,8 @@ TEST_F(ExplorerTreeCore, ANewNodeDataSizeRebuildsTheTreeAndItsFormatsAreTheTrees
     MakeDir("sub");
     TTestListview list;
     WithoutThreads(list);
-    EXPECT_EQ(list.ClipboardFormats(), (std::vector<std::string>{"Lazy Tree Data", "Lazy Tree Reference"}));
+    // The reference format is not one a tree renders, so only the data format is kept.
+    EXPECT_EQ(list.ClipboardFormats(), std::vector<std::string>{"Lazy Tree Data"});
     list.SetActive(true);
     list.SetRootFolderCustomPath(QString::fromStdString(Dir()));
     const std::vector<std::string> before = RowNames(list);

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStringListModel>
 #include <QTest>
 #include <QTimer>
@@ -239,14 +240,17 @@ TEST_F(ProjectDialogsTest, TheFolderListStaysOffTheButtonsAndChoosesNothingOnIts
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
     ASSERT_EQ(list->model()->rowCount(), 8);
     EXPECT_LE(list->geometry().bottom(), form.btnApply->mapToGlobal(QPoint(0, 0)).y()) << "the list ends above Apply";
+    // The pointer crosses the list on its way to Apply (through the windows, as the window
+    // system delivers it).
     for (int row = 0; row < 3; ++row)
-        QTest::mouseMove(list->viewport(), list->visualRect(list->model()->index(row, 0)).center());
+        QTest::mouseMove(list->windowHandle(),
+                         list->viewport()->mapTo(list, list->visualRect(list->model()->index(row, 0)).center()));
     EXPECT_EQ(Text(form.edLocalPath), typed) << "pointing at an entry chooses nothing";
-    const QPoint apply = form.btnApply->rect().center();
-    QTest::mouseClick(form.btnApply, Qt::LeftButton, {}, apply);
+    const QPoint apply = form.btnApply->mapTo(&form, form.btnApply->rect().center());
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, apply);
     EXPECT_FALSE(list->isVisible()) << "the click closes the list";
     EXPECT_EQ(Text(form.edLocalPath), typed) << "without choosing";
-    QTest::mouseClick(form.btnApply, Qt::LeftButton, {}, apply);
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, apply);
     EXPECT_EQ(Read(project, "LocalPath"), typed);
 }
 
