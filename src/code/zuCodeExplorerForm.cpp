@@ -7,6 +7,8 @@
 #include "code/zuCodeTree.h"
 #include "code/zuPHPParser.h"
 
+#include "ExLib/run/docking/control/ExDockClient.h"
+
 #include "Platform/files/FileNames.h"
 #include "Platform/graphics/ImgList.h"
 #include "Platform/text/TextUtils.h"
@@ -22,6 +24,9 @@
 TCodeExplorerForm::TCodeExplorerForm(TExDockBasicStyle* style, TContentsTime contents)
     : TToolWindowForm("CodeExplorerForm", "Code Explorer", style)
 {
+    DockClient()->SetLRDockWidth(200);
+    DockClient()->SetBottomDock(false);
+    DockClient()->DirectDrag = false;
     ContentsAt(contents);
 }
 
@@ -54,6 +59,8 @@ void TCodeExplorerForm::CreateTree()
     });
     TCustomLazyTreeOptions& options = Tree1->TreeOptions();
     options.SetPaintOptions(options.PaintOptions() + toShowRoot);
+    // why: a click or double-click on a long entry must not push the icons and short entries out.
+    options.SetAutoOptions(options.AutoOptions() + toDisableAutoscrollOnFocus);
     // why: a double-click goes to the entry; it does not fold the class.
     options.SetMiscOptions(options.MiscOptions() - toToggleOnDblClick);
     Tree1->OnGetText = [this](TCustomLazyStringTree*, PLazyNode node, TColumnIndex, TVSTTextType type, QString& text) {
