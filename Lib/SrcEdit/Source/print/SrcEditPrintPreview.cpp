@@ -45,6 +45,7 @@ TSrcEditPrintPreview::TSrcEditPrintPreview(TComponent* AOwner, QWidget* parent)
             ShowPageHint(value);
     });
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] { HidePageHint(); });
+    SetAlign(TAlign::alClient);
 }
 
 TSrcEditPrintPreview::~TSrcEditPrintPreview()
