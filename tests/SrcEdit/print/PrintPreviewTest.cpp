@@ -326,3 +326,14 @@ TEST(PreviewAlign, InAParentsLayoutTheLayoutPlacesThePreview)
     QApplication::processEvents();
     EXPECT_EQ(preview->geometry(), QRect(0, 30, 420, 290));
 }
+
+TEST(PreviewCursor, TheCursorShowsOverThePage)
+{
+    TSrcEditPrintPreview preview;
+    EXPECT_EQ(preview.Cursor(), crDefault);
+    EXPECT_EQ(preview.viewport()->cursor().shape(), Qt::ArrowCursor);
+    preview.SetCursor(crHandPoint);
+    EXPECT_EQ(preview.viewport()->cursor().shape(), Qt::PointingHandCursor);
+    preview.SetVisible(false);
+    EXPECT_FALSE(preview.Visible());
+}

@@ -13,7 +13,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -171,4 +173,41 @@ TEST(EditorPublished, ARenameInTheDesignerCarriesTheTextWhenItWasTheOldName)
         EXPECT_EQ(edit.Name(), "Code");
         EXPECT_EQ(edit.GetAllText(), k.want) << k.text << " designing " << k.designing << " loading " << k.loading;
     }
+}
+
+TEST(EditorPublished, TheInheritedEventsFireOnRealInput)
+{
+    QWidget window;
+    window.resize(500, 400);
+    auto* other = new FocusControl(&window);
+    auto* edit = new TSrcEdit(nullptr, &window);
+    edit->setGeometry(0, 40, 300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    other->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return other->hasFocus(); }));
+
+    std::vector<std::string> log;
+    edit->OnEnter = [&](TObject*) { log.push_back("enter"); };
+    edit->OnExit = [&](TObject*) { log.push_back("exit"); };
+    edit->OnClick = [&](TObject*) { log.push_back("click"); };
+    edit->OnDblClick = [&](TObject*) { log.push_back("dblclick"); };
+    edit->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { log.push_back("down"); };
+    edit->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { log.push_back("up"); };
+    edit->OnMouseMove = [&](TObject*, TShiftState, int, int) { log.push_back("move"); };
+    edit->OnKeyDown = [&](TObject*, WORD&, TShiftState) { log.push_back("keydown"); };
+    edit->OnKeyPress = [&](TObject*, char32_t&) { log.push_back("keypress"); };
+    edit->OnKeyUp = [&](TObject*, WORD&, TShiftState) { log.push_back("keyup"); };
+
+    QWidget* client = edit->viewport();
+    QTest::mouseClick(client, Qt::LeftButton, {}, QPoint(60, 10));
+    EXPECT_TRUE(WaitFor([&] { return edit->hasFocus(); }));
+    QTest::mouseDClick(client, Qt::LeftButton, {}, QPoint(60, 10));
+    QTest::mouseMove(client, QPoint(80, 20));
+    QTest::keyClick(edit, Qt::Key_A);
+    other->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return other->hasFocus(); }));
+    for (const char* event : {"enter", "down", "up", "click", "dblclick", "move", "keydown", "keypress", "keyup", "exit"})
+        EXPECT_NE(std::find(log.begin(), log.end(), event), log.end()) << event;
 }

@@ -48,6 +48,14 @@ TSrcEditPrintPreview::TSrcEditPrintPreview(TComponent* AOwner, QWidget* parent)
     SetAlign(TAlign::alClient);
 }
 
+void TSrcEditPrintPreview::SetCursor(TCursor value)
+{
+    if (value == FCursor)
+        return;
+    FCursor = value;
+    viewport()->setCursor(CursorShape(value));
+}
+
 TSrcEditPrintPreview::~TSrcEditPrintPreview()
 {
     HidePageHint();

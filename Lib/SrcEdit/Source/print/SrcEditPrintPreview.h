@@ -32,6 +32,11 @@ public:
     // How the parent lays the control out; alClient from the start, so the preview fills it.
     TAlign Align() const { return AlignOf(this); }
     void SetAlign(TAlign value) { ::SetAlign(this, value); }
+    // The mouse pointer over the page.
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor value);
+    bool Visible() const { return !isHidden(); }
+    void SetVisible(bool value) { setVisible(value); }
     // The background around the page; a change repaints.
     TColor Color() const { return FColor; }
     void SetColor(TColor value);
@@ -102,6 +107,7 @@ private:
 
     TSrcEditPrint* FPrint = nullptr;
     TColor FColor = clAppWorkSpace;
+    TCursor FCursor = crDefault;
     TBorderStyle FBorderStyle = TBorderStyle::bsSingle;
     TColor FPageBGColor = clWhite;
     bool FLeftPressed = false;
