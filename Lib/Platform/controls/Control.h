@@ -218,6 +218,8 @@ public:
     // The three-dimensional look. With ParentCtl3D the control follows its parent's; setting
     // Ctl3D ends that. Changes arrive as CM_CTL3DCHANGED, and at children that follow as
     // CM_PARENTCTL3DCHANGED.
+    // why: forms are built in code here and no form stream holds a control's properties, so
+    // these values, like the others above, are kept but never streamed.
     bool Ctl3D() const;
     void SetCtl3D(bool value);
     bool ParentCtl3D() const { return FParentCtl3D; }
