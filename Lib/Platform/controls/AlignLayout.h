@@ -6,7 +6,8 @@
 // A parent realigns when it is resized and when an aligned child is moved, resized, shown,
 // hidden or removed, unless its alignment is disabled; enabling it again realigns at once.
 // The area shared out is the parent's contents rectangle (its client area less any contents
-// margins), which a control may narrow further through IAlignClientRect.
+// margins), which a control may narrow further through IAlignClientRect. A child that the
+// parent's Qt layout manages is left to that layout, whatever its align or anchors.
 
 #include "Platform/controls/Control.h"
 #include "Platform/core/Set.h"
