@@ -32,6 +32,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 class ProjectDialogsTest : public ::testing::Test {
@@ -215,9 +218,10 @@ TEST_F(ProjectDialogsTest, TheRootDirectoryIsChosenInTheBrowserOfItsFolderEdit)
 TEST_F(ProjectDialogsTest, TheFolderListStaysOffTheButtonsAndChoosesNothingOnItsOwn)
 {
     const std::string site = Folder("site");
-    for (const char* below : {"site/templates", "site/themes", "site/tools", "site/tests", "site/tmp", "site/texts",
-                              "site/tags", "site/teams"})
-        Folder(below);
+    const std::vector<std::string> names = {"templates", "themes", "tools", "tests", "tmp", "texts",
+                                            "tags", "teams", "tables", "tasks", "tiles", "tours"};
+    for (const std::string& below : names)
+        Folder("site/" + below);
     TProjectOptionsForm form(Services);
     const TGUID project = CreateGUID();
     form.LoadProject(project);
@@ -229,16 +233,19 @@ TEST_F(ProjectDialogsTest, TheFolderListStaysOffTheButtonsAndChoosesNothingOnIts
     ASSERT_NE(completer, nullptr);
     // The entries as the file system offers them (its model fills in the background).
     QStringList entries;
-    for (const char* below : {"templates", "themes", "tools", "tests", "tmp", "texts", "tags", "teams"})
+    for (const std::string& below : names)
         entries << QString::fromStdString(site + "/" + below);
     completer->setModel(new QStringListModel(entries, completer));
+    // A list as tall as its entries would reach down over the buttons.
+    completer->setMaxVisibleItems(static_cast<int>(names.size()));
     form.edLocalPath->SetFocus();
     form.edLocalPath->SetText("");
     const std::string typed = site + "/";
     QTest::keyClicks(form.edLocalPath, QString::fromStdString(typed));
     QAbstractItemView* list = completer->popup();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
-    ASSERT_EQ(list->model()->rowCount(), 8);
+    ASSERT_EQ(list->model()->rowCount(), static_cast<int>(names.size()));
+    ASSERT_GT(list->geometry().top(), form.edLocalPath->mapToGlobal(QPoint(0, 0)).y()) << "the list drops down";
     EXPECT_LE(list->geometry().bottom(), form.btnApply->mapToGlobal(QPoint(0, 0)).y()) << "the list ends above Apply";
     // The pointer crosses the list on its way to Apply (through the windows, as the window
     // system delivers it).
