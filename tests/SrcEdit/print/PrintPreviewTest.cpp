@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -284,4 +285,55 @@ TEST(PreviewSubclass, ScrollingAndThePageLayoutGoThroughItsOverrides)
     QApplication::sendEvent(preview.viewport(), &wheel);
     EXPECT_EQ(preview.Calls, (std::vector<std::string>{"VScrollTo -120", "SyncScrollBars"}));
     EXPECT_EQ(preview.ViewOffset().y(), -120);
+}
+
+TEST(PreviewAlign, TheClientAlignedPreviewFillsItsParentAndFollowsItsSize)
+{
+    QWidget parent;
+    parent.resize(400, 300);
+    auto* preview = new TSrcEditPrintPreview(nullptr, &parent);
+    preview->SetScaleMode(pscWholePage);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    EXPECT_EQ(preview->Align(), TAlign::alClient);
+    EXPECT_EQ(preview->geometry(), QRect(0, 0, 400, 300));
+
+    parent.resize(520, 360);
+    EXPECT_EQ(preview->geometry(), QRect(0, 0, 520, 360));
+
+    preview->SetAlign(TAlign::alNone);
+    parent.resize(300, 200);
+    EXPECT_EQ(preview->size(), QSize(520, 360)); // no longer laid out
+    preview->SetAlign(TAlign::alClient);
+    EXPECT_EQ(preview->geometry(), QRect(0, 0, 300, 200));
+}
+
+TEST(PreviewAlign, InAParentsLayoutTheLayoutPlacesThePreview)
+{
+    QWidget parent;
+    parent.resize(400, 300);
+    auto* layout = new QVBoxLayout(&parent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QWidget(&parent);
+    bar->setFixedHeight(30);
+    layout->addWidget(bar);
+    auto* preview = new TSrcEditPrintPreview(nullptr, &parent);
+    layout->addWidget(preview, 1);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    parent.resize(420, 320);
+    QApplication::processEvents();
+    EXPECT_EQ(preview->geometry(), QRect(0, 30, 420, 290));
+}
+
+TEST(PreviewCursor, TheCursorShowsOverThePage)
+{
+    TSrcEditPrintPreview preview;
+    EXPECT_EQ(preview.Cursor(), crDefault);
+    EXPECT_EQ(preview.viewport()->cursor().shape(), Qt::ArrowCursor);
+    preview.SetCursor(crHandPoint);
+    EXPECT_EQ(preview.viewport()->cursor().shape(), Qt::PointingHandCursor);
+    preview.SetVisible(false);
+    EXPECT_FALSE(preview.Visible());
 }

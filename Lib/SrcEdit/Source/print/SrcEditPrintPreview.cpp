@@ -45,6 +45,15 @@ TSrcEditPrintPreview::TSrcEditPrintPreview(TComponent* AOwner, QWidget* parent)
             ShowPageHint(value);
     });
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] { HidePageHint(); });
+    SetAlign(TAlign::alClient);
+}
+
+void TSrcEditPrintPreview::SetCursor(TCursor value)
+{
+    if (value == FCursor)
+        return;
+    FCursor = value;
+    viewport()->setCursor(CursorShape(value));
 }
 
 TSrcEditPrintPreview::~TSrcEditPrintPreview()

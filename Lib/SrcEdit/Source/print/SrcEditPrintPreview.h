@@ -4,6 +4,7 @@
 // a percentage. Its scroll bars scroll an enlarged page or, for the whole page, step through
 // the pages. Pages are drawn by the print engine itself, mapped from printer pixels.
 
+#include "Platform/controls/AlignLayout.h"
 #include "Platform/controls/ControlTypes.h"
 #include "Platform/core/Component.h"
 #include "Platform/graphics/Colors.h"
@@ -28,6 +29,14 @@ public:
     explicit TSrcEditPrintPreview(TComponent* AOwner = nullptr, QWidget* parent = nullptr);
     ~TSrcEditPrintPreview() override;
 
+    // How the parent lays the control out; alClient from the start, so the preview fills it.
+    TAlign Align() const { return AlignOf(this); }
+    void SetAlign(TAlign value) { ::SetAlign(this, value); }
+    // The mouse pointer over the page.
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor value);
+    bool Visible() const { return !isHidden(); }
+    void SetVisible(bool value) { setVisible(value); }
     // The background around the page; a change repaints.
     TColor Color() const { return FColor; }
     void SetColor(TColor value);
@@ -98,6 +107,7 @@ private:
 
     TSrcEditPrint* FPrint = nullptr;
     TColor FColor = clAppWorkSpace;
+    TCursor FCursor = crDefault;
     TBorderStyle FBorderStyle = TBorderStyle::bsSingle;
     TColor FPageBGColor = clWhite;
     bool FLeftPressed = false;
