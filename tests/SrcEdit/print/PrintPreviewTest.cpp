@@ -5,6 +5,7 @@
 #include "SrcEdit/Source/print/SrcEditPrint.h"
 #include "SrcEdit/view/ScrollHintTestSupport.h"
 
+#include "Platform/controls/Keys.h"
 #include "Platform/graphics/Colors.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -159,20 +161,22 @@ TEST(PreviewWithoutEngine, AnEngineThatGoesIsForgotten)
 TEST_F(PreviewTest, ALeftPressAndReleaseInsideIsAClick)
 {
     int clicks = 0;
-    std::vector<std::pair<Qt::MouseButton, QPoint>> ups;
+    std::vector<std::tuple<TMouseButton, bool, QPoint>> ups;
     Preview.OnClick = [&](TObject*) { ++clicks; };
-    Preview.OnMouseUp = [&](TObject*, Qt::MouseButton button, QPoint at) { ups.emplace_back(button, at); };
+    Preview.OnMouseUp = [&](TObject*, TMouseButton button, TShiftState shift, int x, int y) {
+        ups.emplace_back(button, shift.Contains(ssCtrl), QPoint(x, y));
+    };
     QWidget* area = Preview.viewport();
     QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(40, 50));
     EXPECT_EQ(clicks, 1);
-    QTest::mouseClick(area, Qt::RightButton, {}, QPoint(41, 51));
+    QTest::mouseClick(area, Qt::RightButton, Qt::ControlModifier, QPoint(41, 51));
     EXPECT_EQ(clicks, 1) << "the right button is no click";
     QTest::mousePress(area, Qt::LeftButton, {}, QPoint(40, 50));
     QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(area->width() + 30, 50));
     EXPECT_EQ(clicks, 1) << "released outside the control";
     ASSERT_EQ(ups.size(), 3u);
-    EXPECT_EQ(ups[0], std::make_pair(Qt::LeftButton, QPoint(40, 50)));
-    EXPECT_EQ(ups[1], std::make_pair(Qt::RightButton, QPoint(41, 51)));
+    EXPECT_EQ(ups[0], std::make_tuple(TMouseButton::mbLeft, false, QPoint(40, 50)));
+    EXPECT_EQ(ups[1], std::make_tuple(TMouseButton::mbRight, true, QPoint(41, 51))) << "the keys held come along";
 }
 
 // A right click opens the preview's pop-up menu, when it has one.

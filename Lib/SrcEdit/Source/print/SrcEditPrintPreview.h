@@ -5,6 +5,7 @@
 // the pages. Pages are drawn by the print engine itself, mapped from printer pixels.
 
 #include "Platform/controls/AlignLayout.h"
+#include "Platform/controls/Control.h"
 #include "Platform/controls/ControlTypes.h"
 #include "Platform/core/Component.h"
 #include "Platform/graphics/Colors.h"
@@ -22,7 +23,6 @@ class TSrcEditPrint;
 enum TSrcPreviewScale { pscWholePage = 0, pscPageWidth = 1, pscUserScaled = 2 };
 
 using TPreviewPageEvent = std::function<void(TObject* Sender, int PageNumber)>;
-using TPreviewMouseEvent = std::function<void(TObject* Sender, Qt::MouseButton Button, QPoint Position)>;
 
 class TSrcEditPrintPreview : public QAbstractScrollArea, public TComponent {
 public:
@@ -54,8 +54,8 @@ public:
     bool ShowScrollHint = true;
     TPreviewPageEvent OnPreviewPage;
     TNotifyEvent OnScaleChange;
-    TPreviewMouseEvent OnMouseDown;
-    TPreviewMouseEvent OnMouseUp;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
     // A left-button press and release both inside the control.
     TNotifyEvent OnClick;
     // The menu a right click opens; none by default.
@@ -86,6 +86,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void FireMouse(const TMouseEvent& handler, const QMouseEvent& event);
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
