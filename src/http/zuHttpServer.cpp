@@ -70,7 +70,7 @@ long RaiseOpenFileLimit()
     return limit.rlim_cur == RLIM_INFINITY ? LONG_MAX : static_cast<long>(std::min<rlim_t>(limit.rlim_cur, LONG_MAX));
 }
 
-TNetHTTPServer::TNetHTTPServer() = default;
+TNetHTTPServer::TNetHTTPServer() : TComponent(nullptr) {}
 
 TNetHTTPServer::~TNetHTTPServer()
 {
@@ -415,6 +415,10 @@ void TNetHTTPServer::HandleRequest(THTTPConnectionThread& thread)
         }
     }
     response.WriteContent();
+    // invariant: an answer is never cut with a clean end, which a client could take for the
+    // whole of a shorter answer.
+    if (!bodyRefused && !response.Whole())
+        connection.Abort();
 }
 
 void TNetHTTPServer::ServeFile(THTTPConnectionThread&, TNetHTTPResponseInfo& response, const std::string& fileName)

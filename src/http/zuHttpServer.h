@@ -14,6 +14,7 @@
 #include "http/zuHttpResponse.h"
 #include "http/zuWorkerPool.h"
 
+#include "Platform/core/Component.h"
 #include "Platform/core/Exceptions.h"
 
 #include <atomic>
@@ -52,11 +53,12 @@ private:
 using TNetHTTPCommandEvent =
     std::function<void(THTTPConnectionThread& thread, TNetHTTPRequestInfo& request, TNetHTTPResponseInfo& response)>;
 
-class TNetHTTPServer {
+// A component, so that what refers to it (the CGI runner) hears of its removal.
+class TNetHTTPServer : public TComponent {
 public:
     TNetHTTPServer();
     // Stops listening and waits for the connection threads.
-    ~TNetHTTPServer();
+    ~TNetHTTPServer() override;
     TNetHTTPServer(const TNetHTTPServer&) = delete;
     TNetHTTPServer& operator=(const TNetHTTPServer&) = delete;
 

@@ -445,8 +445,8 @@ TEST_F(HttpServerTest, TimeOutEndsTheInterpreterAndWhatItStarted)
 {
     Env.Module->CGIRunner.SetTimeOut(1500);
     const std::string pids = Env.Dir.File("pids.txt");
-    Env.WriteDoc("slow.php", "<?php $child = trim(shell_exec('sleep 60 > /dev/null 2>&1 & echo $!'));\n"
-                             "file_put_contents('" + pids + "', getmypid() . ' ' . $child);\nsleep(60);");
+    Env.WriteDoc("slow.php", "<?php " + PHPHostPid + "$child = trim(shell_exec('sleep 60 > /dev/null 2>&1 & echo $!'));\n"
+                             "file_put_contents('" + pids + "', host_pid() . ' ' . host_pid((int) $child));\nsleep(60);");
     const auto start = std::chrono::steady_clock::now();
     const THttpReply reply = HttpGet(Env.Port(), "/slow.php");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
@@ -476,7 +476,7 @@ TEST_F(HttpServerTest, StoppingEndsOnlyTheInterpretersThisServerStarted)
     ASSERT_TRUE(foreign.waitForStarted());
 
     const std::string pidFile = Env.Dir.File("pid.txt");
-    Env.WriteDoc("slow.php", "<?php file_put_contents('" + pidFile + "', getmypid()); sleep(60);");
+    Env.WriteDoc("slow.php", "<?php " + PHPHostPid + "file_put_contents('" + pidFile + "', host_pid()); sleep(60);");
     const int port = Env.Port();
     auto pending = std::async(std::launch::async, [port] { return HttpGet(port, "/slow.php"); });
     ASSERT_TRUE(WaitFor([&] { return ReadPid(pidFile) > 0; }, std::chrono::seconds(10)));

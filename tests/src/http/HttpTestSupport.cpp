@@ -179,6 +179,32 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
     return condition();
 }
 
+const std::string PHPHostPid = R"PHP(
+function host_pid($pid = 0) {
+    if ($pid == 0) return (int) basename(readlink('/proc/self'));
+    $ns = readlink('/proc/self/ns/pid');
+    foreach (glob('/proc/[0-9]*') as $dir) {
+        if (@readlink("$dir/ns/pid") !== $ns) continue;
+        if (preg_match('/^NSpid:.*?(\d+)\s*$/m', (string) @file_get_contents("$dir/status"), $m) && (int) $m[1] == $pid)
+            return (int) basename($dir);
+    }
+    return 0;
+}
+)PHP";
+
+const std::string ShellHostPid = R"SH(
+host_pid() {
+    ns=$(readlink /proc/self/ns/pid)
+    for dir in /proc/[0-9]*; do
+        [ "$(readlink "$dir/ns/pid" 2>/dev/null)" = "$ns" ] || continue
+        while read -r key value; do
+            [ "$key" = NSpid: ] && [ "${value##*[[:space:]]}" = "$1" ] && { echo "${dir#/proc/}"; return; }
+        done < "$dir/status" 2>/dev/null
+    done
+    echo 0
+}
+)SH";
+
 const std::string& SleeperDuration()
 {
     static const std::string duration = "300." + std::to_string(::getpid());

@@ -70,6 +70,13 @@ int ReadPid(const std::string& file);
 // Asks `condition` every 20 ms until it holds or `limit` has passed; its last answer.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
+// PHP that defines host_pid($pid = 0): the number this program knows a process of the script's
+// run by, given the number the script knows it by (its own without one); 0 when there is no
+// such process. A run in a PID namespace of its own numbers its processes apart.
+extern const std::string PHPHostPid;
+// The same as a shell function: `host_pid PID` prints the number.
+extern const std::string ShellHostPid;
+
 // The argument of the test's sleepers ("300.<pid>"), which no other program on the machine uses.
 const std::string& SleeperDuration();
 // The sleepers with that argument still running.
