@@ -385,7 +385,7 @@ TEST(CGIProcess, TimeOutEndsTheWholeGroup)
     TCGIProcessRequest request;
     const std::string pids = dir.File("pids");
     request.Executable =
-        MakeScript(dir, "slow.sh", ShellHostPid + "sleep 60 &\necho $(host_pid $$) $(host_pid $!) > '" + pids + "'\nwait\n");
+        MakeScript(dir, "slow.sh", ShellHostPids + "sleep 60 &\nhost_pids\necho $self $child > '" + pids + "'\nwait\n");
     request.Environment = {"PATH=/usr/bin:/bin"};
     request.TimeOut = std::chrono::milliseconds(500);
     const auto start = std::chrono::steady_clock::now();
@@ -576,7 +576,7 @@ TEST(CGIProcess, AClientThatGoesAwayEndsTheRunWithItsGroup)
         const std::string pids = dir.File("pids");
         TCGIProcessRequest request;
         request.Executable = MakeScript(
-            dir, "wait.sh", ShellHostPid + "sleep 60 &\necho $(host_pid $$) $(host_pid $!) > '" + pids + "'\nwait\n");
+            dir, "wait.sh", ShellHostPids + "sleep 60 &\nhost_pids\necho $self $child > '" + pids + "'\nwait\n");
         request.Environment = {"PATH=/usr/bin:/bin"};
         request.TimeOut = std::chrono::seconds(60);
         TSocketInput source(pair.Ends[0], c.announced);
@@ -609,17 +609,17 @@ TEST(CGIProcess, WhatTheScriptStartedEndsWithTheRun)
         std::string script;
     };
     const std::vector<Case> cases = {
-        {"child on its own", "sleep 60 > /dev/null 2>&1 &\nhost_pid $!\n"},
+        {"child on its own", "sleep 60 > /dev/null 2>&1 &\nhost_pids\necho $child\n"},
         // The child keeps the run's output open: the run must not wait for it.
-        {"child holding the output", "sleep 60 &\nhost_pid $!\n"},
-        {"child holding the error output", "sleep 60 > /dev/null &\nhost_pid $!\n"},
+        {"child holding the output", "sleep 60 &\nhost_pids\necho $child\n"},
+        {"child holding the error output", "sleep 60 > /dev/null &\nhost_pids\necho $child\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         TCGIProcessGroups groups;
         TCGIProcessRequest request;
-        request.Executable = MakeScript(dir, "bg.sh", ShellHostPid + c.script);
+        request.Executable = MakeScript(dir, "bg.sh", ShellHostPids + c.script);
         request.Environment = {"PATH=/usr/bin:/bin"};
         request.TimeOut = std::chrono::seconds(30);
         const auto start = std::chrono::steady_clock::now();

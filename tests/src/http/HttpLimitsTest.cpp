@@ -281,7 +281,7 @@ TEST_F(HttpLimitsTest, AnAnswerNobodyTakesHoldsNoSlotAndIsLetGoAfterTheTimeOut)
 
     // The interpreter is done and its answer waits for the client without the one slot: the
     // next run goes at once.
-    EXPECT_EQ(Env.Module->CGIRunner.HeldAnswers(), 1u);
+    ASSERT_TRUE(WaitFor([&] { return Env.Module->CGIRunner.HeldAnswers() == 1; }, std::chrono::seconds(5)));
     const THttpReply quick = HttpGet(Env.Port(), "/quick.php");
     EXPECT_EQ(quick.Body, "quick");
     EXPECT_EQ(Env.Module->CGIRunner.HeldAnswers(), 1u) << "the next run waited for the stalled answer";

@@ -192,16 +192,10 @@ function host_pid($pid = 0) {
 }
 )PHP";
 
-const std::string ShellHostPid = R"SH(
-host_pid() {
-    ns=$(readlink /proc/self/ns/pid)
-    for dir in /proc/[0-9]*; do
-        [ "$(readlink "$dir/ns/pid" 2>/dev/null)" = "$ns" ] || continue
-        while read -r key value; do
-            [ "$key" = NSpid: ] && [ "${value##*[[:space:]]}" = "$1" ] && { echo "${dir#/proc/}"; return; }
-        done < "$dir/status" 2>/dev/null
-    done
-    echo 0
+const std::string ShellHostPids = R"SH(
+host_pids() {
+    read -r self _ < /proc/self/stat
+    read -r child _ < "/proc/$self/task/$self/children"
 }
 )SH";
 

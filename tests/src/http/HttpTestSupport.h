@@ -74,8 +74,9 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 // run by, given the number the script knows it by (its own without one); 0 when there is no
 // such process. A run in a PID namespace of its own numbers its processes apart.
 extern const std::string PHPHostPid;
-// The same as a shell function: `host_pid PID` prints the number.
-extern const std::string ShellHostPid;
+// A shell function `host_pids` that sets $self to the shell's own number and $child to that of
+// its one child, as this program knows them (without starting a process: it must be quick).
+extern const std::string ShellHostPids;
 
 // The argument of the test's sleepers ("300.<pid>"), which no other program on the machine uses.
 const std::string& SleeperDuration();
