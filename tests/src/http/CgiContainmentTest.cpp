@@ -352,12 +352,14 @@ TEST(CGIContainmentProbe, AnUnprivilegedUsersRunsAreContained)
 
 TEST(CGIContainment, AnUnprivilegedUserGetsAUserAndPidNamespace)
 {
-    // why: the tests may run as root; the probe then runs as "nobody", as a user runs Zentu.
+    // why: the tests may run as root; the probe then runs as a user without a name or any
+    // privilege, as a user runs Zentu (not as "nobody", whose numbers a user namespace shows
+    // for every user it does not know).
     std::vector<std::string> prefix;
     if (::geteuid() == 0) {
         if (::access("/usr/bin/setpriv", X_OK) != 0)
             GTEST_SKIP() << "setpriv is needed to run the probe as an unprivileged user";
-        prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+        prefix = {"/usr/bin/setpriv", "--reuid=31337", "--regid=31337", "--clear-groups", "--"};
     }
     // The probe makes a home folder of its own, which its user may write.
     const TProbeRun run =
