@@ -9,12 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -123,6 +125,49 @@ std::pair<int, size_t> CountedGet(int port, const std::string& target)
     ::close(fd);
     return {ParseReply(head + "\r\n\r\n").Status, body};
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// The bytes the program has allocated and not freed.
+size_t LiveHeapBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+// The most LiveHeapBytes reached while it lived.
+class THeapPeak {
+public:
+    THeapPeak() : FPeak(LiveHeapBytes()), FSampler([this] {
+        while (!FDone) {
+            FPeak = std::max(FPeak.load(), LiveHeapBytes());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    })
+    {
+    }
+    ~THeapPeak() { Stop(); }
+    THeapPeak(const THeapPeak&) = delete;
+    THeapPeak& operator=(const THeapPeak&) = delete;
+    size_t Stop()
+    {
+        FDone = true;
+        if (FSampler.joinable())
+            FSampler.join();
+        return FPeak;
+    }
+
+private:
+    std::atomic<bool> FDone{false};
+    std::atomic<size_t> FPeak;
+    std::thread FSampler;
+};
 
 long ResidentKB()
 {
@@ -261,8 +306,9 @@ TEST_F(AnswerDeliveryTest, WithATemporaryFolderThatCannotTakeTheOutputLargeAnswe
 {
     constexpr size_t AnswerSize = 20u << 20;
     constexpr int Clients = 6;
-    // What the process may keep after both rounds (240 MB of answers went through it).
-    constexpr long BoundKB = 64 * 1024;
+    // What the program's heap may hold at most while six answers wait (120 MB of output):
+    // their first megabytes, not the rest.
+    constexpr size_t HeapBound = 40u << 20;
     const std::string log = Env.Dir.File("php_errors.log");
     Env.Module->UpdateServerValues([&](TServerValues& values) { values.ErrorLog = log; });
     Env.Module->RestartServer(false);
@@ -272,6 +318,8 @@ TEST_F(AnswerDeliveryTest, WithATemporaryFolderThatCannotTakeTheOutputLargeAnswe
     Env.WriteDoc("small.php", "<?php echo 'small';");
     ASSERT_EQ(HttpGet(Env.Port(), "/small.php").Body, "small");
     const long before = ResidentKB();
+    const size_t heapBefore = LiveHeapBytes();
+    THeapPeak peak;
 
     for (int round = 0; round < 2; ++round) {
         std::vector<std::future<std::pair<int, size_t>>> replies;
@@ -283,9 +331,15 @@ TEST_F(AnswerDeliveryTest, WithATemporaryFolderThatCannotTakeTheOutputLargeAnswe
             EXPECT_EQ(size, AnswerSize);
         }
     }
-    const long after = ResidentKB();
-    RecordProperty("KeptKB", static_cast<int>(after - before));
-    EXPECT_LT(after - before, BoundKB) << "before " << before << " kB, after " << after << " kB";
+    const size_t heapPeak = peak.Stop();
+    // why: a sanitizer's allocator keeps freed memory for a while, so how much stays resident
+    // says little in a test build; it is recorded, not checked.
+    RecordProperty("ResidentGrowthKB", static_cast<int>(ResidentKB() - before));
+    RecordProperty("HeapPeakGrowthKB", static_cast<int>((heapPeak - heapBefore) >> 10));
+    EXPECT_LT(heapPeak - heapBefore, HeapBound) << "the answers waited in the program's heap";
+    // Stopped, the server lets go of what it keeps of the pages it sent (for the browser panel).
+    Env.Module->RestartServer(false);
+    EXPECT_LT(LiveHeapBytes(), heapBefore + (1u << 20)) << "the answers' memory outlived them";
     EXPECT_EQ(AnswerMemoryFiles(), 0) << "an answer's memory outlived the answer";
     const std::string logged = ReadWholeFile(log);
     size_t told = 0;
