@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -597,8 +598,8 @@ std::int64_t TNetCGIRunner::RunCGI(const std::string& executable, THTTPConnectio
     // (or only in the part kept in memory) gives its slot to the next run, so clients that do
     // not read hold no interpreter; how many such answers wait at once is bounded. One kept in
     // memory, as the folder would not take it, keeps its slot, which bounds that memory.
-    const TCGIAnswerPlace place(FSlots);
-    if (place.Taken() && !result.OutputSpoolInMemory)
+    std::optional<TCGIAnswerPlace> place;
+    if (!result.OutputSpoolInMemory && place.emplace(FSlots).Taken())
         slot.Release();
     if (AfterExecute && result.PipesMade)
         AfterExecute(this);
