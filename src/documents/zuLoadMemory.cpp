@@ -12,6 +12,7 @@
 #include <limits>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -73,16 +74,32 @@ std::int64_t AddressSpaceRoom()
     return std::max<std::int64_t>(cap - used, 0);
 }
 
-std::string SizeText(std::int64_t bytes)
+// The size in the largest unit it reaches, with `digits` decimals.
+std::string SizeText(std::int64_t bytes, int digits = 1)
 {
     constexpr std::int64_t KB = 1024;
+    const auto in = [&](std::int64_t unit, const char* name) {
+        return Format("%.*f %s", {digits, static_cast<double>(bytes) / static_cast<double>(unit), name});
+    };
     if (bytes >= KB * KB * KB)
-        return Format("%.1f GB", {static_cast<double>(bytes) / static_cast<double>(KB * KB * KB)});
+        return in(KB * KB * KB, "GB");
     if (bytes >= KB * KB)
-        return Format("%.1f MB", {static_cast<double>(bytes) / static_cast<double>(KB * KB)});
+        return in(KB * KB, "MB");
     if (bytes >= KB)
-        return Format("%.1f KB", {static_cast<double>(bytes) / static_cast<double>(KB)});
+        return in(KB, "KB");
     return Format("%d bytes", {static_cast<long long>(bytes)});
+}
+
+// `need` and `available` as SizeText shows them, with as many more decimals as it takes to tell
+// them apart: "needs 3.4 GB, and only 3.4 GB is free" would read as enough.
+std::pair<std::string, std::string> SizeTexts(std::int64_t need, std::int64_t available)
+{
+    for (int digits = 1; digits <= 3; ++digits) {
+        std::pair<std::string, std::string> texts{SizeText(need, digits), SizeText(available, digits)};
+        if (texts.first != texts.second || need == available)
+            return texts;
+    }
+    return {Format("%d bytes", {static_cast<long long>(need)}), Format("%d bytes", {static_cast<long long>(available)})};
 }
 
 } // namespace
@@ -140,8 +157,9 @@ void CheckRoomToLoad(const std::string& fileName, std::int64_t size, std::int64_
 
 void RaiseNoRoomToLoad(const std::string& fileName, std::int64_t size, std::int64_t available)
 {
-    const std::string needs = Format("Its text of %s needs about %s of memory", {SizeText(size), SizeText(MemoryToLoad(size))});
-    const std::string has = available >= 0 ? Format(", and only %s is free.", {SizeText(available)}) : std::string(", more than is free.");
+    const auto [need, free] = SizeTexts(MemoryToLoad(size), available);
+    const std::string needs = Format("Its text of %s needs about %s of memory", {SizeText(size), need});
+    const std::string has = available >= 0 ? Format(", and only %s is free.", {free}) : std::string(", more than is free.");
     throw EFOpenError(Format("Cannot open file \"%s\". %s%s", {fileName, needs, has}));
 }
 
@@ -217,10 +235,11 @@ std::int64_t CheckRoomToLoad(const std::string& fileName, TStream& bytes, std::i
     if (available < 0 || need <= available)
         return need;
     const std::string size = SizeText(bytes.Size());
-    const std::string needs = whole ? Format("needs about %s of memory", {SizeText(need)})
-                                    : Format("needs more than %s of memory", {SizeText(need)});
+    const auto [needText, free] = SizeTexts(need, available);
+    const std::string needs = whole ? Format("needs about %s of memory", {needText})
+                                    : Format("needs more than %s of memory", {needText});
     throw EFOpenError(Format("Cannot open file \"%s\". Its text of %s %s, and only %s is free.",
-                             {fileName, size, needs, SizeText(available)}));
+                             {fileName, size, needs, free}));
 }
 
 void RaiseLoadRanOutOfMemory(const std::string& fileName, std::int64_t size, std::int64_t need)

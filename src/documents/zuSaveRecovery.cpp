@@ -33,10 +33,13 @@ void OfferInterruptedSave(const std::string& fileName)
 {
     if (TLeftoverSweeper* sweeper = ProgramLeftoverSweeper())
         sweeper->SweepFolderOf(fileName);
-    if (!HasInterruptedSave(fileName))
+    // why: the copy stays held while the question is open, so that no other process offers it
+    // meanwhile, and what is restored or removed is the copy that was offered.
+    TInterruptedSaveCopy copy(fileName);
+    if (!copy.Found())
         return;
     if (ShowMessageBox(Format(sRestoreInterruptedSave, {fileName}), MB_YESNO | MB_ICONWARNING) == IDYES)
-        RestoreInterruptedSave(fileName);
+        RestoreInterruptedSave(fileName, copy);
     else
-        DiscardInterruptedSave(fileName);
+        copy.Remove();
 }

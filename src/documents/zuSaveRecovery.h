@@ -11,7 +11,8 @@ class TLeftoverSweeper;
 // When an interrupted save of `fileName` kept the file's old bytes, asks whether to restore them:
 // Yes puts them back into the file (which keeps its links and owner), No keeps the file as it is.
 // The copy goes either way. A failed restore raises EWriteError and keeps the copy. Only a copy
-// that is the user's own is ever offered (see SaveLeftovers.h).
+// that is the user's own is ever offered, never one of a save still under way (see
+// SaveLeftovers.h); it stays held while the question is open.
 void OfferInterruptedSave(const std::string& fileName);
 
 // The sweeper of the running program, owned by the application object; null without one.

@@ -124,7 +124,8 @@ void TFTPModule::Transfer(const TGUID& account, const std::string& remotePath, T
         if (upload) {
             FExpected = stream.Size() - stream.Position();
             status(Format("Uploading %s", {remotePath}));
-            PutReplacing(*FClient, stream, name);
+            // why: an in-place store that failed and could not put the old text back leaves it here.
+            PutReplacing(*FClient, stream, name, [this, &name](std::string_view old) { return FLocalCopies.SaveCopy(name, old); });
         } else {
             status(Format("Downloading %s", {remotePath}));
             const std::int64_t announced = FClient->Size(name);

@@ -14,6 +14,13 @@ public:
     THandleGuard(const THandleGuard&) = delete;
     THandleGuard& operator=(const THandleGuard&) = delete;
     int Get() const { return FHandle; }
+    // Hands the handle over; the guard closes nothing then.
+    int Release()
+    {
+        const int handle = FHandle;
+        FHandle = -1;
+        return handle;
+    }
 
 private:
     int FHandle;

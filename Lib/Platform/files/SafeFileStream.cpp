@@ -178,10 +178,11 @@ public:
     TOldBytesCopy() = default;
     ~TOldBytesCopy()
     {
-        if (FHandle >= 0)
-            ::close(FHandle);
+        // invariant: the copy stays locked until its name is gone.
         if (!FKept && !FName.empty())
             (void)::unlink(FName.c_str());
+        if (FHandle >= 0)
+            ::close(FHandle);
     }
     TOldBytesCopy(const TOldBytesCopy&) = delete;
     TOldBytesCopy& operator=(const TOldBytesCopy&) = delete;
@@ -446,26 +447,25 @@ std::optional<mode_t> FilePermissions(const std::string& fileName)
 
 void RestoreInterruptedSave(const std::string& fileName)
 {
-    const std::string target = SaveTarget(fileName);
-    std::string copyName;
-    const int copy = OpenInterruptedSave(fileName, copyName);
-    if (copy < 0)
+    TInterruptedSaveCopy copy(fileName);
+    RestoreInterruptedSave(fileName, copy);
+}
+
+void RestoreInterruptedSave(const std::string& fileName, TInterruptedSaveCopy& copy)
+{
+    if (!copy.Found())
         RaiseWriteFailure(fileName, ENOENT);
-    const THandleGuard copyGuard(copy);
+    const std::string target = SaveTarget(fileName);
     const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         RaiseWriteFailure(fileName, errno);
     const THandleGuard guard(fd);
-    struct stat copied {};
     struct stat st {};
-    if (::fstat(copy, &copied) != 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         RaiseWriteFailure(fileName, errno != 0 ? errno : EINVAL);
     // invariant: the copy goes only once its bytes are the file's, on disk.
-    if (!OverwriteFrom(fd, st.st_size, copy, InterruptedSaveRecordSize, copied.st_size - InterruptedSaveRecordSize) ||
-        (::fsync(fd) != 0 && errno != EINVAL))
+    if (!OverwriteFrom(fd, st.st_size, copy.Handle(), copy.Start(), copy.OldSize()) || (::fsync(fd) != 0 && errno != EINVAL))
         RaiseWriteFailure(fileName, errno);
-    struct stat named {};
-    if (::lstat(copyName.c_str(), &named) == 0 && named.st_dev == copied.st_dev && named.st_ino == copied.st_ino)
-        (void)::unlink(copyName.c_str());
+    copy.Remove();
     SyncFolderOf(target);
 }

@@ -24,6 +24,8 @@
 #include <string>
 #include <sys/stat.h>
 
+class TInterruptedSaveCopy;
+
 class TSafeFileStream : public TStream {
 public:
     // Raises EFCreateError "Cannot create file \"%s\". %s" when the save cannot be started.
@@ -78,3 +80,5 @@ std::optional<mode_t> FilePermissions(const std::string& fileName);
 // into the file itself, which keeps its links and owner, and removes the copy once they are on
 // disk. Raises EWriteError "Cannot write file \"%s\". %s".
 void RestoreInterruptedSave(const std::string& fileName);
+// The same from the copy found and held for it.
+void RestoreInterruptedSave(const std::string& fileName, TInterruptedSaveCopy& copy);

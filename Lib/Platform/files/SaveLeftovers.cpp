@@ -27,7 +27,9 @@ constexpr size_t SuffixDigits = 8;
 // why: markers no user writes in a name; a user's ".NAME.deadbeef" is never taken for ours.
 constexpr std::string_view TempMarker = ".zentu-save-";
 constexpr std::string_view CopyMarker = ".zentu-old-";
-constexpr std::string_view RecordTag = "zentu-old 1";
+constexpr std::string_view RecordTag = "zentu-old";
+// The record of copies that earlier builds made: "zentu-old 1", device, inode and size.
+constexpr off_t EarlierRecordSize = 64;
 // why: the file system's limit on a name is 255 bytes; the prefix and suffix must fit beside it.
 constexpr size_t MaxBaseBytes = 200;
 
@@ -79,36 +81,114 @@ int MakeUnique(const std::string& prefix, std::string& made, int flags)
     return -1;
 }
 
-// The record at the start of a copy of the file `st`.
-std::string RecordOf(const struct stat& st)
+// A file's birth time; not Known on a file system that records none.
+struct TBirth {
+    long long Seconds = 0;
+    unsigned Nanoseconds = 0;
+    bool Known = false;
+};
+
+TBirth BirthOf(int folder, const char* name, int flags)
 {
-    std::string record = std::string(RecordTag) + " " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) +
-                         " " + std::to_string(st.st_size);
+    struct statx sx {};
+    TBirth birth;
+    if (::statx(folder, name, flags, STATX_BTIME, &sx) != 0 || (sx.stx_mask & STATX_BTIME) == 0)
+        return birth;
+    birth.Seconds = sx.stx_btime.tv_sec;
+    birth.Nanoseconds = sx.stx_btime.tv_nsec;
+    birth.Known = true;
+    return birth;
+}
+
+bool SameBirth(const TBirth& a, const TBirth& b)
+{
+    return a.Seconds == b.Seconds && a.Nanoseconds == b.Nanoseconds;
+}
+
+bool BornAfter(const TBirth& birth, const struct timespec& time)
+{
+    return birth.Seconds > time.tv_sec ||
+           (birth.Seconds == time.tv_sec && birth.Nanoseconds > static_cast<unsigned long>(time.tv_nsec));
+}
+
+// The record at the start of a copy of the file `st`, born at `birth`.
+std::string RecordOf(const struct stat& st, const TBirth& birth)
+{
+    std::string record = std::string(RecordTag) + " 2 " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) +
+                         " " + std::to_string(st.st_size) + " " + std::to_string(birth.Known ? birth.Seconds : 0) + " " +
+                         std::to_string(birth.Known ? birth.Nanoseconds : 0);
     record.resize(static_cast<size_t>(InterruptedSaveRecordSize) - 1, ' ');
     return record + "\n";
 }
 
 enum class TCopyState { NotOurs, Unfinished, Whole };
 
-// What the open copy `fd` is for the file `target` now is.
-TCopyState CheckCopy(int fd, const struct stat& target)
+// What the open copy `fd` is for the file `target` (born at `birth`) now is; where its old bytes
+// start and how many there are.
+TCopyState CheckCopy(int fd, const struct stat& target, const TBirth& birth, off_t& start, off_t& oldSize)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0600 ||
-        st.st_nlink != 1 || st.st_size < InterruptedSaveRecordSize)
+        st.st_nlink != 1)
         return TCopyState::NotOurs;
     std::string record(static_cast<size_t>(InterruptedSaveRecordSize), '\0');
-    if (::pread(fd, record.data(), record.size(), 0) != InterruptedSaveRecordSize)
+    const ssize_t read = ::pread(fd, record.data(), record.size(), 0);
+    if (read < 0)
         return TCopyState::NotOurs;
-    std::istringstream fields(record.substr(RecordTag.size()));
+    record.resize(static_cast<size_t>(read));
+    std::istringstream fields(record.substr(std::min(record.size(), RecordTag.size())));
+    int version = 0;
     unsigned long long device = 0;
     unsigned long long inode = 0;
     long long size = -1;
-    if (!record.starts_with(RecordTag) || !(fields >> device >> inode >> size) || size < 0 ||
+    TBirth recorded;
+    if (!record.starts_with(RecordTag) || !(fields >> version >> device >> inode >> size) || size < 0)
+        return TCopyState::NotOurs;
+    // why: copies of earlier builds have a record of 64 bytes without the birth time; they are
+    // still offered back.
+    if (version == 1)
+        start = EarlierRecordSize;
+    else if (version == 2 && (fields >> recorded.Seconds >> recorded.Nanoseconds))
+        start = InterruptedSaveRecordSize;
+    else
+        return TCopyState::NotOurs;
+    recorded.Known = recorded.Seconds != 0 || recorded.Nanoseconds != 0;
+    if (static_cast<off_t>(record.size()) < start || record[static_cast<size_t>(start) - 1] != '\n' ||
         device != static_cast<unsigned long long>(target.st_dev) ||
         inode != static_cast<unsigned long long>(target.st_ino))
         return TCopyState::NotOurs;
-    return st.st_size == InterruptedSaveRecordSize + size ? TCopyState::Whole : TCopyState::Unfinished;
+    // why: an inode is reused at once for a new file; the very file was born before its copy was
+    // written, and at the time the record names. A file system that records no birth time
+    // cannot tell the two apart (its change time moves with the save's own writes).
+    if (birth.Known && ((recorded.Known && !SameBirth(recorded, birth)) || BornAfter(birth, st.st_mtim)))
+        return TCopyState::NotOurs;
+    oldSize = static_cast<off_t>(size);
+    if (st.st_size == start + oldSize)
+        return TCopyState::Whole;
+    return st.st_size < start + oldSize ? TCopyState::Unfinished : TCopyState::NotOurs;
+}
+
+// Takes the lock of a copy found beside a file: true when nobody holds it, and `lockable` false
+// when the file system keeps no locks (nothing then tells a copy of a save under way).
+bool LockFound(int fd, bool& lockable)
+{
+    lockable = true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return true;
+    if (errno == EWOULDBLOCK)
+        return false;
+    lockable = false;
+    return true;
+}
+
+// Removes the entry `name` of the open folder when it still leads to the open file `fd`.
+void UnlinkIfStill(int folder, const char* name, int fd)
+{
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) == 0 && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+        (void)::unlinkat(folder, name, 0);
 }
 
 struct TDirCloser {
@@ -219,70 +299,92 @@ int MakeInterruptedSaveCopy(const std::string& target, const struct stat& origin
     const int fd = MakeUnique(ExtractFilePath(target) + "." + BaseOf(target) + std::string(CopyMarker), copyName, O_RDWR);
     if (fd < 0)
         return -1;
-    const std::string record = RecordOf(original);
+    // invariant: the copy is locked before its record makes it a copy of the file; one who opens
+    // it first finds no record and lets go at once.
+    // A file system without locks still saves; nothing tells its copies from abandoned ones then.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    TBirth birth = BirthOf(AT_FDCWD, target.c_str(), 0);
+    struct stat now {};
+    if (::stat(target.c_str(), &now) != 0 || now.st_dev != original.st_dev || now.st_ino != original.st_ino)
+        birth = TBirth();
+    const std::string record = RecordOf(original, birth);
     if (::pwrite(fd, record.data(), record.size(), 0) != static_cast<ssize_t>(record.size())) {
         const int error = errno != 0 ? errno : ENOSPC;
-        ::close(fd);
         (void)::unlink(copyName.c_str());
+        ::close(fd);
         errno = error;
         return -1;
     }
     return fd;
 }
 
-int OpenInterruptedSave(const std::string& fileName, std::string& copyName)
+TInterruptedSaveCopy::TInterruptedSaveCopy(const std::string& fileName)
 {
     std::string target;
     try {
         target = SaveTarget(fileName);
     } catch (const EFCreateError&) {
-        return -1;
+        return;
     }
     struct stat st {};
     if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return -1;
+        return;
+    const TBirth birth = BirthOf(AT_FDCWD, target.c_str(), 0);
     const std::string folder = ExtractFilePath(target);
     const std::string prefix = "." + BaseOf(target) + std::string(CopyMarker);
     const std::unique_ptr<DIR, TDirCloser> dir(::opendir(folder.empty() ? "." : folder.c_str()));
     if (!dir)
-        return -1;
+        return;
     while (const dirent* entry = ::readdir(dir.get())) {
         const std::string_view name = entry->d_name;
         if (!name.starts_with(prefix) || name.size() != prefix.size() + SuffixDigits || !IsMarkedName(name, CopyMarker))
             continue;
         // why: O_NOFOLLOW and O_NONBLOCK: a link or a named pipe planted there is never followed
         // nor waited on; what is checked is the file opened.
-        const int fd = ::openat(::dirfd(dir.get()), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0)
+        THandleGuard file(::openat(::dirfd(dir.get()), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        bool lockable = true;
+        // why: a copy someone holds is a save's under way (or offered by another process).
+        if (file.Get() < 0 || !LockFound(file.Get(), lockable))
             continue;
-        switch (CheckCopy(fd, st)) {
-        case TCopyState::Whole: copyName = folder + std::string(name); return fd;
+        switch (CheckCopy(file.Get(), st, birth, FStart, FOldSize)) {
+        case TCopyState::Whole:
+            FName = folder + std::string(name);
+            FHandle = file.Release();
+            return;
         case TCopyState::Unfinished:
             // the save was killed while it copied: the file itself was never touched
-            (void)::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
+            if (lockable)
+                UnlinkIfStill(::dirfd(dir.get()), entry->d_name, file.Get());
             break;
         case TCopyState::NotOurs: break;
         }
-        ::close(fd);
     }
-    return -1;
+}
+
+TInterruptedSaveCopy::~TInterruptedSaveCopy()
+{
+    if (FHandle >= 0)
+        ::close(FHandle);
+}
+
+void TInterruptedSaveCopy::Remove()
+{
+    if (FHandle < 0)
+        return;
+    const std::string folder = ExtractFilePath(FName);
+    const THandleGuard dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // invariant: the name still leads to the copy that was checked; the lock goes after the name.
+    if (dir.Get() >= 0)
+        UnlinkIfStill(dir.Get(), ExtractFileName(FName).c_str(), FHandle);
 }
 
 bool HasInterruptedSave(const std::string& fileName)
 {
-    std::string copyName;
-    const THandleGuard copy(OpenInterruptedSave(fileName, copyName));
-    return copy.Get() >= 0;
+    return TInterruptedSaveCopy(fileName).Found();
 }
 
 void DiscardInterruptedSave(const std::string& fileName)
 {
-    std::string copyName;
-    const THandleGuard copy(OpenInterruptedSave(fileName, copyName));
-    struct stat opened {};
-    struct stat named {};
-    // invariant: the name still leads to the copy that was checked.
-    if (copy.Get() >= 0 && ::fstat(copy.Get(), &opened) == 0 && ::lstat(copyName.c_str(), &named) == 0 &&
-        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
-        (void)::unlink(copyName.c_str());
+    TInterruptedSaveCopy(fileName).Remove();
 }

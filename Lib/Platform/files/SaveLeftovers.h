@@ -12,10 +12,13 @@
 // cannot be kept) first puts a copy of the old bytes, synced to disk, in a new file
 // ".NAME.zentu-old-xxxxxxxx" beside it, made exclusively under a name nobody else holds (so no
 // file found there can block the save), and removes the copy once the new bytes are on disk. The
-// copy begins with a record of what it copies: the file's device, inode and size. A copy is
-// offered back only when it is ours: a regular file of our user, mode 0600, one link, whose record
-// names the very file and whose bytes are all there. A file planted there by someone else is never
-// offered, nor read.
+// saving process holds the copy locked from its first byte to its removal: a copy that someone
+// holds belongs to a save under way, or to another process that is offering it, and is neither
+// offered, restored nor removed. The copy begins with a record of what it copies: the file's
+// device, inode, size and birth time (an inode is reused at once for a new file; its birth time
+// tells the two apart). A copy is offered back only when it is ours: a regular file of our user,
+// mode 0600, one link, locked by nobody, whose record names the very file and whose bytes are all
+// there. A file planted there by someone else is never offered, nor read.
 
 #include <string>
 #include <string_view>
@@ -36,19 +39,43 @@ bool IsSaveTempName(std::string_view name);
 // Removes the leftover temporary files of saves of any file in `folder`.
 void RemoveStaleSaveTempsIn(const std::string& folder);
 
-// Where the old bytes start in an interrupted-save copy: after its record.
-constexpr off_t InterruptedSaveRecordSize = 64;
+// Where the old bytes start in an interrupted-save copy this build makes: after its record.
+// (Copies of earlier builds have a record of 64 bytes, and are read too.)
+constexpr off_t InterruptedSaveRecordSize = 128;
 // Makes a new, empty interrupted-save copy for `target`, whose state before the save is `original`
-// (the record is written, the old bytes are not yet): its handle, and its name in `copyName`; -1
-// with errno set on failure.
+// (the record is written, the old bytes are not yet), locked for as long as the handle is open:
+// its handle, and its name in `copyName`; -1 with errno set on failure.
 int MakeInterruptedSaveCopy(const std::string& target, const struct stat& original, std::string& copyName);
 
-// The copy of the old bytes an interrupted save of `fileName` left, opened for reading, and its
-// name in `copyName`; -1 when there is none that may be offered. A copy of ours that was never
-// finished (the save was killed before it touched the file) is removed on the way.
-int OpenInterruptedSave(const std::string& fileName, std::string& copyName);
-// True when an interrupted save of `fileName` left a copy of the file's old bytes
-// (RestoreInterruptedSave puts them back).
+// The copy of the old bytes an interrupted save of a file left, found when there is one that may
+// be offered, and held open and locked for as long as this object lives: no other process offers,
+// restores or removes it meanwhile. A copy of ours that was never finished (the save was killed
+// before it touched the file) and that nobody holds is removed on the way.
+class TInterruptedSaveCopy {
+public:
+    explicit TInterruptedSaveCopy(const std::string& fileName);
+    ~TInterruptedSaveCopy();
+    TInterruptedSaveCopy(const TInterruptedSaveCopy&) = delete;
+    TInterruptedSaveCopy& operator=(const TInterruptedSaveCopy&) = delete;
+
+    bool Found() const { return FHandle >= 0; }
+    // The open copy (read only), its name, and where and how many old bytes it holds.
+    int Handle() const { return FHandle; }
+    const std::string& Name() const { return FName; }
+    off_t Start() const { return FStart; }
+    off_t OldSize() const { return FOldSize; }
+    // Removes the copy, when its name still leads to it.
+    void Remove();
+
+private:
+    int FHandle = -1;
+    std::string FName;
+    off_t FStart = 0;
+    off_t FOldSize = 0;
+};
+
+// True when an interrupted save of `fileName` left a copy of the file's old bytes that may be
+// offered (RestoreInterruptedSave puts them back).
 bool HasInterruptedSave(const std::string& fileName);
-// Removes the copy and keeps the file as it is.
+// Removes that copy and keeps the file as it is.
 void DiscardInterruptedSave(const std::string& fileName);

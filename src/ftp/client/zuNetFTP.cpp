@@ -234,8 +234,16 @@ void TNetFTP::DoConnect()
         CloseAll();
         throw;
     }
-    if (OnAfterClientLogin)
+    if (OnAfterClientLogin) {
+        // why: the handler may send commands of its own (the explorer changes to the account's
+        // folder and lists it), each a call of its own within this one.
+        FBusy = false;
+        struct TBusyAgain {
+            TNetFTP& Client;
+            ~TBusyAgain() { Client.FBusy = true; }
+        } busyAgain{*this};
         OnAfterClientLogin();
+    }
     EnsureType(FTransferType);
     try {
         Command("SYST", {});

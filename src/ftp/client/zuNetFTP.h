@@ -5,7 +5,8 @@
 //
 // Every call blocks its caller until the server has answered, while the event loop keeps
 // running (windows repaint, buttons can be pressed): such a call may be entered again only
-// after it returned. A call made meanwhile on the same client raises ENetFTPBusy; Abort,
+// after it returned, or from OnAfterClientLogin, whose handler may send commands of its own
+// before Connect goes on. A call made meanwhile on the same client raises ENetFTPBusy; Abort,
 // from a handler, ends the running call with ENetFTPAborted and closes the connection.
 // The client must not be destroyed while one of its calls runs.
 //
@@ -101,8 +102,8 @@ public:
     std::function<void(TWorkMode mode)> OnWorkEnd;
     TFTPIntercept Intercept;
 
-    // Connects (to the proxy when one is set) and logs in; then announces the transfer type
-    // and sends SYST. A connection already open is closed first.
+    // Connects (to the proxy when one is set) and logs in, runs OnAfterClientLogin, then
+    // announces the transfer type and sends SYST. A connection already open is closed first.
     void Connect();
     // QUIT when connected (a refusal or a broken line does not matter), then closes. While a
     // call runs it only aborts that call.

@@ -236,7 +236,9 @@ bool TFTPExplorerForm::SaveAsRemoteExecute()
         FProgress->SetProgress(0, FProgressMax);
         FProgress->SetStatusText(Format("Uploading %s", {remotePath}));
         FClient.SetTransferType(TFTPTransferType::ftBinary);
-        const bool stored = Try([&] { PutReplacing(FClient, bytes, name); });
+        const bool stored = Try([&] {
+            PutReplacing(FClient, bytes, name, [this, &name](std::string_view old) { return FLocalCopies.SaveCopy(name, old); });
+        });
         // why: the list shows the sizes and names the server holds after the upload, either way.
         if (FClient.Connected())
             RefreshListing();

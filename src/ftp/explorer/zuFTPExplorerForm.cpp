@@ -77,7 +77,11 @@ TFTPExplorerForm::TFTPExplorerForm(TIniFileEx& accounts, TIniFileEx& settings, Q
         TransferLog->verticalScrollBar()->setValue(TransferLog->verticalScrollBar()->maximum());
     };
     FLog.Attach(FClient);
-    FClient.OnConnected = [this] { UpdateUserInterface(); };
+    FClient.OnAfterClientLogin = [this] { FTPclient_OnAfterClientLogin(); };
+    FClient.OnConnected = [this] {
+        FDotListing.Forget();
+        UpdateUserInterface();
+    };
     FClient.OnDisconnected = [this] {
         // why: rows of a closed connection are no longer what the server holds.
         RemoteView->clear();
@@ -109,6 +113,7 @@ TFTPExplorerForm::~TFTPExplorerForm()
 {
     Timer1.stop();
     FillAccountBox(true);
+    FClient.OnAfterClientLogin = nullptr;
     FClient.OnConnected = nullptr;
     FClient.OnDisconnected = nullptr;
     FClient.OnWorkBegin = nullptr;
@@ -463,10 +468,14 @@ void TFTPExplorerForm::FTPConnectExecute()
     FCancelled = false;
     if (!Try([this] { FClient.Connect(); }))
         return;
-    const std::string folder = ProjectView() ? FProject.Folder() : ReadFTPAccount(FAccounts, account).Rdir;
+    UpdateUserInterface();
+}
+
+void TFTPExplorerForm::FTPclient_OnAfterClientLogin()
+{
+    const std::string folder = ProjectView() ? FProject.Folder() : ReadFTPAccount(FAccounts, Account()).Rdir;
     Try([&] { FClient.ChangeDir(folder.empty() ? std::string("/") : folder); });
     RefreshListing();
-    UpdateUserInterface();
 }
 
 bool TFTPExplorerForm::EnsureConnected()
@@ -502,22 +511,6 @@ void TFTPExplorerForm::DoNOOP()
 
 // ---- listing
 
-void TFTPExplorerForm::ListWithDotFiles(const std::string& filter)
-{
-    // why: most servers hide names that start with a dot (.htaccess, .user.ini, .env) unless
-    // asked with "-a"; a server that refuses the option, or takes it for a name and lists
-    // nothing, gets the plain LIST.
-    try {
-        FClient.List(filter.empty() ? std::string("-a") : "-a " + filter);
-        if (!FClient.DirectoryListing().empty())
-            return;
-    } catch (const ENetFTPReplyError& e) {
-        if (e.Code() < 500)
-            throw;
-    }
-    FClient.List(filter);
-}
-
 void TFTPExplorerForm::RefreshListing()
 {
     // why: a command that waits holds rows of the list.
@@ -530,8 +523,8 @@ void TFTPExplorerForm::RefreshListing()
     FClient.SetTransferType(TFTPTransferType::ftASCII);
     const std::string filter = ProjectView() ? std::string() : StdStr(FilterEdit->text());
     size_t parsed = 0;
-    if (Try([&] { ListWithDotFiles(filter); })) {
-        const std::vector<TFTPListItem>& listing = FClient.DirectoryListing();
+    std::vector<TFTPListItem> listing;
+    if (Try([&] { listing = FDotListing.List(FClient, filter); })) {
         parsed = listing.size();
         for (const TFTPListItem& entry : listing) {
             if (entry.FileName == "." || entry.FileName == "..")

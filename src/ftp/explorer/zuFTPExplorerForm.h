@@ -11,6 +11,7 @@
 // All work runs on the GUI thread with blocking calls that keep the event loop running; while
 // one runs, further commands are ignored, and closing the window ends it.
 
+#include "ftp/client/zuFTPDotListing.h"
 #include "ftp/client/zuNetFTP.h"
 #include "ftp/zuFTPLocalCopies.h"
 #include "ftp/zuFTPPartialCopies.h"
@@ -192,11 +193,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // LIST -a, or the plain LIST where the server refuses the option or lists nothing with it.
-    void ListWithDotFiles(const std::string& filter);
     void CreateActions();
     void CreateControls();
     void UpdateUserInterface();
+    // The client has logged in: the account's folder (the project's remote folder) becomes the
+    // current one and is listed, before the client announces its transfer type.
+    void FTPclient_OnAfterClientLogin();
     // A session chosen in the drop-down: selected, and in the dialog modes connected to.
     void AccountBoxChange(int row);
     void RemoteViewSelectItem();
@@ -219,6 +221,8 @@ private:
     TIniFileEx& FAccounts;
     TIniFileEx& FSettings;
     TNetFTP FClient;
+    // How the server lists names that start with a dot, as learnt on the connection.
+    TFTPDotListing FDotListing;
     TFTPTransferLog FLog;
     TFTPLocalCopies FLocalCopies;
     TFTPPartialCopies FPartialCopies;

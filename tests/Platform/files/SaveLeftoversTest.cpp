@@ -10,6 +10,7 @@
 #include "Platform/files/SaveLeftovers.h"
 
 #include "support/TempDir.h"
+#include "support/TracedChild.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -189,7 +191,167 @@ int RunAs(uid_t uid, const std::function<int()>& work)
     return WEXITSTATUS(status);
 }
 
+// The copies of old bytes that in-place saves keep in the folder.
+std::vector<std::string> OldBytesCopies(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const std::string& name : Entries(folder))
+        if (name.find(".zentu-old-") != std::string::npos)
+            names.push_back(name);
+    return names;
+}
+
+// Puts beside `name` a copy of `old` with the record an earlier build wrote (device, inode and
+// size, in 64 bytes); its name.
+std::string KeepEarlierBuildsCopy(const std::string& name, const std::string& old)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(name.c_str(), &st), 0) << name;
+    std::string record = "zentu-old 1 " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " +
+                         std::to_string(old.size());
+    record.resize(63, ' ');
+    const std::string copy = ExtractFilePath(name) + "." + ExtractFileName(name) + ".zentu-old-0123abcd";
+    const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    EXPECT_GE(fd, 0) << copy;
+    const std::string bytes = record + "\n" + old;
+    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+    return copy;
+}
+
+// Deletes `name` and makes a new file of that name on the inode the old one had, born after the
+// old one and after `copy` was written, as a file system that reuses a freed inode at once does;
+// false when it gives the inode to no new file.
+bool RecreateOnTheSameInode(const std::string& name, const std::string& copy, const std::string& bytes)
+{
+    struct statx old {};
+    struct statx copied {};
+    EXPECT_EQ(::statx(AT_FDCWD, name.c_str(), 0, STATX_INO | STATX_BTIME, &old), 0);
+    EXPECT_EQ(::statx(AT_FDCWD, copy.c_str(), 0, STATX_MTIME, &copied), 0);
+    const auto later = [](const statx_timestamp& a, const statx_timestamp& b) {
+        return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
+    };
+    ::unlink(name.c_str());
+    // why: the file system hands out the lowest free inode; files that take the free ones below
+    // the old file's leave its own to the new file.
+    std::vector<std::string> fillers;
+    bool made = false;
+    for (int attempt = 0; attempt < 20000 && !made; ++attempt) {
+        const std::string next = name + ".new" + std::to_string(attempt);
+        const int fd = ::open(next.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::close(fd);
+        struct statx now {};
+        if (::statx(AT_FDCWD, next.c_str(), 0, STATX_INO | STATX_BTIME, &now) != 0 || now.stx_ino != old.stx_ino) {
+            fillers.push_back(next);
+            continue;
+        }
+        // why: the file system's clock is coarse; a birth in the same tick tells nothing apart.
+        made = (now.stx_mask & STATX_BTIME) == 0 || (later(now.stx_btime, old.stx_btime) && later(now.stx_btime, copied.stx_mtime));
+        if (made)
+            EXPECT_EQ(::rename(next.c_str(), name.c_str()), 0);
+        else
+            ::unlink(next.c_str());
+    }
+    for (const std::string& filler : fillers)
+        ::unlink(filler.c_str());
+    return made;
+}
+
 } // namespace
+
+TEST(InterruptedSave, AnotherProcessNeitherRemovesNorOffersTheCopyOfASaveUnderWay)
+{
+    TempDir dir;
+    std::string old;
+    while (old.size() < (1 << 20))
+        old += "<?php echo 'old line " + std::to_string(old.size()) + "';\n";
+    const std::string newBytes(old.size() / 2, 'n');
+    const std::string name = dir.Write("big.php", old);
+    const std::string second = dir.File("second-link.php");
+    ASSERT_EQ(::link(name.c_str(), second.c_str()), 0);
+    const ino_t inode = InodeOf(name);
+    TTracedChild save([&] {
+        SaveFileAtomically(name, newBytes);
+        return 0;
+    });
+
+    // The save copies the old bytes: its copy holds the record and nothing more yet.
+    ASSERT_TRUE(save.RunToEntry(SYS_copy_file_range)) << "the save never copied the old bytes";
+    ASSERT_EQ(OldBytesCopies(dir.Path()).size(), 1u);
+    EXPECT_FALSE(HasInterruptedSave(name)) << "a copy being written is offered";
+    DiscardInterruptedSave(name);
+    EXPECT_EQ(OldBytesCopies(dir.Path()).size(), 1u) << "a copy being written was removed";
+
+    // The save writes into the file itself: its copy is whole, and the save still runs.
+    const pid_t saver = save.Pid();
+    ASSERT_TRUE(save.RunToEntry(SYS_pwrite64, [&](const std::uint64_t* args) {
+        struct stat st {};
+        const std::string handle = "/proc/" + std::to_string(saver) + "/fd/" + std::to_string(args[0]);
+        return ::stat(handle.c_str(), &st) == 0 && st.st_ino == inode;
+    })) << "the save never wrote into the file";
+    EXPECT_FALSE(HasInterruptedSave(name)) << "the copy of a save under way is offered for restore";
+    DiscardInterruptedSave(name);
+    ASSERT_EQ(OldBytesCopies(dir.Path()).size(), 1u) << "the copy of a save under way was removed";
+
+    // Killed in the middle of that write, the save leaves a mix that its copy puts right.
+    ASSERT_TRUE(save.RunToExit());
+    save.Kill();
+    const std::string mixed = Bytes(name);
+    EXPECT_TRUE(mixed != old && mixed != newBytes) << "the save was not caught in its write";
+    ASSERT_TRUE(HasInterruptedSave(name));
+    RestoreInterruptedSave(name);
+    EXPECT_TRUE(Bytes(second) == old);
+    EXPECT_TRUE(OldBytesCopies(dir.Path()).empty());
+}
+
+TEST(InterruptedSave, ACopyOfferedByOneProcessIsNeitherOfferedNorRemovedByAnother)
+{
+    TempDir dir;
+    const std::string name = dir.Write("a.php", "<?php echo 'old';\n");
+    KeepCopyOf(name);
+    WriteInto(name, "<?php echo 'new';\n");
+    TInterruptedSaveCopy offered(name);
+    ASSERT_TRUE(offered.Found());
+    const pid_t other = ::fork();
+    if (other == 0) {
+        const bool seen = HasInterruptedSave(name);
+        DiscardInterruptedSave(name);
+        ::_exit(seen ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process was offered the copy";
+    ASSERT_EQ(OldBytesCopies(dir.Path()).size(), 1u) << "the other process removed the copy";
+    RestoreInterruptedSave(name, offered);
+    EXPECT_EQ(ReadWholeFile(name), "<?php echo 'old';\n");
+    EXPECT_TRUE(OldBytesCopies(dir.Path()).empty());
+}
+
+TEST(InterruptedSave, ACopyIsOfferedForItsOwnFileOnlyNotForANewOneOnTheSameInode)
+{
+    const std::string old = "<?php echo 'the first doc.php';\n";
+    const std::string mixed = "<?php echo 'half new';\n";
+    for (const bool earlierBuild : {false, true}) {
+        SCOPED_TRACE(earlierBuild ? "a copy an earlier build made" : "a copy of today's saves");
+        TempDir dir;
+        const std::string name = dir.Write("doc.php", old);
+        const auto keep = [&] { return earlierBuild ? KeepEarlierBuildsCopy(name, old) : KeepCopyOf(name); };
+        // Its own file, half written: offered, and the old text comes back.
+        keep();
+        WriteInto(name, mixed);
+        ASSERT_TRUE(HasInterruptedSave(name));
+        RestoreInterruptedSave(name);
+        EXPECT_EQ(ReadWholeFile(name), old);
+        // The file deleted and made anew on the same inode: the copy is not the new file's.
+        const std::string copy = keep();
+        if (!RecreateOnTheSameInode(name, copy, "<?php echo 'a new doc.php';\n"))
+            GTEST_SKIP() << "the file system does not reuse the inode at once";
+        EXPECT_FALSE(HasInterruptedSave(name)) << "the old file's text is offered for a new file";
+        EXPECT_ANY_THROW(RestoreInterruptedSave(name));
+        EXPECT_EQ(ReadWholeFile(name), "<?php echo 'a new doc.php';\n");
+    }
+}
 
 TEST(InterruptedSave, AHardLinkedFileKilledMidWriteIsOldOrNewOrRestorable)
 {
@@ -321,7 +483,7 @@ TEST(InterruptedSave, OnlyTheUsersOwnWholeCopyOfTheVeryFileIsOffered)
          },
          false, true},
         // The save was killed while it copied: the file itself was never touched.
-        {"an unfinished copy of ours", [](const std::string& copy) { ASSERT_EQ(::truncate(copy.c_str(), 70), 0); },
+        {"an unfinished copy of ours", [](const std::string& copy) { ASSERT_EQ(::truncate(copy.c_str(), InterruptedSaveRecordSize + 6), 0); },
          false, false},
     };
     for (const Case& c : cases) {

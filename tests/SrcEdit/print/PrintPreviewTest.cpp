@@ -3,8 +3,13 @@
 
 #include "SrcEdit/Source/print/SrcEditPrintPreview.h"
 #include "SrcEdit/Source/print/SrcEditPrint.h"
+#include "SrcEdit/view/ScrollHintTestSupport.h"
+
+#include "Platform/graphics/Colors.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -79,6 +84,40 @@ TEST_F(PreviewTest, TheWholePageViewPagesWithItsScrollBarAndStaysAtTheEnds)
     EXPECT_EQ(Preview.ViewOffset(), QPoint(0, 0)) << "the whole page always fits";
 }
 
+// Dragging the page thumb with the mouse: the hint names the page, sits 10 pixels below the
+// client's upper edge with its right edge 4 pixels left of the client's right edge, and goes
+// when the thumb is released.
+TEST_F(PreviewTest, DraggingThePageThumbShowsThePageHintInTheUpperRightCorner)
+{
+    Preview.SetScaleMode(pscWholePage);
+    QScrollBar* bar = Preview.verticalScrollBar();
+    const QPoint from = ThumbCentre(*bar);
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(bar, QPoint(from.x(), bar->height() * 2 / 3));
+    ASSERT_GT(Preview.ShownPage(), 1);
+    QLabel* hint = VisibleScrollHint();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text().toStdString(), "Page: " + std::to_string(Preview.ShownPage()));
+    const QWidget* client = Preview.viewport();
+    const QPoint corner = client->mapToGlobal(QPoint(client->width() - 4, 10));
+    EXPECT_EQ(hint->geometry().right() + 1, corner.x());
+    EXPECT_EQ(hint->geometry().top(), corner.y());
+    EXPECT_LT(hint->width(), 200) << "measured for its text";
+    EXPECT_EQ(hint->grab().toImage().pixel(2, hint->height() / 2), ToQColor(clInfoBk).rgb());
+
+    QTest::mouseMove(bar, QPoint(from.x(), bar->height() - 2));
+    EXPECT_EQ(hint->text().toStdString(), "Page: " + std::to_string(Preview.PageTotal()));
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(from.x(), bar->height() - 2));
+    EXPECT_EQ(VisibleScrollHint(), nullptr);
+
+    Preview.ShowScrollHint = false;
+    const QPoint last = ThumbCentre(*bar);
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, last);
+    QTest::mouseMove(bar, QPoint(last.x(), bar->height() / 3));
+    EXPECT_EQ(VisibleScrollHint(), nullptr);
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(last.x(), bar->height() / 3));
+}
+
 TEST_F(PreviewTest, ThePageShowsTheEnginesTextOnPaper)
 {
     Preview.SetScaleMode(pscPageWidth);
@@ -133,6 +172,23 @@ TEST_F(PreviewTest, ALeftPressAndReleaseInsideIsAClick)
     ASSERT_EQ(ups.size(), 3u);
     EXPECT_EQ(ups[0], std::make_pair(Qt::LeftButton, QPoint(40, 50)));
     EXPECT_EQ(ups[1], std::make_pair(Qt::RightButton, QPoint(41, 51)));
+}
+
+// A right click opens the preview's pop-up menu, when it has one.
+TEST_F(PreviewTest, ARightClickOpensThePopupMenu)
+{
+    QMenu menu;
+    menu.addAction("Zoom");
+    QWidget* area = Preview.viewport();
+    const QPoint at = area->mapTo(Preview.window(), QPoint(40, 50));
+    for (QMenu* popup : {static_cast<QMenu*>(nullptr), &menu}) {
+        SCOPED_TRACE(popup ? "with a menu" : "without");
+        Preview.SetPopupMenu(popup);
+        QTest::mouseClick(Preview.window()->windowHandle(), Qt::RightButton, {}, at);
+        QApplication::processEvents();
+        EXPECT_EQ(menu.isVisible(), popup != nullptr);
+        menu.hide();
+    }
 }
 
 // Setting the colour around the page repaints with it; the border style takes or gives the

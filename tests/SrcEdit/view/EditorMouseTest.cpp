@@ -2,6 +2,7 @@
 // the scroll bars, auto-scroll, the cursor, dragging text and dropping files.
 
 #include "SrcEdit/view/EditorTestSupport.h"
+#include "SrcEdit/view/ScrollHintTestSupport.h"
 
 #include "SrcEdit/Source/view/SrcEditScrollBar.h"
 
@@ -11,8 +12,6 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QUrl>
 #include <QWheelEvent>
 #include <functional>
@@ -417,22 +416,6 @@ TEST_F(EditorMouse, TheBarsThemselvesSendTheMessages)
     EXPECT_EQ(scrolls.front(), TScrollBarKind::sbVertical);
 }
 
-// The middle of the thumb of a scroll bar, in the bar's coordinates.
-QPoint ThumbCentre(const QScrollBar& bar)
-{
-    QStyleOptionSlider option;
-    option.initFrom(&bar);
-    option.orientation = bar.orientation();
-    option.minimum = bar.minimum();
-    option.maximum = bar.maximum();
-    option.sliderPosition = bar.sliderPosition();
-    option.sliderValue = bar.value();
-    option.singleStep = bar.singleStep();
-    option.pageStep = bar.pageStep();
-    option.subControls = QStyle::SC_All;
-    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar).center();
-}
-
 TEST_F(EditorMouse, DraggingTheThumbReachesEveryRowOfFortyThousandLines)
 {
     const int count = 40000;
@@ -453,14 +436,6 @@ TEST_F(EditorMouse, DraggingTheThumbReachesEveryRowOfFortyThousandLines)
     EXPECT_FALSE(Edit->ThumbTracking());
     drag(-50);
     EXPECT_EQ(Edit->FirstVisibleRow(), 1);
-}
-
-QLabel* VisibleScrollHint()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* label = qobject_cast<QLabel*>(w); label && label->isVisible() && w->windowType() == Qt::ToolTip)
-            return label;
-    return nullptr;
 }
 
 TEST_F(EditorMouse, TheScrollHintShowsLineNumbersWhileTheThumbIsDragged)

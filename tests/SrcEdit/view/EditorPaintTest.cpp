@@ -2,6 +2,7 @@
 // the other colours where their positions say.
 
 #include "SrcEdit/view/EditorTestSupport.h"
+#include "SrcEdit/highlighters/IdePageHighlighter.h"
 #include "SrcEdit/highlighters/TestHighlighter.h"
 
 #include "Platform/graphics/Colors.h"
@@ -175,6 +176,64 @@ TEST_F(EditorPaint, TheActiveLineHasItsOwnBackground)
     const QImage image = Render();
     EXPECT_TRUE(Filled(image, Cell(10, 2), clYellow));
     EXPECT_TRUE(Filled(image, Cell(10, 1), clWhite));
+}
+
+// The active line's colour covers every token that stays readable on it; a token whose text
+// would vanish there (the white PHP marker on the white the options offer for the active line)
+// keeps the background it has on the other lines.
+TEST_F(EditorPaint, EveryTokenOfTheActiveLineStaysReadable)
+{
+    IdePage page;
+    Edit->SetHighlighter(&page.Multi);
+    SetText("<?php echo 1; ?>\r\n<?php echo 2; ?>");
+    const TColor marker = page.Multi.Schemes().SchemeAt(1)->MarkerAttri()->Background();
+    const auto whiteInk = [&](const QImage& image, const TRect& cell) {
+        for (int y = cell.Top; y < cell.Bottom; ++y)
+            for (int x = cell.Left; x < cell.Right; ++x)
+                if (image.pixelColor(x, y).green() > 200)
+                    return true;
+        return false;
+    };
+    for (const TColor active : {clWindow, RGBColor(0xFF, 0xFF, 0xE0)}) {
+        SCOPED_TRACE(ColorToString(active));
+        Edit->SetActiveLineColor(active);
+        GoTo(8, 1);
+        const QImage image = Render();
+        for (int row = 1; row <= 2; ++row)
+            for (int column = 1; column <= 5; ++column) { // "<?php"
+                SCOPED_TRACE("row " + std::to_string(row) + " column " + std::to_string(column));
+                const TRect cell = Cell(column, row);
+                EXPECT_EQ(Pixel(image, cell.Left, cell.Top), marker);
+                EXPECT_TRUE(whiteInk(image, cell));
+            }
+        // "echo" reads well on the active colour and takes it.
+        EXPECT_EQ(Pixel(image, Cell(7, 1).Left, Cell(7, 1).Top), ColorToRGB(active));
+        EXPECT_TRUE(Filled(image, Cell(30, 1), ColorToRGB(active)));
+        EXPECT_TRUE(Filled(image, Cell(30, 2), clWhite));
+    }
+    Edit->SetHighlighter(nullptr);
+}
+
+// Without a highlighter, light text on a dark editor keeps the dark background under its
+// characters on a light active line; the rest of the row takes the active colour.
+TEST_F(EditorPaint, PlainTextStaysReadableOnTheActiveLine)
+{
+    Edit->SetColor(clBlack);
+    TFont font;
+    font.Assign(Edit->Font());
+    font.SetColor(clWhite);
+    Edit->SetFont(font);
+    Edit->SetActiveLineColor(clWhite);
+    SetText("Mum\r\nMum");
+    GoTo(1, 1);
+    const QImage image = Render();
+    for (const int row : {1, 2}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(Pixel(image, Cell(1, row).Left, Cell(1, row).Top), clBlack);
+        EXPECT_TRUE(Ink(image, Cell(1, row), clBlack));
+    }
+    EXPECT_TRUE(Filled(image, Cell(10, 1), clWhite));
+    EXPECT_TRUE(Filled(image, Cell(10, 2), clBlack));
 }
 
 TEST_F(EditorPaint, SpecialLinesTakeTheirColours)

@@ -1,5 +1,5 @@
 // Opening a file whose last save, written into the file itself, was killed on its way: the
-// question, and both answers.
+// question, and both answers; and nothing asked while another process's save is under way.
 
 #include "src/run/ShellTestSupport.h"
 
@@ -10,12 +10,15 @@
 
 #include "documents/zuSaveRecovery.h"
 
+#include "support/TracedChild.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/wait.h>
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -125,5 +128,41 @@ TEST_F(InterruptedSaveOpen, OpeningAFileRemovesWhatKilledSavesLeftInItsFolderAnd
     EXPECT_TRUE(FileExists(usersOwn));
     EXPECT_TRUE(FileExists(usersOwn2));
     EXPECT_EQ(ReadWholeFile(path), "<?php echo 'old';\n");
+    Close(document);
+}
+
+TEST_F(InterruptedSaveOpen, OpeningAFileWhileAnotherProcessSavesItAsksNothingAndKeepsTheSavesCopy)
+{
+    std::string old;
+    while (old.size() < (1 << 20))
+        old += "<?php echo 'old line " + std::to_string(old.size()) + "';\n";
+    const std::string path = WriteWork("page.php", old);
+    ASSERT_EQ(::link(path.c_str(), Work("link.php").c_str()), 0);
+    const ino_t inode = InodeOf(path);
+    TTracedChild save([&] {
+        SaveFileAtomically(path, std::string(old.size() / 2, 'n'));
+        return 0;
+    });
+    // The other process's save has its copy of the old text whole and is about to write the file.
+    const pid_t saver = save.Pid();
+    ASSERT_TRUE(save.RunToEntry(SYS_pwrite64, [&](const std::uint64_t* args) {
+        struct stat st {};
+        const std::string handle = "/proc/" + std::to_string(saver) + "/fd/" + std::to_string(args[0]);
+        return ::stat(handle.c_str(), &st) == 0 && st.st_ino == inode;
+    }));
+    Questions.clear();
+    TCodeEditorForm* document = Open(path);
+    ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(Questions.empty()) << "asked to restore the text of a save under way";
+    Close(document);
+    // Killed in the middle of its write, the save leaves a copy that the next open offers.
+    ASSERT_TRUE(save.RunToExit());
+    save.Kill();
+    Answers.push_back(IDYES);
+    document = Open(path);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(Questions.size(), 1u) << "the copy of the killed save is not offered";
+    EXPECT_TRUE(document->FileText() == old);
+    EXPECT_TRUE(ReadWholeFile(Work("link.php")) == old);
     Close(document);
 }

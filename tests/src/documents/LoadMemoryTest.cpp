@@ -55,6 +55,9 @@ TEST(LoadRoom, ATextNeedingMoreThanTheFreeMemoryIsRefusedWithTheFileAndTheSizes)
         {12 * GB, 12 * GB, "Cannot open file \"/srv/big.log\". Its text of 12.0 GB needs about 18.0 GB of memory, and only 12.0 GB is free."},
         {200 * MB, 299 * MB, "Cannot open file \"/srv/big.log\". Its text of 200.0 MB needs about 300.0 MB of memory, and only 299.0 MB is free."},
         {200 * MB, 300 * MB, ""},
+        // Sizes that look the same at one decimal get as many more as tell them apart.
+        {2 * GB + 300 * MB, 3 * GB + 400 * MB, "Cannot open file \"/srv/big.log\". Its text of 2.3 GB needs about 3.44 GB of memory, and only 3.39 GB is free."},
+        {2 * GB, 3 * GB - 1, "Cannot open file \"/srv/big.log\". Its text of 2.0 GB needs about 3221225472 bytes of memory, and only 3221225471 bytes is free."},
         {0, 0, ""},
         {40 * GB, -1, ""}, // nothing known: the load goes on and may still fail cleanly
     };
@@ -97,6 +100,8 @@ TEST(LoadRoom, TheNeedIsCountedFromTheLinesSoShortLinesAreNotLetThrough)
         // The count stops once the need passes the room: the need is then a lower bound.
         {"4 MB of empty lines, 10 MB free", std::string(static_cast<size_t>(4 * MB), '\n'), 10 * MB,
          "Cannot open file \"/srv/a.log\". Its text of 4.0 MB needs more than 24.0 MB of memory, and only 10.0 MB is free."},
+        {"4 MB of empty lines, 24 MB free", std::string(static_cast<size_t>(4 * MB), '\n'), 24 * MB,
+         "Cannot open file \"/srv/a.log\". Its text of 4.0 MB needs more than 25165844 bytes of memory, and only 25165824 bytes is free."},
         {"a text larger than the room", std::string(static_cast<size_t>(2 * MB), 'x'), MB,
          "Cannot open file \"/srv/a.log\". Its text of 2.0 MB needs more than 2.0 MB of memory, and only 1.0 MB is free."},
         {"nothing known", emptyLines, -1, ""},

@@ -98,7 +98,7 @@ void TDebianFtpServer::StartVsftpd(const std::string& program)
                              "anonymous_enable=YES\nno_anon_password=YES\nanon_root="
                           << Root() << "\nftp_username=" << ServiceAccount << "\nnopriv_user=" << ServiceAccount
                           << "\nwrite_enable=YES\nanon_upload_enable=YES\nanon_mkdir_write_enable=YES\n"
-                             "anon_other_write_enable=YES\nanon_umask=022\nlocal_enable=NO\n"
+                             "anon_other_write_enable=YES\nanon_umask=022\nanon_world_readable_only=NO\nlocal_enable=NO\n"
                              "pasv_enable=YES\npasv_address=127.0.0.1\npasv_min_port="
                           << passive << "\npasv_max_port=" << passive + 99 << "\nsecure_chroot_dir=" << empty
                           << "\nseccomp_sandbox=NO\nisolate=NO\nisolate_network=NO\nxferlog_enable=NO\n"

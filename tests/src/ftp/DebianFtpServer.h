@@ -1,7 +1,8 @@
 #pragma once
 // Debian's own FTP servers for the tests, each started by the test on 127.0.0.1 with a
 // configuration and a user of its own in a temporary folder, and ended with the test: vsftpd
-// (anonymous logins that may write, its ASCII settings left at Debian's defaults) and
+// (anonymous logins that may write, and read the files they own that others may not read, its
+// ASCII settings left at Debian's defaults) and
 // pure-ftpd (a virtual user "user" / "secret" in a private password database). Both run as
 // root, and serve as the system account "daemon", which every Debian system has.
 //
@@ -35,6 +36,8 @@ public:
     // Files of the folder "/www" of the server, which the server's account may replace.
     void WriteFile(const std::string& name, const std::string& bytes) const;
     std::string ReadFile(const std::string& name) const;
+    // The full local name of a file of "/www" (the folder itself for "").
+    std::string FilePath(const std::string& name) const { return Root() + "/www/" + name; }
     // The names of the files in "/www", in name order.
     std::vector<std::string> FileNames() const;
 

@@ -2,7 +2,8 @@
 // Debian's vsftpd and pure-ftpd with their ASCII settings as Debian ships them): files with LF,
 // CR LF, mixed and lone-CR line breaks are opened, edited on one line and saved, and the
 // server's file must be byte for byte what a local save of the same edit writes. The same for
-// the FTP explorer's own downloads and its Save As To FTP.
+// the FTP explorer's own downloads and its Save As To FTP. A save keeps the file's mode and
+// writes through a symbolic link, and a folder that takes no new files still has its files saved.
 
 #include "src/ftp/DebianFtpServer.h"
 #include "src/ftp/FtpTestSupport.h"
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +93,11 @@ struct FileBytesOverFtpTest : ShellTest, ::testing::WithParamInterface<TServerKi
     std::string ReadServer(const std::string& name) const
     {
         return Python ? Python->ReadHome("www/" + name) : Debian->ReadFile(name);
+    }
+    // Where the server keeps a file of its folder.
+    std::string ServerPath(const std::string& name) const
+    {
+        return Python ? Python->HomeFile("www/" + name) : Debian->FilePath(name);
     }
     // The names of the files the server holds in its folder, in name order.
     std::vector<std::string> ServerNames() const
@@ -204,6 +212,58 @@ TEST_P(FileBytesOverFtpTest, TheExplorerListsTheFilesWhoseNamesStartWithADot)
     EXPECT_NE(explorer->Row(".htaccess"), nullptr);
     EXPECT_NE(explorer->Row(".user.ini"), nullptr);
     EXPECT_NE(explorer->Row("index.php"), nullptr);
+}
+
+TEST_P(FileBytesOverFtpTest, ASaveKeepsTheFilesModeAndWritesThroughItsLink)
+{
+    const std::string bytes = "<?php\necho 1;\n";
+    struct File {
+        const char* Name;
+        mode_t Mode;
+    };
+    const File files[] = {{"private.php", 0600}, {"tool.cgi", 0755}, {"real.php", 0644}};
+    for (const File& file : files) {
+        WriteServer(file.Name, bytes);
+        ASSERT_EQ(::chmod(ServerPath(file.Name).c_str(), file.Mode), 0);
+    }
+    ASSERT_EQ(::symlink("real.php", ServerPath("link.php").c_str()), 0);
+    // Saved through the link, the file it leads to takes the text.
+    for (const auto& [saved, target] : std::vector<std::pair<std::string, std::string>>{
+             {"private.php", "private.php"}, {"tool.cgi", "tool.cgi"}, {"link.php", "real.php"}}) {
+        SCOPED_TRACE(saved);
+        TCodeEditorForm* document = OpenRemote("/www/" + saved);
+        ASSERT_NE(document, nullptr);
+        EditSecondLine();
+        Form->acSave->trigger();
+        EXPECT_FALSE(document->Editor()->ContentModified());
+        EXPECT_EQ(ReadServer(target), LocalSave("local-" + saved, bytes));
+    }
+    for (const File& file : files) {
+        struct stat st {};
+        ASSERT_EQ(::stat(ServerPath(file.Name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, file.Mode) << file.Name << " keeps its mode";
+    }
+    struct stat link {};
+    ASSERT_EQ(::lstat(ServerPath("link.php").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode)) << "the link stays a link";
+    EXPECT_EQ(ServerNames(), (std::vector<std::string>{"link.php", "private.php", "real.php", "tool.cgi"}));
+}
+
+TEST_P(FileBytesOverFtpTest, AFileInAFolderThatTakesNoNewFilesIsSavedIntoItself)
+{
+    if (Python)
+        GTEST_SKIP() << "pyftpdlib serves as root here, whom every folder lets write (FTPSafeUpload has a folder that refuses)";
+    const std::string bytes = "<?php\necho 1;\n";
+    WriteServer("page.php", bytes);
+    ASSERT_EQ(::chmod(ServerPath("").c_str(), 0555), 0);
+    TCodeEditorForm* document = OpenRemote("/www/page.php");
+    ASSERT_NE(document, nullptr);
+    EditSecondLine();
+    Form->acSave->trigger();
+    EXPECT_FALSE(document->Editor()->ContentModified());
+    ::chmod(ServerPath("").c_str(), 0755);
+    EXPECT_EQ(ReadServer("page.php"), LocalSave("local-page.php", bytes));
+    EXPECT_EQ(ServerNames(), std::vector<std::string>{"page.php"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, FileBytesOverFtpTest,

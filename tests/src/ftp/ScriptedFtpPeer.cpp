@@ -126,6 +126,12 @@ void TScriptedFtpPeer::Answer(const std::string& line)
     std::string verb = line.substr(0, line.find(' '));
     for (char& c : verb)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (Respond) {
+        if (std::optional<TPeerReply> reply = Respond(line)) {
+            StartReply(*reply);
+            return;
+        }
+    }
     if (const auto own = Replies.find(verb); own != Replies.end()) {
         StartReply(own->second);
         return;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ public:
     // 226 (426 when the client ends the data connection first), STOR with 150 and, once the
     // client ended the data, 226.
     std::map<std::string, TPeerReply> Replies;
+    // Answers a command line before Replies and the defaults do, where it gives a reply.
+    std::function<std::optional<TPeerReply>(const std::string& line)> Respond;
     // The bytes of LIST's and RETR's data connections.
     TPeerStream ListingData;
     TPeerStream RetrieveData;

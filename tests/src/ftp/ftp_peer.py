@@ -1,11 +1,17 @@
 #!/usr/bin/python3
 """The FTP peers of the tests, on 127.0.0.1 at a free port that is printed first.
 
-  ftp_peer.py server HOME [anonymous] [slow] [norest] [full=BYTES]
+  ftp_peer.py server HOME [anonymous] [slow] [norest] [full=BYTES] [MISBEHAVIOUR...]
       pyftpdlib serving HOME to "user" / "secret" (and to anonymous logins with "anonymous");
       with "slow", data flows at 4 MB/s each way, so that a demo can watch a transfer; with
       "norest", the server knows no REST and cannot restart a download; with "full=BYTES", the
-      disk is full once an upload has written BYTES.
+      disk is full once an upload has written BYTES. Servers as some sites have them:
+        hidedots     RNFR of a name that starts with a dot is refused (550)
+        dropdots     an upload to a name that starts with a dot says 226 and keeps nothing
+        nochmod      SITE CHMOD is refused (550)
+        nocreate     STOR of a name that does not exist yet is refused (550): the folder takes
+                     no new files, while its files may be written
+        dashpath     LIST takes "-a" for a path, as some servers do
   ftp_peer.py proxy MODE UPSTREAM_PORT PROXY_USER PROXY_PASS LOG
       a fake FTP proxy for one login style (usersite, site, open, userpass, transparent); it
       writes every line the client sends to LOG, logs in upstream as the style says and then
@@ -36,7 +42,44 @@ class Room:
         return getattr(self.file, name)
 
 
-def serve(home, anonymous, slow, norest, full):
+def misbehaving(base, ways):
+    """A handler class over `base` that misbehaves in the `ways` named."""
+
+    def dot_name(path):
+        return os.path.basename(path).startswith(".")
+
+    class Handler(base):
+        def pre_process_command(self, line, cmd, arg):
+            if "dashpath" in ways and cmd == "LIST" and arg.lower().startswith("-a"):
+                arg = "./" + arg
+            return super().pre_process_command(line, cmd, arg)
+
+        def ftp_RNFR(self, path):
+            if "hidedots" in ways and dot_name(path):
+                self.respond("550 No such file or directory.")
+                return None
+            return super().ftp_RNFR(path)
+
+        def ftp_STOR(self, file, mode="w"):
+            if "nocreate" in ways and not os.path.exists(file):
+                self.respond("550 Permission denied.")
+                return None
+            return super().ftp_STOR(file, mode)
+
+        def ftp_SITE_CHMOD(self, path, mode):
+            if "nochmod" in ways:
+                self.respond("550 Permission denied.")
+                return None
+            return super().ftp_SITE_CHMOD(path, mode)
+
+        def on_file_received(self, file):
+            if "dropdots" in ways and dot_name(file):
+                os.remove(file)
+
+    return Handler
+
+
+def serve(home, anonymous, slow, norest, full, ways):
     from pyftpdlib.authorizers import DummyAuthorizer
     from pyftpdlib.filesystems import AbstractedFS
     from pyftpdlib.handlers import FTPHandler
@@ -47,7 +90,7 @@ def serve(home, anonymous, slow, norest, full):
     authorizer.add_user("user", "secret", home, perm="elradfmwMT")
     if anonymous:
         authorizer.add_anonymous(home, perm="elradfmwMT")
-    handler = FTPHandler
+    handler = misbehaving(FTPHandler, ways) if ways else FTPHandler
     handler.authorizer = authorizer
     if slow:
         from pyftpdlib.handlers import ThrottledDTPHandler
@@ -225,7 +268,8 @@ if __name__ == "__main__":
     end_with_parent()
     if sys.argv[1] == "server":
         full = [int(a[5:]) for a in sys.argv[3:] if a.startswith("full=")]
+        ways = {a for a in sys.argv[3:] if a in ("hidedots", "dropdots", "nochmod", "nocreate", "dashpath")}
         serve(sys.argv[2], "anonymous" in sys.argv[3:], "slow" in sys.argv[3:], "norest" in sys.argv[3:],
-              full[0] if full else None)
+              full[0] if full else None, ways)
     else:
         proxy(sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5], sys.argv[6])

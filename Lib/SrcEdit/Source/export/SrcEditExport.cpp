@@ -1,5 +1,6 @@
 #include "SrcEdit/Source/export/SrcEditExport.h"
 
+#include "SrcEdit/Source/highlighters/SrcEditContrast.h"
 #include "SrcEdit/Source/highlighters/SrcEditHighlighter.h"
 
 #include "Platform/core/QtBridge.h"
@@ -13,38 +14,12 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <new>
 
 TColor ResolvedColor(TColor color, TColor none)
 {
     return ColorToRGB(color == clNone ? none : color);
 }
-
-namespace {
-
-// The relative luminance of an RGB colour (sRGB), 0 for black to 1 for white.
-double Luminance(TColor rgb)
-{
-    const auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(GetRValue(rgb)) + 0.7152 * channel(GetGValue(rgb)) + 0.0722 * channel(GetBValue(rgb));
-}
-
-// The contrast ratio of two RGB colours, from 1 (the same) to 21 (black and white).
-double ContrastRatio(TColor a, TColor b)
-{
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// Below this ratio text is hard to tell from its background (the least that large text needs).
-constexpr double LegibleContrast = 3.0;
-
-} // namespace
 
 TSrcCustomExporter::TSrcCustomExporter(TComponent* AOwner) : TComponent(AOwner)
 {
@@ -211,7 +186,7 @@ bool TSrcCustomExporter::WritesBackground(const TSrcHighlighterAttributes& attri
     // why: the scheme markers are white on a coloured bar; on a white page without their bar
     // they would not be seen at all.
     const TColor foreground = ResolvedColor(attribute.Foreground(), FFont.Color());
-    return ContrastRatio(foreground, ColorToRGB(Color)) < LegibleContrast;
+    return !Legible(foreground, Color);
 }
 
 void TSrcCustomExporter::ApplyTokenAttri(TSrcHighlighterAttributes* attribute)

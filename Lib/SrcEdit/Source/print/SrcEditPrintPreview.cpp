@@ -1,21 +1,27 @@
 #include "SrcEdit/Source/print/SrcEditPrintPreview.h"
 
 #include "SrcEdit/Source/print/SrcEditPrint.h"
+#include "SrcEdit/Source/view/SrcEditScrollHint.h"
 
 #include "Platform/core/Application.h"
 #include "Platform/graphics/Canvas.h"
 #include "Platform/graphics/Graphics.h"
+#include "Platform/text/Format.h"
 
+#include <QContextMenuEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QToolTip>
 #include <QWheelEvent>
 
 namespace {
 
 constexpr int Border = 12;
 constexpr int Extra = 26; // the border on both sides and the shadow
+
+// The one scroll-hint window of all previews of the process.
+std::weak_ptr<QLabel> PreviewScrollHint;
 
 } // namespace
 
@@ -35,17 +41,33 @@ TSrcEditPrintPreview::TSrcEditPrintPreview(TComponent* AOwner, QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) { PageAction(action); });
     connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) { PageAction(action); });
     connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, [this](int value) {
-        if (FScaleMode == pscWholePage && ShowScrollHint) {
-            const QPoint at = mapToGlobal(QPoint(viewport()->width() - 4 - 200, 10));
-            QToolTip::showText(at, QStringLiteral("Page: %1").arg(value), this);
-        }
+        if (FScaleMode == pscWholePage && FPrint && ShowScrollHint)
+            ShowPageHint(value);
     });
-    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [] { QToolTip::hideText(); });
+    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] { HidePageHint(); });
 }
 
 TSrcEditPrintPreview::~TSrcEditPrintPreview()
 {
+    HidePageHint();
     SetSrcEditPrint(nullptr);
+}
+
+void TSrcEditPrintPreview::ShowPageHint(int page)
+{
+    if (!FScrollHint)
+        FScrollHint = AcquireScrollHint(PreviewScrollHint);
+    QLabel& hint = *FScrollHint;
+    const TApplication* app = Application();
+    SetScrollHintText(hint, Format("Page: %d", {page}), app ? app->HintColor : clInfoBk);
+    const QWidget& client = *viewport();
+    ShowScrollHintAt(hint, client.mapToGlobal(QPoint(client.width() - hint.width() - 4, 10)));
+}
+
+void TSrcEditPrintPreview::HidePageHint()
+{
+    if (FScrollHint)
+        FScrollHint->hide();
 }
 
 void TSrcEditPrintPreview::SetColor(TColor value)
@@ -339,6 +361,16 @@ void TSrcEditPrintPreview::mouseReleaseEvent(QMouseEvent* event)
     } catch (...) {
         HandleCurrentException();
     }
+}
+
+void TSrcEditPrintPreview::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!FPopupMenu) {
+        event->ignore();
+        return;
+    }
+    FPopupMenu->popup(event->globalPos());
+    event->accept();
 }
 
 void TSrcEditPrintPreview::resizeEvent(QResizeEvent* event)

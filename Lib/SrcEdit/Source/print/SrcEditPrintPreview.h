@@ -9,9 +9,13 @@
 #include "Platform/graphics/Colors.h"
 
 #include <QAbstractScrollArea>
+#include <QMenu>
+#include <QPointer>
 
 #include <functional>
+#include <memory>
 
+class QLabel;
 class TSrcEditPrint;
 
 enum TSrcPreviewScale { pscWholePage = 0, pscPageWidth = 1, pscUserScaled = 2 };
@@ -45,6 +49,9 @@ public:
     TPreviewMouseEvent OnMouseUp;
     // A left-button press and release both inside the control.
     TNotifyEvent OnClick;
+    // The menu a right click opens; none by default.
+    QMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(QMenu* menu) { FPopupMenu = menu; }
 
     int ShownPage() const { return FShownPage; }
     void RefreshPages();
@@ -72,6 +79,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int, int) override {}
     // Sets the scroll bars from the page box and the offset.
     virtual void SyncScrollBars();
@@ -80,6 +88,9 @@ protected:
 
 private:
     void ShowPage(int page);
+    // The shared "Page: %d" hint beside the scroll bar while its thumb is dragged.
+    void ShowPageHint(int page);
+    void HidePageHint();
     void VerticalBarMoved(int value);
     void PageAction(int action);
     void Paint(QPainter& painter);
@@ -90,6 +101,7 @@ private:
     TBorderStyle FBorderStyle = TBorderStyle::bsSingle;
     TColor FPageBGColor = clWhite;
     bool FLeftPressed = false;
+    QPointer<QMenu> FPopupMenu;
     TSrcPreviewScale FScaleMode = pscUserScaled;
     int FScalePercent = 100;
     QSize FPageExtent;
@@ -99,4 +111,6 @@ private:
     int FShownPage = 1;
     int FWheelRemainder = 0;
     bool FSyncing = false;
+    // The scroll hint window, shared by every preview of the process; held from first use.
+    std::shared_ptr<QLabel> FScrollHint;
 };

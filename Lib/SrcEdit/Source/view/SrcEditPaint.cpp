@@ -5,6 +5,7 @@
 #include "SrcEdit/Source/view/SrcEdit.h"
 
 #include "SrcEdit/Source/view/SrcEditScopes.h"
+#include "SrcEdit/Source/highlighters/SrcEditContrast.h"
 
 #include "Platform/graphics/PainterState.h"
 #include "Platform/text/TextChars.h"
@@ -288,7 +289,7 @@ private:
                     const TSrcHighlighterAttributes* comment = hl->RoleAttri(arComment);
                     attr = lastAttr && lastAttr == comment ? comment : hl->RoleAttri(arWhitespace);
                 }
-                AddToken(Pilcrow, end, end + 1, attr ? attr->Foreground() : LineFg, attr ? attr->Background() : LineBg,
+                AddToken(Pilcrow, end, end + 1, attr ? attr->Foreground() : LineFg, attr ? attr->Background() : clNone,
                          {});
             }
         }
@@ -342,16 +343,18 @@ private:
         if (attr)
             AddToken(part, start, end, attr->Foreground(), attr->Background(), attr->Style());
         else
-            AddToken(part, start, end, LineFg, LineBg, E.FFont.Style());
+            AddToken(part, start, end, LineFg, clNone, E.FFont.Style());
     }
 
+    // `bg` clNone: the token has no background of its own.
     void AddToken(std::string_view text, int start, int end, TColor fg, TColor bg, TFontStyles style)
     {
-        const bool caretLineColour = Line == E.FCaret.LineNumber && E.FActiveLineColor != clNone;
-        if (bg == clNone || caretLineColour)
-            bg = E.EditorBackground(Line);
         if (fg == clNone)
             fg = E.FFont.Color();
+        if (Line == E.FCaret.LineNumber && E.FActiveLineColor != clNone)
+            bg = CaretLineBackground(fg, bg);
+        else if (bg == clNone)
+            bg = E.EditorBackground(Line);
         const bool blanks = SrcEditBlanksOnly(text);
         if (Buf.Active && Buf.EndCol == start) {
             const bool styleFits =
@@ -372,6 +375,18 @@ private:
         Buf.Bg = bg;
         Buf.Style = style;
         Buf.Active = true;
+    }
+
+    // The active line's colour covers every token of the caret line, but for a token whose text
+    // would be hard to read on it and reads better on the background it has on other lines.
+    // why: white marker text on a white active line vanished.
+    TColor CaretLineBackground(TColor fg, TColor bg) const
+    {
+        const TColor active = E.FActiveLineColor;
+        const TColor elsewhere = bg == clNone ? E.EditorBackground(0) : bg; // line 0 is never the caret line
+        if (Legible(fg, active) || ContrastRatio(fg, elsewhere) <= ContrastRatio(fg, active))
+            return active;
+        return elsewhere;
     }
 
     int X(int lineColumn) const { return E.ColumnToX(lineColumn - ColOffset); }

@@ -5,10 +5,10 @@
 
 #include "SrcEdit/Source/view/SrcEditScopes.h"
 #include "SrcEdit/Source/view/SrcEditScrollBar.h"
+#include "SrcEdit/Source/view/SrcEditScrollHint.h"
 
 #include "Platform/controls/ScrollCodes.h"
 #include "Platform/text/Format.h"
-#include "Platform/core/QtBridge.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -226,22 +226,8 @@ WPARAM ScrollWParam(int code, int position)
     return static_cast<WPARAM>(code) | (static_cast<WPARAM>(static_cast<unsigned>(position)) << 16);
 }
 
-// The one scroll-hint window of the process: made on first use, gone with the last editor that
-// used it.
-std::shared_ptr<QLabel> SharedScrollHintWindow()
-{
-    static std::weak_ptr<QLabel> shared;
-    std::shared_ptr<QLabel> window = shared.lock();
-    if (!window) {
-        window = std::make_shared<QLabel>(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
-        window->setMargin(2);
-        window->setFrameShape(QFrame::Box);
-        window->setAutoFillBackground(true);
-        window->setMaximumWidth(200);
-        shared = window;
-    }
-    return window;
-}
+// The one scroll-hint window of all editors of the process.
+std::weak_ptr<QLabel> EditorScrollHint;
 
 } // namespace
 
@@ -342,12 +328,8 @@ void TCustomSrcEdit::HandleVerticalScroll(int code, int position)
 void TCustomSrcEdit::ShowScrollHint()
 {
     if (!FScrollHint)
-        FScrollHint = SharedScrollHintWindow();
+        FScrollHint = AcquireScrollHint(EditorScrollHint);
     QLabel& hint = *FScrollHint;
-    QPalette palette = hint.palette();
-    palette.setColor(QPalette::Window, ToQColor(FScrollHintColor));
-    palette.setColor(QPalette::WindowText, ToQColor(clInfoText));
-    hint.setPalette(palette);
     std::string text;
     if (FScrollHintFormat == TScrollHintFormat::shfTopToBottom) {
         const int below = std::min(FVisibleLineCount, DisplayRowCount() - FFirstVisibleRow);
@@ -355,8 +337,7 @@ void TCustomSrcEdit::ShowScrollHint()
     } else {
         text = Format("Top Line: %d", {RowToLine(FFirstVisibleRow)});
     }
-    hint.setText(QStr(text.substr(0, 255)));
-    hint.adjustSize();
+    SetScrollHintText(hint, text, FScrollHintColor);
     const int width = hint.width();
     const int height = hint.height();
     int y = 10;
@@ -369,10 +350,7 @@ void TCustomSrcEdit::ShowScrollHint()
                                          maximum)) +
             height / 2;
     }
-    const TPoint at = ClientToScreen({ClientWidth() - width - 4, y});
-    hint.move(at.X, at.Y);
-    hint.show();
-    hint.repaint();
+    ShowScrollHintAt(hint, ClientToScreen({ClientWidth() - width - 4, y}).ToQt());
 }
 
 void TCustomSrcEdit::HideScrollHint()

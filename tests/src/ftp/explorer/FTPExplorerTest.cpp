@@ -205,6 +205,12 @@ TEST_F(FTPExplorerTest, ConnectListsTheAccountFolderWithFoldersFirst)
     EXPECT_TRUE(Logged("COMMAND:> CWD /www")) << Log();
     EXPECT_TRUE(Logged("COMMAND:> LIST -a")) << Log();
     EXPECT_EQ(Log().find("secret"), std::string::npos) << Log();
+    // The folder is changed to and listed from the client's after-login step, before the client
+    // asks the server's system.
+    const std::vector<std::string> lines = Explorer->LogLines();
+    const auto at = [&lines](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+    EXPECT_LT(at("COMMAND:> CWD /www"), at("COMMAND:> SYST")) << Log();
+    EXPECT_LT(at("COMMAND:> LIST -a"), at("COMMAND:> SYST")) << Log();
 
     // A click on a header reverses the order; folders then come last.
     Explorer->RemoteViewColumnClick(fcFilename);
@@ -724,6 +730,53 @@ TEST_F(FTPExplorerTest, FilterGoesWithTheListingAndEnterListsAgain)
     EXPECT_TRUE(Logged("COMMAND:> LIST a.php")) << Log();
     EXPECT_EQ(Explorer->RowNames(), std::vector<std::string>{"a.php"});
     EXPECT_EQ(StdStr(Explorer->ItemsPanel->text()), "1 Items");
+}
+
+TEST_F(FTPExplorerTest, WhereLISTTakesDashAForAPathThePlainListingIsShown)
+{
+    struct Case {
+        const char* What;
+        std::vector<std::string> Options;
+        const char* DashA; // "" none, "file" or "folder"
+        bool TrustsDashA;
+    };
+    const Case cases[] = {
+        {"a file named -a", {"dashpath"}, "file", false},
+        {"a folder named -a", {"dashpath"}, "folder", false},
+        {"nothing named -a", {"dashpath"}, "", false},
+        {"a server that knows the option", {}, "file", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        QDir(QStr(Server.HomeFile("www"))).removeRecursively();
+        Server.WriteHome("www/index.php", "<?php\n");
+        Server.WriteHome("www/.htaccess", "Deny from all\n");
+        if (std::string(c.DashA) == "file")
+            Server.WriteHome("www/-a", "x");
+        else if (std::string(c.DashA) == "folder")
+            Server.WriteHome("www/-a/inner.php", "x");
+        Server.Peer = TFtpPeer::Server(Server.Home(), c.Options);
+        TFTPAccount account = ReadFTPAccount(Accounts, Account);
+        account.Port = Server.Peer->Port();
+        WriteFTPAccount(Accounts, Account, account);
+        Connect();
+        std::vector<std::string> expected;
+        for (const QString& name : QDir(QStr(Server.HomeFile("www"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            expected.push_back(StdStr(name));
+        std::vector<std::string> shown = Explorer->RowNames();
+        std::sort(shown.begin(), shown.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(shown, expected) << Log();
+        // What the folder showed stands for the connection: one LIST a refresh.
+        Explorer->TransferLog->Clear();
+        Explorer->RefreshListing();
+        EXPECT_EQ(Logged("COMMAND:> LIST -a"), c.TrustsDashA) << Log();
+        EXPECT_EQ(Logged("COMMAND:> LIST"), !c.TrustsDashA) << Log();
+        shown = Explorer->RowNames();
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, expected);
+        Explorer->FTPConnectExecute();
+    }
 }
 
 TEST_F(FTPExplorerTest, ClosingTheExplorerDuringATransferEndsIt)
