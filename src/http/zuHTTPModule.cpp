@@ -280,6 +280,7 @@ THTTPModule::THTTPModule()
             qWarning("%s", line.c_str());
     };
     HTTPServer.SetDefaultPort(Settings::HTTPServer::Port.Default);
+    HTTPServer.SetTerminateWaitTime(30000);
     HTTPServer.SetOnCommandGet([this](THTTPConnectionThread& thread, TNetHTTPRequestInfo& request,
                                       TNetHTTPResponseInfo& response) {
         HTTPServerCommandGet(thread, request, response);
@@ -289,6 +290,8 @@ THTTPModule::THTTPModule()
 THTTPModule::~THTTPModule()
 {
     DataModuleDestroy();
+    // invariant: no connection thread outlives what it reads here.
+    HTTPServer.WaitForThreads();
 }
 
 void THTTPModule::DataModuleCreate(const TIniFileEx& settings, TCurrentProject& project, const std::string& interpreter,

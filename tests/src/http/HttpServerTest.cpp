@@ -1,10 +1,12 @@
 // The internal HTTP server with the real php-cgi: methods and parameters, the script's status
 // and headers, index files, MIME types, which files run as PHP, interpreter failures, the
-// time-out, stopping, port stepping and the loopback-only listener.
+// time-out, stopping (bounded by TerminateWaitTime), port stepping and the loopback-only
+// listener.
 
 #include "src/http/HttpTestSupport.h"
 
 #include "http/zuHttpPaths.h"
+#include "http/zuHttpServer.h"
 
 #include "Platform/files/FileNames.h"
 #include "Platform/core/QtBridge.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -602,4 +605,39 @@ TEST(HttpServerPorts, ListensOnTheLoopbackAddressOnly)
     };
     EXPECT_EQ(listeners("/proc/net/tcp"), std::vector<std::string>{"0100007F"});
     EXPECT_TRUE(listeners("/proc/net/tcp6").empty());
+}
+
+TEST(HttpServerStop, WaitsForAHandlerThatGoesOnAtMostTerminateWaitTime)
+{
+    TNetHTTPServer server;
+    server.SetDefaultPort(0);
+    server.SetTerminateWaitTime(300);
+    std::atomic<bool> entered{false}, release{false}, stopped{false};
+    server.SetOnCommandGet([&](THTTPConnectionThread&, TNetHTTPRequestInfo&, TNetHTTPResponseInfo& response) {
+        entered = true;
+        // Waits on something the stop cannot end (not a CGI run), at most a minute.
+        for (int i = 0; i < 6000 && !release.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        response.ContentText = "late";
+    });
+    server.SetActive(true);
+    const int port = server.DefaultPort();
+    auto pending = std::async(std::launch::async, [port] { return HttpGet(port, "/x"); });
+    ASSERT_TRUE(WaitFor([&] { return entered.load(); }, std::chrono::seconds(10)));
+    std::thread releaser([&] {
+        WaitFor([&] { return stopped.load(); }, std::chrono::seconds(20));
+        release = true;
+    });
+    server.SetActive(false);
+    const bool releasedBefore = release.load();
+    stopped = true;
+    releaser.join();
+    EXPECT_FALSE(releasedBefore) << "the stop waited for the handler";
+    EXPECT_FALSE(server.Active());
+    pending.wait();
+
+    // The server starts again and serves while nothing holds it.
+    entered = false;
+    server.SetActive(true);
+    EXPECT_EQ(HttpGet(server.DefaultPort(), "/y").Body, "late");
 }
