@@ -76,6 +76,7 @@ bool TFileDialog::Execute(QWidget* parent)
         const bool confirmed = ExecuteHook(*this);
         if (confirmed && Files.empty() && !FileName.empty())
             Files.push_back(FileName);
+        AddDefaultExt();
         if (confirmed && !Files.empty())
             FileName = Files.front();
         return confirmed && !Files.empty();
@@ -120,8 +121,18 @@ bool TFileDialog::Execute(QWidget* parent)
             Files.push_back(StdStr(file));
     if (Files.empty())
         return false;
+    AddDefaultExt();
     FileName = Files.front();
     return true;
+}
+
+void TFileDialog::AddDefaultExt()
+{
+    if (FKind != TKind::dkSave || DefaultExt.empty())
+        return;
+    for (std::string& file : Files)
+        if (ExtractFileExt(ExtractFileName(file)).empty())
+            file += "." + DefaultExt;
 }
 
 bool TInputQuery::Execute(QWidget* parent)

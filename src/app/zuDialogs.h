@@ -36,6 +36,9 @@ public:
     std::function<bool(TFileDialog& dialog)> ExecuteHook;
 
 private:
+    // A saved name without an extension gets DefaultExt, as typed into the dialog.
+    void AddDefaultExt();
+
     TKind FKind;
 };
 

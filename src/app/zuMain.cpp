@@ -7,6 +7,9 @@
 #include "Platform/core/Application.h"
 #include "Platform/files/FileNames.h"
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 std::vector<std::string> ProgramArguments(int argc, char** argv)
@@ -18,6 +21,24 @@ std::vector<std::string> ProgramArguments(int argc, char** argv)
 }
 
 namespace {
+
+// why: an exit handler reaches only static storage. True while RunProgram's message loop runs.
+std::atomic<bool> LoopRunning{false};
+
+// exit() called from inside the message loop: the display went away (a dropped remote session,
+// an X server that died), and the platform plug-in ends the process that way. Left to itself,
+// exit() would tear down static objects under windows, dialogs and threads that still use them,
+// and one whose teardown reports something in a message box would run the event loop inside
+// exit(), which meets the dead display and calls exit() again: the rest is torn down twice.
+// With no display nothing can be shown or asked any more; the process ends here, before any of
+// that, with the status of a failure.
+void EndInsideMessageLoop()
+{
+    if (!LoopRunning.load())
+        return;
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
 
 // Opens the names given, all at once and in order. why: a missing file or a folder is no
 // longer skipped without a word; the opening names each one it refuses and why.
@@ -101,5 +122,13 @@ int RunProgram(TApplication& app, const std::vector<std::string>& arguments, con
     ready = true;
     for (const std::string& received : std::exchange(pending, {}))
         ReceiveHandOverText(received, hooks);
+    // invariant: registered after the static objects that start-up makes (the shell library's
+    // among them), so at an exit() from inside the loop it runs before their teardown.
+    static const bool endHandlerRegistered = std::atexit(EndInsideMessageLoop) == 0;
+    (void)endHandlerRegistered;
+    LoopRunning = true;
+    const struct TLoopEnd {
+        ~TLoopEnd() { LoopRunning = false; }
+    } loopEnd;
     return app.exec();
 }

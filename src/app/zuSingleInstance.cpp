@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +49,7 @@ struct Exchange {
     std::string Text;
     bool TextComplete = false;
     bool Committed = false;
+    bool Ended = false;
 };
 
 } // namespace
@@ -154,6 +157,82 @@ void TInstanceLock::Release()
     }
 }
 
+// The listening side on its own thread: collects each connection's text, answers "R", and on
+// "C" hands the text on.
+class TInstanceListener : public QObject {
+public:
+    TInstanceListener(std::string channelPath, std::function<void(std::string text)> onCommitted,
+                      std::function<void()> onEnded)
+        : FChannelPath(std::move(channelPath)), FOnCommitted(std::move(onCommitted)), FOnEnded(std::move(onEnded))
+    {
+    }
+
+    bool Listen()
+    {
+        FServer = std::make_unique<QLocalServer>();
+        FServer->setSocketOptions(QLocalServer::UserAccessOption);
+        // invariant: the caller holds the instance lock, so a socket file here is a stale one.
+        QLocalServer::removeServer(QStr(FChannelPath));
+        if (!FServer->listen(QStr(FChannelPath))) {
+            FServer.reset();
+            return false;
+        }
+        connect(FServer.get(), &QLocalServer::newConnection, this, [this] { AcceptConnections(); });
+        return true;
+    }
+
+private:
+    void AcceptConnections()
+    {
+        while (QLocalSocket* socket = FServer ? FServer->nextPendingConnection() : nullptr) {
+            // The socket is a child of the server; it goes with the connection or with the server.
+            auto exchange = std::make_shared<Exchange>();
+            const auto end = [this, socket, exchange] {
+                if (std::exchange(exchange->Ended, true))
+                    return;
+                socket->deleteLater();
+                // why: a write to a peer that is gone ends the connection in the middle of its
+                // read handler, which may still hand the text on; the end is told after it.
+                QMetaObject::invokeMethod(this, [this] { FOnEnded(); }, Qt::QueuedConnection);
+            };
+            connect(socket, &QLocalSocket::disconnected, socket, end);
+            connect(socket, &QLocalSocket::readyRead, socket, [this, socket, exchange, end] {
+                exchange->Buffer += socket->readAll();
+                if (!exchange->TextComplete && exchange->Buffer.size() >= 4) {
+                    const auto* b = reinterpret_cast<const unsigned char*>(exchange->Buffer.constData());
+                    const std::uint32_t size = b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+                    if (size > MaxTextSize) {
+                        socket->abort();
+                        end();
+                        return;
+                    }
+                    if (static_cast<std::uint32_t>(exchange->Buffer.size()) - 4 < size)
+                        return;
+                    exchange->Text.assign(exchange->Buffer.constData() + 4, size);
+                    exchange->Buffer.remove(0, static_cast<qsizetype>(size) + 4);
+                    exchange->TextComplete = true;
+                    socket->write(&ReadyByte, 1);
+                    socket->flush();
+                }
+                if (exchange->TextComplete && !exchange->Committed && exchange->Buffer.contains(CommitByte)) {
+                    exchange->Committed = true;
+                    FOnCommitted(std::move(exchange->Text));
+                    socket->disconnectFromServer();
+                }
+            });
+            if (socket->bytesAvailable() > 0)
+                emit socket->readyRead();
+            if (socket->state() == QLocalSocket::UnconnectedState)
+                end();
+        }
+    }
+
+    std::string FChannelPath;
+    std::function<void(std::string text)> FOnCommitted;
+    std::function<void()> FOnEnded;
+    std::unique_ptr<QLocalServer> FServer;
+};
+
 TInstanceServer::TInstanceServer(std::string channelPath, QObject* parent)
     : QObject(parent), FChannelPath(std::move(channelPath))
 {
@@ -167,59 +246,41 @@ TInstanceServer::~TInstanceServer()
 bool TInstanceServer::Listen()
 {
     Close();
-    FServer = std::make_unique<QLocalServer>();
-    FServer->setSocketOptions(QLocalServer::UserAccessOption);
-    // invariant: the caller holds the instance lock, so a socket file here is a stale one.
-    QLocalServer::removeServer(QStr(FChannelPath));
-    if (!FServer->listen(QStr(FChannelPath))) {
-        FServer.reset();
-        return false;
-    }
-    connect(FServer.get(), &QLocalServer::newConnection, this, &TInstanceServer::AcceptConnections);
-    return true;
+    FThread = std::make_unique<QThread>();
+    FThread->setObjectName(QStringLiteral("Zentu hand-over"));
+    // Both run on the listener's thread and only post to this object's thread.
+    auto* listener = new TInstanceListener(
+        FChannelPath,
+        [this](std::string text) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, text = std::move(text)] {
+                    if (OnHandOver)
+                        OnHandOver(text);
+                },
+                Qt::QueuedConnection);
+        },
+        [this] { QMetaObject::invokeMethod(this, [this] { ++FConnectionsEnded; }, Qt::QueuedConnection); });
+    listener->moveToThread(FThread.get());
+    connect(FThread.get(), &QThread::finished, listener, &QObject::deleteLater);
+    FThread->start();
+    FListener = listener;
+    bool listening = false;
+    QMetaObject::invokeMethod(listener, [&listening, listener] { listening = listener->Listen(); },
+                              Qt::BlockingQueuedConnection);
+    if (!listening)
+        Close();
+    return listening;
 }
 
 void TInstanceServer::Close()
 {
-    if (FServer) {
-        FServer->close();
-        FServer.reset();
-    }
-}
-
-void TInstanceServer::AcceptConnections()
-{
-    while (QLocalSocket* socket = FServer ? FServer->nextPendingConnection() : nullptr) {
-        // The socket is a child of the server; it goes with the connection or with the server.
-        auto exchange = std::make_shared<Exchange>();
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, exchange] {
-            exchange->Buffer += socket->readAll();
-            if (!exchange->TextComplete && exchange->Buffer.size() >= 4) {
-                const auto* b = reinterpret_cast<const unsigned char*>(exchange->Buffer.constData());
-                const std::uint32_t size = b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-                if (size > MaxTextSize) {
-                    socket->abort();
-                    return;
-                }
-                if (static_cast<std::uint32_t>(exchange->Buffer.size()) - 4 < size)
-                    return;
-                exchange->Text.assign(exchange->Buffer.constData() + 4, size);
-                exchange->Buffer.remove(0, static_cast<qsizetype>(size) + 4);
-                exchange->TextComplete = true;
-                socket->write(&ReadyByte, 1);
-                socket->flush();
-            }
-            if (exchange->TextComplete && !exchange->Committed && exchange->Buffer.contains(CommitByte)) {
-                exchange->Committed = true;
-                socket->disconnectFromServer();
-                if (OnHandOver)
-                    OnHandOver(exchange->Text);
-            }
-        });
-        if (socket->bytesAvailable() > 0)
-            emit socket->readyRead();
-    }
+    if (!FThread)
+        return;
+    FThread->quit();
+    FThread->wait();
+    FThread.reset();
+    FListener = nullptr;
 }
 
 THandOverResult SendHandOver(const std::string& channelPath, const std::string& text, Clock::time_point deadline)

@@ -7,7 +7,8 @@
 // The exchange: the second start sends a 32-bit little-endian length and the text; the
 // first answers "R" when it has the whole text; the second commits with "C", and only then
 // does the first act on the text. A second start that gives up before committing leaves
-// nothing behind in the first, so what it reports as not opened is indeed not opened.
+// nothing behind in the first, so what it reports as not opened is indeed not opened; and the
+// first answers without waiting for its main thread, so a committed text is one it will open.
 
 #include <QObject>
 
@@ -59,7 +60,13 @@ private:
     int FHandle = -1;
 };
 
-// The first instance's side of the exchange.
+class TInstanceListener;
+class QThread;
+
+// The first instance's side of the exchange. A thread of its own takes the connections, so a
+// second start is answered at once whatever the program's main thread is doing (a long load, a
+// dialog, a waiting command); the texts it commits reach OnHandOver on the main thread, in order,
+// whenever that thread runs its event loop.
 class TInstanceServer : public QObject {
     Q_OBJECT
 
@@ -70,16 +77,21 @@ public:
     // Removes a socket file that an ended instance left and listens; the caller must hold the
     // instance lock. False when the socket cannot be made.
     bool Listen();
+    // Stops listening; texts committed before then still reach OnHandOver.
     void Close();
 
-    // A committed hand-over text, on the GUI thread.
+    // A committed hand-over text, on the thread that made the server.
     std::function<void(const std::string& text)> OnHandOver;
+    // Connections that have ended, counted on the thread that made the server once their text
+    // (if committed) has been handed on.
+    int ConnectionsEnded() const { return FConnectionsEnded; }
 
 private:
-    void AcceptConnections();
-
     std::string FChannelPath;
-    std::unique_ptr<QLocalServer> FServer;
+    std::unique_ptr<QThread> FThread;
+    // Lives on FThread, which frees it.
+    TInstanceListener* FListener = nullptr;
+    int FConnectionsEnded = 0;
 };
 
 enum class THandOverResult {

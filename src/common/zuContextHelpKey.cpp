@@ -2,6 +2,8 @@
 
 #include "common/zuContextHelpKey.h"
 
+#include "app/mainform/zuMainForm.h"
+
 #include "SrcEdit/Source/commands/SrcEditKeyCmds.h"
 #include "SrcEdit/Source/view/SrcEdit.h"
 
@@ -14,4 +16,8 @@ void MoveContextHelpToCtrlF1(TCustomSrcEdit& editor)
         keys.Delete(index);
     if (keys.FindSingleKey(VK_F1, TShiftState{ssCtrl}) < 0)
         keys.AddBinding(ecContextHelp, VK_F1, TShiftState{ssCtrl});
+    editor.OnContextHelp = [](TObject*, const std::string& word) {
+        if (MainForm)
+            MainForm->LookUpPHPHelp(word);
+    };
 }

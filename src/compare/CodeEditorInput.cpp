@@ -94,6 +94,12 @@ void TCodeEdit::KeyDown(WORD& key, TShiftState shift)
             key = 0;
         }
         return;
+    case VK_TAB:
+        // why: a Tab the view wants is typed by its character message; left to the default
+        // handling it would travel on to the parents and take the focus away after typing.
+        if (FWantTabs && !ctrl)
+            key = 0;
+        return;
     default: break;
     }
     if (!ctrl)

@@ -137,8 +137,7 @@ void TCompareMainForm::BuildOverview()
 
 void TCompareMainForm::UpdateMarker()
 {
-    const TCodeEdit& pane = *Pane(0);
-    FOverview->SetPosition(pane.FirstRow(), pane.VisibleRows(), pane.Lines().Count());
+    FOverview->UpdatePosition();
 }
 
 void TCompareMainForm::SyncScroll(int side)

@@ -92,17 +92,29 @@ void TCompareMainForm::CreateActions()
     escape->setEnabled(!acCancelCompare->isEnabled());
     connect(acCancelCompare, &QAction::enabledChanged, escape, [escape](bool enabled) { escape->setEnabled(!enabled); });
 
-    const auto onPane = [this](void (TCodeEdit::*call)()) {
-        return [this, call] {
-            if (FActivePane)
-                (FActivePane->*call)();
-        };
-    };
-    acUndo = AddAction("acUndo", "&Undo", ShortCut('Z', ctrl), onPane(&TCodeEdit::Undo));
-    acRedo = AddAction("acRedo", "&Redo", ShortCut('Z', ctrlShift), onPane(&TCodeEdit::Redo));
-    acCut = AddAction("acCut", "C&ut", ShortCut('X', ctrl), onPane(&TCodeEdit::CutToClipboard));
-    acCopy = AddAction("acCopy", "C&opy", ShortCut('C', ctrl), onPane(&TCodeEdit::CopyToClipboard));
-    acPaste = AddAction("acPaste", "&Paste", ShortCut('V', ctrl), onPane(&TCodeEdit::PasteFromClipboard));
+    // why: one plain call each; a call through a pointer to a member function inside these
+    // handlers was instrumented as if the closure were the window, and the first edit command
+    // aborted the program in checked builds.
+    acUndo = AddAction("acUndo", "&Undo", ShortCut('Z', ctrl), [this] {
+        if (FActivePane)
+            FActivePane->Undo();
+    });
+    acRedo = AddAction("acRedo", "&Redo", ShortCut('Z', ctrlShift), [this] {
+        if (FActivePane)
+            FActivePane->Redo();
+    });
+    acCut = AddAction("acCut", "C&ut", ShortCut('X', ctrl), [this] {
+        if (FActivePane)
+            FActivePane->CutToClipboard();
+    });
+    acCopy = AddAction("acCopy", "C&opy", ShortCut('C', ctrl), [this] {
+        if (FActivePane)
+            FActivePane->CopyToClipboard();
+    });
+    acPaste = AddAction("acPaste", "&Paste", ShortCut('V', ctrl), [this] {
+        if (FActivePane)
+            FActivePane->PasteFromClipboard();
+    });
     acCopyRight = AddAction("acCopyRight", "Copy Block &Right", ShortCut('R', ctrlAlt), [this] { CopyBlock(0); });
     acCopyLeft = AddAction("acCopyLeft", "Copy Block &Left", ShortCut('L', ctrlAlt), [this] { CopyBlock(1); });
     acNextDiff = AddAction("acNextDiff", "Goto &Next Difference", ShortCut('N', ctrl), [this] { NextDifference(); });
@@ -209,6 +221,10 @@ void TCompareMainForm::CreateControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     FOverview = new TCompareOverview(client);
+    FOverview->PositionSource = [this] {
+        const TCodeEdit& pane = *Pane(0);
+        return TCompareOverview::TPosition{pane.FirstRow(), pane.VisibleRows(), pane.Lines().Count()};
+    };
     FOverview->hide();
     layout->addWidget(FOverview);
     FSplitter = new QSplitter(Qt::Horizontal, client);
@@ -424,7 +440,7 @@ void TCompareMainForm::NewComparison()
 {
     if (FComparing)
         return;
-    TCompareSelectForm dialog(FSides[0].FileName, FSides[1].FileName, this);
+    TCompareSelectForm dialog(FSides[0].FileName, FSides[1].FileName, StartFolder, this);
     if (ShowModal(dialog) != QDialog::Accepted)
         return;
     LoadFile(0, dialog.File1());
@@ -438,7 +454,7 @@ void TCompareMainForm::OpenFile(int side)
         return;
     const std::string& last = FSides[side].FileName;
     OpenDialog.FileName = last;
-    OpenDialog.InitialDir = ExtractFilePath(last);
+    OpenDialog.InitialDir = CompareStartFolder(last, StartFolder);
     if (OpenDialog.Execute(this))
         LoadFile(side, OpenDialog.FileName);
 }

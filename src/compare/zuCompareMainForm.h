@@ -140,6 +140,9 @@ public:
     TAction* acOpen2 = nullptr;
     QMenu* EditMenu = nullptr;
 
+    // Where the open dialogs start while a side has no file of its own (its folder gone, or no
+    // file loaded yet): the main window sets the active document's folder here.
+    std::string StartFolder;
     TFileDialog OpenDialog{TFileDialog::TKind::dkOpen};
     TFileDialog SaveDialog{TFileDialog::TKind::dkSave};
     TFileDialog ReportDialog{TFileDialog::TKind::dkSave};

@@ -13,7 +13,16 @@
 #include <QLabel>
 #include <QPushButton>
 
-TCompareSelectForm::TCompareSelectForm(const std::string& lastFile1, const std::string& lastFile2, QWidget* parent)
+std::string CompareStartFolder(const std::string& lastFile, const std::string& startFolder)
+{
+    const std::string folder = ExtractFilePath(lastFile);
+    // why: an empty folder would leave the dialog in the program's working folder, which is
+    // wherever it happened to be started from.
+    return !folder.empty() && DirectoryExists(folder) ? folder : startFolder;
+}
+
+TCompareSelectForm::TCompareSelectForm(const std::string& lastFile1, const std::string& lastFile2,
+                                       const std::string& startFolder, QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Select Files"));
@@ -32,7 +41,7 @@ TCompareSelectForm::TCompareSelectForm(const std::string& lastFile1, const std::
         edit->SetClipboardCommands(TExClipboardCommands{});
         edit->SetButtonFlat(true);
         // An empty box browses from the folder of the file compared last on its side.
-        edit->Dialog().InitialDir = ExtractFilePath(last);
+        edit->Dialog().InitialDir = CompareStartFolder(last, startFolder);
         edit->setMinimumWidth(360);
         label->setBuddy(edit);
         grid->addWidget(edit, row, 1);

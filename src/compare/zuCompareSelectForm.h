@@ -9,10 +9,16 @@
 class TExFilenameEdit;
 class TExgWizardHeader;
 
+// Where a side's open dialog starts: the folder of the file last loaded on that side while that
+// folder exists, else `startFolder`.
+std::string CompareStartFolder(const std::string& lastFile, const std::string& startFolder);
+
 class TCompareSelectForm : public QDialog {
 public:
-    // The browse buttons start in the folders of these files.
-    TCompareSelectForm(const std::string& lastFile1, const std::string& lastFile2, QWidget* parent);
+    // The browse buttons start in the folders of these files; where a side's folder is gone (or
+    // it has none yet), in `startFolder`.
+    TCompareSelectForm(const std::string& lastFile1, const std::string& lastFile2, const std::string& startFolder,
+                       QWidget* parent);
 
     std::string File1() const;
     std::string File2() const;

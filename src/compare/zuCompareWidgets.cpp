@@ -87,19 +87,17 @@ void TCompareOverview::Build(const std::vector<TColor>& rowColors, TColor plain)
     update();
 }
 
-void TCompareOverview::SetPosition(int first, int visible, int rows)
+void TCompareOverview::UpdatePosition()
 {
-    FFirst = first;
-    FVisible = visible;
-    FRows = rows;
     update(QRect(MapWidth, 0, MarkerWidth, height()));
 }
 
 int TCompareOverview::MarkerY() const
 {
-    if (FRows <= 0)
+    const TPosition position = PositionSource ? PositionSource() : TPosition{};
+    if (position.Rows <= 0)
         return -1;
-    return static_cast<int>(static_cast<long long>(FFirst + FVisible / 2) * height() / FRows);
+    return static_cast<int>(static_cast<long long>(position.First + position.Visible / 2) * height() / position.Rows);
 }
 
 void TCompareOverview::paintEvent(QPaintEvent*)

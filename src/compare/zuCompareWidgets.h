@@ -55,10 +55,18 @@ public:
     explicit TCompareOverview(QWidget* parent);
     // One 2-px line per coloured row, in the row's colour; rows of `plain` are left out.
     void Build(const std::vector<TColor>& rowColors, TColor plain);
-    // The marker stands at row (first + visible div 2) of `rows`.
-    void SetPosition(int first, int visible, int rows);
+    // What the pane the marker follows shows: its first row, the rows that fit and its rows; read
+    // whenever the marker is drawn, so a pane that grows or shrinks moves it too.
+    struct TPosition {
+        int First = 0;
+        int Visible = 0;
+        int Rows = 0;
+    };
+    std::function<TPosition()> PositionSource;
+    // The pane moved: the marker is drawn again.
+    void UpdatePosition();
     const QImage& Map() const { return FMap; }
-    // The marker's y in the strip, -1 without rows.
+    // The marker's y in the strip (at row first + visible div 2 of the rows), -1 without rows.
     int MarkerY() const;
 
 protected:
@@ -66,7 +74,4 @@ protected:
 
 private:
     QImage FMap;
-    int FFirst = 0;
-    int FVisible = 0;
-    int FRows = 0;
 };

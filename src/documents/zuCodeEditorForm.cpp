@@ -349,6 +349,7 @@ void TCodeEditorForm::ReloadFromFile()
     const TBufferCoord beforeEnd = LinesEnd(FEditor->Lines());
     TSrcEditUndoList history;
     history.Assign(FEditor->UndoList());
+    const TViewPlace place = ViewPlace();
     LoadFromFile(FFileName);
     FFileIdentity = ReadFileIdentity(FFileName);
     TSrcEditUndoList& undo = FEditor->UndoList();
@@ -362,7 +363,22 @@ void TCodeEditorForm::ReloadFromFile()
                       TSrcSelectionMode::smNormal);
     FEditor->EndUndoBlock();
     FEditor->SetContentModified(false);
-    FEditor->SetCaretCoord(MakeBufferCoord(1, 1));
+    RestoreViewPlace(place);
+}
+
+TCodeEditorForm::TViewPlace TCodeEditorForm::ViewPlace() const
+{
+    return {FEditor->GetCaretCoord(), FEditor->FirstVisibleRow(), FEditor->FirstVisibleColumn()};
+}
+
+void TCodeEditorForm::RestoreViewPlace(const TViewPlace& place)
+{
+    // why: a reload (of a file another window or program changed) is no jump; the user goes on
+    // where they were, on the same line if the new text has it, else on its last one (the
+    // editor keeps the caret inside the text).
+    FEditor->SetCaretCoord(place.Caret);
+    FEditor->SetFirstVisibleLine(place.Row);
+    FEditor->SetFirstVisibleChar(place.Column);
 }
 
 void TCodeEditorForm::LoadText(TStream& bytes)

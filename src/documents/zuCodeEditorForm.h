@@ -212,6 +212,15 @@ private:
     void LoadText(TStream& bytes);
     // "{host}path" of a document opened over FTP.
     std::string RemoteCaption() const;
+    // Where the user is in the text: the caret and the first row and column shown. A reload
+    // puts them back where the new text still has them.
+    struct TViewPlace {
+        TBufferCoord Caret;
+        int Row = 1;
+        int Column = 1;
+    };
+    TViewPlace ViewPlace() const;
+    void RestoreViewPlace(const TViewPlace& place);
     void CancelTransfer();
 
     TSrcEdit* FEditor;

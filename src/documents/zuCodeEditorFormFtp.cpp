@@ -81,7 +81,9 @@ void TCodeEditorForm::DownloadDocument()
         module.DownloadToStream(FAccountID, FRemotePath, bytes);
     }
     // why: only a complete download replaces the text; a broken one raised above.
+    const TViewPlace place = ViewPlace();
     LoadText(bytes);
+    RestoreViewPlace(place);
     UpdateCaption();
     EditorChange();
 }

@@ -40,13 +40,13 @@ std::string SelectedDocumentPath(TCustomShellExplorerTree& view)
     return item->ParsingPath().toStdString();
 }
 
-void LinkExplorerView(TCustomShellExplorerTree& view, TFilterComboBox& filter, bool restoreUppermost)
+void LinkExplorerView(TCustomShellExplorerTree& view, TFilterComboBox& filter)
 {
     view.OnEnumFolder = [&filter](TCustomShellExplorerTree*, TNamespace* item, bool& allow) {
         allow = item->IsFolderItem() || FileMatchesFilterMask(filter.Mask(), item->ParsingPath().toStdString());
     };
-    filter.OnChange = [&view, restoreUppermost] {
+    filter.OnChange = [&view] {
         if (view.Active())
-            view.RefreshKeepingState(restoreUppermost);
+            view.RefreshKeepingState(false);
     };
 }

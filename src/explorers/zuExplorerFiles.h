@@ -28,5 +28,6 @@ std::string SelectedDocumentPath(TCustomShellExplorerTree& view);
 using TOpenDocumentEvent = std::function<void(const std::string& path)>;
 
 // The view lists folders and the files that the filter box's mask lets through, and is listed
-// again (keeping its state) when another filter is chosen.
-void LinkExplorerView(TCustomShellExplorerTree& view, TFilterComboBox& filter, bool restoreUppermost);
+// again when another filter is chosen, keeping its expanded folders, selection and focus, with
+// the focused row brought to the top.
+void LinkExplorerView(TCustomShellExplorerTree& view, TFilterComboBox& filter);

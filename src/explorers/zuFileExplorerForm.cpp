@@ -72,7 +72,7 @@ void TFileExplorerForm::CreateContents()
     // A folder of many files is read on the enumeration thread; the window stays usable meanwhile.
     LocalListView->SetThreadedEnum(true);
 
-    LinkExplorerView(*LocalListView, *FilterEdit, false);
+    LinkExplorerView(*LocalListView, *FilterEdit);
     LocalListView->OnDblClick = [this](TObject*) { LocalListViewDblClick(); };
     FilterEdit->SetFilter(FFilter.empty() ? std::string(AllFilesFilter) : FFilter);
 

@@ -179,14 +179,14 @@ void TProjectExplorerForm::CreateControls()
     RemoteView->OnOpenRemoteFile = FServices.OpenRemoteFile;
     RemoteView->OnRemoteRenamed = FServices.RemoteRenamed;
     RemoteView->ExecuteDialog = FServices.ExecuteDialog;
-    RemoteView->ProgressOwner = this;
+    RemoteView->ProgressOwner = FServices.ProgressOwner ? FServices.ProgressOwner.data() : static_cast<QWidget*>(this);
     RemoteView->OnStateChange = [this] { UpdateConnectImage(); };
     remoteLayout->addWidget(RemoteView);
 
     SetUpProjectLocalView(*LocalView);
     LocalView->SetBackground(ProgramBitmap("B1"));
     new TWheelFocusGuard(this, {LocalView}); // owned by the window
-    LinkExplorerView(*LocalView, *FilterEdit, true);
+    LinkExplorerView(*LocalView, *FilterEdit);
     // A double-click opens a file in the editor, never through the desktop.
     LocalView->OnDblClick = [this](TObject*) { LocalViewDblClick(); };
     FilterEdit->SetFilter(AllFilesFilter);
@@ -284,7 +284,7 @@ std::string TProjectExplorerForm::ProjectRemotePath() const
 void TProjectExplorerForm::RefreshExecute()
 {
     if (ViewPort() == vpLocal)
-        LocalView->RefreshKeepingState(true);
+        LocalView->RefreshKeepingState(false);
     else
         RemoteView->RefreshExecute();
 }

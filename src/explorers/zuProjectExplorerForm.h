@@ -10,6 +10,9 @@
 
 #include "common/zuGuid.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +45,9 @@ struct TProjectExplorerServices {
     std::function<void()> ProjectManager;
     // Shows the remote view's dialogs (permissions); exec() unless set.
     std::function<int(QDialog& dialog)> ExecuteDialog;
+    // The window the remote view's progress window is centred on: the main window; the
+    // explorer itself without one.
+    QPointer<QWidget> ProgressOwner;
 };
 
 class TProjectExplorerForm : public TToolWindowForm {

@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <fstream>
+
 namespace {
 
 constexpr const char* MapFileName = "helpmap.dat";
@@ -105,9 +107,33 @@ std::optional<QUrl> THelpBook::Context(int context) const
     return page.empty() ? std::nullopt : Page(page);
 }
 
-std::string THelpBook::PopupText(int context) const
+std::string THelpBook::PopupText(int context, const std::string& topicsFile) const
 {
-    return MapValue("Popups", IntToStr(context));
+    // why: the topics file names a file of the book's own folder only.
+    if (IsRemote() || topicsFile.empty() || topicsFile.find('/') != std::string::npos)
+        return {};
+    std::ifstream file(Folder() + topicsFile, std::ios::binary);
+    const std::string wanted = IntToStr(context);
+    std::string text;
+    bool inTopic = false;
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.starts_with(".topic")) {
+            if (inTopic)
+                break;
+            std::string id = line.substr(6);
+            id.erase(0, id.find_first_not_of(" \t"));
+            id.erase(id.find_last_not_of(" \t") + 1);
+            inTopic = line.size() > 6 && (line[6] == ' ' || line[6] == '\t') && id == wanted;
+            continue;
+        }
+        if (inTopic)
+            text += (text.empty() ? "" : "\n") + line;
+    }
+    // The blank lines that part one topic from the next are no part of its text.
+    text.erase(text.find_last_not_of(" \t\n") + 1);
+    return text;
 }
 
 std::string THelpBook::MapValue(const std::string& section, const std::string& key) const

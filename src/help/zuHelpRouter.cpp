@@ -117,7 +117,8 @@ bool THelpRouter::Answer(int command, std::intptr_t data)
         return FViewer->ShowPage(book.Contents());
     case HELP_CONTEXTPOPUP: {
         const QPoint position = FPopupPosition.isNull() ? QCursor::pos() : FPopupPosition;
-        FViewer->ShowPopup(book.PopupText(static_cast<int>(data)), position);
+        const std::string topics = CHMPopupTopics.empty() ? std::string("CSHelp.txt") : CHMPopupTopics;
+        FViewer->ShowPopup(book.PopupText(static_cast<int>(data), topics), position);
         FPopupPosition = QPoint();
         return true;
     }

@@ -61,7 +61,7 @@ public:
     std::string Helpfile;
     // Used when Helpfile is empty.
     std::string DefaultHelpfile;
-    // Kept for the help book's pop-up texts, which live in its map.
+    // The file of the help book's folder that holds the pop-up texts; "CSHelp.txt" when empty.
     std::string CHMPopupTopics = "CSHelp.txt";
     bool ValidateID = false;
     // Asked first for every command; clearing `callHelp` ends the request there.

@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStringDecoder>
 #include <QStyle>
 #include <QToolBar>
@@ -139,19 +140,6 @@ void TBrowserFrame::MakeControls()
     }
 }
 
-// why: not a shortcut, which would take Escape from the page before it: a page that closes
-// its own dialog or menu on Escape keeps the key, and only the Escape it leaves unhandled (the
-// engine hands those to the view's parents) closes the panel.
-void TBrowserFrame::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        CloseButton->click();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 void TBrowserFrame::showEvent(QShowEvent* event)
 {
     MakeControls();
@@ -188,6 +176,11 @@ void TBrowserFrame::BuildTitleBar()
         else
             CloseButtonClick();
     });
+    // why: a shortcut, which the key reaches before the page: the web engine takes every key it
+    // is given and hands no Escape back. A page keeps the key only where it asks for it before
+    // shortcuts are looked up (as an editing field does for its keys).
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, CloseButton, &QPushButton::click);
 }
 
 void TBrowserFrame::BuildToolBar()

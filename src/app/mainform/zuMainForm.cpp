@@ -55,6 +55,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <climits>
 #include <span>
@@ -95,6 +96,7 @@ TMainForm::TMainForm() : CodePrint([this] { return MakeCodePrint(); })
     BrowserLauncher = std::make_unique<TProgramLauncher>();
     BrowserOpenerProgram = std::string(BrowserOpener);
     BrowserLauncher->OnTerminate = [this](pid_t pid, std::uint32_t exitCode) { BrowserOpenerEnded(pid, exitCode); };
+    SaveDialog.DefaultExt = "php";
     CreateControls();
     CreateActions();
     CreateMenus();
@@ -108,6 +110,18 @@ TMainForm::TMainForm() : CodePrint([this] { return MakeCodePrint(); })
             return;
         // why: Qt emits this signal outside event delivery, where no exception boundary stands;
         // a reload that fails there would otherwise end the program.
+        try {
+            ApplicationActivate();
+        } catch (...) {
+            HandleCurrentException();
+        }
+    });
+    // why: a file that another window of this program wrote (Compare's Save, an export, a copy)
+    // changed on disk as much as one another program wrote; the user learns of it on coming
+    // back to the documents, or the next save of a document would put the old text back.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+        if (!window || window != windowHandle())
+            return;
         try {
             ApplicationActivate();
         } catch (...) {

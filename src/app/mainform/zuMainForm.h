@@ -434,6 +434,10 @@ public:
     void HelpTopicsExecute();
     // The PHP manual at the word at the caret; the environment options when it is not set.
     void PHPHelpExecute();
+    // The PHP manual's contents, then its index and page at `keyword` when it is not empty; the
+    // environment options when no manual is set. Also the context help of the editors that are
+    // no documents.
+    void LookUpPHPHelp(const std::string& keyword);
     void HomePageExecute();
     void CustomerSupportExecute();
 

@@ -173,6 +173,7 @@ void TMainForm::CreateDockedToolWindows()
     projects.ProjectOptions = [this] { ProjectOptionsExecute(); };
     projects.ProjectManager = [this] { OpenProjectExecute(); };
     projects.ExecuteDialog = [this](QDialog& dialog) { return ShowModal(dialog); };
+    projects.ProgressOwner = this;
     TToolWindowServices services;
     services.Style = DockArea->DockStyleNET;
     services.Settings = SettingsFile;

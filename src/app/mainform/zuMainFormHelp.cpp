@@ -46,6 +46,14 @@ void TMainForm::HelpTopicsExecute()
 
 void TMainForm::PHPHelpExecute()
 {
+    TSrcEdit* editor = ActiveEditor();
+    LookUpPHPHelp(!editor                    ? std::string()
+                  : editor->HasSelection() ? editor->GetSelectedText()
+                                           : editor->GetWordAtCaret());
+}
+
+void TMainForm::LookUpPHPHelp(const std::string& keyword)
+{
     const std::string manual =
         SettingsFile ? Settings::Environment::Documentation.Read(*SettingsFile) : PHPEnvironment.PHPManual;
     if (!HelpRouter || !THelpBook(manual).Exists()) {
@@ -54,10 +62,6 @@ void TMainForm::PHPHelpExecute()
     }
     HelpRouter->Helpfile = manual;
     HelpRouter->HelpContents();
-    TSrcEdit* editor = ActiveEditor();
-    if (!editor)
-        return;
-    const std::string keyword = editor->HasSelection() ? editor->GetSelectedText() : editor->GetWordAtCaret();
     if (!keyword.empty() && HelpRouter->ShowIndex(keyword))
         HelpRouter->KeywordLookup(keyword);
 }

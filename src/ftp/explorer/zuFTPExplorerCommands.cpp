@@ -140,6 +140,11 @@ bool TFTPExplorerForm::OpenEntry(const TFTPListItem& file)
 {
     const std::string remotePath = RemotePathOf(file.FileName);
     FProgressMax = file.Size;
+    FProgressShowsPosition = !ProjectView();
+    struct TPositionsBack {
+        bool& Shows;
+        ~TPositionsBack() { Shows = true; }
+    } positionsBack{FProgressShowsPosition};
     if (FProgress) {
         FProgress->show();
         FProgress->SetProgress(0, FProgressMax);

@@ -97,7 +97,7 @@ TFTPExplorerForm::TFTPExplorerForm(TIniFileEx& accounts, TIniFileEx& settings, Q
             Timer1.start();
     };
     FClient.OnWork = [this](TWorkMode, std::int64_t count) {
-        if (FProgress)
+        if (FProgress && FProgressShowsPosition)
             FProgress->SetProgress(FProgressBase + count, FProgressMax);
     };
     Random = [this](int n) { return std::uniform_int_distribution<int>(0, n - 1)(FRandom); };

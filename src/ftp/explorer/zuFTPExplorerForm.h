@@ -235,6 +235,8 @@ private:
     bool FFilling = false;
     QPointer<TProgressForm> FProgress;
     std::int64_t FProgressMax = 0;
+    // why: the project's remote view opens files with a status and a maximum only.
+    bool FProgressShowsPosition = true;
     // The bytes a transfer had before it started (a restarted download's part).
     std::int64_t FProgressBase = 0;
     bool FCancelled = false;

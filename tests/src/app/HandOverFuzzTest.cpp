@@ -101,6 +101,7 @@ struct THandOverExchange {
 void ReceiveHandOverFrame(THandOverExchange& exchange, const std::string& bytes)
 {
     exchange.Received.reset();
+    const int ended = exchange.Server.ConnectionsEnded();
     QLocalSocket socket;
     socket.connectToServer(QString::fromStdString(exchange.Dir.File("channel")));
     ASSERT_TRUE(socket.waitForConnected(2000));
@@ -113,8 +114,10 @@ void ReceiveHandOverFrame(THandOverExchange& exchange, const std::string& bytes)
         if (socket.state() != QLocalSocket::UnconnectedState)
             socket.waitForDisconnected(5);
     }
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
+    // The server's thread may still be reading; what it hands on comes before the end.
+    while (exchange.Server.ConnectionsEnded() == ended && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_GT(exchange.Server.ConnectionsEnded(), ended) << "the connection never ended";
 
     if (!exchange.Received)
         return;

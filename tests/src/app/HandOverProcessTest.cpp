@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <thread>
 
@@ -24,7 +25,7 @@ class Start {
 public:
     Start(const std::string& channel, const std::string& log, const std::string& folder,
           const std::vector<std::string>& arguments, int patienceMs = 10000, int startDelayMs = 0,
-          const std::string& settingsFolder = "")
+          const std::string& settingsFolder = "", int openBusyMs = 0)
         : FLog(log)
     {
         QStringList args = {QString::fromStdString(channel), QString::fromStdString(log), QString::number(patienceMs)};
@@ -35,6 +36,8 @@ public:
             environment.insert("ZENTU_PROBE_START_DELAY_MS", QString::number(startDelayMs));
         if (!settingsFolder.empty())
             environment.insert("ZENTU_PROBE_SETTINGS", QString::fromStdString(settingsFolder));
+        if (openBusyMs > 0)
+            environment.insert("ZENTU_PROBE_OPEN_BUSY_MS", QString::number(openBusyMs));
         FProcess.setProcessEnvironment(environment);
         FProcess.setWorkingDirectory(QString::fromStdString(folder));
         FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -148,7 +151,31 @@ TEST_F(HandOverProcess, ArgumentsWaitForAFirstInstanceThatIsStillStarting)
     Start second(Channel, Dir.File("second.log"), WorkFolder, {"a.php"});
     EXPECT_EQ(second.ExitCode(), 0);
     ASSERT_TRUE(first.WaitFor("front"));
-    EXPECT_EQ(first.Log(), (std::vector<std::string>{"ready", "open " + WorkFolder + "/a.php", "front"}));
+    ASSERT_TRUE(first.WaitFor("ready"));
+    // Taken while the window was made or after, the names open once it is made, in the loop.
+    std::vector<std::string> log = first.Log();
+    log.erase(std::remove(log.begin(), log.end(), "ready"), log.end());
+    EXPECT_EQ(log, (std::vector<std::string>{"open " + WorkFolder + "/a.php", "front"}));
+}
+
+// A large file loads without letting other events run. A second start that comes meanwhile is
+// answered at once all the same: it ends without a word, and its file opens once the running
+// instance is free; it never reports as not opened a file that then opens.
+TEST_F(HandOverProcess, ABusyInstanceAnswersAtOnceAndOpensTheFileOnceFree)
+{
+    Start first(Channel, Dir.File("first.log"), FirstFolder, {}, 10000, 0, "", 15000);
+    ASSERT_TRUE(first.WaitFor("ready"));
+    Start second(Channel, Dir.File("second.log"), WorkFolder, {"a.php"});
+    EXPECT_EQ(second.ExitCode(), 0);
+    ASSERT_TRUE(first.WaitFor("open " + WorkFolder + "/a.php"));
+
+    // The first instance is busy with a.php for a while longer than this start waits.
+    Start third(Channel, Dir.File("third.log"), WorkFolder, {"b.php"}, 3000);
+    EXPECT_EQ(third.ExitCode(), 0);
+    EXPECT_FALSE(FileExists(Dir.File("third.log"))) << "the third start says nothing";
+    ASSERT_TRUE(first.WaitFor("open " + WorkFolder + "/b.php", 40000));
+    EXPECT_EQ(first.Log(), (std::vector<std::string>{"ready", "open " + WorkFolder + "/a.php", "front",
+                                                     "open " + WorkFolder + "/b.php"}));
 }
 
 TEST_F(HandOverProcess, AnInstanceKilledWithoutCleaningUpDoesNotBlockTheNext)
@@ -189,24 +216,25 @@ TEST_F(HandOverProcess, AnInstanceThatNeverAnswersIsReportedAndNoSecondInstanceR
     EXPECT_NE(log[0].find("|Not opened:|a.php"), std::string::npos) << log[0];
 }
 
-TEST_F(HandOverProcess, ASecondStartThatGivesUpLeavesNothingForTheSlowInstance)
+TEST_F(HandOverProcess, AFirstInstanceStillMakingItsWindowTakesTheNamesAtOnce)
 {
-    // The first instance is busy making its main window for longer than the second start takes
-    // to start and wait, also on a machine busy with other tests.
+    // The first instance is busy making its main window for longer than the second start waits,
+    // also on a machine busy with other tests.
     Start first(Channel, Dir.File("first.log"), FirstFolder, {}, 10000, 8000);
     WaitForLockHolder();
-    Start second(Channel, Dir.File("second.log"), WorkFolder, {"a.php"}, 500);
-    EXPECT_EQ(second.ExitCode(), 1);
-    ASSERT_EQ(second.Log().size(), 1u);
-    EXPECT_EQ(second.Log()[0].rfind("message ", 0), 0u);
+    Start second(Channel, Dir.File("second.log"), WorkFolder, {"a.php"}, 2000);
+    EXPECT_EQ(second.ExitCode(), 0);
+    EXPECT_FALSE(FileExists(Dir.File("second.log"))) << "the second start says nothing";
 
-    // Once free, the first instance neither opens the abandoned names nor comes to the front,
-    // and it still takes the next hand-over.
+    // Once its window is made, the first instance opens the names and takes the next hand-over.
     ASSERT_TRUE(first.WaitFor("ready"));
     Start third(Channel, Dir.File("third.log"), WorkFolder, {"b.php"});
     EXPECT_EQ(third.ExitCode(), 0);
+    ASSERT_TRUE(first.WaitFor("open " + WorkFolder + "/b.php"));
     ASSERT_TRUE(first.WaitFor("front"));
-    EXPECT_EQ(first.Log(), (std::vector<std::string>{"ready", "open " + WorkFolder + "/b.php", "front"}));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(first.Log(), (std::vector<std::string>{"open " + WorkFolder + "/a.php", "front", "ready",
+                                                     "open " + WorkFolder + "/b.php", "front"}));
 }
 
 // Starts over one settings folder: the lock is in that folder, so a start whose channel is

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLocalSocket>
 #include <gtest/gtest.h>
 
 #include <future>
@@ -155,12 +156,20 @@ TEST_F(HandOver, NobodyListeningEndsAfterThePatienceRunsOut)
 
 TEST_F(HandOver, ATextThatWasNotCommittedIsNeverActedOn)
 {
-    // The first instance listens but is busy: its event loop does not run in time.
+    // A second start that gives up after the answer and before its commit: what it reports as
+    // not opened is indeed not opened.
     auto server = Serve();
-    auto second = SecondStart(Channel, "/a.php\r\n", 300ms);
-    EXPECT_EQ(second.get(), TInstanceRole::irUnreachable);
-    // Later the first instance reads the abandoned text, which the second start reported as not opened.
-    ProcessEventsUntil([] { return false; }, 500);
+    QLocalSocket second;
+    second.connectToServer(QString::fromStdString(Channel));
+    ASSERT_TRUE(second.waitForConnected(2000));
+    const std::string text = "/a.php\r\n";
+    const char frame[4] = {static_cast<char>(text.size()), 0, 0, 0};
+    second.write(frame, 4);
+    second.write(text.data(), static_cast<qint64>(text.size()));
+    ASSERT_TRUE(second.waitForReadyRead(5000)) << "the first instance answers without its event loop";
+    EXPECT_EQ(second.readAll(), QByteArray("R"));
+    second.disconnectFromServer();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return server->ConnectionsEnded() == 1; }));
     EXPECT_TRUE(Received.empty());
 }
 

@@ -1,5 +1,6 @@
 // The whole program started twice as real processes: the second start hands its files to the
-// running one and ends, and they open there as further tabs; SIGTERM ends it as a close does.
+// running one and ends, and they open there as further tabs; SIGTERM ends it as a close does;
+// losing its display ends it without a crash.
 
 #include "Platform/files/FileNames.h"
 #include "Platform/text/TextUtils.h"
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -152,4 +154,56 @@ TEST_F(ProgramProcess, TheShellBrowsingLibraryIsStartedForTheRunAndStoppedAtItsE
     EXPECT_EQ(ExitCode(*Processes.front()), 0);
     EXPECT_EQ(ReadLines(Log + ".shell"), (std::vector<std::string>{"running 1", "after 0"}))
         << "the program starts the library itself rather than leaving it to the first window that asks, and stops it after the windows";
+}
+
+// The display goes away under a program whose options dialogs were used (a remote session that
+// drops, an X server that dies): the program ends, with a failure status, without a crash, and
+// without anything of it running in the middle of its end (no message, no second notice of the
+// broken connection).
+TEST_F(ProgramProcess, LosingTheDisplayEndsTheProgramWithoutACrash)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    QProcess server;
+    // -displayfd 1: the server picks a free display and writes its number to its output.
+    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                          QStringLiteral("1024x768x24")});
+    ASSERT_TRUE(server.waitForStarted(10000));
+    QByteArray number;
+    while (!number.contains('\n') && server.waitForReadyRead(20000))
+        number += server.readAllStandardOutput();
+    ASSERT_TRUE(number.contains('\n')) << "Xvfb named no display";
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(Dir.File("config")));
+    environment.insert("XDG_DATA_HOME", QString::fromStdString(Dir.File("share")));
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(Dir.File("runtime")));
+    environment.insert("HOME", QString::fromStdString(Dir.File("work")));
+    environment.insert("TMPDIR", QString::fromStdString(Dir.File("tmp")));
+    environment.insert("ZENTU_PROBE_PLATFORM", "xcb");
+    environment.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(QString::fromStdString(Dir.File("work")));
+    program.start(ZENTU_PROGRAM_PROBE, {QString::fromStdString(Channel), QString::fromStdString(Log),
+                                        QString::fromStdString(Dir.File("program")), QStringLiteral("a.php")});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(WaitForLine("tabs a.php", 60000));
+    Dir.Write("first.log.options", "");
+    ASSERT_TRUE(WaitForLine("options used", 60000));
+
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(30000)) << "the program goes on without its display";
+    const std::string errors = program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors;
+    EXPECT_EQ(program.exitCode(), 1) << errors;
+    size_t notices = 0;
+    for (size_t at = errors.find("X11 connection broke"); at != std::string::npos;
+         at = errors.find("X11 connection broke", at + 1))
+        ++notices;
+    EXPECT_EQ(notices, 1u) << "nothing ran the event loop again while the program ended:\n" << errors;
+    for (const std::string& line : ReadLines(Log))
+        EXPECT_NE(line.substr(0, 4), "box ") << "nothing may be shown without a display: " << line;
 }

@@ -55,7 +55,7 @@ protected:
             {"FTPAccount", [] { return std::make_unique<TFTPAccountForm>(*FTPAccountsFile); }},
             {"FTPManager", [] { return std::make_unique<TFTPManagerForm>(*FTPAccountsFile, *SettingsFile); }},
             {"FTPPermission", [] { return std::make_unique<TFTPPermissionForm>(); }},
-            {"CompareSelect", [] { return std::make_unique<TCompareSelectForm>("", "", nullptr); }},
+            {"CompareSelect", [] { return std::make_unique<TCompareSelectForm>("", "", "", nullptr); }},
         };
         return makers.at(dialog)();
     }

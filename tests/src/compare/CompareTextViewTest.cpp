@@ -4,14 +4,18 @@
 #include "compare/CodeEditor.h"
 
 #include "Platform/core/Exceptions.h"
+#include "Platform/core/Messages.h"
+#include "Platform/graphics/Colors.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -390,4 +394,160 @@ TEST_F(CompareTextViewTest, GutterShowsRowNumbersOrTheOwnersMarginNumbers)
     Edit->Lines().GetLineObj(1).LineNumber = 42;
     Edit->viewport()->grab();
     EXPECT_EQ(margins, (std::vector<std::pair<int, int>>{{1, 0}, {2, 42}}));
+}
+
+// The events the owner listens to: scrolling (only when the first row or the left column
+// changes), the selection, the caret, the focus and the mouse.
+TEST_F(CompareTextViewTest, ItsEventsTellScrollingSelectionCaretFocusAndClicks)
+{
+    std::vector<std::string> lines(100, "line");
+    lines[3] = std::string(300, 'w');
+    Load(lines);
+    std::vector<std::string> events;
+    const auto note = [&events](const char* name) { return [&events, name](TObject*) { events.push_back(name); }; };
+    Edit->OnScroll = note("scroll");
+    Edit->OnSelectionChange = note("selection");
+    Edit->OnCaretPtChange = note("caret");
+    Edit->OnEnter = note("enter");
+    Edit->OnExit = note("exit");
+    Edit->OnDblClick = note("dblclick");
+    Edit->OnMouseDown = [&events](TObject*, TMouseButton, TShiftState, int, int) { events.push_back("mousedown"); };
+
+    Edit->SetFirstRow(10);
+    Edit->SetFirstRow(10);
+    Edit->SetLeftCol(5);
+    Edit->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(events, (std::vector<std::string>{"scroll", "scroll", "scroll"})) << "once per change, none without";
+    events.clear();
+
+    Edit->SetFirstRow(0);
+    Edit->SetLeftCol(0);
+    events.clear();
+    Key(Qt::Key_Down);
+    EXPECT_EQ(events, (std::vector<std::string>{"selection", "caret"}));
+    events.clear();
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(events, (std::vector<std::string>{"selection", "caret"}));
+    events.clear();
+
+    const QPoint word(Edit->GutterWidth() + TCodeEdit::TextMargin + 2, TCodeEdit::UpperMargin + 2);
+    QTest::mouseClick(Edit->viewport(), Qt::LeftButton, Qt::NoModifier, word);
+    EXPECT_EQ(events.front(), "mousedown");
+    events.clear();
+    QTest::mouseDClick(Edit->viewport(), Qt::LeftButton, Qt::NoModifier, word);
+    EXPECT_NE(std::find(events.begin(), events.end(), "dblclick"), events.end());
+    events.clear();
+
+    auto* other = new QLineEdit(Window.get());
+    other->show();
+    other->setFocus();
+    Edit->setFocus();
+    EXPECT_EQ(events, (std::vector<std::string>{"exit", "enter"}));
+    // The events list goes before the view.
+    Edit->OnEnter = Edit->OnExit = Edit->OnScroll = Edit->OnSelectionChange = Edit->OnCaretPtChange = nullptr;
+    Edit->OnDblClick = nullptr;
+    Edit->OnMouseDown = nullptr;
+}
+
+// Tab is the view's only while it wants tabs; otherwise it moves the focus on.
+TEST_F(CompareTextViewTest, TabIsTypedOnlyWhenTheViewWantsIt)
+{
+    auto* other = new QLineEdit(Window.get());
+    other->setGeometry(0, 250, 100, 20);
+    other->show();
+    Load({"ab"});
+    Edit->setFocus();
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Text(), std::vector<std::string>{"ab"});
+    EXPECT_TRUE(other->hasFocus()) << "the focus goes on";
+    Edit->SetWantTabs(true);
+    Edit->setFocus();
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Text(), std::vector<std::string>{"\tab"});
+    EXPECT_TRUE(Edit->hasFocus()) << "a typed Tab keeps the focus";
+}
+
+// The window messages for cut, copy and paste run the clipboard commands, as Ctrl+X, Ctrl+C and
+// Ctrl+V do; read only, cutting copies and pasting does nothing. With Alt held, keys do nothing.
+TEST_F(CompareTextViewTest, ClipboardMessagesAndKeysAndNothingWithAlt)
+{
+    Load({"one two"});
+    QApplication::clipboard()->clear();
+    Edit->SetSelStart(0);
+    Edit->SetSelLength(3);
+    Edit->Perform(WM_COPY);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "one");
+    Edit->SetCaretPoint(7, 0);
+    Edit->Perform(WM_PASTE);
+    EXPECT_EQ(Text(), std::vector<std::string>{"one twoone"});
+    Edit->SetSelStart(4);
+    Edit->SetSelLength(3);
+    Edit->Perform(WM_CUT);
+    EXPECT_EQ(Text(), std::vector<std::string>{"one one"});
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "two");
+
+    Edit->SetReadOnly(true);
+    Edit->SetSelStart(0);
+    Edit->SetSelLength(3);
+    Key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(Text(), std::vector<std::string>{"one one"}) << "read only, cutting only copies";
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "one");
+    Edit->SetCaretPoint(0, 0);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    Edit->Perform(WM_PASTE);
+    EXPECT_EQ(Text(), std::vector<std::string>{"one one"});
+
+    Edit->SetReadOnly(false);
+    Edit->SetCaretPoint(1, 0);
+    Key(Qt::Key_Right, Qt::AltModifier);
+    Key(Qt::Key_Delete, Qt::AltModifier);
+    EXPECT_EQ(Edit->CaretCol(), 1);
+    EXPECT_EQ(Text(), std::vector<std::string>{"one one"});
+}
+
+// What is drawn shows where the focus is: the gutter pale yellow with it and grey without, the
+// selection in the highlight colour with it and on silver without, and the caret only with it
+// and only when the text may be edited.
+TEST_F(CompareTextViewTest, TheGutterSelectionAndCaretShowWhetherTheViewHasTheFocus)
+{
+    auto* other = new QLineEdit(Window.get());
+    other->setGeometry(0, 280, 100, 20);
+    other->show();
+    Load({"select me", "second"});
+    Edit->SetSelStart(0);
+    Edit->SetSelLength(6);
+    const int gutter = Edit->GutterWidth();
+    const int y = TCodeEdit::UpperMargin + Edit->LineHeight() / 2;
+    const int selectedX = gutter + TCodeEdit::TextMargin + Edit->CharWidth() / 2;
+    const auto shot = [this] {
+        QApplication::processEvents();
+        return Edit->viewport()->grab().toImage();
+    };
+
+    Edit->setFocus();
+    QImage image = shot();
+    EXPECT_EQ(image.pixelColor(2, y), ToQColor(11202286));
+    EXPECT_EQ(image.pixelColor(gutter - 1, y), ToQColor(8421504));
+    EXPECT_EQ(image.pixelColor(gutter - 2, y), ToQColor(clSilver));
+    EXPECT_EQ(image.pixelColor(selectedX, y + Edit->LineHeight() / 2 - 1), ToQColor(clHighlight));
+
+    other->setFocus();
+    image = shot();
+    EXPECT_EQ(image.pixelColor(2, y), ToQColor(13684944));
+    EXPECT_EQ(image.pixelColor(selectedX, y + Edit->LineHeight() / 2 - 1), ToQColor(clSilver));
+
+    // The caret: a 2-pixel bar at the start of row 2, with the focus only.
+    Edit->SetCaretPoint(0, 1);
+    const int caretX = gutter + TCodeEdit::TextMargin;
+    const int caretY = TCodeEdit::UpperMargin + Edit->LineHeight() + Edit->LineHeight() / 2;
+    const auto caretShown = [&](const QImage& picture) {
+        return picture.pixelColor(caretX, caretY) == ToQColor(clWindowText) &&
+               picture.pixelColor(caretX + 1, caretY) == ToQColor(clWindowText);
+    };
+    EXPECT_FALSE(caretShown(shot()));
+    Edit->setFocus();
+    EXPECT_TRUE(caretShown(shot()));
+    Edit->SetReadOnly(true);
+    Edit->update();
+    EXPECT_FALSE(caretShown(shot()));
 }

@@ -20,10 +20,14 @@
 #include "ExLib/run/edits/ExFileDirEdit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -530,7 +534,7 @@ TEST_F(CompareWindowTest, LoadingAFileEndsTheComparisonAndAMissingFileIsIgnored)
 
 TEST_F(CompareWindowTest, SelectFilesComparesOnlyOnceBothFilesAreChosen)
 {
-    TCompareSelectForm dialog("", "", nullptr);
+    TCompareSelectForm dialog("", "", "", nullptr);
     QPushButton* compare = nullptr;
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
         if (button->text() == "Co&mpare")
@@ -683,4 +687,136 @@ TEST_F(CompareWindowTest, TheWindowStaysInFrontAndItsDialogsInFrontOfIt)
     EXPECT_TRUE(Window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint)) << "the platform window is told";
     // A dialog of a window kept in front must be its own, or it would open behind it.
     EXPECT_EQ(selectParent, Window.data());
+}
+
+// The marker beside the change map stands at the middle of what the left pane shows, and follows
+// it when either pane scrolls.
+TEST_F(CompareWindowTest, ThePositionMarkerFollowsWhatThePanesShow)
+{
+    std::string one, two;
+    for (int i = 0; i < 200; ++i) {
+        one += "line " + std::to_string(i) + "\n";
+        two += (i == 150 ? "changed " : "line ") + std::to_string(i) + "\n";
+    }
+    OpenComparing(one, two);
+    Window->resize(1000, 300);
+    QApplication::processEvents();
+    TCompareOverview& overview = *Window->Overview();
+    const auto expectedY = [this, &overview] {
+        const TCodeEdit& pane = *Window->Pane(0);
+        return (pane.FirstRow() + pane.VisibleRows() / 2) * overview.height() / pane.Lines().Count();
+    };
+    const auto markerDrawnAt = [&overview](int y) {
+        const QImage image = overview.grab().toImage();
+        return image.pixelColor(TCompareOverview::MapWidth + 2, y) == QColor(Qt::black);
+    };
+    EXPECT_EQ(overview.MarkerY(), expectedY());
+    EXPECT_TRUE(markerDrawnAt(overview.MarkerY()));
+
+    Window->Pane(0)->SetFirstRow(120);
+    EXPECT_EQ(overview.MarkerY(), expectedY());
+    EXPECT_GT(overview.MarkerY(), overview.height() / 2);
+    EXPECT_TRUE(markerDrawnAt(overview.MarkerY()));
+
+    Window->Pane(1)->SetFirstRow(10);
+    EXPECT_EQ(Window->Pane(0)->FirstRow(), 10) << "the panes scroll together";
+    EXPECT_EQ(overview.MarkerY(), expectedY());
+    EXPECT_TRUE(markerDrawnAt(overview.MarkerY()));
+}
+
+// When the Edit menu opens, its commands follow the pane the user works in: Undo and Redo its
+// history, Cut and Copy its selection, Paste the clipboard; closed, their keys work again.
+TEST_F(CompareWindowTest, TheEditMenuFollowsTheActivePane)
+{
+    OpenComparing(Text1, Text2);
+    const auto openEditMenu = [this] {
+        Window->EditMenu->popup(QPoint(0, 0));
+        QApplication::processEvents();
+    };
+    const auto closeEditMenu = [this] {
+        Window->EditMenu->hide();
+        QApplication::processEvents();
+    };
+    QApplication::clipboard()->clear();
+    Caret(0, 2);
+    openEditMenu();
+    EXPECT_FALSE(Window->acUndo->isEnabled());
+    EXPECT_FALSE(Window->acRedo->isEnabled());
+    EXPECT_FALSE(Window->acCut->isEnabled());
+    EXPECT_FALSE(Window->acCopy->isEnabled());
+    EXPECT_FALSE(Window->acPaste->isEnabled());
+    closeEditMenu();
+
+    QTest::keyClick(Window->Pane(0), Qt::Key_Z);
+    QTest::keyClick(Window->Pane(0), Qt::Key_Left, Qt::ShiftModifier);
+    QApplication::clipboard()->setText(QStringLiteral("text"));
+    openEditMenu();
+    EXPECT_TRUE(Window->acUndo->isEnabled());
+    EXPECT_FALSE(Window->acRedo->isEnabled());
+    EXPECT_TRUE(Window->acCut->isEnabled());
+    EXPECT_TRUE(Window->acCopy->isEnabled());
+    EXPECT_TRUE(Window->acPaste->isEnabled());
+    closeEditMenu();
+
+    QTest::keyClick(Window->Pane(0), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Texts(0)[2], "a");
+    openEditMenu();
+    EXPECT_FALSE(Window->acUndo->isEnabled());
+    EXPECT_TRUE(Window->acRedo->isEnabled());
+    closeEditMenu();
+    QTest::keyClick(Window->Pane(0), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Texts(0)[2], "za") << "the keys work again once the menu has closed";
+}
+
+// The progress of a comparison is a status text at once; the font command sets both panes.
+TEST_F(CompareWindowTest, ProgressShowsInTheStatusBarAndTheFontGoesToBothPanes)
+{
+    OpenComparing(Text1, Text2);
+    ASSERT_TRUE(Window->Diff().OnProgress);
+    Window->Diff().OnProgress(&Window->Diff(), 37);
+    EXPECT_EQ(Window->StatusText(), "Approx. 37% complete");
+    bool shown = false;
+    for (QLabel* label : Window->statusBar()->findChildren<QLabel*>())
+        shown = shown || label->text() == QStringLiteral("Approx. 37% complete");
+    EXPECT_TRUE(shown);
+
+    const std::string before = Window->Pane(0)->Font().Name();
+    std::string offered;
+    Window->FontDialogHook = [&offered](TFont& font) {
+        offered = font.Name();
+        font.SetName("DejaVu Sans Mono");
+        font.SetSize(14);
+        return true;
+    };
+    Window->acFont->trigger();
+    EXPECT_EQ(offered, before) << "the dialog starts with the left pane's font";
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_EQ(Window->Pane(side)->Font().Name(), "DejaVu Sans Mono");
+        EXPECT_EQ(Window->Pane(side)->Font().Size(), 14);
+    }
+}
+
+// Escape during a comparison cancels it, and the window stays.
+TEST_F(CompareWindowTest, EscapeDuringAComparisonCancelsIt)
+{
+    std::string one, two;
+    for (int i = 0; i < 40000; ++i) {
+        one += "abc"[(i * 7 + i / 3) % 3];
+        one += '\n';
+        two += "abc"[(i * 5 + i / 7) % 3];
+        two += '\n';
+    }
+    SelectAnswer = {Dir.Write("one.php", one), Dir.Write("two.php", "x\n")};
+    Open();
+    Window->LoadFile(1, Dir.Write("two.php", two));
+    Window->Diff().EventInterval = 1;
+    QTimer::singleShot(100, [this] {
+        EXPECT_TRUE(Window->Comparing());
+        QTest::keyClick(Window->Pane(1), Qt::Key_Escape);
+    });
+    Window->acCompare->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(Window.isNull()) << "Escape cancels; it does not close";
+    EXPECT_FALSE(Window->ComparisonShown());
+    EXPECT_EQ(Window->StatusText(), "Compare cancelled.");
 }

@@ -173,6 +173,30 @@ TEST_F(DocumentSave, SaveAsWritesTheNewFileAndTheDocumentFollowsIt)
     EXPECT_EQ(Form->StatusPanel(3), "CSS");
 }
 
+// A name typed without an extension is saved as a PHP file; one with an extension as typed.
+TEST_F(DocumentSave, SaveAsGivesANameWithoutExtensionThePHPExtension)
+{
+    const struct {
+        const char* Typed;
+        const char* Saved;
+    } cases[] = {
+        {"page", "page.php"},
+        {"style.css", "style.css"},
+        {"v1.2/Makefile", "v1.2/Makefile.php"}, // a dot in a folder is no extension
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        ForceDirectories(Work("v1.2"));
+        TCodeEditorForm* document = Open(WriteWork("source.txt", "text"));
+        Type("z");
+        AnswerNextFileDialog(Work(c.Typed));
+        ASSERT_TRUE(document->SaveDocumentAs());
+        EXPECT_EQ(document->FileName(), Work(c.Saved));
+        EXPECT_EQ(ReadWholeFile(Work(c.Saved)), "ztext");
+        EXPECT_TRUE(Close(document));
+    }
+}
+
 TEST_F(DocumentSave, CancellingSaveAsChangesNothing)
 {
     const std::string path = WriteWork("keep.php", "k");

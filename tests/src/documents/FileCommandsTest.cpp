@@ -476,6 +476,51 @@ TEST_F(FileCommands, AFileChangedUnderUnsavedEditsAsksSoKeepsThemOnEnterAndItsRe
     EXPECT_EQ(BoxTexts.size(), 2u);
 }
 
+// A reload is no jump: the caret stays on its line and the view where it was, as far as the new
+// text still has them; the Reload command and the reload of a changed file alike.
+TEST_F(FileCommands, AReloadKeepsTheCaretLineAndTheScrollWhereTheTextStillHasThem)
+{
+    const auto lines = [](const std::string& word, int count) {
+        std::string text;
+        for (int i = 1; i <= count; ++i)
+            text += word + " " + std::to_string(i) + " " + std::string(150, '.') + "\n";
+        return text;
+    };
+    Setting("General", "Reload", "1");
+    Start();
+    const std::string path = WriteWork("long.php", lines("old", 300));
+    Open(path);
+    TSrcEdit* editor = Form->ActiveEditor();
+    ASSERT_GT(editor->VisibleLineCount(), 5);
+    editor->SetCaretCoord(MakeBufferCoord(7, 150));
+    editor->SetFirstVisibleLine(140);
+    editor->SetFirstVisibleChar(20);
+
+    Touch(path, lines("new", 300), 10);
+    Form->ApplicationActivate();
+    ASSERT_EQ(editor->Lines()[149], "new 150 " + std::string(150, '.'));
+    EXPECT_EQ(editor->GetCaretCoord(), MakeBufferCoord(7, 150));
+    EXPECT_EQ(editor->FirstVisibleRow(), 140);
+    EXPECT_EQ(editor->FirstVisibleColumn(), 20);
+
+    // The Reload command over unsaved edits.
+    QTest::keyClick(editor, Qt::Key_X);
+    ASSERT_TRUE(editor->ContentModified());
+    Answers = {IDYES};
+    Form->acReload->trigger();
+    EXPECT_FALSE(editor->ContentModified());
+    EXPECT_EQ(editor->GetCaretCoord(), MakeBufferCoord(8, 150)) << "after the typed character, as before the reload";
+    EXPECT_EQ(editor->FirstVisibleRow(), 140);
+
+    // A shorter text: the caret goes to its last line, the view as far down as it reaches.
+    Touch(path, lines("short", 100), 20);
+    Form->ApplicationActivate();
+    const int last = editor->Lines().Count();
+    ASSERT_EQ(last, 101) << "100 lines and the empty one after the last break";
+    EXPECT_EQ(editor->GetCaretCoord().LineNumber, last);
+    EXPECT_EQ(editor->FirstVisibleRow(), last - editor->VisibleLineCount() + 1);
+}
+
 TEST_F(FileCommands, AReloadThatFailsWhenTheProgramBecomesActiveIsReportedAndTheOthersGoOn)
 {
     Setting("General", "Reload", "1");

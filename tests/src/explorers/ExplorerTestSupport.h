@@ -60,6 +60,25 @@ inline void SelectOnly(TCustomShellExplorerTree& view, PLazyNode node)
     view.AssignFocusedNode(node);
 }
 
+// The in-folder name of the row at the top of the view, "" for none.
+inline std::string TopRowName(TCustomShellExplorerTree& view)
+{
+    WaitUntil([&] { return !view.Enumerating(); });
+    QCoreApplication::processEvents();
+    PLazyNode top = view.NodeAtTop();
+    TNamespace* ns = top ? view.NodeNamespace(top) : nullptr;
+    return ns ? ns->ParsingNameInFolder().toStdString() : std::string();
+}
+
+// Scrolls the top-level row `top` to the top of the view and focuses and selects the row
+// `focused` further down, as the user leaves a view before refreshing it.
+inline void ScrollAndFocus(TCustomShellExplorerTree& view, const std::string& top, const std::string& focused)
+{
+    view.SetNodeAtTop(NodeNamed(view, top));
+    SelectOnly(view, NodeNamed(view, focused));
+    QCoreApplication::processEvents();
+}
+
 // Double-clicks the middle of the row's name with the left button as a mouse does: a click,
 // then the second press (Qt's double-click event) and its release.
 inline void DoubleClickRow(TCustomShellExplorerTree& view, PLazyNode node)

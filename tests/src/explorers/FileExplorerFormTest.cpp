@@ -81,6 +81,25 @@ TEST_F(FileExplorerTest, TheFilterBoxDecidesWhichFilesTheListShows)
     EXPECT_EQ(ListedNames(*form->LocalListView).size(), 6u);
 }
 
+// Another filter lists the folder again keeping the selection and the focus, and brings the
+// focused row to the top.
+TEST_F(FileExplorerTest, ANewFilterBringsTheFocusedRowToTheTop)
+{
+    for (int i = 0; i < 60; ++i)
+        Files.Write("site/f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".php", "<?php");
+    auto form = MakeForm();
+    form->SetFileFilter(EditorFilters);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    TShellExplorerListview& list = *form->LocalListView;
+    ScrollAndFocus(list, "f10.php", "f20.php");
+    ASSERT_EQ(TopRowName(list), "f10.php");
+    form->FilterEdit->setCurrentIndex(3);
+    EXPECT_EQ(TopRowName(list), "f20.php");
+    ASSERT_NE(list.FocusNode(), nullptr);
+    EXPECT_EQ(list.NodeNamespace(list.FocusNode())->ParsingNameInFolder().toStdString(), "f20.php");
+}
+
 TEST_F(FileExplorerTest, DoubleClickingAFileOpensItAsADocumentAndNothingElseOpens)
 {
     auto form = MakeForm();

@@ -11,6 +11,7 @@
 #include "ftp/explorer/zuFTPExplorerForm.h"
 #include "ftp/zuFTPAccounts.h"
 #include "ftp/zuFTPModule.h"
+#include "ftp/zuProgressForm.h"
 #include "projects/zuCurrentProject.h"
 #include "projects/zuProjects.h"
 #include "settings/zentuIniFiles.h"
@@ -33,6 +34,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPalette>
+#include <QProgressBar>
 #include <QImage>
 #include <QTabBar>
 #include <QTest>
@@ -41,6 +43,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -158,6 +162,34 @@ TEST_F(ProjectExplorerTest, TheFilterKeepsFoldersAndTheFilesOfItsTypes)
     EXPECT_EQ(ListedNames(*Form->LocalView).size(), 5u);
 }
 
+// Refresh and a new filter list the folder again keeping the expanded folders, the selection and
+// the focus; the focused row comes to the top, where the row that stood there before does not.
+TEST_F(ProjectExplorerTest, RefreshAndANewFilterBringTheFocusedRowToTheTop)
+{
+    for (int i = 0; i < 60; ++i)
+        Server.Dir.Write("many/f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".php", "<?php");
+    Current.OpenProject(AddProject("many", NullGUID));
+    Form->SetFileFilter("All Supported Formats|*.php;|All Formats|*.*");
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    TShellExplorerTreeview& view = *Form->LocalView;
+    ASSERT_EQ(ListedNames(view).size(), 60u);
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"Refresh", [this] { Form->acRefresh->trigger(); }},
+        {"another filter", [this] { Form->FilterEdit->setCurrentIndex(1); }},
+    };
+    for (const auto& [what, command] : commands) {
+        SCOPED_TRACE(what);
+        ScrollAndFocus(view, "f10.php", "f20.php");
+        ASSERT_EQ(TopRowName(view), "f10.php");
+        command();
+        EXPECT_EQ(TopRowName(view), "f20.php");
+        ASSERT_NE(view.FocusNode(), nullptr);
+        EXPECT_EQ(view.NodeNamespace(view.FocusNode())->ParsingNameInFolder().toStdString(), "f20.php");
+        EXPECT_TRUE(view.GetNodeSelected(view.FocusNode()));
+    }
+}
+
 TEST_F(ProjectExplorerTest, DoubleClickingALocalFileOpensItAndALinkOrFolderOpensNothing)
 {
     Current.OpenProject(ProjectOne);
@@ -209,6 +241,75 @@ TEST_F(ProjectExplorerTest, TheRemoteViewListsAndOpensTheProjectsRemoteFolder)
     EXPECT_EQ(Form->ViewPort(), TProjectExplorerForm::vpLocal);
     EXPECT_TRUE(remote.RowNames().empty());
     EXPECT_EQ(OptionsShown, 0);
+}
+
+// The remote view's transfers show their progress window over the middle of the main window,
+// wherever the explorer stands.
+TEST_F(ProjectExplorerTest, TheRemoteViewsProgressWindowIsCentredOnTheMainWindow)
+{
+    QWidget mainWindow;
+    mainWindow.setGeometry(500, 300, 800, 600);
+    mainWindow.show();
+    TProjectExplorerServices services;
+    services.Project = &Current;
+    services.Projects = &Projects;
+    services.FTPAccounts = &Accounts;
+    services.Settings = &Settings;
+    std::optional<QPoint> progressCentre;
+    services.OpenRemoteFile = [&](const std::string&, const std::string&, const TGUID&) {
+        if (ProgressForm)
+            progressCentre = ProgressForm->geometry().center();
+    };
+    services.ProgressOwner = &mainWindow;
+    Form.reset();
+    Form = std::make_unique<TProjectExplorerForm>(Style, services);
+    Form->setGeometry(0, 0, 300, 600);
+    Form->show();
+
+    const TGUID project = AddProject("one", AddAccount());
+    Server.WriteHome("www/page.php", "<?php");
+    Current.OpenProject(project);
+    Form->FTPConnectExecute();
+    TFTPExplorerForm& remote = *Form->RemoteView;
+    ASSERT_TRUE(remote.Connected()) << ::testing::PrintToString(remote.LogLines());
+    remote.SelectRows({"page.php"});
+    remote.RemoteViewDblClick(remote.Row("page.php"));
+    ASSERT_TRUE(progressCentre.has_value()) << "the file opened while its progress window stood";
+    EXPECT_EQ(*progressCentre, mainWindow.frameGeometry().center());
+}
+
+// The remote view's Open shows what it downloads and how much, but no position; the FTP
+// explorer's own Open moves the bar as the bytes arrive.
+TEST_F(ProjectExplorerTest, TheRemoteViewsOpenShowsTheStatusAndTheSizeButNoPosition)
+{
+    std::optional<int> barValue;
+    std::string status;
+    TProjectExplorerServices services;
+    services.Project = &Current;
+    services.Projects = &Projects;
+    services.FTPAccounts = &Accounts;
+    services.Settings = &Settings;
+    services.OpenRemoteFile = [&](const std::string&, const std::string&, const TGUID&) {
+        if (ProgressForm) {
+            barValue = ProgressForm->ProgressBar->value();
+            status = ProgressForm->StatusText();
+        }
+    };
+    Form.reset();
+    Form = std::make_unique<TProjectExplorerForm>(Style, services);
+    Form->show();
+
+    const TGUID project = AddProject("one", AddAccount());
+    Server.WriteHome("www/big.php", std::string(256 * 1024, 'x'));
+    Current.OpenProject(project);
+    Form->FTPConnectExecute();
+    TFTPExplorerForm& remote = *Form->RemoteView;
+    ASSERT_TRUE(remote.Connected()) << ::testing::PrintToString(remote.LogLines());
+    remote.SelectRows({"big.php"});
+    remote.RemoteViewDblClick(remote.Row("big.php"));
+    ASSERT_TRUE(barValue.has_value()) << "the file opened while its progress window stood";
+    EXPECT_EQ(*barValue, 0) << "the bar kept no position";
+    EXPECT_EQ(status, "Downloading /www/big.php");
 }
 
 TEST_F(ProjectExplorerTest, AProjectWithoutAnAccountShowsItsOptionsInsteadOfConnecting)

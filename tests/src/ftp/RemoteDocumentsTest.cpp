@@ -211,6 +211,8 @@ TEST_F(RemoteDocumentsTest, ReloadReplacesTheTextOnlyAfterACompleteDownload)
     EXPECT_EQ(Text(document), "second\r\n");
     EXPECT_FALSE(document->Editor()->ContentModified());
 
+    // why: a reload leaves the caret where it was; the edit goes to the start as before.
+    QTest::keyClick(document->Editor(), Qt::Key_Home, Qt::ControlModifier);
     Type("kept ");
     Server.Peer->Kill();
     Answers.push_back(IDYES);

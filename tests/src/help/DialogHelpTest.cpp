@@ -127,6 +127,14 @@ TEST(DialogHelpContexts, EveryDialogHasAContextWhosePageTheBookHolds)
     }
 }
 
+TEST(DialogHelpContexts, TheShippedBookHoldsItsPopupTopicsInTheRoutersTopicsFile)
+{
+    const THelpBook book(ShippedBook);
+    const std::string topics = THelpRouter(nullptr).CHMPopupTopics;
+    EXPECT_EQ(book.PopupText(103, topics), "Type a line, line:column or :column; + and - move relative to the caret.");
+    EXPECT_EQ(book.PopupText(107, topics), "Apply inserts the table at the caret.");
+}
+
 TEST(DialogHelpContexts, EveryPageOfTheHelpMapExistsAndIsListedInTheContents)
 {
     std::ifstream map(ShippedBook + "helpmap.dat");

@@ -53,7 +53,8 @@ struct HelpRouter : ::testing::Test {
         Dir.Write("help/index.html", "<html><title>Contents</title></html>");
         Dir.Write("help/dialog-goto.html", "<html>goto</html>");
         Dir.Write("help/helpmap.dat", "[Contexts]\n103=dialog-goto.html\n104=../secret.html\n"
-                                      "[Keywords]\nGo To=dialog-goto.html\n[Popups]\n103=Type a line.\n");
+                                      "[Keywords]\nGo To=dialog-goto.html\n");
+        Dir.Write("help/CSHelp.txt", ".topic 103\r\nType a line.\r\n\r\n.topic 107\r\nApply inserts\r\nthe table.\r\n");
         Manual = Dir.Path() + "/manual/";
         Dir.Write("manual/index.html", "<html>manual</html>");
         Dir.Write("manual/indexes.functions.html", "<html>index</html>");
@@ -138,6 +139,34 @@ TEST_F(HelpRouter, APopupUsesTheStoredPositionOnce)
     EXPECT_TRUE(Router->HelpCommand(HELP_CONTEXTPOPUP, 103));
     EXPECT_EQ(Log.Popups.size(), 1u) << "the main-window show type turns pop-ups into topics";
     EXPECT_EQ(Log.Pages.back(), "file:dialog-goto.html");
+}
+
+TEST_F(HelpRouter, PopupTextsComeFromTheBooksPopupTopicsFile)
+{
+    Router->Helpfile = Book;
+    Dir.Write("help/Other.txt", ".topic 103\nFrom the other file.\n.topic 1030\nNot this one.\n");
+    Dir.Write("secret.txt", ".topic 103\nOutside the book.\n");
+    struct TTopicsCase {
+        const char* TopicsFile;
+        int Context;
+        const char* Text;
+    } cases[] = {
+        {"CSHelp.txt", 103, "Type a line."},
+        {"CSHelp.txt", 107, "Apply inserts\nthe table."},
+        {"CSHelp.txt", 10, ""},
+        {"", 103, "Type a line."}, // empty: the default file
+        {"Other.txt", 103, "From the other file."},
+        {"Other.txt", 107, ""},
+        {"Missing.txt", 103, ""},
+        {"../secret.txt", 103, ""}, // files of the book's folder only
+    };
+    for (const TTopicsCase& c : cases) {
+        Router->CHMPopupTopics = c.TopicsFile;
+        Log.Popups.clear();
+        EXPECT_TRUE(Router->HelpCommand(HELP_SETPOPUP_POS, PackPopupPosition(QPoint(1, 2))));
+        EXPECT_TRUE(Router->HelpCommand(HELP_CONTEXTPOPUP, c.Context));
+        EXPECT_EQ(Log.Popups, std::vector<std::string>{std::string(c.Text) + "@1,2"}) << c.TopicsFile << " " << c.Context;
+    }
 }
 
 TEST_F(HelpRouter, OnHelpIsAskedFirstAndMayEndTheRequest)

@@ -29,6 +29,7 @@
 #include "Platform/controls/Keys.h"
 #include "Platform/core/DateTime.h"
 #include "Platform/core/QtBridge.h"
+#include "Platform/graphics/Colors.h"
 #include "Platform/graphics/ImgList.h"
 #include "Platform/text/TextUtils.h"
 #include "support/ScopedEnvironment.h"
@@ -44,8 +45,10 @@
 #include <QSlider>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -465,6 +468,53 @@ TEST_F(ApplicationOptionsTest, TheSchemeListNamesEveryHighlighterInComponentOrde
     EXPECT_FALSE(form->Preview->Lines().Count() == 0);
     EXPECT_EQ(StdStr(form->edExtensions->text()), Module->PHP->DefaultFilter());
     EXPECT_EQ(form->lbElements->Items().Count(), Module->PHP->AttriCount());
+}
+
+// On a first start the preview draws the sample text of each scheme in that scheme's colours;
+// the multi-language highlighter, which has no sample of its own, leaves it empty.
+TEST_F(ApplicationOptionsTest, OnAFreshProfileThePreviewDrawsTheSampleTextOfTheChosenScheme)
+{
+    Start();
+    auto form = Dialog();
+    form->SelectSection(4);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    TSrcEdit& preview = *form->Preview;
+    for (int i = 0; i < form->cmbxScheme->Items().Count(); ++i) {
+        form->cmbxScheme->SetItemIndex(i);
+        SCOPED_TRACE(form->cmbxScheme->Items()[i]);
+        preview.viewport()->repaint();
+        const QImage shown = preview.viewport()->grab().toImage();
+        // The colours drawn in the text area, right of the gutter.
+        std::map<QRgb, int> drawn;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = preview.GutterWidth() + 2; x < shown.width(); ++x)
+                ++drawn[shown.pixel(x, y)];
+        const QRgb background = std::max_element(drawn.begin(), drawn.end(), [](const auto& a, const auto& b) {
+                                    return a.second < b.second;
+                                })->first;
+        int textPixels = 0;
+        for (const auto& [colour, count] : drawn)
+            if (colour != background)
+                textPixels += count;
+        TSrcCustomHighlighter* chosen = form->ChosenHighlighter();
+        if (chosen == Module->PHP_HTML_XML_CSS_JS) {
+            EXPECT_LT(textPixels, shown.height() * 2) << "at most the right margin's line";
+            continue;
+        }
+        EXPECT_GT(textPixels, 400);
+        // Colours of the scheme's tokens other than the plain text's.
+        const std::set<QRgb> plain = {ToQColor(clWindowText).rgb(), ToQColor(preview.Font().Color()).rgb()};
+        std::set<QRgb> tokenColours;
+        for (int a = 0; a < chosen->AttriCount(); ++a) {
+            const TColor foreground = chosen->AttriByIndex(a)->Foreground();
+            const QRgb colour = ToQColor(foreground).rgb();
+            // why: a few pixels of a glyph's smoothed edge may match a colour by chance.
+            if (foreground != clNone && !plain.contains(colour) && drawn[colour] >= 20)
+                tokenColours.insert(colour);
+        }
+        EXPECT_GE(tokenColours.size(), 2u) << "the sample is drawn highlighted";
+    }
 }
 
 // The element list is 165 wide and at most 160 high, cut to whole rows; a Shift+click chooses

@@ -2,7 +2,9 @@
 // window. Usage: ide_handover_probe CHANNEL LOG PATIENCE_MS [ARGUMENTS...]
 // Each hook appends a line to LOG: "ready" once the message loop runs, "open PATH", "front",
 // and "message TEXT" (line breaks as "|") for a message box.
-// ZENTU_PROBE_START_DELAY_MS keeps the main window's creation busy for that long.
+// ZENTU_PROBE_START_DELAY_MS keeps the main window's creation busy for that long;
+// ZENTU_PROBE_OPEN_BUSY_MS keeps the main thread busy that long after each opening, as the load
+// of a large file does.
 // ZENTU_PROBE_SETTINGS names the settings folder (default: CHANNEL-settings/).
 
 #include "app/zuMain.h"
@@ -42,6 +44,8 @@ int main(int argc, char** argv)
     hooks.OpenFiles = [&](const std::vector<std::string>& paths) {
         for (const std::string& path : paths)
             log("open " + path);
+        if (const char* busy = std::getenv("ZENTU_PROBE_OPEN_BUSY_MS"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(busy)));
     };
     hooks.BringToFront = [&] { log("front"); };
     app.MessageBoxHook = [&](const TMessageBoxRequest& request) {

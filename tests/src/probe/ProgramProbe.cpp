@@ -3,8 +3,11 @@
 // Usage: ide_program_probe CHANNEL LOG PROGRAM_FOLDER [ARGUMENTS...]
 // LOG receives "ready" once the message loop runs, then "tabs A|B|..." whenever the tab texts
 // change, and "box TEXT" for every message box (answered with Cancel). Creating the file
-// LOG.quit closes the main window as the user would. LOG.shell receives whether the shell
-// browsing library was started, when the loop runs ("running 1") and after the run ("after 0").
+// LOG.quit closes the main window as the user would; creating LOG.options opens the Environment
+// and the Application Options dialogs, shows each of their pages and cancels them, and then logs
+// "options used". LOG.shell receives whether the shell browsing library was started, when the
+// loop runs ("running 1") and after the run ("after 0"). The program runs offscreen unless
+// ZENTU_PROBE_PLATFORM names another platform (xcb, with DISPLAY).
 
 #include "app/mainform/zuMainForm.h"
 #include "app/zuProgram.h"
@@ -13,14 +16,48 @@
 #include "Platform/files/FileNames.h"
 #include "ShellBrowsing/Source/common/ShellLibrary.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <string>
+
+namespace {
+
+// Shows every page of the modal dialog that `open` runs, then cancels it.
+void UseDialog(TAction& open)
+{
+    QTimer::singleShot(300, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        for (QTabWidget* pages : dialog->findChildren<QTabWidget*>())
+            for (int i = 0; i < pages->count(); ++i) {
+                pages->setCurrentIndex(i);
+                QApplication::processEvents();
+            }
+        if (auto* modal = qobject_cast<QDialog*>(dialog))
+            modal->reject();
+    });
+    open.Execute();
+}
+
+void UseOptionsDialogs(const std::function<void(const std::string&)>& log)
+{
+    UseDialog(*MainForm->acEnvironmentOptions);
+    UseDialog(*MainForm->acApplicationOptions);
+    log("options used");
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray platform = qgetenv("ZENTU_PROBE_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
     TApplication app(argc, argv);
     if (argc < 4)
         return 2;
@@ -38,6 +75,7 @@ int main(int argc, char** argv)
 
     QTimer watch;
     std::string lastTabs;
+    bool optionsUsed = false;
     TZentuOptions options;
     options.Entry.ChannelPath = argv[1];
     options.ProgramFolder = argv[3];
@@ -55,6 +93,11 @@ int main(int argc, char** argv)
                 return;
             if (FileExists(logFile + ".quit") && MainForm->isVisible()) {
                 MainForm->close();
+                return;
+            }
+            if (FileExists(logFile + ".options") && !optionsUsed) {
+                optionsUsed = true;
+                UseOptionsDialogs(log);
                 return;
             }
             std::string tabs;

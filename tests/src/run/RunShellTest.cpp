@@ -29,6 +29,7 @@
 #include "ExLib/run/process/ExProcessRunner.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,12 +43,39 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
+
+// The page as the web engine shows it: it takes every key it is given and hands none back; it
+// claims a key before shortcuts only where the page asks for it (Claimed).
+class TFakePage : public QWidget {
+public:
+    explicit TFakePage(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+    std::vector<int> Claimed;
+    std::vector<int> Keys;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (std::find(Claimed.begin(), Claimed.end(), key) != Claimed.end())
+                event->accept();
+        }
+        return QWidget::event(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        Keys.push_back(event->key());
+        event->accept();
+    }
+};
 
 // A browser engine that fetches pages from the server with the test client.
 class TFakeBrowserView : public TBrowserView {
 public:
-    explicit TFakeBrowserView(QWidget* parent) : FWidget(new QWidget(parent)) {}
+    explicit TFakeBrowserView(QWidget* parent) : FWidget(new TFakePage(parent)) {}
     ~TFakeBrowserView() override { delete FWidget.data(); }
 
     QWidget* Widget() override { return FWidget; }
@@ -82,6 +110,7 @@ public:
     bool Busy() const override { return false; }
     void RequestHtml(std::function<void(const std::string&)> done) override { done(Reply.Body); }
 
+    TFakePage& Page() { return *static_cast<TFakePage*>(FWidget.data()); }
     QPointer<QWidget> FWidget;
     std::vector<TBrowserRequest> Requests;
     THttpReply Reply;
@@ -418,22 +447,35 @@ TEST_F(RunShellTest, ThePanelTakesTheWholeWindowAndTheCloseButtonGivesItBack)
     EXPECT_EQ(View->Requests.back().URL, URLOf("/sub/echo.php"));
 }
 
+// The keys go where the user is: in the page (where the engine puts them when a page loads, and a
+// click does) or in the address box.
 TEST_F(RunShellTest, EscapeClosesThePanelAsItsCloseButtonDoes)
 {
     StartWithServer();
     Open(Dir.File("www/sub/echo.php"));
-    for (const bool fromThePage : {true, false}) {
-        SCOPED_TRACE(fromThePage ? "from the page" : "from the address box");
+    for (const bool inThePage : {true, false}) {
+        SCOPED_TRACE(inThePage ? "in the page" : "in the address box");
         QTest::keyClick(Form->ActiveEditor(), Qt::Key_F9);
         ASSERT_TRUE(Form->BrowserFrame->isVisible());
-        QWidget* focus = fromThePage ? Form->BrowserFrame->Browser().Widget() : Form->BrowserFrame->URLEdit;
+        QApplication::processEvents();
+        QWidget* focus = inThePage ? static_cast<QWidget*>(View->FWidget) : Form->BrowserFrame->URLEdit;
         focus->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), focus);
         QTest::keyClick(focus, Qt::Key_Escape);
         EXPECT_FALSE(Form->PreviewMode());
         EXPECT_FALSE(Form->BrowserFrame->isVisible());
         EXPECT_TRUE(Form->MDIArea->isVisible());
         EXPECT_EQ(View->Requests.back().URL, "about:blank");
     }
+    EXPECT_TRUE(View->Page().Keys.empty()) << "the page never saw the Escape that closed it";
+
+    // A page that claims Escape before shortcuts are looked up keeps it, and the panel stays.
+    QTest::keyClick(Form->ActiveEditor(), Qt::Key_F9);
+    View->Page().Claimed = {Qt::Key_Escape};
+    View->FWidget->setFocus();
+    QTest::keyClick(View->FWidget, Qt::Key_Escape);
+    EXPECT_TRUE(Form->BrowserFrame->isVisible());
+    EXPECT_EQ(View->Page().Keys, std::vector<int>{Qt::Key_Escape});
 }
 
 TEST_F(RunShellTest, ClosingTheWindowDuringARunOnlyClosesThePanel)

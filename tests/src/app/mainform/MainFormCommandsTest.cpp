@@ -10,6 +10,8 @@
 #include "experts/zuTableExpertForm.h"
 #include "experts/zuTagCaseForm.h"
 #include "help/zuHelpRouter.h"
+#include "options/zuApplicationOptionsForm.h"
+#include "run/zuBrowserFrame.h"
 
 #include "Platform/controls/ColorDialog.h"
 
@@ -656,6 +658,34 @@ TEST_F(Commands, F1OpensTheManualAtTheWordAtTheCaret)
     Select(MakeBufferCoord(7, 1), MakeBufferCoord(11, 1));
     Form->acPHPHelp->Execute();
     EXPECT_EQ(pages.back(), "indexes.functions.html") << "the selection \"echo\" has no page of its own";
+}
+
+// The options dialog's sample and the browser's source page keep F1 for the program's help and
+// answer Ctrl+F1 with the manual's page of the word at the caret.
+TEST_F(Commands, CtrlF1InTheOtherEditorsLooksTheWordUpAsF1DoesInADocument)
+{
+    Dir.Write("manual/index.html", "m");
+    Dir.Write("manual/indexes.functions.html", "i");
+    Dir.Write("manual/function.strlen.html", "s");
+    Setting("Environment", "Documentation", Dir.File("manual"));
+    Start();
+    std::vector<std::string> pages;
+    Form->HelpRouter->ViewerFactory = [&] { return std::make_unique<TPagesViewer>(pages); };
+    TApplicationOptionsForm options(Form.get());
+    Form->BrowserFrame->MakeControls();
+    const std::pair<const char*, TSrcEdit*> editors[] = {
+        {"options sample", options.Preview},
+        {"browser source", Form->BrowserFrame->Editor},
+    };
+    for (const auto& [what, editor] : editors) {
+        SCOPED_TRACE(what);
+        pages.clear();
+        editor->SetAllText("<?php echo strlen($a); ?>");
+        editor->SetCaretCoord(MakeBufferCoord(14, 1));
+        QTest::keyClick(editor, Qt::Key_F1, Qt::ControlModifier);
+        EXPECT_EQ(pages, (std::vector<std::string>{"index.html", "indexes.functions.html", "index.html",
+                                                   "function.strlen.html"}));
+    }
 }
 
 TEST_F(Commands, F1WithoutAManualOpensTheEnvironmentOptions)
