@@ -1,7 +1,7 @@
 // The internal HTTP server with the real php-cgi: methods and parameters, the script's status
 // and headers, index files, MIME types, which files run as PHP, interpreter failures, the
-// time-out, stopping (bounded by TerminateWaitTime), port stepping and the loopback-only
-// listener.
+// time-out, stopping (bounded by TerminateWaitTime; the module waits for what it left), port
+// stepping and the loopback-only listener.
 
 #include "src/http/HttpTestSupport.h"
 
@@ -640,4 +640,35 @@ TEST(HttpServerStop, WaitsForAHandlerThatGoesOnAtMostTerminateWaitTime)
     entered = false;
     server.SetActive(true);
     EXPECT_EQ(HttpGet(server.DefaultPort(), "/y").Body, "late");
+}
+
+TEST(HttpServerStop, TheModuleGoesOnlyOnceAHandlerTheStopLeftHasEnded)
+{
+    TServerTestEnvironment env;
+    env.Module->HTTPServer.SetTerminateWaitTime(200);
+    std::atomic<bool> entered{false}, release{false}, ended{false}, destroying{false};
+    THTTPModule* const module = env.Module.get();
+    env.Module->HTTPServer.SetOnCommandGet([&, module](THTTPConnectionThread&, TNetHTTPRequestInfo&,
+                                                       TNetHTTPResponseInfo& response) {
+        entered = true;
+        for (int i = 0; i < 6000 && !release.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // What a handler reads of the module must still be there.
+        response.ContentText = std::to_string(module->CGIRunner.TimeOut());
+        ended = true;
+    });
+    auto pending = std::async(std::launch::async, [port = env.Port()] { return HttpGet(port, "/x"); });
+    ASSERT_TRUE(WaitFor([&] { return entered.load(); }, std::chrono::seconds(10)));
+    // Released only well after the module's end began: a module that did not wait is gone by then.
+    std::thread releaser([&] {
+        WaitFor([&] { return destroying.load(); }, std::chrono::seconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        release = true;
+    });
+    destroying = true;
+    env.Module.reset();
+    const bool endedBefore = ended.load();
+    releaser.join();
+    EXPECT_TRUE(endedBefore) << "the module went while a handler still ran";
+    pending.wait();
 }
