@@ -47,16 +47,22 @@ struct ProgramProcess : ::testing::Test {
             }
     }
 
-    QProcess& Launch(const std::string& log, const std::vector<std::string>& arguments)
+    // The program's folders all lie in the test's own folder.
+    QProcessEnvironment PrivateEnvironment() const
     {
-        auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString(Dir.File("config")));
         environment.insert("XDG_DATA_HOME", QString::fromStdString(Dir.File("share")));
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(Dir.File("runtime")));
         environment.insert("HOME", QString::fromStdString(Dir.File("work")));
         environment.insert("TMPDIR", QString::fromStdString(Dir.File("tmp")));
-        process->setProcessEnvironment(environment);
+        return environment;
+    }
+
+    QProcess& Launch(const std::string& log, const std::vector<std::string>& arguments)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(PrivateEnvironment());
         process->setWorkingDirectory(QString::fromStdString(Dir.File("work")));
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QStringList args = {QString::fromStdString(Channel), QString::fromStdString(log),
@@ -176,12 +182,7 @@ TEST_F(ProgramProcess, LosingTheDisplayEndsTheProgramWithoutACrash)
     ASSERT_TRUE(number.contains('\n')) << "Xvfb named no display";
 
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(Dir.File("config")));
-    environment.insert("XDG_DATA_HOME", QString::fromStdString(Dir.File("share")));
-    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(Dir.File("runtime")));
-    environment.insert("HOME", QString::fromStdString(Dir.File("work")));
-    environment.insert("TMPDIR", QString::fromStdString(Dir.File("tmp")));
+    QProcessEnvironment environment = PrivateEnvironment();
     environment.insert("ZENTU_PROBE_PLATFORM", "xcb");
     environment.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
     program.setProcessEnvironment(environment);

@@ -126,6 +126,23 @@ struct CompareWindowTest : ShellTest {
         ASSERT_TRUE(Window->ComparisonShown());
     }
 
+    // Two files of 40,000 short lines that differ all over: comparing them takes long enough to
+    // act while it runs, and it lets events through at every step.
+    void OpenForALongComparison()
+    {
+        std::string one, two;
+        for (int i = 0; i < 40000; ++i) {
+            one += "abc"[(i * 7 + i / 3) % 3];
+            one += '\n';
+            two += "abc"[(i * 5 + i / 7) % 3];
+            two += '\n';
+        }
+        SelectAnswer = {Dir.Write("one.php", one), Dir.Write("two.php", "x\n")};
+        Open();
+        Window->LoadFile(1, Dir.Write("two.php", two));
+        Window->Diff().EventInterval = 1;
+    }
+
     std::vector<TRow> Rows(int side) const
     {
         std::vector<TRow> rows;
@@ -622,17 +639,7 @@ TEST_F(CompareWindowTest, SettingsAreReadAtStartAndWrittenAtClose)
 
 TEST_F(CompareWindowTest, CancelStopsALongComparisonAndClosingWaitsForIt)
 {
-    std::string one, two;
-    for (int i = 0; i < 40000; ++i) {
-        one += "abc"[(i * 7 + i / 3) % 3];
-        one += '\n';
-        two += "abc"[(i * 5 + i / 7) % 3];
-        two += '\n';
-    }
-    SelectAnswer = {Dir.Write("one.php", one), Dir.Write("two.php", "x\n")};
-    Open();
-    Window->LoadFile(1, Dir.Write("two.php", two));
-    Window->Diff().EventInterval = 1;
+    OpenForALongComparison();
     QTimer::singleShot(100, [this] {
         EXPECT_TRUE(Window->Comparing());
         EXPECT_FALSE(Window->acCompare->isEnabled());
@@ -799,17 +806,7 @@ TEST_F(CompareWindowTest, ProgressShowsInTheStatusBarAndTheFontGoesToBothPanes)
 // Escape during a comparison cancels it, and the window stays.
 TEST_F(CompareWindowTest, EscapeDuringAComparisonCancelsIt)
 {
-    std::string one, two;
-    for (int i = 0; i < 40000; ++i) {
-        one += "abc"[(i * 7 + i / 3) % 3];
-        one += '\n';
-        two += "abc"[(i * 5 + i / 7) % 3];
-        two += '\n';
-    }
-    SelectAnswer = {Dir.Write("one.php", one), Dir.Write("two.php", "x\n")};
-    Open();
-    Window->LoadFile(1, Dir.Write("two.php", two));
-    Window->Diff().EventInterval = 1;
+    OpenForALongComparison();
     QTimer::singleShot(100, [this] {
         EXPECT_TRUE(Window->Comparing());
         QTest::keyClick(Window->Pane(1), Qt::Key_Escape);
