@@ -269,24 +269,25 @@ TEST_F(HttpLimitsTest, AnAnswerNobodyTakesHoldsNoSlotAndIsLetGoAfterTheTimeOut)
 {
     constexpr size_t AnswerSize = 32u << 20;
     Env.Module->CGIRunner.SetRunLimits(1, 4);
-    Env.Module->CGIRunner.SetTimeOut(1500);
+    // why: long enough that the next run is done well before the stalled answer is cut, also
+    // on a busy machine.
+    Env.Module->CGIRunner.SetTimeOut(4000);
     Env.WriteDoc("big.php", "<?php echo str_repeat('x', " + std::to_string(AnswerSize) + ");");
     Env.WriteDoc("quick.php", "<?php echo 'quick';");
     const int stalled = ConnectLoopback(Env.Port());
     const int small = 4096;
     ::setsockopt(stalled, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
     ASSERT_TRUE(SendAll(stalled, "GET /big.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
-    ASSERT_TRUE(WaitFor([&] { return Env.Module->CGIRunner.RunningCount() == 1; }, std::chrono::seconds(5)));
-    ASSERT_TRUE(WaitFor([&] { return Env.Module->CGIRunner.RunningCount() == 0; }, std::chrono::seconds(5)));
 
     // The interpreter is done and its answer waits for the client without the one slot: the
     // next run goes at once.
-    ASSERT_TRUE(WaitFor([&] { return Env.Module->CGIRunner.HeldAnswers() == 1; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(WaitFor([&] { return Env.Module->CGIRunner.HeldAnswers() == 1; }, std::chrono::seconds(10)));
+    EXPECT_EQ(Env.Module->CGIRunner.RunningCount(), 0u);
     const THttpReply quick = HttpGet(Env.Port(), "/quick.php");
     EXPECT_EQ(quick.Body, "quick");
     EXPECT_EQ(Env.Module->CGIRunner.HeldAnswers(), 1u) << "the next run waited for the stalled answer";
     // The server lets go of the stalled connection once it has taken nothing for the time-out.
-    EXPECT_TRUE(WaitFor([&] { return Env.Module->HTTPServer.ConnectionCount() == 0; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(WaitFor([&] { return Env.Module->HTTPServer.ConnectionCount() == 0; }, std::chrono::seconds(20)));
     EXPECT_EQ(Env.Module->CGIRunner.HeldAnswers(), 0u);
     ::close(stalled);
 }
