@@ -54,6 +54,8 @@ void TCodeExplorerForm::CreateTree()
     });
     TCustomLazyTreeOptions& options = Tree1->TreeOptions();
     options.SetPaintOptions(options.PaintOptions() + toShowRoot);
+    // why: a click or double-click on a long entry must not push the icons and short entries out.
+    options.SetAutoOptions(options.AutoOptions() + toDisableAutoscrollOnFocus);
     // why: a double-click goes to the entry; it does not fold the class.
     options.SetMiscOptions(options.MiscOptions() - toToggleOnDblClick);
     Tree1->OnGetText = [this](TCustomLazyStringTree*, PLazyNode node, TColumnIndex, TVSTTextType type, QString& text) {

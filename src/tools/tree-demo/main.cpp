@@ -182,7 +182,7 @@ public:
             // Nothing lands on the dragged nodes or inside them.
             accept = true;
             for (PLazyNode dragged : DragSelection())
-                if (DropTargetNode() == dragged || IsDescendantOf(DropTargetNode(), dragged))
+                if (HoverDropNode() == dragged || IsDescendantOf(HoverDropNode(), dragged))
                     accept = false;
         };
         OnDragDrop = [this](TBaseLazyTree*, QObject* source, const QMimeData* data, const std::vector<std::uint16_t>&,
@@ -190,7 +190,7 @@ public:
             const TLTNodeAttachMode attach = mode == TDropMode::dmAbove   ? TLTNodeAttachMode::amInsertBefore
                                              : mode == TDropMode::dmBelow ? TLTNodeAttachMode::amInsertAfter
                                                                           : TLTNodeAttachMode::amAddChildLast;
-            InsertFromDataObject(dynamic_cast<TBaseLazyTree*>(source), data, false, attach, DropTargetNode());
+            InsertFromDataObject(dynamic_cast<TBaseLazyTree*>(source), data, false, attach, HoverDropNode());
         };
         SetRootNodeCount(roots);
     }

@@ -9,7 +9,11 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -305,6 +309,152 @@ public:
 };
 
 } // namespace
+
+namespace {
+
+// Rows painted each in a colour of their own over a tree of another colour; every step of a
+// toggle animation is taken as the screen shows it, with the areas painted during the step.
+class TStripedTree : public TTestTree {
+public:
+    TStripedTree()
+    {
+        OnInitNode = [](TBaseLazyTree*, PLazyNode parent, PLazyNode, TShellNodeInitStates& s) {
+            if (!parent)
+                s.Include(ivsHasChildren);
+        };
+        OnInitChildren = [](TBaseLazyTree*, PLazyNode, std::uint32_t& count) { count = 3; };
+        SetColor(clBackground);
+        SetAnimationDuration(40);
+        OnBeforeItemErase = [](TBaseLazyTree* tree, TCanvas&, PLazyNode node, TRect, TColor& color,
+                               TItemEraseAction& action) {
+            color = RowColor(node->ParentLink == tree->HiddenRoot() ? node->SiblingIndex : 50 + node->SiblingIndex);
+            action = TItemEraseAction::eaColor;
+        };
+        viewport()->installEventFilter(this);
+    }
+    static TColor RowColor(std::uint32_t index) { return TColor(0x000080 + index * 0x030200); }
+    static constexpr TColor clBackground = 0x00F0A020;
+
+    struct TStep {
+        int Shift; // how far the rows below moved so far
+        int StepSize;
+        QImage Shown; // the viewport as the screen shows it after the step
+        std::vector<QRect> Painted;
+    };
+    std::vector<TStep> Steps;
+
+    void RunAnimation(int steps, int duration, const TLTAnimationCallback& callback) override
+    {
+        int shift = 0;
+        TTestTree::RunAnimation(steps, duration, [&](int step, int stepSize) {
+            FPainted.clear();
+            FListening = true;
+            const bool go = callback(step, stepSize);
+            FListening = false;
+            if (stepSize > 0) {
+                shift += stepSize;
+                Steps.push_back({shift, stepSize, ShownViewport(), FPainted});
+            }
+            return go;
+        });
+    }
+    QImage ShownViewport() const
+    {
+        const QPoint at = viewport()->mapTo(window(), QPoint(0, 0));
+        return window()->windowHandle()->screen()->grabWindow(window()->winId(), at.x(), at.y(),
+                                                               viewport()->width(), viewport()->height())
+            .toImage();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (FListening && event->type() == QEvent::Paint)
+            FPainted.push_back(static_cast<QPaintEvent*>(event)->rect());
+        return TTestTree::eventFilter(watched, event);
+    }
+
+private:
+    bool FListening = false;
+    std::vector<QRect> FPainted;
+};
+
+QRgb Rgb(TColor color)
+{
+    return ToQColor(color).rgb();
+}
+
+} // namespace
+
+TEST(NodeOperations, AnAnimatedExpandSlidesTheDrawnRowsDownAndFillsOnlyTheStripAbove)
+{
+    TStripedTree tree;
+    tree.SetRootNodeCount(8);
+    QCoreApplication::processEvents();
+    const int childrenTop = 2 * 18;
+    const int height = tree.viewport()->height();
+    tree.FlipExpanded(tree.Root(1));
+    ASSERT_GT(tree.Steps.size(), 2u) << "the expansion is animated in several steps";
+    for (const TStripedTree::TStep& step : tree.Steps) {
+        SCOPED_TRACE(step.Shift);
+        // The rows that stood below the node moved down by the shift so far.
+        for (std::uint32_t row = 2; row < 8; ++row) {
+            const int y = static_cast<int>(row) * 18 + 9 + step.Shift;
+            if (y < height) {
+                EXPECT_EQ(step.Shown.pixel(60, y), Rgb(TStripedTree::RowColor(row))) << "row " << row;
+            }
+        }
+        // Above them the strip uncovered so far shows the tree's colour.
+        for (int y = childrenTop; y < std::min(childrenTop + step.Shift, height); y += 3)
+            EXPECT_EQ(step.Shown.pixel(60, y), Rgb(TStripedTree::clBackground)) << "y " << y;
+        EXPECT_EQ(step.Shown.pixel(60, 18 + 9), Rgb(TStripedTree::RowColor(1))) << "the node's own row stays";
+        // Only the strip this step uncovered is painted.
+        for (const QRect& painted : step.Painted)
+            EXPECT_EQ(painted, QRect(0, childrenTop, tree.viewport()->width(), step.StepSize));
+    }
+    QCoreApplication::processEvents();
+    const QImage after = tree.ShownViewport();
+    EXPECT_EQ(after.pixel(60, childrenTop + 9), Rgb(TStripedTree::RowColor(50))) << "the children show at the end";
+    EXPECT_EQ(after.pixel(60, childrenTop + 3 * 18 + 9), Rgb(TStripedTree::RowColor(2)));
+}
+
+TEST(NodeOperations, AnAnimatedCollapseSlidesTheDrawnRowsUpAndFillsOnlyTheStripBelow)
+{
+    TStripedTree tree;
+    tree.SetRootNodeCount(8);
+    tree.SetAnimationDuration(0);
+    tree.FlipExpanded(tree.Root(1));
+    tree.SetAnimationDuration(40);
+    QCoreApplication::processEvents();
+    const int childrenTop = 2 * 18;
+    const int height = tree.viewport()->height();
+    tree.FlipExpanded(tree.Root(1));
+    ASSERT_GT(tree.Steps.size(), 2u);
+    for (const TStripedTree::TStep& step : tree.Steps) {
+        SCOPED_TRACE(step.Shift);
+        // The children and the rows below them moved up by the shift so far.
+        for (std::uint32_t child = 0; child < 3; ++child) {
+            const int y = childrenTop + static_cast<int>(child) * 18 + 9 - step.Shift;
+            if (y >= childrenTop) {
+                EXPECT_EQ(step.Shown.pixel(60, y), Rgb(TStripedTree::RowColor(50 + child))) << "child " << child;
+            }
+        }
+        for (std::uint32_t row = 2; row < 8; ++row) {
+            const int y = (static_cast<int>(row) + 3) * 18 + 9 - step.Shift;
+            if (y >= childrenTop && y < height - step.Shift) {
+                EXPECT_EQ(step.Shown.pixel(60, y), Rgb(TStripedTree::RowColor(row))) << "row " << row;
+            }
+        }
+        // Below them the strip uncovered so far shows the tree's colour.
+        for (int y = std::max(height - step.Shift, childrenTop); y < height; y += 3)
+            EXPECT_EQ(step.Shown.pixel(60, y), Rgb(TStripedTree::clBackground)) << "y " << y;
+        for (const QRect& painted : step.Painted)
+            EXPECT_EQ(painted, QRect(0, height - step.StepSize, tree.viewport()->width(), step.StepSize));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree.ShownViewport().pixel(60, childrenTop + 9), Rgb(TStripedTree::RowColor(2)))
+        << "the rows below close up at the end";
+}
 
 TEST(NodeOperations, AnimatedTogglingSlidesTheRowsBelowOutsideBatchUpdates)
 {

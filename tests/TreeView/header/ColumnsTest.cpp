@@ -11,7 +11,10 @@
 #include "Platform/files/Streams.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QPaintEvent>
+#include <QScreen>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -292,6 +295,58 @@ INSTANTIATE_TEST_SUITE_P(Cases, AnimatedColumnResize,
                                            TAnimatedResizeCase{"LessThan32PixelsJumps", 20, 0, false},
                                            TAnimatedResizeCase{"NoChangeDoesNothing", 0, 0, false}),
                          [](const ::testing::TestParamInfo<TAnimatedResizeCase>& info) { return std::string(info.param.Name); });
+
+namespace {
+
+// The rows as the screen shows them at each paint while it listens, before that paint.
+class TScreenLog : public QObject {
+public:
+    explicit TScreenLog(QWidget* rows) : FRows(rows) {}
+    std::vector<QImage> Shown;
+    bool Listening = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (Listening && event->type() == QEvent::Paint) {
+            const QPoint at = FRows->mapTo(FRows->window(), QPoint(0, 0));
+            Shown.push_back(FRows->window()
+                                ->windowHandle()
+                                ->screen()
+                                ->grabWindow(FRows->window()->winId(), at.x(), at.y(), FRows->width(), FRows->height())
+                                .toImage());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* FRows;
+};
+
+} // namespace
+
+TEST(AnimatedColumnResizeStrips, AGrowingColumnUncoversTheTreesColourNotTheNextColumn)
+{
+    TTestTree tree;
+    tree.SetColor(0x00C0FFC0);
+    tree.Header().SetOptions(tree.Header().Options() + hoVisible);
+    TLazyTreeColumns& columns = tree.Header().Columns();
+    for (int i = 0; i < 3; ++i)
+        columns.AddColumn()->SetWidth(90);
+    columns.ColumnAt(1)->SetColor(clRed);
+    columns.ColumnAt(2)->SetColor(clBlue);
+    tree.SetRootNodeCount(20);
+    QCoreApplication::processEvents();
+    TScreenLog log(tree.viewport());
+    tree.viewport()->installEventFilter(&log);
+    log.Listening = true;
+    columns.AnimatedColumnResize(0, 90 + 64);
+    log.Listening = false;
+    ASSERT_EQ(log.Shown.size(), 32u);
+    // Before each step's paint the screen shows the strip the step before uncovered.
+    for (std::size_t k = 1; k < log.Shown.size(); ++k)
+        EXPECT_EQ(log.Shown[k].pixel(90 + static_cast<int>(k - 1) * 2, 9), ToQColor(tree.Color()).rgb()) << "step " << k;
+}
 
 TEST(AnimatedColumnResizeLimits, AWidthBeyondTheLimitsStopsAtThem)
 {

@@ -8,8 +8,12 @@
 
 #include "Platform/files/Streams.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 namespace {
 
@@ -189,4 +193,86 @@ TEST_F(HeaderFixture, AStreamWithoutMarkerReadsAsTheOldestVersion)
     EXPECT_EQ(other.Header().Columns().ColumnAt(0)->Width(), 90);
     EXPECT_EQ(other.Header().Height(), 20);
     EXPECT_EQ(stream.Position(), stream.Size());
+}
+
+namespace {
+
+struct THeaderCursorCase {
+    const char* Name;
+    int X;               // where the mouse rests in the header
+    TCursor TreeCursor;  // the tree's own Cursor
+    TCursor Answer;      // what OnGetHeaderCursor answers (crNone: no handler)
+    Qt::CursorShape Shape;
+    bool Set;            // whether the header shows a cursor of its own
+};
+
+void PrintTo(const THeaderCursorCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class HeaderCursor : public HeaderFixture, public ::testing::WithParamInterface<THeaderCursorCase> {};
+
+} // namespace
+
+TEST_P(HeaderCursor, StartsFromTheTreesCursorTakesTheSplitterAndTheEventsAnswer)
+{
+    const THeaderCursorCase& c = GetParam();
+    tree.SetCursor(c.TreeCursor);
+    std::vector<TCursor> asked;
+    if (c.Answer != crNone)
+        tree.OnGetHeaderCursor = [&](TLTHeader*, TCursor& cursor) {
+            asked.push_back(cursor);
+            cursor = c.Answer;
+        };
+    // why: a move to where the mouse already is reaches nobody; it comes from the rows.
+    QTest::mouseMove(tree.viewport(), QPoint(c.X, 40));
+    asked.clear();
+    QTest::mouseMove(Widget(), At(c.X));
+    EXPECT_EQ(Widget()->testAttribute(Qt::WA_SetCursor), c.Set);
+    if (c.Set) {
+        EXPECT_EQ(Widget()->cursor().shape(), c.Shape);
+    }
+    if (c.Answer != crNone) {
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked.front(), c.X == 80 ? crHeaderSplit : c.TreeCursor) << "what the event is offered";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeaderCursor,
+    ::testing::Values(THeaderCursorCase{"SplitterWithoutHandler", 80, crDefault, crNone, Qt::SplitHCursor, true},
+                      THeaderCursorCase{"ColumnWithoutHandler", 40, crDefault, crNone, Qt::ArrowCursor, false},
+                      THeaderCursorCase{"ColumnTakesTheTreesCursor", 40, crCross, crNone, Qt::CrossCursor, true},
+                      THeaderCursorCase{"TheEventChangesAColumnsCursor", 40, crDefault, crHandPoint,
+                                        Qt::PointingHandCursor, true},
+                      THeaderCursorCase{"TheEventChangesTheSplitter", 80, crDefault, crSizeAll, Qt::SizeAllCursor, true},
+                      THeaderCursorCase{"TheEventTakesTheCursorAway", 80, crCross, crDefault, Qt::ArrowCursor, false}),
+    [](const ::testing::TestParamInfo<THeaderCursorCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(HeaderFixture, PressesAndReleasesInTheHeaderEndTheHint)
+{
+    tree.SetShowHint(true);
+    header.SetOptions(header.Options() + hoShowHint - hoDrag);
+    header.Columns().ColumnAt(1)->SetHint("Sizes");
+    const auto showHint = [&] {
+        QHelpEvent help(QEvent::ToolTip, At(100), Widget()->mapToGlobal(At(100)));
+        QApplication::sendEvent(Widget(), &help);
+        return tree.HintShown();
+    };
+    ASSERT_TRUE(showHint()) << "the column's hint";
+    QTest::mousePress(Widget(), Qt::LeftButton, {}, At(100));
+    EXPECT_FALSE(tree.HintShown()) << "a left press";
+    // While the button is down the tree's own hint may show over its rows.
+    tree.SetHint("Rows");
+    QHelpEvent overRows(QEvent::ToolTip, QPoint(50, 50), tree.viewport()->mapToGlobal(QPoint(50, 50)));
+    QApplication::sendEvent(tree.viewport(), &overRows);
+    ASSERT_TRUE(tree.HintShown());
+    QTest::mouseRelease(Widget(), Qt::LeftButton, {}, At(100));
+    EXPECT_FALSE(tree.HintShown()) << "a left release";
+    ASSERT_TRUE(showHint());
+    QTest::mousePress(Widget(), Qt::RightButton, {}, At(100));
+    EXPECT_TRUE(tree.HintShown()) << "a right press leaves it";
+    QTest::mouseRelease(Widget(), Qt::RightButton, {}, At(100));
+    EXPECT_FALSE(tree.HintShown()) << "a right release";
 }

@@ -93,6 +93,17 @@ TEST(Hint, ARightClickEndsTheHint)
     EXPECT_FALSE(tree.TreeStates().Contains(tsHint));
 }
 
+TEST(Hint, RemovingANodeTakesTheHintOffTheScreen)
+{
+    THintTree tree;
+    QTest::mouseMove(tree.viewport(), tree.LabelPoint(tree.Root(0)));
+    QTest::mouseMove(tree.viewport(), tree.LabelPoint(tree.Root(1)));
+    ASSERT_TRUE(tree.HintShown());
+    tree.RemoveNode(tree.Root(2), true);
+    EXPECT_FALSE(tree.HintShown());
+    EXPECT_FALSE(tree.TreeStates().Contains(tsHint));
+}
+
 TEST(Hint, OpeningAnEditorEndsTheHint)
 {
     THintTree tree;

@@ -169,6 +169,26 @@ TEST(Mouse, DoubleClicksToggleAndHotTrackingFollowsTheLabel)
     EXPECT_EQ(tree.HotNode(), nullptr);
 }
 
+TEST(Mouse, TheRowsShowTheTreesCursorAndTheHotCursorOverAHotNode)
+{
+    TInputTree tree(3);
+    tree.Activate();
+    tree.SetCursor(crCross);
+    EXPECT_EQ(tree.viewport()->cursor().shape(), Qt::CrossCursor) << "at once";
+    tree.TreeOptions().SetPaintOptions(tree.TreeOptions().PaintOptions() + toHotTrack);
+    tree.SetHotCursor(crHandPoint);
+    std::vector<TCursor> offered;
+    tree.OnGetCursor = [&](TBaseLazyTree*, TCursor& cursor) { offered.push_back(cursor); };
+    QTest::mouseMove(tree.viewport(), tree.LabelPoint(tree.Root(1)));
+    EXPECT_EQ(tree.viewport()->cursor().shape(), Qt::PointingHandCursor) << "over the hot node";
+    QTest::mouseMove(tree.viewport(), tree.RowRightPoint(tree.Root(1)));
+    EXPECT_EQ(tree.viewport()->cursor().shape(), Qt::CrossCursor) << "off it, the tree's own";
+    ASSERT_GE(offered.size(), 2u);
+    EXPECT_EQ(offered.back(), crCross) << "OnGetCursor is offered the tree's cursor";
+    tree.SetCursor(crDefault);
+    EXPECT_FALSE(tree.viewport()->testAttribute(Qt::WA_SetCursor));
+}
+
 TEST(Mouse, ARightClickShowsTheNodePopupOfTheNodeOrItsParents)
 {
     TInputTree tree(2, 2);

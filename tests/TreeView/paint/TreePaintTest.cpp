@@ -115,7 +115,7 @@ TEST(TreePaint, LineImagesOfRowsAtTheEdgesOfTheirLevels)
     TLineImage image;
     tree.SetRootNodeCount(1);
     tree.BuildLineImage(tree.Root(0), image);
-    EXPECT_EQ(image, (TLineImage{ltRight})) << "a lone root-level node: only a stub";
+    EXPECT_EQ(image, (TLineImage{lkRight})) << "a lone root-level node: only a stub";
     tree.SetRootNodeCount(3);
     struct TCase {
         PLazyNode Node;
@@ -124,11 +124,11 @@ TEST(TreePaint, LineImagesOfRowsAtTheEdgesOfTheirLevels)
     tree.FlipExpanded(tree.Root(2));
     tree.FlipExpanded(tree.Root(0));
     const TCase cases[] = {
-        {tree.Root(0), {ltBottomRight}},
-        {tree.Root(1), {ltTopDownRight}},
-        {tree.Root(2), {ltTopRight}},
-        {tree.Child(tree.Root(0), 0), {ltTopDown, ltTopDownRight}},
-        {tree.Child(tree.Root(2), 1), {ltNone, ltTopRight}},
+        {tree.Root(0), {lkStart}},
+        {tree.Root(1), {lkThroughRight}},
+        {tree.Root(2), {lkEnd}},
+        {tree.Child(tree.Root(0), 0), {lkThrough, lkThroughRight}},
+        {tree.Child(tree.Root(2), 1), {lkNone, lkEnd}},
     };
     for (const TCase& c : cases) {
         tree.BuildLineImage(c.Node, image);
@@ -136,7 +136,7 @@ TEST(TreePaint, LineImagesOfRowsAtTheEdgesOfTheirLevels)
     }
     tree.TreeOptions().SetPaintOptions(tree.TreeOptions().PaintOptions() - toShowRoot);
     tree.BuildLineImage(tree.Child(tree.Root(0), 0), image);
-    EXPECT_EQ(image, (TLineImage{ltTopDownRight})) << "without the root level";
+    EXPECT_EQ(image, (TLineImage{lkThroughRight})) << "without the root level";
     tree.SetNodeSelected(tree.Root(0), true);
     EXPECT_EQ(tree.BuildLineImage(tree.Child(tree.Root(0), 1), image), 1) << "selected ancestors are counted";
 }

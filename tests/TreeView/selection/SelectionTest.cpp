@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -224,3 +229,100 @@ TEST_F(SelectionFixture, DeletingSelectedNodesKeepsTheArrayRight)
     EXPECT_EQ(tree.RootNodeCount(), 0u);
     EXPECT_TRUE(TreeInvariantsHold(tree));
 }
+
+namespace {
+
+struct TRestoreOrder {
+    const char* Name;
+    // The rows (of 3000) to select, in the order they are selected.
+    std::vector<std::uint32_t> (*Rows)();
+};
+
+void PrintTo(const TRestoreOrder& order, std::ostream* os)
+{
+    *os << order.Name;
+}
+
+std::vector<std::uint32_t> EveryOtherRow()
+{
+    std::vector<std::uint32_t> rows;
+    for (std::uint32_t i = 0; i < 3000; i += 2)
+        rows.push_back(i);
+    return rows;
+}
+
+class SelectionRestore : public ::testing::TestWithParam<TRestoreOrder> {};
+
+} // namespace
+
+// What an explorer does when it brings a selection back: one row after the other inside a batch,
+// with rows already selected and rows taken out among them.
+TEST_P(SelectionRestore, RowsSelectedOneByOneEndSelectedInTreeOrderAndFoundByTheArray)
+{
+    TTestTree tree;
+    tree.TreeOptions().SetSelectionOptions({toMultiSelect});
+    tree.SetRootNodeCount(3000);
+    std::vector<PLazyNode> roots;
+    for (PLazyNode node = tree.FirstNodeRaw(); node; node = node->NextLink)
+        roots.push_back(node);
+    tree.SetNodeSelected(roots[1], true); // selected before the restore
+    tree.SetNodeSelected(roots[2999], true);
+    std::vector<bool> wanted(3000, false);
+    wanted[1] = wanted[2999] = true;
+    tree.StartBatchUpdate();
+    for (std::uint32_t row : GetParam().Rows()) {
+        tree.SetNodeSelected(roots[row], true);
+        wanted[row] = true;
+    }
+    // Taken out quietly while the batch runs: marked in the array, packed at its end.
+    tree.RemoveNode(roots[4], true);
+    wanted.erase(wanted.begin() + 4);
+    roots.erase(roots.begin() + 4);
+    tree.FinishBatchUpdate();
+    // Rows added in one forced call, one of them given twice and one selected already.
+    std::vector<PLazyNode> again{roots[3], roots[3], roots[2]};
+    tree.AddNodesToSelection(again.data(), static_cast<int>(again.size()), true);
+    wanted[3] = wanted[2] = true;
+
+    std::vector<PLazyNode> expected;
+    for (std::size_t i = 0; i < roots.size(); ++i)
+        if (wanted[i])
+            expected.push_back(roots[i]);
+    std::vector<PLazyNode> walked;
+    for (PLazyNode node = tree.FirstSelectedNode(); node; node = tree.NextSelectedAfter(node))
+        walked.push_back(node);
+    EXPECT_EQ(walked, expected) << "every row once, in tree order";
+    EXPECT_EQ(tree.SelectionCount(), expected.size());
+    int index = 0;
+    int last = -1;
+    for (PLazyNode node : expected) {
+        ASSERT_TRUE(tree.SelectionBinarySearch(node, index, -1, -1)) << "the array finds each row";
+        EXPECT_NE(index, last);
+        last = index;
+    }
+    EXPECT_EQ(tree.CollectSelectedNodes(false), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, SelectionRestore,
+    ::testing::Values(TRestoreOrder{"TreeOrder", EveryOtherRow},
+                      TRestoreOrder{"Reversed",
+                                    [] {
+                                        std::vector<std::uint32_t> rows = EveryOtherRow();
+                                        std::reverse(rows.begin(), rows.end());
+                                        return rows;
+                                    }},
+                      TRestoreOrder{"Shuffled",
+                                    [] {
+                                        std::vector<std::uint32_t> rows = EveryOtherRow();
+                                        std::mt19937 random(7);
+                                        std::shuffle(rows.begin(), rows.end(), random);
+                                        return rows;
+                                    }},
+                      TRestoreOrder{"AllRows",
+                                    [] {
+                                        std::vector<std::uint32_t> rows(3000);
+                                        std::iota(rows.begin(), rows.end(), 0u);
+                                        return rows;
+                                    }}),
+    [](const ::testing::TestParamInfo<TRestoreOrder>& info) { return std::string(info.param.Name); });

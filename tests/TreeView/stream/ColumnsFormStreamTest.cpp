@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -74,6 +76,123 @@ TEST(ColumnsFormStream, ColumnsReadBackWithTheirSettingsAndOrderReplacingTheOldO
     EXPECT_FALSE(read.ColumnAt(2)->Options().Contains(coVisible));
     EXPECT_EQ(read.ColumnAt(2)->Position(), 0);
     EXPECT_FALSE(target.Header().States().Contains(hsLoading));
+}
+
+namespace {
+
+// The properties of each column item in the tree's "Columns" value: name and value type.
+using TColumnProperties = std::vector<std::pair<std::string, TValueType>>;
+std::vector<TColumnProperties> ColumnItems(const TBaseLazyTree& tree)
+{
+    TMemoryStream stream;
+    TWriter writer(stream);
+    tree.WriteStreamedProperties(writer);
+    stream.SetPosition(0);
+    TReader reader(stream);
+    EXPECT_EQ(reader.ReadStr(), "Columns");
+    EXPECT_EQ(reader.ReadValue(), TValueType::vaCollection);
+    std::vector<TColumnProperties> items;
+    while (!reader.EndOfList()) {
+        reader.ReadListBegin();
+        items.emplace_back();
+        while (!reader.EndOfList()) {
+            const std::string name = reader.ReadStr();
+            items.back().emplace_back(name, reader.NextValue());
+            reader.SkipValue();
+        }
+        reader.ReadListEnd();
+    }
+    return items;
+}
+
+bool Has(const TColumnProperties& item, const std::string& name, TValueType type)
+{
+    return std::find(item.begin(), item.end(), std::make_pair(name, type)) != item.end();
+}
+
+bool Names(const TColumnProperties& item, const std::string& name)
+{
+    return std::any_of(item.begin(), item.end(), [&](const auto& p) { return p.first == name; });
+}
+
+} // namespace
+
+TEST(ColumnsFormStream, TextsAreWrittenWideUnderTheirWideNamesOnlyWhenNotEmpty)
+{
+    TTestTree tree;
+    TLazyTreeColumns& columns = tree.Header().Columns();
+    columns.AddColumn()->SetText(QString::fromUtf8("Gr\xc3\xb6\xc3\x9f" "e \xe6\x97\xa5"));
+    columns.ColumnAt(0)->SetHint(QStringLiteral("Sizes"));
+    columns.AddColumn();
+    const std::vector<TColumnProperties> items = ColumnItems(tree);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_TRUE(Has(items[0], "WideText", TValueType::vaWString));
+    EXPECT_TRUE(Has(items[0], "WideHint", TValueType::vaWString));
+    EXPECT_FALSE(Names(items[0], "Text") || Names(items[0], "Hint")) << "no 8-bit texts";
+    EXPECT_FALSE(Names(items[1], "WideText") || Names(items[1], "WideHint")) << "empty texts are not written";
+    TTestTree target;
+    CopyStreamed(tree, target);
+    EXPECT_EQ(target.Header().Columns().ColumnAt(0)->Text(), columns.ColumnAt(0)->Text());
+    EXPECT_EQ(target.Header().Columns().ColumnAt(0)->Hint(), QStringLiteral("Sizes"));
+}
+
+TEST(ColumnsFormStream, TextsAreReadFromEitherAnEightBitOrAWideValueUnderEitherName)
+{
+    struct TCase {
+        const char* Name;
+        bool Wide;
+    };
+    for (const TCase c : {TCase{"WideText", false}, TCase{"WideText", true}, TCase{"Text", false},
+                          TCase{"WideHint", false}, TCase{"WideHint", true}, TCase{"Hint", false}}) {
+        SCOPED_TRACE(std::string(c.Name) + (c.Wide ? " wide" : " 8-bit"));
+        TMemoryStream stream;
+        TWriter writer(stream);
+        writer.WriteCollectionBegin();
+        writer.WriteListBegin();
+        writer.WritePropName(c.Name);
+        if (c.Wide)
+            writer.WriteWideString(u"\u00e9t\u00e9");
+        else
+            writer.WriteString("\xc3\xa9t\xc3\xa9");
+        writer.WriteListEnd();
+        writer.WriteListEnd();
+        stream.SetPosition(0);
+        TReader reader(stream);
+        TTestTree tree;
+        tree.ReadStreamedProperty("Columns", reader);
+        ASSERT_EQ(tree.Header().Columns().Count(), 1);
+        const TLazyTreeColumn* column = tree.Header().Columns().ColumnAt(0);
+        const bool text = std::string(c.Name).find("Text") != std::string::npos;
+        EXPECT_EQ(text ? column->Text() : column->Hint(), QString::fromUtf8("\xc3\xa9t\xc3\xa9"));
+    }
+}
+
+TEST(ColumnsFormStream, ReadingOrderColourLayoutAndStyleTravelUnlessTheyFollowTheTree)
+{
+    TTestTree tree;
+    TLazyTreeColumns& columns = tree.Header().Columns();
+    TLazyTreeColumn* own = columns.AddColumn();
+    own->SetBiDiMode(TBiDiMode::bdRightToLeft);
+    own->SetColor(clRed);
+    own->SetLayout(TLTHeaderColumnLayout::blGlyphTop);
+    own->SetStyle(TLazyTreeColumnStyle::vsOwnerDraw);
+    columns.AddColumn();
+    const std::vector<TColumnProperties> items = ColumnItems(tree);
+    ASSERT_EQ(items.size(), 2u);
+    for (const char* name : {"BiDiMode", "Color", "Layout", "Style"})
+        EXPECT_TRUE(Names(items[0], name)) << name;
+    for (const char* name : {"BiDiMode", "Color", "Layout", "Style"})
+        EXPECT_FALSE(Names(items[1], name)) << name << " follows the tree or is the default";
+    TTestTree target;
+    CopyStreamed(tree, target);
+    EXPECT_TRUE(target.Header().Columns().SameColumns(columns));
+    const TLazyTreeColumn* read = target.Header().Columns().ColumnAt(0);
+    EXPECT_EQ(read->BiDiMode(), TBiDiMode::bdRightToLeft);
+    EXPECT_EQ(read->Color(), clRed);
+    EXPECT_EQ(read->Layout(), TLTHeaderColumnLayout::blGlyphTop);
+    EXPECT_EQ(read->Style(), TLazyTreeColumnStyle::vsOwnerDraw);
+    EXPECT_FALSE(read->Options().Contains(coParentColor) || read->Options().Contains(coParentBidiMode));
+    EXPECT_TRUE(target.Header().Columns().ColumnAt(1)->Options().Contains(coParentColor));
 }
 
 TEST(ColumnsFormStream, AHeaderThatKeepsItsColumnsOutWritesNoColumns)

@@ -50,9 +50,9 @@ public:
                                              : mode == TDropMode::dmBelow ? TLTNodeAttachMode::amInsertAfter
                                                                           : TLTNodeAttachMode::amAddChildLast;
             DropSource = source;
-            DropNode = DropTargetNode();
+            DropNode = HoverDropNode();
             const bool move = MoveOnMoveEffect && effect == 2;
-            DropAnswer = InsertFromDataObject(dynamic_cast<TBaseLazyTree*>(source), data, move, attach, DropTargetNode());
+            DropAnswer = InsertFromDataObject(dynamic_cast<TBaseLazyTree*>(source), data, move, attach, HoverDropNode());
         };
         SetDragMode(*this, TDragMode::dmAutomatic);
         ContentWidth = 100;
@@ -158,6 +158,93 @@ TEST(DataObject, OnlyObjectsOfThisProcessNameTheirTree)
     EXPECT_EQ(tree.SourceTreeOfDataObject(&foreign), nullptr);
 }
 
+TEST(DataObject, TreeDataInAStreamIsTheNodeBlocksAloneAndInGlobalMemoryHasTheirLengthFirst)
+{
+    TDragTree tree;
+    tree.SetRootNodeCount(3);
+    tree.Number(1);
+    tree.SetNodeSelected(tree.Root(1), true);
+    TLTDataObject data(&tree, false);
+    QByteArray global;
+    QByteArray stream;
+    ASSERT_EQ(data.GetData({LTDataFormatId, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}, global), S_OK);
+    ASSERT_EQ(data.GetData({LTDataFormatId, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL | TYMED_ISTREAM}, stream),
+              S_OK);
+    ASSERT_FALSE(stream.isEmpty());
+    ASSERT_EQ(global.size(), stream.size() + 4);
+    EXPECT_EQ(qFromLittleEndian<std::int32_t>(global.constData()), stream.size());
+    EXPECT_EQ(global.mid(4), stream) << "the same node blocks";
+    EXPECT_EQ(qFromLittleEndian<std::int32_t>(stream.constData()), 1) << "a stream starts with the anchor chunk";
+    EXPECT_EQ(data.data(MimeTypeOfFormat(LTDataFormatId)), global) << "the MIME data is the global memory";
+}
+
+TEST(Drop, ADragOverThatScrollsTheTreeAnswersWithTheScrollBit)
+{
+    TDragTree tree;
+    tree.SetRootNodeCount(40);
+    tree.TreeOptions().SetAutoOptions(tree.TreeOptions().AutoOptions() + toAutoScroll);
+    tree.SetOffsetY(-200);
+    TLTDataObject data(&tree, false);
+    QDragEnterEvent enter(QPoint(50, 100), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree.viewport(), &enter);
+    int effect = 3;
+    ASSERT_EQ(tree.OleDragMoved(&tree, {}, TDragState::dsDragMove, {50, 100}, effect), S_OK);
+    EXPECT_EQ(effect, 2) << "no scrolling, no bit";
+    effect = 3;
+    ASSERT_EQ(tree.OleDragMoved(&tree, {}, TDragState::dsDragMove, {50, 4}, effect), S_OK);
+    EXPECT_GT(tree.OffsetY(), -200);
+    EXPECT_EQ(static_cast<std::uint32_t>(effect), 0x80000002u) << "move, and the scroll bit";
+    // Qt hears the effect without the bit.
+    QDragMoveEvent move(QPoint(50, 4), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree.viewport(), &move);
+    EXPECT_TRUE(move.isAccepted());
+    EXPECT_EQ(move.dropAction(), Qt::MoveAction);
+    // A refused drag that scrolls carries only the bit, and is no drop.
+    tree.OnDragOver = [](TBaseLazyTree*, QObject*, TShiftState, TDragState, TPoint, TDropMode, int&, bool& accept) {
+        accept = false;
+    };
+    effect = 3;
+    ASSERT_EQ(tree.OleDropped(&data, {}, {50, 4}, effect), E_FAIL);
+    EXPECT_EQ(tree.Drops, 0);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(tree.viewport(), &leave);
+}
+
+TEST(Drop, ADragHeldStillNearABorderGoesOnScrollingUntilTheEnd)
+{
+    TDragTree tree;
+    tree.SetRootNodeCount(60);
+    tree.TreeOptions().SetAutoOptions(tree.TreeOptions().AutoOptions() + toAutoScroll);
+    tree.SetAutoScrollDelay(30);
+    tree.SetAutoScrollInterval(15);
+    tree.SetOffsetY(-400);
+    TLTDataObject data(&tree, false);
+    auto over = [&](QPoint at, QEvent::Type type) {
+        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier, type);
+        QApplication::sendEvent(tree.viewport(), &move);
+    };
+    const QPoint top(50, 4);
+    over(top, QEvent::DragEnter);
+    over(top, QEvent::DragMove);
+    const int afterMove = tree.OffsetY();
+    EXPECT_GT(afterMove, -400) << "the move scrolls a step at once";
+    // No further event arrives: the mouse stays where it is.
+    EXPECT_TRUE(WaitFor([&] { return tree.OffsetY() >= afterMove + 3 * 20; }, 3000)) << tree.OffsetY();
+    EXPECT_TRUE(WaitFor([&] { return tree.OffsetY() == 0; }, 5000)) << "up to the first row";
+    EXPECT_TRUE(WaitFor([&] { return !tree.TreeStates().Contains(tsScrolling); }, 3000)) << "and there it stops";
+    EXPECT_EQ(tree.HoverDropNode(), tree.NodeAtPoint(top.x(), top.y())) << "the target is the row under the mouse";
+    const QPoint bottom(50, tree.viewport()->height() - 4);
+    over(bottom, QEvent::DragMove);
+    EXPECT_TRUE(WaitFor([&] { return tree.OffsetY() <= -4 * 20; }, 3000)) << "down the same way";
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(tree.viewport(), &leave);
+    EXPECT_FALSE(tree.TreeStates().Contains(tsScrolling) || tree.TreeStates().Contains(tsScrollPending))
+        << "leaving ends the scrolling";
+    const int left = tree.OffsetY();
+    QTest::qWait(60);
+    EXPECT_EQ(tree.OffsetY(), left);
+}
+
 TEST(Drop, ProposedEffectsFollowTheSourceAndTheKeys)
 {
     TTestTree tree;
@@ -205,7 +292,7 @@ TEST(Drop, DraggingBetweenTreesCopiesOrMovesByTheModifiers)
     EXPECT_EQ(Shape(target), "2 10 11 2") << "above the upper half";
     EXPECT_FALSE(source.TreeStates().Contains(tsOLEDragging));
     EXPECT_TRUE(source.DragSelection().empty());
-    EXPECT_EQ(target.DropTargetNode(), nullptr);
+    EXPECT_EQ(target.HoverDropNode(), nullptr);
     EXPECT_TRUE(TreeInvariantsHold(source));
     EXPECT_TRUE(TreeInvariantsHold(target));
 }
@@ -271,7 +358,7 @@ TEST(Drop, DropMarksAndExpandingDropTargets)
     const QPoint row1 = tree.RowPoint(tree.Root(1), 200);
     over(row1 - QPoint(0, 5), QEvent::DragEnter);
     over(row1 - QPoint(0, 5), QEvent::DragMove);
-    EXPECT_EQ(tree.DropTargetNode(), tree.Root(1));
+    EXPECT_EQ(tree.HoverDropNode(), tree.Root(1));
     EXPECT_EQ(tree.LastDropMode(), TDropMode::dmAbove);
     over(row1 + QPoint(0, 5), QEvent::DragMove);
     EXPECT_EQ(tree.LastDropMode(), TDropMode::dmBelow);
@@ -290,7 +377,7 @@ TEST(Drop, DropMarksAndExpandingDropTargets)
     EXPECT_EQ(tree.LastDropMode(), TDropMode::dmOnNode) << "without drop marks every hit is on the node";
     QDragLeaveEvent leave;
     QApplication::sendEvent(tree.viewport(), &leave);
-    EXPECT_EQ(tree.DropTargetNode(), nullptr);
+    EXPECT_EQ(tree.HoverDropNode(), nullptr);
 }
 
 TEST(Clipboard, CopiedNodesOfferTextCsvHtmlAndRtfAndPasteIntoAnotherTree)
@@ -487,7 +574,7 @@ TEST(ControlDrag, CarriesTheSourceToTheNodeUnderTheMouse)
         EXPECT_FALSE(tree->TreeStates().Contains(tsLibDragPending));
         EXPECT_FALSE(tree->TreeStates().Contains(tsUserDragObject));
     }
-    EXPECT_EQ(target.DropTargetNode(), nullptr);
+    EXPECT_EQ(target.HoverDropNode(), nullptr);
     QTest::mouseRelease(source.viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(30, 0));
 
     // The application's own drag object is the source the target hears of; an immediate start

@@ -507,6 +507,35 @@ TEST_F(CodeExplorerTest, ADoubleClickMovesTheCaretToTheEntry)
     EXPECT_EQ(a->MarkedLine(), 4);
 }
 
+TEST_F(CodeExplorerTest, AClickOrDoubleClickOnALongEntryKeepsTheTreeWhereItIs)
+{
+    const std::string longName = "a_function_whose_name_is_far_wider_than_the_explorer_window_that_shows_it";
+    TCodeEditorForm* a = OpenPHP("a.php", "<?php\nfunction " + longName + "($x) {}\nfunction b() {}\n");
+    ASSERT_TRUE(Settled());
+    ShowExplorer();
+    TLazyStringTree* tree = Explorer->Tree1;
+    PLazyNode entry = Node(longName + "($x)");
+    ASSERT_NE(entry, nullptr);
+    const TRect text = tree->NodeDisplayRect(entry, NoColumn, true);
+    ASSERT_GT(text.Right, tree->ClientWidth()) << "the entry is wider than the tree";
+    const QPoint onText(text.Left + 10, (text.Top + text.Bottom) / 2);
+    // The strip of lines and buttons left of the icons, as drawn before the click: it moves
+    // with the rows (and their background) when they scroll sideways.
+    const QRect lines(0, 0, static_cast<int>(tree->Indent()), tree->viewport()->height());
+    const auto otherRow = [&] { return tree->viewport()->grab(lines).toImage(); };
+    const QImage before = otherRow();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, onText);
+    QApplication::processEvents();
+    EXPECT_EQ(tree->FocusNode(), entry);
+    EXPECT_EQ(tree->OffsetX(), 0) << "a click";
+    EXPECT_EQ(otherRow(), before) << "the rows are drawn where they were";
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, onText);
+    QApplication::processEvents();
+    EXPECT_EQ(tree->OffsetX(), 0) << "a double-click";
+    EXPECT_EQ(otherRow(), before);
+    EXPECT_EQ(a->Editor()->GetCaretCoord().LineNumber, 2) << "which still goes to the entry";
+}
+
 TEST_F(CodeExplorerTest, CtrlClickAndTheMenuOpenAnIncludeThatExists)
 {
     WriteWork("inc.php", "<?php function inc() {}");

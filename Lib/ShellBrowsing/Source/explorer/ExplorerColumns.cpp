@@ -300,7 +300,7 @@ void TCustomShellExplorerTree::FirePaintText(PLazyNode node, TCanvas& canvas, TC
                                              TVSTTextType textType)
 {
     if (TNamespace* ns = NodeNamespace(node)) {
-        const bool plain = !Has(toNoUseVETColorsProp) && !GetNodeSelected(node) && node != DropTargetNode() &&
+        const bool plain = !Has(toNoUseVETColorsProp) && !GetNodeSelected(node) && node != HoverDropNode() &&
                            !(HasOption(toHotTrack) && node == HotNode());
         if (textType == TVSTTextType::ttNormal && plain)
             canvas.Font().SetColor(ns->IsCompressedAttr() ? FColors.CompressedTextColor()

@@ -71,7 +71,7 @@ int TCustomShellExplorerTree::OleDragEntered(TShiftState shift, TPoint pt, int& 
     FDragData = ObtainDragManager().DragData();
     const int result = TCustomLazyStringTree::OleDragEntered(shift, pt, effect);
     effect = offered;
-    TrackShellDropNode(DropTargetFor(DropTargetNode()), shift, pt, effect);
+    TrackShellDropNode(DropTargetFor(HoverDropNode()), shift, pt, effect);
     return result;
 }
 
@@ -87,7 +87,7 @@ int TCustomShellExplorerTree::OleDragMoved(TBaseLazyTree* source, TShiftState sh
     effect = offered;
     if (FDropping)
         return result;
-    PLazyNode target = DropTargetFor(DropTargetNode());
+    PLazyNode target = DropTargetFor(HoverDropNode());
     TrackShellDropNode(target, shift, pt, effect);
     TNamespace* ns = NodeNamespace(target);
     if (ns && FDragData) {

@@ -80,7 +80,7 @@ TFormColumnSettings::TFormColumnSettings(QWidget* parent) : QDialog(parent)
     };
     list.OnDragDrop = [this](TBaseLazyTree* tree, QObject*, const QMimeData*, const std::vector<std::uint16_t>&,
                              TShiftState, TPoint, int& effect, TDropMode) {
-        DropDraggedOn(tree->DropTargetNode());
+        DropDraggedOn(tree->HoverDropNode());
         // The list moved the row itself.
         effect = 0;
     };

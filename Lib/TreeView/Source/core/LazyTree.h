@@ -255,6 +255,9 @@ public:
     void SetHintMode(TLTHintMode value) { FHintMode = value; }
     TCursor HotCursor() const { return FHotCursor; }
     void SetHotCursor(TCursor value) { FHotCursor = value; }
+    // The control's cursor over its rows, and the header's starting point for its own.
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor value);
     TCustomImageList* Images() const { return FImages; }
     void SetImages(TCustomImageList* value);
     TCustomImageList* StateImages() const { return FStateImages; }
@@ -381,7 +384,7 @@ public:
     TColumnIndex EditColumn() const { return FEditColumn; }
     void AssignFocusedColumn(TColumnIndex column);
     PLazyNode HotNode() const { return FHotNode; }
-    PLazyNode DropTargetNode() const { return FDropTargetNode; }
+    PLazyNode HoverDropNode() const { return FHoverDropNode; }
     TDropMode LastDropMode() const { return FLastDropMode; }
     void DeselectAll();
     void SelectAllNodes(bool visibleOnly);
@@ -867,6 +870,8 @@ protected:
     void PickOneNode(PLazyNode node, bool force);
     int PackMarkedNodes(int count, PLazyNode* nodes) const;
     void PackSelection();
+    // Sorts the entries a batch added into the ordered ones.
+    void SortPendingSelection() const;
     PLazyNode RangeStart(PLazyNode node) const;
     bool ApplyBandSelection(int x, int y);
 
@@ -939,7 +944,7 @@ protected:
     // The line image of a node's row; answers the number of its selected ancestors.
     int BuildLineImage(PLazyNode node, TLineImage& lineImage);
     virtual void DrawConnectorLines(TTreeCellPaintRecord& record, int anchor, int levels, const TLineImage& lineImage);
-    void DrawLineSegment(TTreeCellPaintRecord& record, int x, int rowTop, int rowHeight, int anchor, TLTLineType kind,
+    void DrawLineSegment(TTreeCellPaintRecord& record, int x, int rowTop, int rowHeight, int anchor, TLTLineKind kind,
                          bool rightToLeft);
     virtual void DotLineAcross(TTreeCellPaintRecord& record, int left, int right, int y);
     virtual void DotLineDown(TTreeCellPaintRecord& record, int y1, int y2, int x);
@@ -967,8 +972,13 @@ protected:
     // Calls `callback` (step, step size) spread over `duration` milliseconds; a false answer ends it.
     using TLTAnimationCallback = std::function<bool(int step, int stepSize)>;
     virtual void RunAnimation(int steps, int duration, const TLTAnimationCallback& callback);
-    // One step of the expand (positive `stepSize` down) or collapse animation over `area`.
+    // One step of the expand (down) or collapse (up) animation: scrolls `area` by `stepSize` and
+    // fills the strip that uncovers with the background.
     bool ToggleAnimationStep(int step, int stepSize, const TRect& area, bool expanding);
+    // Paints `strip` of the client area now with the tree colour, or column by column with the
+    // columns' colours, instead of the rows: what an animation uncovers before the rows change.
+    void RepaintStripWithBackground(const TRect& strip, bool byColumns);
+    void FillBackgroundStrip(QPainter& painter, const TRect& strip, bool byColumns);
     // Slides the rows below `node` by `height` pixels (down when expanding) over AnimationDuration.
     void AnimateToggle(PLazyNode node, int height, bool expanding);
 
@@ -986,6 +996,7 @@ private:
     friend class TLazyTreeColumn;
     friend class TScrollBarOptions;
     friend class TLTColors;
+    friend class TLTDragManager;
 
     void SetUpHiddenRoot(int oldSize);
     // Gives the frame the ring's widths (through the tree's frame style) and lays the tree out anew.
@@ -1059,8 +1070,10 @@ private:
     TWorkerThread* FWorker = nullptr;
 
     // Selection and focus.
-    std::vector<PLazyNode> FSelection;
+    // why: mutable: the rows a batch added unsorted are sorted in by the first lookup, which is const.
+    mutable std::vector<PLazyNode> FSelection;
     std::uint32_t FSelectionCount = 0;
+    mutable std::uint32_t FSortedCount = 0; // the entries at the front that are in address order
     PLazyNode FRangeAnchor = nullptr;
     int FLastSelectionLevel = -1;
     std::vector<PLazyNode> FScratchNodes;
@@ -1072,7 +1085,7 @@ private:
     TColumnIndex FFocusedColumn = NoColumn;
     TColumnIndex FEditColumn = NoColumn;
     PLazyNode FHotNode = nullptr;
-    PLazyNode FDropTargetNode = nullptr;
+    PLazyNode FHoverDropNode = nullptr;
     PLTEditLink FEditLink;
 
     // Checks.
@@ -1130,6 +1143,7 @@ private:
     THintAnimationType FHintAnimation = THintAnimationType::hatSystemDefault;
     TLTHintMode FHintMode = TLTHintMode::hmDefault;
     TCursor FHotCursor = crDefault;
+    TCursor FCursor = crDefault;
     TCustomImageList* FImages = nullptr;
     int FImagesLink = 0;
     TCustomImageList* FStateImages = nullptr;
@@ -1189,6 +1203,9 @@ private:
     mutable std::pair<QRgb, QRgb> FLineBrushKey{};
     int FPaintRowTop = 0; // content position of the row being painted
     bool FPaintedOnce = false; // the client area has been painted on the screen
+    // The strip an animation step uncovered, while it is painted (empty otherwise).
+    TRect FBackgroundStrip;
+    bool FBackgroundStripByColumns = false;
     QWidget* FHeaderSpacer = nullptr; // owned by the vertical scroll bar's area
     TDropMode FLastDropMode = TDropMode::dmNowhere;
 };

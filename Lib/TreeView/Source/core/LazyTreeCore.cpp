@@ -99,8 +99,8 @@ void TBaseLazyTree::FireFreeNodeAndDispose(PLazyNode node)
         FFocusNode = nullptr;
     if (node == FRangeAnchor)
         FRangeAnchor = nullptr;
-    if (node == FDropTargetNode)
-        FDropTargetNode = nullptr;
+    if (node == FHoverDropNode)
+        FHoverDropNode = nullptr;
     if (node == FCheckNode)
         FCheckNode = nullptr;
     if (node == FLastSearchHit)

@@ -190,7 +190,7 @@ void TBaseLazyTree::ClearNodeReferences()
 {
     FFocusNode = nullptr;
     FHotNode = nullptr;
-    FDropTargetNode = nullptr;
+    FHoverDropNode = nullptr;
     FLastChangedNode = nullptr;
     FPendingStructureNode = nullptr;
     FRangeAnchor = nullptr;
@@ -227,7 +227,7 @@ void TBaseLazyTree::RemoveNode(PLazyNode node, bool reindex)
         RepaintToBottom(parent);
     }
     if (FStates.Contains(tsHint))
-        ShiftTreeStates({}, tsHint);
+        CancelHint();
     RemoveChildNodes(node, false);
     UnlinkNode(node, false, reindex);
     FireFreeNodeAndDispose(node);

@@ -736,7 +736,12 @@ void TLazyTreeColumns::AnimatedColumnResize(TColumnIndex index, int newWidth)
             if (header && header->isVisible())
                 header->scroll(step, 0, QRect(headerFrom, 0, std::max(0, header->width() - headerFrom), header->height()));
             rows->scroll(step, 0, QRect(from, 0, std::max(0, rows->width() - from), rows->height()));
-            rows->repaint(QRect(std::min(from, from + step), 0, std::abs(step), rows->height()));
+            const TRect strip{std::min(from, from + step), 0, std::max(from, from + step), rows->height()};
+            // A growing column uncovers a strip of the tree's colour; its rows come at the end.
+            if (step > 0)
+                tree->RepaintStripWithBackground(strip, false);
+            else
+                rows->repaint(strip.ToQt());
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }

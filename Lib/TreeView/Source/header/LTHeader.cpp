@@ -473,18 +473,19 @@ void TLTHeader::UpdateCursor(TPoint p)
 {
     if (!FWidget)
         return;
-    TCursor cursor = crDefault;
     if (PointInHeader(p) && FOptions.Contains(hoColumnResize)) {
+        TCursor cursor = FTree.Cursor();
         const TColumnIndex track = FColumns->TrackIndex;
         if (SplitterIndexAt(p))
             cursor = crHeaderSplit;
         FColumns->TrackIndex = track;
         FTree.FireGetHeaderCursor(cursor);
+        if (cursor != crDefault) {
+            FWidget->setCursor(cursor == crHeaderSplit ? Qt::SplitHCursor : CursorShape(cursor));
+            return;
+        }
     }
-    if (cursor == crHeaderSplit)
-        FWidget->setCursor(Qt::SplitHCursor);
-    else
-        FWidget->unsetCursor();
+    FWidget->unsetCursor();
 }
 
 void TLTHeader::HandleClick(TPoint p, TMouseButton button, bool force, bool doubleClick)
@@ -653,6 +654,7 @@ bool TLTHeader::HeaderMessage(TMessage& message)
     }
     case WM_NCLBUTTONDOWN: {
         const TPoint p = PointOf(message.LParam);
+        FTree.CancelHint();
         FTree.StopAutoScrollAndEditTimers();
         FDragStart = p;
         if (!PointInHeader(p))
@@ -683,6 +685,7 @@ bool TLTHeader::HeaderMessage(TMessage& message)
     case WM_NCLBUTTONUP:
     case WM_LBUTTONUP: {
         const TPoint p = PointOf(message.LParam);
+        FTree.CancelHint();
         const bool stateWasSet = !FStates.Empty();
         const bool columnPressed = FColumns->PressedIndex >= 0;
         if (message.Msg == WM_LBUTTONUP && !stateWasSet && !columnPressed)
@@ -746,6 +749,8 @@ bool TLTHeader::HeaderMessage(TMessage& message)
     }
     case WM_NCRBUTTONUP: {
         const TPoint p = PointOf(message.LParam);
+        if (!FTree.ComponentState().Contains(csDesigning))
+            FTree.CancelHint();
         if (!PointInHeader(p))
             return false;
         HandleClick(p, TMouseButton::mbRight, true, false);

@@ -6,6 +6,7 @@
 #include "TreeView/Source/core/LTScrollBarOptions.h"
 #include "TreeView/Source/header/LTHeader.h"
 #include "TreeView/Source/input/LTPanningWindow.h"
+#include "TreeView/Source/transfer/LTDragManager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -124,6 +125,14 @@ void TBaseLazyTree::StopAutoScroll()
 
 void TBaseLazyTree::AutoScrollStep()
 {
+    if (FDropTargetNow && FDragManager && FDragManager->IsDropTargetNow()) {
+        // A drag over the tree scrolls in its own steps, as its drag loop asks the target again.
+        FDragManager->RepeatDragOver();
+        FScrollDirections = AutoScrollDirectionsAt(FLastMousePos.X, FLastMousePos.Y);
+        if (FScrollDirections.Empty())
+            StopAutoScroll();
+        return;
+    }
     const bool panning = FStates.Contains(tsWheelPanning) || FStates.Contains(tsWheelScrolling);
     const bool banding = FStates.Contains(tsDrawSelecting);
     const TPoint p = FLastMousePos;

@@ -213,11 +213,19 @@ void TBaseLazyTree::ContextMenuRequest(TPoint clientPos, QPoint globalPos)
     FPopupMenu->popup(globalPos);
 }
 
+void TBaseLazyTree::SetCursor(TCursor value)
+{
+    if (value == FCursor)
+        return;
+    FCursor = value;
+    ApplyCursor();
+}
+
 void TBaseLazyTree::ApplyCursor()
 {
     if (FStates.Contains(tsWheelPanning) || FStates.Contains(tsWheelScrolling))
         return;
-    TCursor cursor = crDefault;
+    TCursor cursor = FCursor;
     if (HasOption(toHotTrack) && FHotNode && FHotCursor != crDefault)
         cursor = FHotCursor;
     FireGetCursor(cursor);

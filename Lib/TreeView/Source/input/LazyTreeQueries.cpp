@@ -34,7 +34,7 @@ bool TBaseLazyTree::AnswerTreeViewQuery(TMessage& message)
             answer = LastVisibleNode();
             break;
         case TVGN_DROPHILITE:
-            answer = FDropTargetNode;
+            answer = FHoverDropNode;
             break;
         case TVGN_CARET:
             answer = FFocusNode;
@@ -101,7 +101,7 @@ bool TBaseLazyTree::MsgItemQuery(TTVItem& item)
             state |= TVIS_SELECTED;
         if (node->Has(nsCutCopyMarked))
             state |= TVIS_CUT;
-        if (node == FDropTargetNode)
+        if (node == FHoverDropNode)
             state |= TVIS_DROPHILITED;
         if (node->Has(nsOpen))
             state |= TVIS_EXPANDED;

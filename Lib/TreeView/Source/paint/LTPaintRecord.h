@@ -22,10 +22,10 @@ constexpr TTreePaintFlags ControlPaintFlags{tpBackground, tpColumnColors, tpFocu
                                             tpSelection,  tpDropMark,     tpGridLines};
 
 // What the tree lines draw in one indentation step of a row.
-enum TLTLineType : std::uint8_t {
-    ltNone, ltBottomRight, ltTopDown, ltTopDownRight, ltRight, ltTopRight, ltLeft, ltLeftBottom,
+enum TLTLineKind : std::uint8_t {
+    lkNone, lkStart, lkThrough, lkThroughRight, lkRight, lkEnd, lkBandEdge, lkBandClose,
 };
-using TLineImage = std::vector<TLTLineType>;
+using TLineImage = std::vector<TLTLineKind>;
 
 // The three image places of a cell.
 enum TLTImageSlotKind { iiCheck, iiState, iiNormal };

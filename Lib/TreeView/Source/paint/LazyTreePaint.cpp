@@ -84,11 +84,11 @@ void TBaseLazyTree::RepaintToBottom(PLazyNode node)
 
 void TBaseLazyTree::SetDropTarget(PLazyNode node, TDropMode mode)
 {
-    if (node == FDropTargetNode && mode == FLastDropMode)
+    if (node == FHoverDropNode && mode == FLastDropMode)
         return;
-    if (FDropTargetNode && FDropTargetNode != node)
-        RepaintNode(FDropTargetNode);
-    FDropTargetNode = node;
+    if (FHoverDropNode && FHoverDropNode != node)
+        RepaintNode(FHoverDropNode);
+    FHoverDropNode = node;
     FLastDropMode = mode;
     RepaintNode(node);
 }
@@ -128,6 +128,10 @@ void TBaseLazyTree::Paint()
     FPaintedOnce = true;
     const QRect clip = painter->clipBoundingRect().toAlignedRect();
     PaintControl(*painter, clip.isEmpty() ? ClientRect() : TRect::FromQt(clip));
+    // why: the rows change only after an animation; the strip a step uncovers shows the
+    // background, not the rows as they still are.
+    if (!FBackgroundStrip.IsEmpty())
+        FillBackgroundStrip(*painter, FBackgroundStrip, FBackgroundStripByColumns);
 }
 
 void TBaseLazyTree::DrawBevelBorder(QPainter& painter)
@@ -426,7 +430,7 @@ void TBaseLazyTree::PaintTree(QPainter& target, const TRect& window, TPoint targ
                     }
                 }
                 FireAfterItemPaint(canvas, node, r);
-                if (node == FDropTargetNode && HasOption(toShowDropmark) && flags.Contains(tpDropMark))
+                if (node == FHoverDropNode && HasOption(toShowDropmark) && flags.Contains(tpDropMark))
                     DrawDropMark(target, node, r);
             }
             if (bandShown)
@@ -443,10 +447,10 @@ void TBaseLazyTree::PaintTree(QPainter& target, const TRect& window, TPoint targ
             break;
         if (next->ParentLink == node) {
             if (indentSize > 0)
-                lineImage[static_cast<size_t>(indentSize - 1)] = ShownSiblingFollows(node) ? ltTopDown : ltNone;
+                lineImage[static_cast<size_t>(indentSize - 1)] = ShownSiblingFollows(node) ? lkThrough : lkNone;
             ++indentSize;
             if (static_cast<int>(lineImage.size()) < indentSize)
-                lineImage.resize(lineImage.size() + 8, ltNone);
+                lineImage.resize(lineImage.size() + 8, lkNone);
             buttonX += indent;
         } else {
             if (node->Has(nsPicked))
@@ -461,7 +465,7 @@ void TBaseLazyTree::PaintTree(QPainter& target, const TRect& window, TPoint targ
             }
         }
         if (indentSize > 0 && HasOption(toShowTreeLines))
-            lineImage[static_cast<size_t>(indentSize - 1)] = ShownSiblingFollows(next) ? ltTopDownRight : ltTopRight;
+            lineImage[static_cast<size_t>(indentSize - 1)] = ShownSiblingFollows(next) ? lkThroughRight : lkEnd;
         node = next;
     }
 

@@ -212,7 +212,7 @@ int TBaseLazyTree::BuildLineImage(PLazyNode node, TLineImage& lineImage)
 {
     const bool showRoot = HasOption(toShowRoot);
     const int level = DepthOfNode(node);
-    lineImage.assign(static_cast<size_t>(level + (showRoot ? 1 : 0)), ltNone);
+    lineImage.assign(static_cast<size_t>(level + (showRoot ? 1 : 0)), lkNone);
     int selected = 0;
     for (PLazyNode run = node->ParentLink; run != FRoot; run = run->ParentLink)
         if (run->Has(nsPicked))
@@ -222,21 +222,21 @@ int TBaseLazyTree::BuildLineImage(PLazyNode node, TLineImage& lineImage)
     // Entry i belongs to the ancestor (or the node) at depth i - (showRoot ? 0 : 1) below the root.
     auto entryOf = [&](int depth) { return static_cast<size_t>(depth + (showRoot ? 0 : -1)); };
     if (level > 0) {
-        lineImage[entryOf(level)] = ShownSiblingFollows(node) ? ltTopDownRight : ltTopRight;
+        lineImage[entryOf(level)] = ShownSiblingFollows(node) ? lkThroughRight : lkEnd;
         int depth = level - 1;
         for (PLazyNode run = node->ParentLink; run->ParentLink != FRoot; run = run->ParentLink, --depth)
-            lineImage[entryOf(depth)] = ShownSiblingFollows(run) ? ltTopDown : ltNone;
+            lineImage[entryOf(depth)] = ShownSiblingFollows(run) ? lkThrough : lkNone;
     }
     if (showRoot) {
         if (level == 0) {
             const bool first = FirstShownChildIs(FRoot, node);
             const bool last = !ShownSiblingFollows(node);
-            lineImage[0] = first && last ? ltRight : last ? ltTopRight : first ? ltBottomRight : ltTopDownRight;
+            lineImage[0] = first && last ? lkRight : last ? lkEnd : first ? lkStart : lkThroughRight;
         } else {
             PLazyNode top = node;
             while (top->ParentLink != FRoot)
                 top = top->ParentLink;
-            lineImage[0] = ShownSiblingFollows(top) ? ltTopDown : ltNone;
+            lineImage[0] = ShownSiblingFollows(top) ? lkThrough : lkNone;
         }
     }
     return selected;
@@ -257,7 +257,7 @@ void TBaseLazyTree::DotLineDown(TTreeCellPaintRecord& record, int y1, int y2, in
 }
 
 void TBaseLazyTree::DrawLineSegment(TTreeCellPaintRecord& record, int x, int rowTop, int rowHeight, int anchor,
-                                    TLTLineType kind, bool rightToLeft)
+                                    TLTLineKind kind, bool rightToLeft)
 {
     const int indent = static_cast<int>(FIndent);
     const int centre = x + indent / 2;
@@ -272,28 +272,28 @@ void TBaseLazyTree::DrawLineSegment(TTreeCellPaintRecord& record, int x, int row
     };
     const int edge = rightToLeft ? x + indent : x;
     switch (kind) {
-    case ltBottomRight:
+    case lkStart:
         DotLineDown(record, a, bottom, centre);
         across();
         break;
-    case ltTopDown:
+    case lkThrough:
         DotLineDown(record, rowTop, bottom, centre);
         break;
-    case ltTopDownRight:
+    case lkThroughRight:
         DotLineDown(record, rowTop, bottom, centre);
         across();
         break;
-    case ltRight:
+    case lkRight:
         across();
         break;
-    case ltTopRight:
+    case lkEnd:
         DotLineDown(record, rowTop, a, centre);
         across();
         break;
-    case ltLeft:
+    case lkBandEdge:
         DotLineDown(record, rowTop, bottom, edge);
         break;
-    case ltLeftBottom:
+    case lkBandClose:
         DotLineDown(record, rowTop, bottom, edge);
         DotLineAcross(record, x, x + indent, bottom - 1);
         break;
@@ -317,9 +317,9 @@ void TBaseLazyTree::DrawConnectorLines(TTreeCellPaintRecord& record, int anchor,
         TLineImage bands(lineImage.begin(), lineImage.begin() + std::min<size_t>(lineImage.size(), levels));
         const bool closed = !record.Node->Has(nsOpen) || record.Node->Has(nsKidsAllHidden);
         for (int i = static_cast<int>(bands.size()) - 1; i >= 0; --i) {
-            const TLTLineType entry = bands[static_cast<size_t>(i)];
-            const bool ends = entry == ltTopRight || (entry == ltNone && i < static_cast<int>(bands.size()) - 1);
-            bands[static_cast<size_t>(i)] = closed && ends ? ltLeftBottom : ltLeft;
+            const TLTLineKind entry = bands[static_cast<size_t>(i)];
+            const bool ends = entry == lkEnd || (entry == lkNone && i < static_cast<int>(bands.size()) - 1);
+            bands[static_cast<size_t>(i)] = closed && ends ? lkBandClose : lkBandEdge;
         }
         const TColor saved = record.Canvas->Font().Color();
         record.Canvas->Font().SetColor(FColors->GridLineColor());
@@ -445,7 +445,7 @@ void TBaseLazyTree::PaintCellSelection(TTreeCellPaintRecord& record, int windowO
     if (record.PaintFlags.Contains(tpSelection)) {
         TColor fill = clNone;
         TColor border = clNone;
-        if (node == FDropTargetNode && (FLastDropMode == TDropMode::dmOnNode || node->Has(nsPicked))) {
+        if (node == FHoverDropNode && (FLastDropMode == TDropMode::dmOnNode || node->Has(nsPicked))) {
             fill = FColors->DropTargetColor();
             border = FColors->DropTargetBorderColor();
         } else if (node->Has(nsPicked)) {
@@ -672,11 +672,50 @@ void TBaseLazyTree::RunAnimation(int steps, int duration, const TLTAnimationCall
 
 bool TBaseLazyTree::ToggleAnimationStep(int, int stepSize, const TRect& area, bool expanding)
 {
-    if (stepSize > 0 && WindowExists()) {
-        // The moved part keeps its pixels; the strip it uncovers is painted in the paint event,
-        // which shows the rows as they now are.
-        viewport()->scroll(0, expanding ? stepSize : -stepSize, area.ToQt());
-        viewport()->repaint(area.ToQt());
-    }
+    if (stepSize <= 0 || !WindowExists())
+        return true;
+    const int height = std::min(stepSize, area.Height());
+    viewport()->scroll(0, expanding ? stepSize : -stepSize, area.ToQt());
+    RepaintStripWithBackground(expanding ? TRect{area.Left, area.Top, area.Right, area.Top + height}
+                                         : TRect{area.Left, area.Bottom - height, area.Right, area.Bottom},
+                               true);
     return true;
+}
+
+void TBaseLazyTree::RepaintStripWithBackground(const TRect& strip, bool byColumns)
+{
+    FBackgroundStrip = strip;
+    FBackgroundStripByColumns = byColumns;
+    try {
+        viewport()->repaint(strip.ToQt());
+    } catch (...) {
+        FBackgroundStrip = {};
+        throw;
+    }
+    FBackgroundStrip = {};
+}
+
+void TBaseLazyTree::FillBackgroundStrip(QPainter& painter, const TRect& strip, bool byColumns)
+{
+    const QColor background = ToQColor(Color());
+    TLazyTreeColumns* columns = FHeader && FHeader->Columns().Count() > 0 ? &FHeader->Columns() : nullptr;
+    if (!columns || !byColumns) {
+        painter.fillRect(strip.ToQt(), background);
+        return;
+    }
+    int x = strip.Left;
+    for (TLazyTreeColumn* column : columns->VisibleColumnList()) {
+        if (x >= ClientWidth())
+            break;
+        int left = 0;
+        int right = 0;
+        columns->ColumnEdges(column->Index(), left, right);
+        const QColor fill =
+            column->Options().Contains(coParentColor) ? background : ToQColor(column->Color());
+        painter.fillRect(QRect(left, strip.Top, right - left, strip.Height()), fill);
+        x = right;
+    }
+    // why: right of the last column the strip shows the tree itself.
+    if (x < strip.Right)
+        painter.fillRect(QRect(x, strip.Top, strip.Right - x, strip.Height()), background);
 }

@@ -1,9 +1,10 @@
 // Selection of TBaseLazyTree: the address-sorted array of selected nodes, the constraints, range
 // and toggle selection, the click rules, the rubber band, and the focused node and column.
 //
-// invariant: FSelection[0, FSelectionCount) is ascending by address; an entry with its lowest
-// bit set is marked for removal (node records are at least 4-byte aligned) and is never
-// dereferenced, since its node may already be gone.
+// invariant: FSelection[0, FSortedCount) is ascending by address; the entries up to
+// FSelectionCount after them were added unsorted during a batch and are sorted in before any
+// lookup. An entry with its lowest bit set is marked for removal (node records are at least
+// 4-byte aligned) and is never dereferenced, since its node may already be gone.
 
 #include "TreeView/Source/core/LazyTree.h"
 
@@ -31,6 +32,11 @@ PLazyNode Marked(PLazyNode node)
     return reinterpret_cast<PLazyNode>(AddressOf(node) | 1u);
 }
 
+bool ByAddress(PLazyNode a, PLazyNode b)
+{
+    return AddressOf(a) < AddressOf(b);
+}
+
 bool Intersects(const TRect& a, const TRect& b)
 {
     return !a.IsEmpty() && !b.IsEmpty() && a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom &&
@@ -40,8 +46,21 @@ bool Intersects(const TRect& a, const TRect& b)
 
 // ---- the array
 
+void TBaseLazyTree::SortPendingSelection() const
+{
+    if (FSortedCount >= FSelectionCount)
+        return;
+    const auto begin = FSelection.begin();
+    const auto middle = begin + FSortedCount;
+    const auto end = begin + FSelectionCount;
+    std::sort(middle, end, ByAddress);
+    std::inplace_merge(begin, middle, end, ByAddress);
+    FSortedCount = FSelectionCount;
+}
+
 bool TBaseLazyTree::SelectionBinarySearch(PLazyNode node, int& index, int lowBound, int highBound) const
 {
+    SortPendingSelection();
     int lo = lowBound < 0 ? 0 : lowBound;
     int hi = highBound < 0 ? static_cast<int>(FSelectionCount) - 1 : highBound;
     const std::uintptr_t key = AddressOf(node);
@@ -76,8 +95,10 @@ void TBaseLazyTree::PackSelection()
 {
     if (FSelectionCount == 0)
         return;
+    SortPendingSelection();
     const int kept = PackMarkedNodes(static_cast<int>(FSelectionCount), FSelection.data());
     FSelectionCount = static_cast<std::uint32_t>(std::max(kept, 0));
+    FSortedCount = FSelectionCount;
     FSelection.resize(FSelectionCount);
     if (FSelectionCount == 0)
         ResetSelectionAnchor();
@@ -113,17 +134,39 @@ bool TBaseLazyTree::PickNodes(PLazyNode* nodes, int count, bool force)
                 node->StateBits.Include(nsPicked);
         }
     }
-    const int added = PackMarkedNodes(count, nodes);
+    int added = PackMarkedNodes(count, nodes);
     if (added <= 0)
         return false;
-    std::sort(nodes, nodes + added, [](PLazyNode a, PLazyNode b) { return AddressOf(a) < AddressOf(b); });
-    // Both runs are ascending; one merge puts the new entries in place.
-    std::vector<PLazyNode> merged;
-    merged.reserve(FSelectionCount + static_cast<std::uint32_t>(added));
-    std::merge(FSelection.begin(), FSelection.begin() + FSelectionCount, nodes, nodes + added,
-               std::back_inserter(merged), [](PLazyNode a, PLazyNode b) { return AddressOf(a) < AddressOf(b); });
-    FSelection = std::move(merged);
-    FSelectionCount = static_cast<std::uint32_t>(FSelection.size());
+    if (!force && FUpdateDepth > 0) {
+        // why: a batch may add thousands of rows one by one (an explorer bringing its selection
+        // back); they are sorted in once, by the next lookup or the batch's end, instead of each
+        // moving the entries above it.
+        FSelection.resize(FSelectionCount + static_cast<std::uint32_t>(added));
+        std::copy(nodes, nodes + added, FSelection.begin() + FSelectionCount);
+        FSelectionCount += static_cast<std::uint32_t>(added);
+        return true;
+    }
+    SortPendingSelection();
+    std::sort(nodes, nodes + added, ByAddress);
+    // why: a node given twice in one forced call would be entered twice.
+    added = static_cast<int>(std::unique(nodes, nodes + added) - nodes);
+    // Merged in place from the ends: each new entry, from the largest, goes above the old entries
+    // below it, and only the old entries above it move up (each at most once per call). A node
+    // added behind all others moves nothing.
+    const int oldCount = static_cast<int>(FSelectionCount);
+    FSelection.resize(static_cast<std::size_t>(oldCount + added));
+    const auto base = FSelection.begin();
+    int oldEnd = oldCount;
+    int write = oldCount + added;
+    for (int i = added - 1; i >= 0; --i) {
+        const int index = static_cast<int>(std::lower_bound(base, base + oldEnd, nodes[i], ByAddress) - base);
+        std::move_backward(base + index, base + oldEnd, base + write);
+        write -= oldEnd - index;
+        FSelection[static_cast<std::size_t>(--write)] = nodes[i];
+        oldEnd = index;
+    }
+    FSelectionCount = static_cast<std::uint32_t>(oldCount + added);
+    FSortedCount = FSelectionCount;
     return true;
 }
 
@@ -168,6 +211,7 @@ void TBaseLazyTree::UnselectNode(PLazyNode node)
     if (SelectionBinarySearch(node, index, -1, -1)) {
         FSelection.erase(FSelection.begin() + index);
         --FSelectionCount;
+        FSortedCount = FSelectionCount;
     }
     if (FSelectionCount == 0)
         ResetSelectionAnchor();
@@ -193,6 +237,7 @@ void TBaseLazyTree::DropWholeSelection()
     ResetSelectionAnchor();
     FSelection.clear();
     FSelectionCount = 0;
+    FSortedCount = 0;
     ShiftTreeStates({}, tsClearPending);
 }
 
@@ -635,8 +680,8 @@ void TBaseLazyTree::AssignFocusedColumn(TColumnIndex column)
         MakeNodeVisible(FFocusNode, false, !HasOption(toDisableAutoscrollOnFocus));
         RepaintNode(FFocusNode);
     }
-    if (FDropTargetNode)
-        RepaintNode(FDropTargetNode);
+    if (FHoverDropNode)
+        RepaintNode(FHoverDropNode);
     FireFocusChanged(FFocusNode, FFocusedColumn);
 }
 

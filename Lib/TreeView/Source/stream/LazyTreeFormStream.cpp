@@ -1,6 +1,6 @@
 // The tree's own properties in a form stream: the "Columns" collection, each column an item of
-// the properties that differ from a new column's, "DragType" when it is not the default, and the
-// legacy "Options" set, only read.
+// the properties that differ from a new column's and its texts as wide "WideText" and "WideHint",
+// "DragType" when it is not the default, and the legacy "Options" set, only read.
 
 #include "TreeView/Source/core/LazyTree.h"
 #include "TreeView/Source/header/LTColumn.h"
@@ -115,22 +115,38 @@ void TLTHeader::ReadColumns(TReader& reader)
 // ---- a column
 
 namespace {
-// The integer properties of a column, with a new column's values.
+// The integer properties of a column; each is written when `Stored` says so, or without a
+// `Stored` when it differs from a new column's.
 struct TIntegerProperty {
     const char* Name;
     std::int32_t (*Get)(const TLazyTreeColumn&);
     void (*Set)(TLazyTreeColumn&, std::int32_t);
+    bool (*Stored)(const TLazyTreeColumn&) = nullptr;
 };
+
+template <class E>
+E EnumIn(std::int32_t value, E last)
+{
+    return static_cast<E>(std::clamp(value, 0, static_cast<std::int32_t>(last)));
+}
 
 const std::vector<TIntegerProperty>& IntegerProperties()
 {
+    // why: a colour or reading order that follows the tree is the tree's, not the column's; the
+    // options read after them restore the flags their setters cleared.
     static const std::vector<TIntegerProperty> properties{
         {"Alignment", [](const TLazyTreeColumn& c) { return std::int32_t(c.Alignment()); },
          [](TLazyTreeColumn& c, std::int32_t v) { c.SetAlignment(TAlignment(std::clamp(v, 0, 2))); }},
+        {"BiDiMode", [](const TLazyTreeColumn& c) { return std::int32_t(c.BiDiMode()); },
+         [](TLazyTreeColumn& c, std::int32_t v) { c.SetBiDiMode(EnumIn(v, TBiDiMode::bdRightToLeftReadingOnly)); },
+         [](const TLazyTreeColumn& c) { return !c.Options().Contains(coParentBidiMode); }},
         {"Color", [](const TLazyTreeColumn& c) { return std::int32_t(c.Color()); },
-         [](TLazyTreeColumn& c, std::int32_t v) { c.SetColor(TColor(v)); }},
+         [](TLazyTreeColumn& c, std::int32_t v) { c.SetColor(TColor(v)); },
+         [](const TLazyTreeColumn& c) { return !c.Options().Contains(coParentColor); }},
         {"ImageIndex", [](const TLazyTreeColumn& c) { return std::int32_t(c.ImageIndex()); },
          [](TLazyTreeColumn& c, std::int32_t v) { c.SetImageIndex(v); }},
+        {"Layout", [](const TLazyTreeColumn& c) { return std::int32_t(c.Layout()); },
+         [](TLazyTreeColumn& c, std::int32_t v) { c.SetLayout(EnumIn(v, TLTHeaderColumnLayout::blGlyphBottom)); }},
         {"Margin", [](const TLazyTreeColumn& c) { return std::int32_t(c.Margin()); },
          [](TLazyTreeColumn& c, std::int32_t v) { c.SetMargin(v); }},
         {"MaxWidth", [](const TLazyTreeColumn& c) { return std::int32_t(c.MaxWidth()); },
@@ -139,10 +155,13 @@ const std::vector<TIntegerProperty>& IntegerProperties()
          [](TLazyTreeColumn& c, std::int32_t v) { c.SetMinWidth(v); }},
         {"Options", [](const TLazyTreeColumn& c) { return std::int32_t(c.Options().Bits()); },
          [](TLazyTreeColumn& c, std::int32_t v) { c.SetOptions(TLTColumnOptions::FromBits(std::uint32_t(v))); }},
+        // why: the position is written always; a new column's position is its index, not 0.
         {"Position", [](const TLazyTreeColumn& c) { return std::int32_t(c.Position()); },
-         [](TLazyTreeColumn& c, std::int32_t v) { c.SetPosition(v); }},
+         [](TLazyTreeColumn& c, std::int32_t v) { c.SetPosition(v); }, [](const TLazyTreeColumn&) { return true; }},
         {"Spacing", [](const TLazyTreeColumn& c) { return std::int32_t(c.Spacing()); },
          [](TLazyTreeColumn& c, std::int32_t v) { c.SetSpacing(v); }},
+        {"Style", [](const TLazyTreeColumn& c) { return std::int32_t(c.Style()); },
+         [](TLazyTreeColumn& c, std::int32_t v) { c.SetStyle(EnumIn(v, TLazyTreeColumnStyle::vsOwnerDraw)); }},
         {"Tag", [](const TLazyTreeColumn& c) { return std::int32_t(c.Tag()); },
          [](TLazyTreeColumn& c, std::int32_t v) { c.SetTag(v); }},
         {"Width", [](const TLazyTreeColumn& c) { return std::int32_t(c.Width()); },
@@ -150,34 +169,45 @@ const std::vector<TIntegerProperty>& IntegerProperties()
     };
     return properties;
 }
+
+// A text of a column, stored wide; a value stored as an 8-bit string is read too.
+QString ReadColumnText(TReader& reader)
+{
+    if (reader.NextValue() == TValueType::vaString)
+        return QString::fromStdString(reader.ReadString());
+    return QString::fromStdU16String(reader.ReadWideString());
+}
 } // namespace
 
 void TLazyTreeColumn::WriteProperties(TWriter& writer) const
 {
-    if (!FText.isEmpty()) {
-        writer.WritePropName("Text");
-        writer.WriteString(FText.toStdString());
-    }
-    if (!FHint.isEmpty()) {
-        writer.WritePropName("Hint");
-        writer.WriteString(FHint.toStdString());
-    }
-    // why: the position is written always; a new column's position is its index, not 0.
     const TLazyTreeColumn fresh(FOwner);
     for (const TIntegerProperty& property : IntegerProperties()) {
         const std::int32_t value = property.Get(*this);
-        if (value != property.Get(fresh) || SameName(property.Name, "Position")) {
+        if (property.Stored ? property.Stored(*this) : value != property.Get(fresh)) {
             writer.WritePropName(property.Name);
             writer.WriteInteger(value);
         }
+    }
+    if (!FText.isEmpty()) {
+        writer.WritePropName("WideText");
+        writer.WriteWideString(FText.toStdU16String());
+    }
+    if (!FHint.isEmpty()) {
+        writer.WritePropName("WideHint");
+        writer.WriteWideString(FHint.toStdU16String());
     }
 }
 
 bool TLazyTreeColumn::ReadProperty(const std::string& name, TReader& reader)
 {
-    if (name == "Text" || name == "Hint") {
-        const QString value = QString::fromStdString(reader.ReadString());
-        name == "Text" ? SetText(value) : SetHint(value);
+    // why: forms written before the texts were wide store them as "Text" and "Hint".
+    if (name == "WideText" || name == "Text") {
+        SetText(ReadColumnText(reader));
+        return true;
+    }
+    if (name == "WideHint" || name == "Hint") {
+        SetHint(ReadColumnText(reader));
         return true;
     }
     for (const TIntegerProperty& property : IntegerProperties())

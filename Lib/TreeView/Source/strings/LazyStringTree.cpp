@@ -322,7 +322,7 @@ void TCustomLazyStringTree::PrepareCellFont(TTreeCellPaintRecord& record)
         font.SetColor(Colors().HotColor());
     }
     if (record.PaintFlags.Contains(tpSelection) && (record.Column == FocusedColumn() || HasOption(toFullRowSelect))) {
-        if (node == DropTargetNode()) {
+        if (node == HoverDropNode()) {
             if (LastDropMode() == TDropMode::dmOnNode || node->Has(nsPicked))
                 font.SetColor(clHighlightText);
         } else if (node->Has(nsPicked) && (hasFocus() || HasOption(toPopupMode))) {
@@ -381,7 +381,7 @@ void TCustomLazyStringTree::PaintCellStaticText(TTreeCellPaintRecord& record, co
     font.Assign(Font());
     PLazyNode node = record.Node;
     if (HasOption(toFullRowSelect)) {
-        if (node == DropTargetNode()) {
+        if (node == HoverDropNode()) {
             if (LastDropMode() == TDropMode::dmOnNode || node->Has(nsPicked))
                 font.SetColor(clHighlightText);
         } else if (node->Has(nsPicked) && (hasFocus() || HasOption(toPopupMode))) {

@@ -51,9 +51,11 @@ void TLTDragManager::DragEnter(QDragEnterEvent* event)
     FDragData = event->mimeData();
     FIsDropTarget = true;
     FSourceTree = FTree.SourceTreeOfDataObject(FDragData);
-    int effect = static_cast<int>(event->possibleActions());
-    const bool ok = FTree.OleDragEntered(ShiftOfDrag(event->modifiers(), event->buttons()),
-                                         TPoint::FromQt(event->position().toPoint()), effect) == S_OK;
+    FLastShift = ShiftOfDrag(event->modifiers(), event->buttons());
+    FLastPoint = event->position().toPoint();
+    FAllowedEffects = static_cast<int>(event->possibleActions());
+    int effect = FAllowedEffects;
+    const bool ok = FTree.OleDragEntered(FLastShift, TPoint::FromQt(FLastPoint), effect) == S_OK;
     // why: a drag must be accepted on entering to be told about its moves.
     event->acceptProposedAction();
     Answer(event, effect, ok);
@@ -63,11 +65,25 @@ void TLTDragManager::DragEnter(QDragEnterEvent* event)
 
 void TLTDragManager::DragMove(QDragMoveEvent* event)
 {
-    int effect = static_cast<int>(event->possibleActions());
-    const bool ok = FTree.OleDragMoved(FSourceTree, ShiftOfDrag(event->modifiers(), event->buttons()),
-                                       TDragState::dsDragMove, TPoint::FromQt(event->position().toPoint()),
-                                       effect) == S_OK;
+    FLastShift = ShiftOfDrag(event->modifiers(), event->buttons());
+    FLastPoint = event->position().toPoint();
+    FAllowedEffects = static_cast<int>(event->possibleActions());
+    int effect = FAllowedEffects;
+    const bool ok =
+        FTree.OleDragMoved(FSourceTree, FLastShift, TDragState::dsDragMove, TPoint::FromQt(FLastPoint), effect) == S_OK;
     Answer(event, effect, ok);
+    // why: Qt reports a drag only when the mouse moves; a drag held still near a border keeps
+    // scrolling through the tree's timer, which asks again through RepeatDragOver.
+    if (FIsDropTarget)
+        FTree.StartAutoScrollTimer(FLastPoint.x(), FLastPoint.y());
+}
+
+void TLTDragManager::RepeatDragOver()
+{
+    if (!FIsDropTarget)
+        return;
+    int effect = FAllowedEffects;
+    FTree.OleDragMoved(FSourceTree, FLastShift, TDragState::dsDragMove, TPoint::FromQt(FLastPoint), effect);
 }
 
 void TLTDragManager::DragLeave(QDragLeaveEvent* event)

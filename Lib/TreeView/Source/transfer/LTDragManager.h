@@ -24,6 +24,9 @@ public:
     void Drop(QDropEvent* event);
     // Ends a drag over the tree as if the mouse had left it.
     void AbandonDropTarget();
+    // Tells the tree again about the drag as it stood at its last move, as a drag loop that asks
+    // its target repeatedly would; the tree's automatic scrolling steps through it.
+    void RepeatDragOver();
 
     // The data object for a drag of the tree: OnCreateDataObject's, else a new tree data object.
     std::unique_ptr<QMimeData> DataObjectToDrag();
@@ -39,6 +42,10 @@ private:
     QPointer<TBaseLazyTree> FSourceTree;
     const QMimeData* FDragData = nullptr;
     bool FIsDropTarget = false;
+    // The drag as it stood at its last move: keys and buttons, point and the effects it allows.
+    TShiftState FLastShift;
+    QPoint FLastPoint;
+    int FAllowedEffects = 0;
 };
 
 // The shift state of a drag event: its keys and buttons.

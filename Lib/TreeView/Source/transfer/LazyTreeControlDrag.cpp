@@ -120,7 +120,7 @@ QObject* TBaseLazyTree::MsgDrag(TLTDragMessage message, const TLTControlDragData
         effect = ControlDragCopy | ControlDragMove;
         FControlDragSource = source;
         OleDragMoved(sourceTree, shift, state, pt, effect);
-        FLocalDropNode = FDropTargetNode;
+        FLocalDropNode = FHoverDropNode;
         FLocalDropEffect = effect;
         if (message == TLTDragMessage::dmDragLeave) {
             FControlDragSource = nullptr;

@@ -12,6 +12,8 @@
 #include "TreeView/Source/transfer/LTDataObject.h"
 #include "TreeView/Source/transfer/LTDragManager.h"
 
+#include "Platform/files/Streams.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
@@ -24,6 +26,8 @@ namespace {
 constexpr int DropEffectCopy = 1;
 constexpr int DropEffectMove = 2;
 constexpr int DropEffectLink = 4;
+// The bit a target adds to its answer while the drag scrolls it.
+constexpr int DropEffectScroll = static_cast<int>(0x80000000u);
 
 } // namespace
 
@@ -44,6 +48,14 @@ int TBaseLazyTree::RenderDataFormat(const TFormatEtc& format, QByteArray& medium
     medium.clear();
     if (format.cfFormat == LTDataFormatId && (format.tymed & (TYMED_HGLOBAL | TYMED_ISTREAM))) {
         const std::vector<PLazyNode> nodes = forClipboard ? CollectCutCopyNodes(true) : CollectSelectedNodes(true);
+        // A stream holds the node blocks alone; global memory has their length in front.
+        if (format.tymed & TYMED_ISTREAM) {
+            TMemoryStream blocks;
+            for (PLazyNode node : nodes)
+                EmitNodeBlock(blocks, node);
+            medium = QByteArray(blocks.View().data(), static_cast<qsizetype>(blocks.View().size()));
+            return S_OK;
+        }
         if (nodes.empty())
             return E_FAIL;
         const std::string data = RenderTreeData(nodes);
@@ -258,7 +270,7 @@ void AnswerControlDrag(QDropEvent* event, int effect)
         event->setDropAction(Qt::CopyAction);
     else
         event->setDropAction(Qt::IgnoreAction);
-    event->setAccepted(effect != 0);
+    event->setAccepted((effect & ~DropEffectScroll) != 0);
 }
 
 } // namespace
@@ -417,8 +429,8 @@ int TBaseLazyTree::OleDragMoved(TBaseLazyTree* source, TShiftState shift, TDragS
                 mode = pt.Y < (row.Top + row.Bottom) / 2 ? TDropMode::dmAbove : TDropMode::dmBelow;
             }
         }
-        if (node != FDropTargetNode || mode != FLastDropMode) {
-            if (node != FDropTargetNode) {
+        if (node != FHoverDropNode || mode != FLastDropMode) {
+            if (node != FHoverDropNode) {
                 KillTreeTimer(ExpandTimer);
                 if (node && FFocusedColumn == NoColumn)
                     FFocusedColumn = mainColumn;
@@ -434,6 +446,8 @@ int TBaseLazyTree::OleDragMoved(TBaseLazyTree* source, TShiftState shift, TDragS
         QObject* overSource = FControlDragSource ? FControlDragSource.data() : source;
         if (!FireDragOver(overSource, shift, state, pt, FLastDropMode, effect))
             effect = 0;
+        if (scrolled)
+            effect |= DropEffectScroll;
         return S_OK;
     } catch (...) {
         return E_UNEXPECTED;
@@ -443,6 +457,7 @@ int TBaseLazyTree::OleDragMoved(TBaseLazyTree* source, TShiftState shift, TDragS
 void TBaseLazyTree::OleDragLeft()
 {
     KillTreeTimer(ExpandTimer);
+    StopAutoScroll();
     FDropTargetNow = false;
     SetDropTarget(nullptr, FLastDropMode);
     int effect = 0;
@@ -457,7 +472,7 @@ int TBaseLazyTree::OleDropped(const QMimeData* dataObject, TShiftState shift, TP
     if (OleDragMoved(source, shift, TDragState::dsDragMove, pt, effect) != S_OK)
         return E_FAIL;
     int result = S_OK;
-    if (effect != 0) {
+    if ((effect & ~DropEffectScroll) != 0) {
         std::vector<std::uint16_t> formats;
         if (const auto* object = dynamic_cast<const TLTDataObject*>(dataObject)) {
             std::unique_ptr<TEnumFormatEtc> enumerator;
@@ -491,8 +506,8 @@ int TBaseLazyTree::OleDropped(const QMimeData* dataObject, TShiftState shift, TP
 void TBaseLazyTree::ExpandDropTarget()
 {
     KillTreeTimer(ExpandTimer);
-    if (FDropTargetNode && FDropTargetNode->Has(nsMayHaveChildren) && !FDropTargetNode->Has(nsOpen)) {
-        FlipExpanded(FDropTargetNode);
+    if (FHoverDropNode && FHoverDropNode->Has(nsMayHaveChildren) && !FHoverDropNode->Has(nsOpen)) {
+        FlipExpanded(FHoverDropNode);
         viewport()->update();
     }
 }
