@@ -7,6 +7,8 @@
 #include "code/zuCodeTree.h"
 #include "code/zuPHPParser.h"
 
+#include "ExLib/run/docking/control/ExDockClient.h"
+
 #include "Platform/files/FileNames.h"
 #include "Platform/graphics/ImgList.h"
 #include "Platform/text/TextUtils.h"
@@ -22,6 +24,9 @@
 TCodeExplorerForm::TCodeExplorerForm(TExDockBasicStyle* style, TContentsTime contents)
     : TToolWindowForm("CodeExplorerForm", "Code Explorer", style)
 {
+    DockClient()->SetLRDockWidth(200);
+    DockClient()->SetBottomDock(false);
+    DockClient()->DirectDrag = false;
     ContentsAt(contents);
 }
 

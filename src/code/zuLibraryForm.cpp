@@ -4,6 +4,7 @@
 #include "code/zuCodeImages.h"
 #include "code/zuCodeTree.h"
 
+#include "ExLib/run/docking/control/ExDockClient.h"
 #include "ExLib/run/lists/ExComboBox.h"
 
 #include "SrcEdit/Source/view/SrcEdit.h"
@@ -15,6 +16,9 @@
 TLibraryForm::TLibraryForm(TExDockBasicStyle* style, std::string dataFolder, TContentsTime contents)
     : TToolWindowForm("LibraryForm", "Code Library", style), FDataFolder(std::move(dataFolder))
 {
+    DockClient()->SetLRDockWidth(200);
+    DockClient()->SetBottomDock(false);
+    DockClient()->DirectDrag = false;
     ContentsAt(contents);
 }
 

@@ -7,6 +7,7 @@
 #include "Platform/graphics/Graphics.h"
 
 #include <QIcon>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QVBoxLayout>
@@ -60,7 +61,15 @@ QVBoxLayout* LayoutUnderHeader(QWidget& dialog, TExgWizardHeader& header)
 QImage HeaderGlyph(const QIcon& icon)
 {
     constexpr int Size = 32;
-    return icon.pixmap(Size, Size).toImage().convertToFormat(QImage::Format_ARGB32);
+    // why: the header shows the colour of a glyph's lower-left pixel as see-through, and an
+    // icon's see-through pixels, flattened, are black: every black pixel of the picture went
+    // with them. Laid on the header's own background, the picture keeps its black and its soft
+    // edges, and only that background is see-through.
+    QImage glyph(Size, Size, QImage::Format_RGB32);
+    glyph.fill(ToQColor(clWindow));
+    QPainter painter(&glyph);
+    icon.paint(&painter, 0, 0, Size, Size);
+    return glyph;
 }
 
 void ShowHeaderComment(TExgWizardHeader& header, const std::string& text)

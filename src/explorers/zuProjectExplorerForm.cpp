@@ -38,6 +38,9 @@
 TProjectExplorerForm::TProjectExplorerForm(TExDockBasicStyle* style, TProjectExplorerServices services)
     : TToolWindowForm("ProjectExplorerForm", "Project Explorer", style), FServices(std::move(services))
 {
+    DockClient()->SetLRDockWidth(200);
+    DockClient()->SetBottomDock(false);
+    DockClient()->DirectDrag = false;
     const auto action = [this](const char* name, const char* caption, const char* hint, void (TProjectExplorerForm::*execute)()) {
         auto* result = new TAction(name, caption, scNone, this);
         result->setToolTip(QString::fromUtf8(hint));

@@ -15,7 +15,9 @@
 #include "ExLib/run/graphics/ExWizardHeader.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -25,6 +27,8 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -115,6 +119,8 @@ TProjectOptionsForm::TProjectOptionsForm(const TProjectServices& services, QWidg
     for (QWidget* field : std::initializer_list<QWidget*>{edProjectName, edLocalURL, edLocalPath, edRemoteURL,
                                                           edRemotePath, cmbxHTTPServer, cmbxFTPAccount})
         field->installEventFilter(this);
+    if (QCompleter* completer = edLocalPath->Completer())
+        completer->popup()->installEventFilter(this);
     connect(cmbxHTTPServer, &QComboBox::currentIndexChanged, this, [this] { cmbxHTTPServerChange(); });
     connect(cmbxFTPAccount, &QComboBox::currentIndexChanged, this, [this] { cmbxFTPAccountChange(); });
     connect(btnEditAccount, &QToolButton::clicked, this, [this] { DoEditFTPAccount(); });
@@ -290,6 +296,10 @@ std::string TProjectOptionsForm::HeaderComment() const
 
 bool TProjectOptionsForm::eventFilter(QObject* watched, QEvent* event)
 {
+    QCompleter* completer = edLocalPath->Completer();
+    if (completer && watched == completer->popup() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        KeepListAboveButtons(*completer->popup());
     if (event->type() == QEvent::FocusIn) {
         auto* field = static_cast<QWidget*>(watched);
         if (field == cmbxHTTPServer || field == cmbxFTPAccount)
@@ -298,4 +308,15 @@ bool TProjectOptionsForm::eventFilter(QObject* watched, QEvent* event)
             DoEnter(field);
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TProjectOptionsForm::KeepListAboveButtons(QWidget& list) const
+{
+    // why: dropped over Apply, the folder list took the click meant for the button and chose the
+    // entry under it, which became the document root.
+    const int limit = btnApply->mapToGlobal(QPoint(0, 0)).y() - 2;
+    const QRect at = list.geometry();
+    if (at.top() >= limit || at.bottom() < limit)
+        return;
+    list.resize(at.width(), std::max(limit - at.top(), 0));
 }

@@ -88,6 +88,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The folder list that drops down under the root folder's field ends above the buttons.
+    void KeepListAboveButtons(QWidget& list) const;
     void ShowChoice();
 
     TProjectServices FServices;

@@ -45,7 +45,8 @@ const std::vector<TExpressionItem>& SearchExpressionItems()
         {"\\W Nonalphanumeric Character", "\\W"},
         {"\\d Numeric Character", "\\d"},
         {"\\D Non-numeric Character", "\\D"},
-        {"Find URL", R"((http|https|ftp|news):\/\/[\w]+(\.[\w]+)+([\w\-\.,@?^=%&:/~\+#]*[\w\-\@?^=%&/~\+#])?)"},
+        {"Find URL", R"((http|https|ftp|news):\/\/[\w]+(\.[\w]+)+([\w\-\.,@?^=%&:/~\+#]*[\w\-\@?^=%&/~\+#])?)", false,
+         true},
         {"Find Tag", "<[^>]+>"},
         {"Find Opening Tag", "<[^/][^>]+>"},
         {"Find Closing Tag", "</[^>]+>", true},
@@ -62,6 +63,8 @@ TSearchForm::TSearchForm(TIniFileEx* settings, const std::string& wordAtCaret, Q
 {
     setObjectName(QStringLiteral("SearchForm"));
     setWindowTitle(QStringLiteral("Find Text"));
+    // A tool window that stays above the other windows (the replace dialog inherits it).
+    setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool | Qt::WindowStaysOnTopHint);
     auto* layout = new QVBoxLayout(this);
     FTextRows = new QGridLayout();
     layout->addLayout(FTextRows);
@@ -153,11 +156,11 @@ TExSpeedButton* TSearchForm::MakeExpressionButton(QComboBox* box, const std::vec
     // why: a modal dialog blocks input to every window but its own, so the menu's window is
     // one of the dialog's windows.
     menu->Menu()->setParent(this, menu->Menu()->windowFlags());
-    // why: a Qt menu opens a second column only when it grows taller than the screen and cannot be
-    // told to break before a chosen entry, so the last expressions stay in the one column.
     for (const TExpressionItem& item : items) {
         auto* entry = new TMenuItem(menu);
         entry->SetCaption(std::string(item.Caption));
+        if (item.NewColumn)
+            entry->SetBreak(TMenuBreak::mbBreak);
         const QString text = QStr(item.Text);
         entry->OnClick = [this, box, text](TObject*) {
             cbRegExp->setChecked(true);

@@ -38,6 +38,8 @@ struct TExpressionItem {
     std::string_view Text;
     // A rule follows the entry.
     bool RuleAfter = false;
+    // The entry starts the menu's next column.
+    bool NewColumn = false;
 };
 // The entries of the search text's expression menu, in menu order.
 const std::vector<TExpressionItem>& SearchExpressionItems();

@@ -1,11 +1,14 @@
 #include "Platform/controls/Control.h"
 
+#include "Platform/controls/ControlDrag.h"
+
 #include "Platform/core/Application.h"
 #include "Platform/graphics/PainterState.h"
 #include "Platform/core/PostedMessage.h"
 #include "Platform/core/QtBridge.h"
 #include "Platform/text/TextChars.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHelpEvent>
 #include <QInputMethodEvent>
@@ -126,6 +129,7 @@ TWinControlCore::TWinControlCore(TComponent* AOwner, QWidget* self) : TComponent
 TWinControlCore::~TWinControlCore()
 {
     WindowProc = nullptr;
+    AbandonDrag();
 }
 
 std::string GetShortHint(const std::string& hint)
@@ -398,6 +402,13 @@ bool TWinControlCore::Translate(QEvent* event, bool forViewport)
         Deliver(m, true);
         return true;
     }
+    case QEvent::ContextMenu: {
+        const auto* menu = static_cast<QContextMenuEvent*>(event);
+        const QPoint at = menu->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : menu->pos();
+        TMessage m{WM_CONTEXTMENU, 0, MakeLParam(at.x(), at.y()), 0};
+        Deliver(m, true);
+        return true;
+    }
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
         // why: a completion list or menu takes no focus from the control it belongs to; treating
@@ -557,6 +568,7 @@ bool TWinControlCore::TranslateMouse(QEvent* event)
 {
     auto* me = static_cast<QMouseEvent*>(event);
     const QPoint pos = me->position().toPoint();
+    NoteMousePosition(me->globalPosition().toPoint());
     const WPARAM flags = MouseKeyFlags(me->buttons(), me->modifiers());
     const LPARAM where = MakeLParam(pos.x(), pos.y());
     UINT msg = WM_MOUSEMOVE;
@@ -754,6 +766,17 @@ void TWinControlCore::WndProc(TMessage& m)
         DefaultHandler(m);
         DoExit();
         return;
+    case WM_CONTEXTMENU: {
+        bool handled = false;
+        DoContextPopup({LowWordSigned(m.LParam), HighWordSigned(m.LParam)}, handled);
+        if (handled) {
+            m.Result = 1;
+            KeepEvent();
+            return;
+        }
+        DefaultHandler(m);
+        return;
+    }
     default:
         DefaultHandler(m);
         return;
@@ -845,6 +868,49 @@ void TWinControlCore::DoExit()
 {
     if (OnExit)
         OnExit(this);
+}
+
+void TWinControlCore::DoContextPopup(TPoint mousePos, bool& handled)
+{
+    if (OnContextPopup)
+        OnContextPopup(this, mousePos, handled);
+}
+
+void TWinControlCore::DoStartDrag(TDragObject*& dragObject)
+{
+    if (OnStartDrag)
+        OnStartDrag(this, dragObject);
+}
+
+void TWinControlCore::DragOver(TObject* source, int x, int y, TDragState state, bool& accept)
+{
+    accept = static_cast<bool>(OnDragOver);
+    if (OnDragOver)
+        OnDragOver(this, source, x, y, state, accept);
+}
+
+void TWinControlCore::DragDrop(TObject* source, int x, int y)
+{
+    if (OnDragDrop)
+        OnDragDrop(this, source, x, y);
+}
+
+void TWinControlCore::DoEndDrag(TObject* target, int x, int y)
+{
+    if (OnEndDrag)
+        OnEndDrag(this, target, x, y);
+}
+
+void TWinControlCore::DoStartDock(TDragDockObject*& dragObject)
+{
+    if (OnStartDock)
+        OnStartDock(this, dragObject);
+}
+
+void TWinControlCore::DoEndDock(TObject* target, int x, int y)
+{
+    if (OnEndDock)
+        OnEndDock(this, target, x, y);
 }
 
 // ---- properties

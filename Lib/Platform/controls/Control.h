@@ -26,18 +26,22 @@
 //     Escape; a key it does not want goes to its form as CM_DIALOGKEY, and Tab then moves the
 //     focus; a key it wants stays with it and is not passed on to its parents; an unhandled
 //     Alt+character goes to the form as CM_DIALOGCHAR;
-//   - CM_FOCUSCHANGED (LParam: the control) to the form when a control receives the focus.
+//   - CM_FOCUSCHANGED (LParam: the control) to the form when a control receives the focus;
+//   - WM_CONTEXTMENU (LParam: the client point, (-1, -1) from the keyboard) when a context menu
+//     is asked for; a control whose OnContextPopup handles it shows none of its own.
 // CM_DIALOGKEY, CM_DIALOGCHAR and CM_FOCUSCHANGED are passed on to every child control until
 // one answers non-zero, as the class library broadcasts them.
 
 #include "Platform/graphics/Canvas.h"
 #include "Platform/core/Component.h"
+#include "Platform/controls/ControlTypes.h"
 #include "Platform/controls/Keys.h"
 #include "Platform/core/Messages.h"
 #include "Platform/core/Types.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -57,6 +61,21 @@ using TMouseWheelEvent =
     std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
 
 class TWinControlCore;
+class TDragObject;
+class TDragDockObject;
+
+// The class library's drag and drop between controls (ControlDrag.h): the drag object an
+// OnStartDrag handler may supply (else it stays null), whether a control takes a drop at a point
+// (Accept), the drop, and the end with the target (null when the drag was cancelled).
+using TStartDragEvent = std::function<void(TObject* Sender, TDragObject*& DragObject)>;
+using TDragOverEvent =
+    std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
+using TStartDockEvent = std::function<void(TObject* Sender, TDragDockObject*& DragObject)>;
+// A context menu is asked for at a client point ((-1, -1) from the keyboard); Handled true keeps
+// the control's own menu from showing.
+using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
 
 // The hint record of CM_HINTSHOW. A non-zero message result cancels the hint.
 struct THintInfo {
@@ -167,6 +186,25 @@ public:
     void Update();
     void Repaint();
 
+    // Starts a drag of the control (ControlDrag.h): at once, or once the mouse has moved
+    // `threshold` pixels (-1: the platform's distance). Nothing while another drag runs.
+    void BeginDrag(bool immediate, int threshold = -1);
+    // Ends the control's drag: dropped where it is, or cancelled.
+    void EndDrag(bool drop);
+    void CancelDrag() { EndDrag(false); }
+    bool Dragging() const;
+    // A drop of `source` at the client point: OnDragDrop.
+    virtual void DragDrop(TObject* source, int x, int y);
+    // The cursor while the control's drag is over a control that takes it.
+    TCursor DragCursor = crDrag;
+
+    TContextPopupEvent OnContextPopup;
+    TStartDragEvent OnStartDrag;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TEndDragEvent OnEndDrag;
+    TStartDockEvent OnStartDock;
+    TEndDragEvent OnEndDock;
     TKeyEvent OnKeyDown;
     TKeyEvent OnKeyUp;
     TKeyPressEvent OnKeyPress;
@@ -193,6 +231,18 @@ protected:
     virtual void Resize();
     virtual void DoEnter();
     virtual void DoExit();
+    // A context menu is asked for (WM_CONTEXTMENU): OnContextPopup.
+    virtual void DoContextPopup(TPoint mousePos, bool& handled);
+    // The drag's steps: its start (OnStartDrag), whether the control takes `source` at a client
+    // point (Accept starts as whether OnDragOver is assigned; OnDragOver decides), and its end at
+    // the source (OnEndDrag); the same for a dock drag (OnStartDock, OnEndDock).
+    virtual void DoStartDrag(TDragObject*& dragObject);
+    virtual void DragOver(TObject* source, int x, int y, TDragState state, bool& accept);
+    virtual void DoEndDrag(TObject* target, int x, int y);
+    virtual void DoStartDock(TDragDockObject*& dragObject);
+    virtual void DoEndDock(TObject* target, int x, int y);
+    // The picture that follows the pointer during the control's drag (none: no picture).
+    virtual QImage GetDragImage() { return {}; }
     // Paints the client area; the Canvas is bound while it runs. Called only for controls
     // that paint themselves (SetCustomPaint).
     virtual void Paint() {}
@@ -223,6 +273,9 @@ protected:
     virtual bool CallQtDefault(QEvent* event, bool forViewport) = 0;
 
 private:
+    friend class TControlDragTracker;
+    // The control goes while its drag runs: the drag stops without calling it.
+    void AbandonDrag();
     struct QtEventContext;
     bool Translate(QEvent* event, bool forViewport);
     bool TranslateKey(QEvent* event);

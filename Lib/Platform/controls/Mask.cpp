@@ -4,6 +4,8 @@
 #include "Platform/core/QtBridge.h"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 
@@ -36,6 +38,36 @@ void TCustomMaskEdit::Change()
 {
     if (OnChange)
         OnChange(this);
+}
+
+bool TCustomMaskEdit::SelectsOnEnter() const
+{
+    return FAutoSelect && !(QGuiApplication::mouseButtons() & Qt::LeftButton);
+}
+
+void TCustomMaskEdit::DoEnter()
+{
+    if (SelectsOnEnter())
+        selectAll();
+    TQtControl<QLineEdit>::DoEnter();
+}
+
+void TCustomMaskEdit::focusInEvent(QFocusEvent* event)
+{
+    // why: Qt's edit selects its whole text when the focus comes by the keyboard; that is
+    // AutoSelect's to decide.
+    const int cursor = cursorPosition();
+    const int start = selectionStart();
+    const int length = static_cast<int>(selectedText().size());
+    QLineEdit::focusInEvent(event);
+    if (FAutoSelect)
+        return;
+    if (start < 0)
+        setCursorPosition(cursor);
+    else if (cursor == start)
+        setSelection(start + length, -length);
+    else
+        setSelection(start, length);
 }
 
 void TCustomMaskEdit::ApplyText(const std::string& text)

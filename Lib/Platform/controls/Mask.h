@@ -21,6 +21,10 @@ public:
     void SetMaxLength(int value);
     void Clear() { clear(); }
     void SelectAll() { selectAll(); }
+    // Whether the whole text is selected when the edit gets the focus, unless by a press of the
+    // left button; off, the focus leaves the caret and the selection as they were.
+    bool AutoSelect() const { return FAutoSelect; }
+    void SetAutoSelect(bool value) { FAutoSelect = value; }
     std::string SelText() const;
 
     void CopyToClipboard() { Perform(WM_COPY); }
@@ -35,6 +39,10 @@ public:
 
 protected:
     virtual void Change();
+    // Whether entering selects the whole text now (AutoSelect, no left button down).
+    virtual bool SelectsOnEnter() const;
+    void DoEnter() override;
+    void focusInEvent(QFocusEvent* event) override;
     void WndProc(TMessage& message) override;
     LRESULT NativeDialogCode() const override { return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS; }
     void ApplyText(const std::string& text) override;
@@ -43,5 +51,6 @@ protected:
 
 private:
     int FMaxLength = 0;
+    bool FAutoSelect = true;
     QMetaObject::Connection FTextConnection;
 };

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QActionEvent>
 #include <QActionGroup>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -70,18 +71,22 @@ TMenuItem* ItemShowing(const QWidget* window, const QAction* action)
 }
 
 // A drop-down window. It belongs to an item (or to a pop-up menu) and finds its menu through it.
-class TMenuWindow : public QMenu, public IMenuWindow {
+// Items with a break lay it out in columns (MenuColumns.h).
+class TMenuWindow : public QMenu, public IMenuWindow, public IMenuColumnsHost {
 public:
-    TMenuWindow(TMenuItem* item, TMenu* menu) : FItem(item), FMenu(menu)
+    TMenuWindow(TMenuItem* item, TMenu* menu)
+        : FItem(item), FMenu(menu),
+          FColumns(*this, [this](QStyleOptionMenuItem* option, const QAction* action) { initStyleOption(option, action); })
     {
         QObject::connect(this, &QMenu::hovered, this, [this](QAction* action) {
             try {
-                if (TMenu* m = OwnerMenu()) {
+                TMenu* m = OwnerMenu();
+                if (m)
                     m->ItemHovered(this, action);
-                    // why: an owner-drawn selection reaches into the frame, which Qt does not repaint.
-                    if (m->OwnerDraw())
-                        update();
-                }
+                // why: an owner-drawn selection reaches into the frame, and items in columns lie
+                // elsewhere than where Qt repaints them.
+                if ((m && m->OwnerDraw()) || FColumns.Active())
+                    update();
             } catch (...) {
                 HandleCurrentException();
             }
@@ -90,6 +95,15 @@ public:
     TMenu* OwnerMenu() const override { return FMenu ? FMenu : (FItem ? FItem->GetParentMenu() : nullptr); }
     TMenuItem* ParentItem() const override { return FItem ? FItem : (FMenu ? FMenu->Items() : nullptr); }
     const QAction* StyledAction() const override { return FStyled; }
+    const TMenuColumns& Columns() const override { return FColumns; }
+
+    QSize sizeHint() const override
+    {
+        QSize size;
+        if (!FColumns.Layout(&size).empty())
+            return size;
+        return QMenu::sizeHint();
+    }
 
 protected:
     void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override
@@ -104,9 +118,41 @@ protected:
         ForwardActionEvent(*this, ParentItem(), event);
     }
 
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!FColumns.Paint(event))
+            QMenu::paintEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!FColumns.MouseMove(event))
+            QMenu::mouseMoveEvent(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (!FColumns.MousePress(event))
+            QMenu::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        // The window's own triggering of its active item: Return does it.
+        const auto trigger = [this] {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QMenu::keyPressEvent(&enter);
+        };
+        if (!FColumns.MouseRelease(event, trigger))
+            QMenu::mouseReleaseEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!FColumns.Active() || !FColumns.KeyPress(event))
+            QMenu::keyPressEvent(event);
+    }
+
 private:
     TMenuItem* FItem;
     TMenu* FMenu;
+    TMenuColumns FColumns;
     mutable const QAction* FStyled = nullptr;
 };
 
@@ -376,6 +422,14 @@ void TMenuItem::SetChecked(bool checked)
     UpdateAction();
 }
 
+void TMenuItem::SetBreak(TMenuBreak value)
+{
+    if (value == FBreak)
+        return;
+    FBreak = value;
+    UpdateAction();
+}
+
 void TMenuItem::SetRadioItem(bool value)
 {
     FRadioItem = value;
@@ -503,7 +557,9 @@ void TMenuItem::UpdateAction()
         return; // the action belongs to someone else
     }
     FAction->setSeparator(IsLine());
-    FAction->setText(QStr(FCaption));
+    // why: a divider's caption "-" only marks it; the style would draw it as the divider's text.
+    FAction->setText(IsLine() ? QString() : QStr(FCaption));
+    SetMenuBreakOf(*FAction, FBreak);
     FAction->setShortcut(ShortCutToKeySequence(FShortCut));
     FAction->setCheckable(FChecked);
     FAction->setChecked(FChecked);

@@ -15,6 +15,7 @@
 // command bound to a key keeps its key and its place in other menus.
 
 #include "Platform/controls/Control.h"
+#include "Platform/controls/MenuColumns.h"
 #include "Platform/graphics/ImgList.h"
 
 #include <QImage>
@@ -76,6 +77,9 @@ public:
     bool IsLine() const { return FCaption == "-"; }
     TShortCut ShortCut() const { return FShortCut; }
     void SetShortCut(TShortCut shortCut);
+    // An item with a break starts a new column of its drop-down window.
+    TMenuBreak Break() const { return FBreak; }
+    void SetBreak(TMenuBreak value);
     bool Checked() const { return FChecked; }
     void SetChecked(bool checked);
     bool RadioItem() const { return FRadioItem; }
@@ -141,6 +145,7 @@ private:
 
     std::string FCaption;
     TShortCut FShortCut = 0;
+    TMenuBreak FBreak = TMenuBreak::mbNone;
     bool FChecked = false;
     bool FRadioItem = false;
     bool FEnabled = true;

@@ -1,8 +1,10 @@
 #include "Platform/controls/StdCtrls.h"
 
 #include "Platform/controls/EditClipboard.h"
+#include "Platform/core/Application.h"
 #include "Platform/core/QtBridge.h"
 
+#include <QAbstractItemView>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -178,6 +180,8 @@ TCustomMemo::TCustomMemo(TComponent* AOwner, QWidget* parent)
     : TQtScrollControl<QPlainTextEdit>(AOwner, parent), FLines(std::make_unique<TMemoStrings>(*this))
 {
     SetInitialColor(clWindow);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FTextConnection = QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] {
         SyncText(WithCrLf(toPlainText()));
         Change();
@@ -188,6 +192,17 @@ TCustomMemo::~TCustomMemo()
 {
     // why: the Qt part outlives this object's members; it must not call back into them.
     QObject::disconnect(FTextConnection);
+}
+
+void TCustomMemo::SetScrollBars(TScrollStyle value)
+{
+    if (value == FScrollBars)
+        return;
+    FScrollBars = value;
+    const bool horizontal = value == TScrollStyle::ssHorizontal || value == TScrollStyle::ssBoth;
+    const bool vertical = value == TScrollStyle::ssVertical || value == TScrollStyle::ssBoth;
+    setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
 void TCustomMemo::Clear()
@@ -282,6 +297,42 @@ void TCustomComboBox::Change()
 {
     if (OnChange)
         OnChange(this);
+}
+
+void TCustomComboBox::DropDown()
+{
+    if (OnDropDown)
+        OnDropDown(this);
+}
+
+void TCustomComboBox::CloseUp()
+{
+    if (OnCloseUp)
+        OnCloseUp(this);
+}
+
+void TCustomComboBox::showPopup()
+{
+    // why: Qt's events stop at this boundary; the handler may change the items it shows.
+    try {
+        DropDown();
+    } catch (...) {
+        HandleCurrentException();
+    }
+    QComboBox::showPopup();
+}
+
+void TCustomComboBox::hidePopup()
+{
+    const bool shown = view() && view()->isVisible();
+    QComboBox::hidePopup();
+    if (!shown)
+        return;
+    try {
+        CloseUp();
+    } catch (...) {
+        HandleCurrentException();
+    }
 }
 
 void TCustomComboBox::ApplyText(const std::string& text)

@@ -5,6 +5,7 @@
 // WM_COPY ... WM_UNDO through the window procedure (EditClipboard.h).
 
 #include "Platform/controls/Control.h"
+#include "Platform/controls/ControlTypes.h"
 #include "Platform/text/Strings.h"
 
 #include <QComboBox>
@@ -25,6 +26,10 @@ public:
 
     bool ReadOnly() const { return isReadOnly(); }
     void SetReadOnly(bool value) { setReadOnly(value); }
+    // The scroll bars the memo has; each one it has is always shown, disabled while everything
+    // fits. ssNone by default: the text scrolls only with the caret.
+    TScrollStyle ScrollBars() const { return FScrollBars; }
+    void SetScrollBars(TScrollStyle value);
     void Clear();
     void SelectAll() { selectAll(); }
     // The selected text with CR LF line breaks.
@@ -52,6 +57,7 @@ protected:
 private:
     std::unique_ptr<TStrings> FLines;
     QMetaObject::Connection FTextConnection;
+    TScrollStyle FScrollBars = TScrollStyle::ssNone;
 };
 
 enum class TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
@@ -68,10 +74,18 @@ public:
     TComboBoxStyle Style() const { return FStyle; }
     void SetStyle(TComboBoxStyle style);
 
+    // Drops the list down (OnDropDown first) and closes it up (OnCloseUp after, when it was down).
+    void showPopup() override;
+    void hidePopup() override;
+
     TNotifyEvent OnChange;
+    TNotifyEvent OnDropDown;
+    TNotifyEvent OnCloseUp;
 
 protected:
     virtual void Change();
+    virtual void DropDown();
+    virtual void CloseUp();
     LRESULT NativeDialogCode() const override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
     void ApplyText(const std::string& text) override;
 

@@ -445,8 +445,10 @@ void TTIFFGraphic::LoadFromStream(TStream& stream)
             down = strips.size();
         }
         const std::uint64_t blocksPerPlane = across * down;
-        // why: rows that no strip or tile holds would load as an unfinished picture.
-        if (offsets.size() < blocksPerPlane * planes || (!tiled && (strips.empty() || strips.back().Top + strips.back().Rows < height)))
+        // invariant: every tile the image needs has its offset, so none is read past the list.
+        // Strips that stop short of the last row load what they hold, the rest of the bitmap
+        // staying as it was sized; a file without strips holds no picture at all.
+        if (offsets.size() < blocksPerPlane * planes || (!tiled && strips.empty()))
             InvalidImage(gesFormatTIFF);
         p.StripTotal = static_cast<std::uint32_t>(offsets.size());
         const std::uint64_t blockLine = (blockWidth * planeBits + 7) / 8;

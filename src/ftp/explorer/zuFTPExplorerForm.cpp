@@ -211,6 +211,7 @@ void TFTPExplorerForm::CreateControls()
     TransferLog = new TExMemo(nullptr, splitter);
     TransferLog->setObjectName(QStringLiteral("TransferLog"));
     TransferLog->SetReadOnly(true);
+    TransferLog->SetScrollBars(TScrollStyle::ssVertical);
     TransferLog->SetMaxLines(0);
     TransferLog->setMinimumHeight(50);
     splitter->setStretchFactor(0, 3);

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -212,4 +213,31 @@ TEST_F(BrowseFixture, ANewFolderIsMadeInTheSelectedOneAndSelected)
     EXPECT_TRUE(chosen);
     EXPECT_EQ(dialog.Directory, temp.File("gamma/made"));
     EXPECT_TRUE(QDir(QString::fromStdString(temp.File("gamma/made"))).exists());
+}
+
+// A long start folder does not widen the classic browser: its status line shows the path
+// shortened to the window's width.
+TEST_F(BrowseFixture, ALongStartFolderIsShortenedToTheWindowsWidth)
+{
+    dialog.SetOptions({odStatusAvailable});
+    int shortWidth = 0;
+    Run([&](TExBrowseWindow& w) { shortWidth = w.width(); });
+    std::string deep = "alpha";
+    for (int i = 0; i < 12; ++i)
+        deep += "/a-rather-long-folder-name-" + std::to_string(i);
+    QDir(QString::fromStdString(temp.Path())).mkpath(QString::fromStdString(deep));
+    dialog.Directory = temp.File(deep);
+    Run([&](TExBrowseWindow& w) {
+        EXPECT_EQ(w.width(), shortWidth) << "the path does not widen the window";
+        EXPECT_EQ(w.SelectedPath(), dialog.Directory);
+        const QLabel* status = nullptr;
+        for (const QLabel* label : w.findChildren<QLabel*>())
+            if (label->text().toStdString() == w.StatusLine())
+                status = label;
+        ASSERT_NE(status, nullptr);
+        EXPECT_NE(w.StatusLine(), dialog.Directory) << "the path is shortened";
+        EXPECT_NE(w.StatusLine().find("..."), std::string::npos);
+        EXPECT_TRUE(w.StatusLine().ends_with("a-rather-long-folder-name-11"));
+        EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()), w.width() - 2 * status->x() - 8);
+    });
 }

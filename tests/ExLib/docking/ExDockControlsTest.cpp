@@ -4,8 +4,12 @@
 
 #include "DockFixture.h"
 
+#include "Platform/controls/Menus.h"
 #include "Platform/core/Exceptions.h"
 
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 TEST(ExDockServer, AttachingAStyleMakesThePanelsAndSplitters)
@@ -225,4 +229,41 @@ TEST(ExDockClient, AClientMakesItsFormAFramelessDockableToolWindow)
     EXPECT_EQ(DockFixture::ClientOf(a)->TBDockHeight(), 100);
     f.tools.clear();
     EXPECT_FALSE(GlobalDockManager()->IsRegisteredDockSite(a)) << "no freed form stays registered";
+}
+
+// A right click in a floating form's caption pops the client's menu up at the cursor when the
+// button comes up, for the form; a menu that goes is forgotten, and a host's client takes the
+// menu of the client that made the host.
+TEST(ExDockClient, ARightClickInTheCaptionPopsTheMenuUpForTheForm)
+{
+    DockFixture f;
+    TExForm* a = f.Tool("A");
+    TExDockClient* client = DockFixture::ClientOf(a);
+    auto* menu = new TPopupMenu(a); // owned by the form
+    auto* item = new TMenuItem(a);
+    item->SetCaption("Hide");
+    menu->Items()->Add(item);
+    client->SetNCPopupMenu(menu);
+    QApplication::processEvents();
+
+    const QPoint caption(40, 8);
+    QTest::mousePress(a, Qt::RightButton, {}, caption);
+    EXPECT_FALSE(menu->Menu()->isVisible()) << "the press alone shows nothing";
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = menu->Menu()->isVisible();
+        menu->Menu()->close();
+    });
+    QTest::mouseRelease(a, Qt::RightButton, {}, caption);
+    QApplication::processEvents();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(menu->PopupComponent, a);
+    EXPECT_EQ(menu->PopupPoint(), TPoint::FromQt(a->mapToGlobal(caption)));
+
+    TExDockTabHostForm host(nullptr);
+    host.DockClient()->Assign(*client);
+    EXPECT_EQ(host.DockClient()->NCPopupMenu(), menu);
+    delete menu;
+    EXPECT_EQ(client->NCPopupMenu(), nullptr);
+    EXPECT_EQ(host.DockClient()->NCPopupMenu(), nullptr);
 }

@@ -3,6 +3,9 @@
 
 #include "DockFixture.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QTabBar>
 #include <gtest/gtest.h>
 
 TEST(ExDockDrag, AFormDraggedToTheLeftEdgeDocksInTheLeftPanel)
@@ -148,4 +151,55 @@ TEST(ExDockDrag, ACaptionPressThatStartsADragAlsoFiresTheButtonUpEvent)
     DockFixture::Settle();
     EXPECT_EQ(downs, std::vector<int>{HTCAPTION});
     EXPECT_EQ(ups, std::vector<int>{HTCAPTION});
+}
+
+// A drag that begins while a control holds the left button down sends that control the release
+// at the cursor, so that it stops tracking the click the drag takes over: a tab pressed to drag
+// its form off tells the form's client of the button coming up. A press on a floating caption
+// is no click in the form: the form hears of its release once, as the caption's.
+TEST(ExDockDrag, ADragReleasesTheButtonForTheControlThatHoldsIt)
+{
+    DockFixture f;
+    TExForm* a = f.Tool("A", 1000, 100);
+    TExForm* b = f.Tool("B", 1000, 400);
+    DockFixture::Drag(b, CaptionPoint(b), a->ClientToScreen({a->ClientWidth() / 2, a->ClientHeight() / 2}));
+    auto* pages = dynamic_cast<TExDockTabPageControl*>(HostDockSite(*a));
+    ASSERT_NE(pages, nullptr);
+    QTabBar* bar = pages->TabBar();
+    const int tab = pages->PageOfControl(b)->TabIndex();
+    std::vector<std::pair<std::string, QPoint>> events;
+    TExDockClient* client = DockFixture::ClientOf(b);
+    client->OnNCButtonDown = [&](TExDockClient*, TMouseButton, int x, int y, int, TExDockMouseStation station) {
+        if (station == TExDockMouseStation::msTabPage)
+            events.emplace_back("down", QPoint(x, y));
+    };
+    client->OnNCButtonUp = [&](TExDockClient*, TMouseButton, int x, int y, int, TExDockMouseStation station) {
+        if (station == TExDockMouseStation::msTabPage)
+            events.emplace_back("up", QPoint(x, y));
+    };
+    const QPoint press = bar->tabRect(tab).center();
+    const QPoint cursor = bar->mapToGlobal(press + QPoint(2, 1));
+    QCursor::setPos(cursor);
+    QTest::mousePress(bar, Qt::LeftButton, {}, press);
+    ASSERT_NE(GlobalDockManager()->DragObject(), nullptr) << "the tab press began a drag";
+    EXPECT_EQ(GlobalDockManager()->DragControl(), b);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].first, "up") << "the tab bar had its release";
+    EXPECT_EQ(events[1].second, cursor) << "at the cursor";
+    GlobalDockManager()->AbortDrag();
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, press);
+
+    // The floating caption: the form hears of the release once, as the caption's.
+    TExForm* c = f.Tool("C", 1000, 600);
+    std::vector<int> captionUps;
+    DockFixture::ClientOf(c)->OnNCButtonUp = [&](TExDockClient*, TMouseButton, int, int, int hit, TExDockMouseStation) {
+        captionUps.push_back(hit);
+    };
+    QCursor::setPos(CaptionPoint(c).ToQt());
+    QTest::mousePress(c, Qt::LeftButton, {}, QPoint(40, 8));
+    ASSERT_EQ(GlobalDockManager()->DragControl(), c);
+    GlobalDockManager()->AbortDrag();
+    DockFixture::Settle();
+    QTest::mouseRelease(&f.main, Qt::LeftButton, {}, QPoint(400, 300));
+    EXPECT_EQ(captionUps, std::vector<int>{HTCAPTION});
 }

@@ -4,6 +4,10 @@
 
 #include "DockFixture.h"
 
+#include "ExLib/run/docking/drag/ExDockDragObject.h"
+
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -268,6 +272,44 @@ TEST(ExDockHostForms, AStayOnTopFormDroppedIntoATabHostMakesTheHostStayOnTop)
     ManualDock(*d, pages, nullptr, TAlign::alClient);
     ASSERT_EQ(HostDockSite(*d), pages);
     EXPECT_EQ(pages->Host()->FormStyle(), TFormStyle::fsStayOnTop);
+}
+
+// The tab control's drop, by the framework's drag or by the platform's dock, gives a form a
+// page and leaves the host's active control where it was.
+TEST(ExDockHostForms, ADropOnATabHostLeavesTheHostsActiveControl)
+{
+    for (const bool byDrag : {true, false}) {
+        SCOPED_TRACE(byDrag ? "the framework's drop" : "the platform's drop");
+        DockFixture f;
+        TExForm *a = nullptr, *b = nullptr, *c = nullptr;
+        TExDockTabPageControl* pages = ThreeTabbed(f, a, b, c);
+        ASSERT_NE(pages, nullptr);
+        TExDockTabHostForm* host = pages->Host();
+        host->show();
+        auto* edit = new TWinControl(nullptr, c->Widget()); // owned by the form as its child
+        edit->setFocusPolicy(Qt::StrongFocus);
+        edit->setGeometry(10, 10, 50, 20);
+        edit->show();
+        host->activateWindow();
+        QApplication::processEvents();
+        edit->SetFocus();
+        ASSERT_EQ(host->ActiveControl(), edit);
+        // A hidden form gets a page behind the others, so the drop alone could move the keys.
+        TExForm* d = f.Tool("D", 1000, 600);
+        d->Hide();
+        if (byDrag) {
+            TExDockDragDockObject drop(d);
+            drop.DropAlign = TAlign::alClient;
+            drop.DockRect = ScreenBounds(*pages);
+            pages->DropOnSite(drop, pages->ClientWidth() / 2, pages->ClientHeight() / 2);
+        } else {
+            ManualDock(*d, pages, nullptr, TAlign::alClient);
+        }
+        ASSERT_EQ(HostDockSite(*d), pages);
+        EXPECT_EQ(host->ActiveControl(), edit);
+        EXPECT_TRUE(edit->Focused());
+        DockFixture::Settle();
+    }
 }
 
 TEST(ExDockHostForms, AStoredActivePageOutOfRangeLeavesNoPageActive)

@@ -13,6 +13,7 @@
 
 #include "Platform/core/Exceptions.h"
 
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -168,6 +169,43 @@ TEST(ExDockLayout, ALoadIntoHiddenFormsShowsNoWindowOnTheWay)
         EXPECT_TRUE(before.sideA->isVisible());
         EXPECT_TRUE(before.sideB->isVisible());
     }
+}
+
+// A tool window dragged off its panel, and the same window floating after a restart, belongs
+// to the main window: the window system keeps it above the main window, also after a click into
+// the main window.
+TEST(ExDockLayout, AFloatingFormBelongsToTheMainWindowAlsoAfterARestore)
+{
+    TempDir dir;
+    const std::string file = dir.File("docking.dat");
+    DockFixture f;
+    TExForm* output = f.Tool("Output", 1000, 100);
+    TExForm* other = f.Tool("Other", 1000, 400);
+    ManualDock(*output, f.Panel(3));
+    ManualDock(*other, f.Panel(3), output, TAlign::alClient);
+    DockFixture::Drag(output, f.Panel(3)->ClientToScreen({30, 5}), {1300, 500});
+    ASSERT_TRUE(Floating(*output));
+    ASSERT_TRUE(output->isVisible());
+    EXPECT_EQ(output->windowHandle()->transientParent(), f.main.windowHandle()) << "dragged off";
+    SaveDockLayoutToIniFile(file);
+
+    // The next start: hidden forms, the layout loaded, the main window shown, then the floating.
+    UndockAllForms();
+    DockFixture::Settle();
+    for (const auto& tool : f.tools)
+        tool->hide();
+    f.main.hide();
+    TDockWindowList floating;
+    LoadDockLayoutFromIniFile(file, &floating);
+    DockFixture::Settle();
+    f.main.show();
+    for (const QPointer<QWidget>& window : floating)
+        if (window && window != &f.main)
+            window->show();
+    ASSERT_TRUE(Floating(*output));
+    ASSERT_TRUE(output->isVisible());
+    EXPECT_EQ(output->windowHandle()->transientParent(), f.main.windowHandle()) << "restored";
+    EXPECT_EQ(HostDockSite(*other), f.Panel(3));
 }
 
 TEST(ExDockLayout, AMissingFileFloatsEveryFormAndLosesNone)

@@ -1,11 +1,18 @@
 // The dock page control: a page per docked form with the form's caption and visibility, pages
-// cycled with Ctrl+Tab, a right click that selects a tab, and the rules between tab position,
-// style and multi-line.
+// cycled with Ctrl+Tab, a right click that selects a tab, the rules between tab position, style
+// and multi-line, the tabs' pictures, owner drawing, size, highlight and button look, their
+// accelerators, and page events that fail.
 
 #include "DockFixture.h"
 
+#include "Platform/core/Application.h"
 #include "Platform/core/Exceptions.h"
+#include "Platform/graphics/Colors.h"
+#include "Platform/graphics/ImgList.h"
 
+#include <QApplication>
+#include <QTabBar>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,6 +131,35 @@ TEST(ExDockPageControl, TabPositionStyleAndMultiLineRules)
     EXPECT_FALSE(b.pages->ScrollOpposite());
 }
 
+// Right-to-left reading exchanges a left and a right tab row: the tabs stand on the other edge
+// and the page fills the rest; back to left-to-right, they return.
+TEST(ExDockPageControl, ARightToLeftControlExchangesTheLeftAndRightTabRows)
+{
+    for (const TTabPosition position : {TTabPosition::tpLeft, TTabPosition::tpRight}) {
+        const bool left = position == TTabPosition::tpLeft;
+        SCOPED_TRACE(left ? "tpLeft" : "tpRight");
+        PageBench b;
+        TCustomForm* form = b.Dock("One");
+        form->SetColor(clLime);
+        form->setAutoFillBackground(true);
+        b.pages->SetTabPosition(position);
+        // Whether the page shows at the left and at the right edge of the drawn control.
+        const auto pageAtEdges = [&] {
+            QApplication::processEvents();
+            const QImage drawn = b.pages->Widget()->grab().toImage();
+            const int y = drawn.height() / 2;
+            return std::make_pair(QColor(drawn.pixel(3, y)) == ToQColor(clLime),
+                                  QColor(drawn.pixel(drawn.width() - 4, y)) == ToQColor(clLime));
+        };
+        EXPECT_EQ(pageAtEdges(), std::make_pair(!left, left)) << "left to right";
+        b.pages->setLayoutDirection(Qt::RightToLeft);
+        EXPECT_EQ(pageAtEdges(), std::make_pair(left, !left)) << "right to left";
+        EXPECT_EQ(b.pages->TabPosition(), position) << "the property keeps its value";
+        b.pages->setLayoutDirection(Qt::LeftToRight);
+        EXPECT_EQ(pageAtEdges(), std::make_pair(!left, left)) << "left to right again";
+    }
+}
+
 TEST(ExDockPageControl, AnInvalidPageIndexIsRefused)
 {
     PageBench b;
@@ -137,4 +173,179 @@ TEST(ExDockPageControl, AnInvalidPageIndexIsRefused)
     }
     b.pages->Pages(1)->SetPageIndex(0);
     EXPECT_EQ(b.pages->Tabs().Get(0), "B");
+}
+
+namespace {
+
+QImage Filled(QColor colour)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+// How many pixels of `colour` the tab's rectangle shows on the drawn tab bar.
+int PixelsOf(QTabBar* bar, int tab, QColor colour)
+{
+    const QImage drawn = bar->grab().toImage();
+    const QRect r = bar->tabRect(tab) & drawn.rect();
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += QColor(drawn.pixel(x, y)) == colour ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// The tabs show the pictures of the image list: each page's own, or what OnGetImageIndex says;
+// they follow a change of the list and go with it.
+TEST(ExDockPageControl, TabsShowThePicturesOfTheirPages)
+{
+    PageBench b;
+    b.Dock("A");
+    b.Dock("B");
+    QTabBar* bar = b.pages->TabBar();
+    auto* images = new TCustomImageList(&b.main); // owned by the form
+    images->Add(Filled(Qt::red));
+    images->Add(Filled(Qt::blue));
+    b.pages->Pages(0)->SetImageIndex(1);
+    b.pages->Pages(1)->SetImageIndex(0);
+    b.pages->SetImages(images);
+    EXPECT_GT(PixelsOf(bar, 0, Qt::blue), 100) << "page 0 shows picture 1";
+    EXPECT_GT(PixelsOf(bar, 1, Qt::red), 100);
+    EXPECT_EQ(PixelsOf(bar, 1, Qt::blue), 0);
+
+    b.pages->Pages(1)->SetImageIndex(1);
+    EXPECT_GT(PixelsOf(bar, 1, Qt::blue), 100) << "a new index rewrites the tab";
+    b.pages->OnGetImageIndex = [](TExDockCustomTabControl*, int tab, int& index) { index = tab == 0 ? 0 : -1; };
+    b.pages->UpdateTabImages();
+    EXPECT_GT(PixelsOf(bar, 0, Qt::red), 100) << "the event decides";
+    EXPECT_EQ(PixelsOf(bar, 1, Qt::blue), 0);
+    images->Replace(0, Filled(Qt::green));
+    EXPECT_GT(PixelsOf(bar, 0, Qt::green), 100) << "a change of the list shows at once";
+    delete images;
+    EXPECT_EQ(b.pages->Images(), nullptr);
+    EXPECT_EQ(PixelsOf(bar, 0, Qt::green), 0) << "no pictures without the list";
+}
+
+// Owner-drawn tabs get their contents from OnDrawTab, told which one is active; a fixed tab
+// size gives every tab that size; a highlighted page's tab is drawn in the highlight colour.
+TEST(ExDockPageControl, TabsAreOwnerDrawnSizedAndHighlighted)
+{
+    PageBench b;
+    b.Dock("A");
+    b.Dock("B");
+    QTabBar* bar = b.pages->TabBar();
+    b.pages->SetTabWidth(90);
+    b.pages->SetTabHeight(30);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(bar->tabRect(i).size(), QSize(90, 30)) << i;
+
+    const QColor highlight = bar->palette().color(QPalette::Highlight);
+    EXPECT_EQ(PixelsOf(bar, 1, highlight), 0);
+    b.pages->Pages(1)->SetHighlighted(true);
+    EXPECT_GT(PixelsOf(bar, 1, highlight), 500);
+    EXPECT_EQ(PixelsOf(bar, 0, highlight), 0);
+    b.pages->Pages(1)->SetHighlighted(false);
+    EXPECT_EQ(PixelsOf(bar, 1, highlight), 0);
+
+    std::vector<std::pair<int, bool>> drawn;
+    b.pages->OnDrawTab = [&](TExDockCustomTabControl* control, int tab, const TRect& rect, bool active) {
+        drawn.emplace_back(tab, active);
+        control->Canvas().Brush().SetColor(active ? clLime : clFuchsia);
+        control->Canvas().FillRect(rect);
+    };
+    b.pages->SetActivePage(b.pages->Pages(1));
+    b.pages->SetOwnerDraw(true);
+    EXPECT_GT(PixelsOf(bar, 1, ToQColor(clLime)), 500) << "the active tab";
+    EXPECT_GT(PixelsOf(bar, 0, ToQColor(clFuchsia)), 500);
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::make_pair(1, true)), drawn.end());
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::make_pair(0, false)), drawn.end());
+}
+
+// Tabs drawn as buttons look otherwise than tabs: the active one is pushed in.
+TEST(ExDockPageControl, ButtonStylesDrawTheTabsAsButtons)
+{
+    PageBench b;
+    b.Dock("A");
+    b.Dock("B");
+    QTabBar* bar = b.pages->TabBar();
+    const QImage tabs = bar->grab().toImage();
+    b.pages->SetStyle(TTabStyle::tsButtons);
+    const QImage buttons = bar->grab().toImage();
+    b.pages->SetStyle(TTabStyle::tsFlatButtons);
+    const QImage flat = bar->grab().toImage();
+    EXPECT_NE(tabs, buttons);
+    EXPECT_NE(buttons, flat) << "a flat button shows no frame unless it is pressed or hot";
+}
+
+// Alt with a tab's accelerator selects that tab, when the change is allowed; either way the key
+// goes no further.
+TEST(ExDockPageControl, ATabsAcceleratorSelectsIt)
+{
+    PageBench b;
+    b.Dock("One")->SetCaption("&Alpha");
+    b.Dock("Two")->SetCaption("&Beta");
+    b.pages->SetActivePage(b.pages->Pages(0));
+    int changes = 0;
+    b.pages->OnChange = [&](TObject*) { ++changes; };
+    EXPECT_NE(b.main.Perform(CM_DIALOGCHAR, 'b', 0), 0);
+    EXPECT_EQ(b.pages->ActivePage(), b.pages->Pages(1));
+    EXPECT_EQ(changes, 1);
+    b.pages->OnChanging = [](TObject*, bool& allow) { allow = false; };
+    EXPECT_NE(b.main.Perform(CM_DIALOGCHAR, 'A', 0), 0) << "consumed all the same";
+    EXPECT_EQ(b.pages->ActivePage(), b.pages->Pages(1));
+    EXPECT_EQ(b.main.Perform(CM_DIALOGCHAR, 'x', 0), 0) << "no tab's accelerator";
+}
+
+// A page whose show event fails still comes to the front; the application's handler shows the
+// error.
+TEST(ExDockPageControl, AFailingShowEventDoesNotStopThePageChange)
+{
+    PageBench b;
+    b.Dock("A");
+    b.Dock("B");
+    b.pages->SetActivePage(b.pages->Pages(0));
+    std::vector<std::string> reported;
+    Application()->OnException = [&](TObject*, const std::exception& e) { reported.push_back(e.what()); };
+    b.pages->Pages(1)->OnShow = [](TObject*) { throw Exception("show failed"); };
+    b.pages->Pages(0)->OnHide = [](TObject*) { throw Exception("hide failed"); };
+    b.pages->SetActivePage(b.pages->Pages(1));
+    Application()->OnException = nullptr;
+    EXPECT_EQ(b.pages->ActivePage(), b.pages->Pages(1));
+    EXPECT_TRUE(b.pages->Pages(1)->isVisible());
+    EXPECT_FALSE(b.pages->Pages(0)->isVisible());
+    EXPECT_EQ(b.pages->TabIndex(), 1);
+    EXPECT_EQ(reported, (std::vector<std::string>{"show failed", "hide failed"}));
+}
+
+// The keys that the page in front had go with the change of page: to the new page's first
+// control, or to the page control when that page has none.
+TEST(ExDockPageControl, TheFocusOfThePageInFrontMovesToTheNewPage)
+{
+    PageBench b;
+    const auto focusable = [](QWidget* parent) {
+        auto* control = new TWinControl(nullptr, parent); // owned by its parent widget
+        control->setFocusPolicy(Qt::StrongFocus);
+        control->setGeometry(5, 5, 40, 20);
+        control->show();
+        return control;
+    };
+    std::vector<TWinControl*> edits;
+    edits.push_back(focusable(b.Dock("A")));
+    // Next in the focus chain after the first page's control: where the keys would go by chance.
+    TWinControl* other = focusable(&b.main);
+    other->move(300, 250);
+    edits.push_back(focusable(b.Dock("B")));
+    b.Dock("C");
+    b.pages->SetActivePage(b.pages->Pages(0));
+    b.main.activateWindow();
+    QApplication::processEvents();
+    edits[0]->SetFocus();
+    ASSERT_TRUE(edits[0]->Focused());
+    b.pages->SetActivePage(b.pages->Pages(1));
+    EXPECT_TRUE(edits[1]->Focused());
+    b.pages->SetActivePage(b.pages->Pages(2));
+    EXPECT_EQ(QApplication::focusWidget(), b.pages->Widget());
 }

@@ -8,6 +8,9 @@
 #include "ExLib/run/docking/vid/ExDockVIDTabs.h"
 #include "ExLib/run/docking/vsnet/ExDockVSNetStyle.h"
 
+#include "Platform/graphics/Colors.h"
+
+#include <QApplication>
 #include <QFontMetrics>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -123,6 +126,82 @@ TEST(ExDockVIDTabs, DraggingATabOverAnotherMovesItsPageAndDraggingItOffUndocksIt
     EXPECT_EQ(strip->DraggedSheet, nullptr) << "the end of the dock drag ends the tab drag";
 }
 
+// The case: the window in front (Server Logs) dragged by the mouse over the first tab
+// stays in front, and its page is the one drawn, not the neighbour's that its tab passed.
+TEST(ExDockVIDTabs, DraggingTheActiveTabAlongTheStripKeepsItsPageInFront)
+{
+    DockFixture f(MakeVID);
+    TabHost t(f, {"Output", "Search Results", "Server Logs"});
+    const TColor colours[] = {clRed, clLime, clBlue};
+    for (size_t i = 0; i < t.forms.size(); ++i) {
+        t.forms[i]->SetColor(colours[i]);
+        t.forms[i]->setAutoFillBackground(true);
+    }
+    TExDockTabSheet* logs = t.pages->PageOfControl(t.forms[2]);
+    t.pages->SetActivePage(logs);
+    QWidget* strip = t.strip->Widget();
+    const QPoint from = t.TabCentre(logs->PageIndex());
+    const QPoint to = t.TabCentre(t.pages->PageOfControl(t.forms[0])->PageIndex());
+    QTest::mousePress(strip, Qt::LeftButton, {}, from);
+    QTest::mouseMove(strip, to);
+    QTest::mouseRelease(strip, Qt::LeftButton, {}, to);
+    QApplication::processEvents();
+
+    EXPECT_EQ(logs->PageIndex(), 0) << "the tab went where it was dragged";
+    EXPECT_EQ(t.pages->ActivePage(), logs);
+    EXPECT_TRUE(t.forms[2]->isVisible());
+    EXPECT_FALSE(t.forms[1]->isVisible()) << "the neighbour's page stays behind";
+    EXPECT_EQ(t.pages->Host()->Caption(), "Server Logs");
+    const QImage drawn = t.pages->Host()->Widget()->grab().toImage();
+    const QPoint inPage = t.forms[2]->Widget()->mapTo(t.pages->Host()->Widget(), t.forms[2]->Widget()->rect().center());
+    EXPECT_EQ(QColor(drawn.pixel(inPage)), ToQColor(clBlue)) << "Server Logs' page is the one drawn";
+    // The strip draws the moved tab first and in the active tab's colour.
+    const QImage tabs = strip->grab().toImage();
+    EXPECT_EQ(QColor(tabs.pixel(t.strip->TabLeftOffset + 2, t.strip->TabTopOffset + 2)), ToQColor(t.strip->ActiveSheetColor));
+}
+
+// A tab dragged by the mouse in many small steps goes to the place under the cursor and stays
+// there while the cursor does, on either side of the pages: over the first tab it is first.
+TEST(ExDockVIDTabs, ATabDraggedStepByStepStaysWhereTheCursorIs)
+{
+    for (const TTabPosition position : {TTabPosition::tpTop, TTabPosition::tpBottom}) {
+        SCOPED_TRACE(position == TTabPosition::tpTop ? "top" : "bottom");
+        DockFixture f(MakeVID);
+        TabHost t(f, {"Output", "Search Results", "Server Logs"});
+        t.pages->SetTabPosition(position);
+        TExDockTabSheet* logs = t.pages->PageOfControl(t.forms[2]);
+        t.pages->SetActivePage(logs);
+        QWidget* strip = t.strip->Widget();
+        const int y = t.strip->Height() / 2;
+        // The places of the tabs as they stand before the drag.
+        std::vector<std::pair<int, int>> places;
+        for (int i = 0; i < 3; ++i)
+            places.emplace_back(t.TabCentre(i).x() - t.Sheet(i)->TabWidth / 2, t.TabCentre(i).x() + t.Sheet(i)->TabWidth / 2);
+        const auto placeAt = [&](int x) {
+            for (int i = 0; i < 3; ++i)
+                if (x >= places[i].first && x <= places[i].second)
+                    return i;
+            return -1;
+        };
+        QTest::mousePress(strip, Qt::LeftButton, {}, t.TabCentre(2));
+        for (int x = t.TabCentre(2).x(); x >= places[0].first; x -= 3) {
+            QTest::mouseMove(strip, QPoint(x, y));
+            if (const int place = placeAt(x); place >= 0) {
+                ASSERT_EQ(logs->PageIndex(), place) << "x " << x;
+            }
+        }
+        QTest::mouseMove(strip, QPoint(places[0].first + 2, y));
+        QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(places[0].first + 2, y));
+        QApplication::processEvents();
+        EXPECT_EQ(logs->PageIndex(), 0);
+        EXPECT_EQ(t.pages->Pages(1), t.pages->PageOfControl(t.forms[0])) << "the others keep their order";
+        EXPECT_EQ(t.pages->ActivePage(), logs);
+        EXPECT_TRUE(t.forms[2]->isVisible());
+        EXPECT_FALSE(t.forms[0]->isVisible());
+        EXPECT_FALSE(t.forms[1]->isVisible());
+    }
+}
+
 TEST(ExDockVIDTabs, ADoubleClickOnATabFloatsItsForm)
 {
     DockFixture f(MakeVID);
@@ -133,6 +212,23 @@ TEST(ExDockVIDTabs, ADoubleClickOnATabFloatsItsForm)
     FindDockClientOf(t.forms[2])->CanFloat = false;
     QTest::mouseDClick(t.strip->Widget(), Qt::LeftButton, {}, t.TabCentre(1));
     EXPECT_EQ(HostDockSite(*t.forms[2]), t.pages) << "a form that may not float stays";
+}
+
+// A form floated off its tab leaves the strip with its sheet: the strip, drawn once the sheet
+// is gone, lists and draws only the tabs still there.
+TEST(ExDockVIDTabs, ASheetThatLeavesItsPageControlLeavesTheStrip)
+{
+    DockFixture f(MakeVID);
+    TabHost t(f, {"One", "Two", "Three"});
+    QTest::mouseDClick(t.strip->Widget(), Qt::LeftButton, {}, t.TabCentre(1));
+    ASSERT_TRUE(Floating(*t.forms[1]));
+    DockFixture::Settle();
+    EXPECT_EQ(t.strip->SortedSheets.size(), 2u);
+    for (const TExDockVIDTabSheet* sheet : t.strip->SortedSheets)
+        EXPECT_EQ(sheet->PageControl(), t.pages);
+    const QImage drawn = t.strip->Widget()->grab().toImage();
+    EXPECT_FALSE(drawn.isNull());
+    EXPECT_EQ(t.strip->TabIndexAt(t.TabCentre(1).x(), t.TabCentre(1).y()), 1);
 }
 
 TEST(ExDockVIDTabs, AHostWithOneVisibleFormShowsNoStrip)
@@ -157,11 +253,11 @@ TEST(ExDockVIDTabs, RemovingAPageDropsItsImageAndMovesTheLaterImagesDown)
     t.pages->SetShowTabImages(true);
     ASSERT_NE(t.pages->OwnImages(), nullptr);
     ASSERT_EQ(t.pages->OwnImages()->Count(), 3);
-    EXPECT_EQ(t.pages->Pages(2)->ImageIndex, 2);
+    EXPECT_EQ(t.pages->Pages(2)->ImageIndex(), 2);
     ManualFloat(*t.forms[1], Bounds(1300, 100, 200, 150));
     EXPECT_EQ(t.pages->OwnImages()->Count(), 2);
     const int last = t.pages->PageOfControl(t.forms[2])->PageIndex();
-    EXPECT_EQ(t.pages->Pages(last)->ImageIndex, 1);
+    EXPECT_EQ(t.pages->Pages(last)->ImageIndex(), 1);
 }
 
 TEST(ExDockVIDTabs, ATabWithAnImageIsWideEnoughForImageAndCaption)

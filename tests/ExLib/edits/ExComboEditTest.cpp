@@ -349,3 +349,34 @@ TEST_F(ComboFixture, ADescendantTakesPartInLayoutAndInShowingAndHidingItsPopup)
     EXPECT_FALSE(traced->List.isVisible());
     EXPECT_EQ(hidden, 1);
 }
+
+// The caret drawn in a focused edit is one pixel wide, two for a bold font.
+TEST_F(ComboFixture, TheCaretIsOnePixelWideTwoForABoldFont)
+{
+    TExCustomComboEdit* other = Make("other", 40);
+    other->show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    for (const bool bold : {false, true}) {
+        SCOPED_TRACE(bold ? "bold" : "normal");
+        other->SetFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }));
+        QFont font = edit->font();
+        font.setBold(bold);
+        edit->setFont(font);
+        edit->SetFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));
+        // The caret stands at the text's left margin of the empty edit; the columns there that
+        // are black over the middle of the text line are the caret.
+        const QImage image = edit->grab().toImage();
+        const QRect text = edit->contentsRect().marginsRemoved(edit->textMargins());
+        int columns = 0;
+        for (int x = text.left(); x < text.left() + 8; ++x) {
+            int black = 0;
+            for (int y = text.center().y() - 3; y <= text.center().y() + 3; ++y)
+                black += qGray(image.pixel(x, y)) < 64;
+            columns += black == 7;
+        }
+        EXPECT_EQ(columns, bold ? 2 : 1);
+    }
+}

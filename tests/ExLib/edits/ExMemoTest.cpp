@@ -138,6 +138,46 @@ TEST_F(MemoFixture, ScrollingRaisesTheScrollEvents)
     EXPECT_GE(vertical, 1);
 }
 
+// A memo's scroll bars are drawn whenever it has them, also while its text fits; the transfer
+// logs have the vertical one.
+TEST_F(MemoFixture, TheScrollBarsItHasAreAlwaysDrawn)
+{
+    struct Case {
+        TScrollStyle Bars;
+        bool Vertical, Horizontal;
+    };
+    const Case cases[] = {
+        {TScrollStyle::ssNone, false, false},
+        {TScrollStyle::ssVertical, true, false},
+        {TScrollStyle::ssHorizontal, false, true},
+        {TScrollStyle::ssBoth, true, true},
+    };
+    EXPECT_EQ(memo->ScrollBars(), TScrollStyle::ssNone);
+    memo->SetText("one short line");
+    form.show();
+    // Whether anything but the text's background is drawn in a strip along an inner edge
+    // (before the corner, where both bars would meet).
+    const auto drawnAlong = [&](bool rightEdge) {
+        QApplication::processEvents();
+        const QImage image = memo->grab().toImage();
+        const QRgb base = memo->palette().color(QPalette::Base).rgb();
+        int other = 0;
+        for (int a = 10; a < (rightEdge ? image.height() : image.width()) - 30; ++a)
+            for (int b = 5; b < 10; ++b) {
+                const QPoint p = rightEdge ? QPoint(image.width() - b, a) : QPoint(a, image.height() - b);
+                other += image.pixel(p) != base;
+            }
+        return other > 20;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Bars));
+        memo->SetScrollBars(c.Bars);
+        EXPECT_EQ(memo->ScrollBars(), c.Bars);
+        EXPECT_EQ(drawnAlong(true), c.Vertical);
+        EXPECT_EQ(drawnAlong(false), c.Horizontal);
+    }
+}
+
 TEST_F(MemoFixture, HotTrackingIsFlatUntilTheMouseComesIn)
 {
     memo->SetHotTrack(true);

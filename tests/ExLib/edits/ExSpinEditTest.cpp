@@ -337,3 +337,32 @@ TEST_F(SpinEditFixture, TheUpDownButtonsStepAndReturnToTheMiddle)
     QTest::mouseClick(edit->SpinButton(), Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(edit->Text(), "0");
 }
+
+// Tab into the field selects its number when AutoSelect is on (the default) and leaves the
+// caret where it was when it is off; a click into the field never selects everything.
+TEST_F(SpinEditFixture, AutoSelectDecidesWhetherEnteringSelectsTheNumber)
+{
+    auto* before = new TExSpinEdit(&dialog, &dialog);
+    before->move(0, 40);
+    edit->SetValue(1234);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_TRUE(edit->AutoSelect());
+    for (const bool autoSelect : {true, false}) {
+        SCOPED_TRACE(autoSelect ? "AutoSelect" : "no AutoSelect");
+        edit->SetAutoSelect(autoSelect);
+        before->SetFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return before->hasFocus(); }));
+        edit->setCursorPosition(2);
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_TRUE(edit->hasFocus());
+        EXPECT_EQ(edit->SelText(), autoSelect ? "1234" : "");
+        EXPECT_EQ(edit->cursorPosition(), autoSelect ? 4 : 2);
+    }
+    edit->SetAutoSelect(true);
+    before->SetFocus();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, edit->height() / 2));
+    ASSERT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->SelText(), "");
+}

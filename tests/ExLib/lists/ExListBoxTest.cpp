@@ -8,9 +8,12 @@
 #include "ExLib/run/lists/ExItemsSearchs.h"
 #include "ExLib/run/lists/ExListBox.h"
 
+#include "Platform/controls/ControlDrag.h"
 #include "Platform/controls/Forms.h"
+#include "Platform/docking/DockCore.h"
 
 #include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -156,6 +159,62 @@ TEST_F(ExListFixture, DraggingAnItemDropsItWhereTheMouseIs)
     list->DefaultStartDrag();
     list->DefaultDragDrop(list, {10, 140}); // below the last item
     EXPECT_EQ(Strings(), (std::vector<std::string>{"one", "zero", "three", "four", "two"}));
+}
+
+// With DragMode automatic the mouse drags an item to where it is released, its picture under
+// the pointer; an assigned event replaces the built-in step it stands for.
+TEST_F(ExListFixture, TheMouseDragsAnItemUnlessTheFormsEventsTakeTheDragOver)
+{
+    Fill({"zero", "one", "two", "three", "four"});
+    SetDragMode(*list, TDragMode::dmAutomatic);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QWidget* rows = list->viewport();
+    const auto drag = [&](int from, int to) {
+        QTest::mousePress(rows, Qt::LeftButton, {}, PointOf(from).ToQt());
+        QTest::mouseMove(rows, PointOf(from).ToQt() + QPoint(0, 12));
+        const bool pictured = DragImageWindow() && DragImageWindow()->isVisible();
+        QTest::mouseMove(rows, PointOf(to).ToQt());
+        QTest::mouseRelease(rows, Qt::LeftButton, {}, PointOf(to).ToQt());
+        return pictured;
+    };
+    EXPECT_TRUE(drag(0, 3)) << "the item's picture follows the pointer";
+    EXPECT_EQ(Strings(), (std::vector<std::string>{"one", "two", "zero", "three", "four"}));
+    EXPECT_EQ(DragImageWindow(), nullptr);
+
+    // The form's events replace the built-in steps.
+    std::vector<std::string> log;
+    list->OnDragOver = [&](TObject*, TObject* source, int, int, TDragState state, bool& accept) {
+        if (state == TDragState::dsDragEnter)
+            log.push_back(source == list ? "over from the list" : "over");
+        accept = true;
+    };
+    list->OnDragDrop = [&](TObject*, TObject*, int, int) { log.push_back("dropped"); };
+    drag(0, 3);
+    EXPECT_EQ(log, (std::vector<std::string>{"over from the list", "dropped"}));
+    EXPECT_EQ(Strings(), (std::vector<std::string>{"one", "two", "zero", "three", "four"})) << "nothing moved";
+
+    // A start of the form's own starts no built-in drag: no picture, and the drag object is the form's.
+    TDragObject formsObject(list);
+    log.clear();
+    list->OnStartDrag = [&](TObject*, TDragObject*& object) {
+        log.push_back("start");
+        object = &formsObject;
+    };
+    list->OnDragOver = [&](TObject*, TObject* source, int, int, TDragState state, bool& accept) {
+        if (state == TDragState::dsDragEnter)
+            log.push_back(source == &formsObject ? "over with the form's object" : "over");
+        accept = true;
+    };
+    EXPECT_FALSE(drag(1, 4));
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "over with the form's object", "dropped"}));
+
+    // Without the events, a drop that nobody else takes reorders again.
+    list->OnStartDrag = nullptr;
+    list->OnDragOver = nullptr;
+    list->OnDragDrop = nullptr;
+    drag(4, 0);
+    EXPECT_EQ(Strings(), (std::vector<std::string>{"four", "one", "two", "zero", "three"}));
 }
 
 TEST_F(ExListFixture, MovingSelectedItemsStopsAtTheEnds)

@@ -7,6 +7,7 @@
 
 #include "Platform/controls/AlignLayout.h"
 #include "Platform/controls/Forms.h"
+#include "Platform/graphics/Colors.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -236,6 +237,54 @@ TEST_F(TabBarFixture, DraggingTheSelectedTabMovesItToTheDropTarget)
     bar->DragOverAt({bar->TabRect(a).Left - 5, 5});
     bar->DragCanceled();
     EXPECT_EQ(bar->DropTarget(), nullptr);
+}
+
+// The mouse drags the selected tab onto another, its move marker showing there; the form's
+// OnDragOver is asked over a tab it may drop on, and a release elsewhere moves nothing.
+TEST_F(TabBarFixture, TheMouseDragsATabOntoAnotherAndTheFormHearsOfIt)
+{
+    bar->AllowTabMoving = true;
+    bar->SetCloseButton(false);
+    bar->SetBounds(0, 0, 300, 23);
+    TExTabBarItem* a = AddTab("a");
+    AddTab("b");
+    TExTabBarItem* c = AddTab("c");
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    std::vector<std::string> log;
+    bar->OnDragOver = [&](TObject*, TObject* source, int, int, TDragState, bool&) {
+        log.push_back(source == bar ? "over from the bar" : "over");
+    };
+    bar->OnEndDrag = [&](TObject*, TObject* target, int, int) { log.push_back(target == bar ? "end on the bar" : "end"); };
+    const auto centre = [&](TExTabBarItem* tab) {
+        const TRect r = bar->TabRect(tab);
+        return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    };
+    QTest::mousePress(bar, Qt::LeftButton, {}, centre(a));
+    QTest::mouseMove(bar, centre(a) + QPoint(0, 12));
+    QTest::mouseMove(bar, centre(c));
+    EXPECT_EQ(bar->DropTarget(), c);
+    // The move marker: a strip at the target's right edge (it lies after the dragged tab).
+    const TRect target = bar->TabRect(c);
+    const QColor marker =
+        ToQColor(static_cast<TExModernTabBarPainter&>(bar->CurrentPainter()).MoveDividerColor());
+    EXPECT_EQ(Render().pixelColor(target.Right - 3, (target.Top + target.Bottom) / 2), marker);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, centre(c));
+    EXPECT_EQ(a->Index(), 2);
+    EXPECT_EQ(bar->DropTarget(), nullptr);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "over from the bar");
+    EXPECT_EQ(log.back(), "end on the bar");
+
+    // Released away from the tabs, nothing moves.
+    log.clear();
+    QTest::mousePress(bar, Qt::LeftButton, {}, centre(a));
+    QTest::mouseMove(bar, centre(a) + QPoint(0, 12));
+    QTest::mouseMove(&form, QPoint(200, 150));
+    QTest::mouseRelease(&form, Qt::LeftButton, {}, QPoint(200, 150));
+    EXPECT_EQ(a->Index(), 2);
+    EXPECT_EQ(bar->DropTarget(), nullptr);
+    EXPECT_EQ(log.back(), "end");
 }
 
 TEST_F(TabBarFixture, ARightClickSelectsTheTabAndOpensItsMenu)

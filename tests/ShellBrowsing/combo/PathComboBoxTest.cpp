@@ -4,11 +4,19 @@
 #include "ShellBrowsing/Source/namespace/ShellLocations.h"
 
 #include "ShellBrowsing/combo/ComboTestSupport.h"
+#include "support/WaitFor.h"
+
+#include "Platform/core/Application.h"
 
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QSignalSpy>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -86,6 +94,47 @@ TEST_F(TPathComboBox, APathThatDoesNotExistIsReportedAndItsWrongPartSelected)
     }
     EXPECT_EQ(InvalidPathMessage(QStringLiteral("/a/b")).toStdString(),
               "Windows can not find \"/a/b\" Please check the spelling and try again.");
+}
+
+// The warning's window takes the focus; when it comes back the wrong part is still selected.
+TEST_F(TPathComboBox, AfterTheWarningOnlyTheWrongPartIsSelected)
+{
+    Combo().OnInvalidPath = nullptr;
+    // The real warning runs, not the test program's stand-in.
+    struct TRealMessageBoxes {
+        std::function<int(const TMessageBoxRequest&)> Saved = std::exchange(Application()->MessageBoxHook, nullptr);
+        ~TRealMessageBoxes() { Application()->MessageBoxHook = std::move(Saved); }
+    } real;
+    QString caption;
+    QString text;
+    bool came = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        came = true;
+        caption = box->windowTitle();
+        text = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    const std::string typed = PathOf("Sub/nowhere/deeper");
+    Type(typed, true);
+    ASSERT_TRUE(came) << "the warning was shown";
+    EXPECT_EQ(caption.toStdString(), "Invalid Path");
+    EXPECT_EQ(text, InvalidPathMessage(QString::fromStdString(typed)));
+    // The window system gives the window the focus back (here nobody else does).
+    if (!QApplication::activeWindow())
+        Window().activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return Edit().hasFocus(); })) << "the focus comes back to the edit";
+    QApplication::processEvents();
+    EXPECT_EQ(Shown(), Dir());
+    EXPECT_EQ(Edit().text().toStdString(), typed);
+    EXPECT_EQ(Edit().selectedText().toStdString(), "nowhere/deeper");
+
+    // Leaving the edit and coming back to it selects the whole text again.
+    Outside().setFocus();
+    Edit().setFocus();
+    EXPECT_EQ(Edit().selectedText().toStdString(), typed);
 }
 
 TEST_F(TPathComboBox, ATypedFileIsOpenedAndItsTextKept)

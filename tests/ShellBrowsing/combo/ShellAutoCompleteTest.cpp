@@ -168,9 +168,19 @@ TEST_F(TAutoCompleteTest, TheCurrentFolderIsStoredAndLoadedWithTheComponent)
     TShellKitAutoComplete loaded;
     loaded.SetContents({accCurrentDir, accFileSysDirs, accFileSysFiles});
     ASSERT_EQ(reader.ReadStr(), "CurrentDir");
+    EXPECT_EQ(reader.NextValue(), TValueType::vaWString) << "the folder is stored as a wide string";
     EXPECT_TRUE(loaded.ReadProperty("CurrentDir", reader));
     EXPECT_EQ(loaded.CurrentDir(), Path("Ünïcode dir"));
     EXPECT_EQ(Offered(loaded), (std::vector<std::string>{"Ünïcode dir/x.txt"}));
+
+    // An 8-bit value is read as well.
+    MakeFile("plain/y.txt");
+    TMemoryStream eightBit;
+    TWriter(eightBit).WriteString(Path("plain").toStdString());
+    eightBit.SetPosition(0);
+    TReader eightBitReader(eightBit);
+    EXPECT_TRUE(loaded.ReadProperty("CurrentDir", eightBitReader));
+    EXPECT_EQ(loaded.CurrentDir(), Path("plain"));
 
     // Another property is not the component's; a value of another type is refused.
     TMemoryStream integer;
@@ -179,7 +189,7 @@ TEST_F(TAutoCompleteTest, TheCurrentFolderIsStoredAndLoadedWithTheComponent)
     TReader wrongType(integer);
     EXPECT_FALSE(loaded.ReadProperty("Contents", wrongType));
     EXPECT_THROW(loaded.ReadProperty("CurrentDir", wrongType), EReadError);
-    EXPECT_EQ(loaded.CurrentDir(), Path("Ünïcode dir"));
+    EXPECT_EQ(loaded.CurrentDir(), Path("plain"));
 }
 
 } // namespace

@@ -11,8 +11,12 @@
 #include "Platform/core/Exceptions.h"
 
 #include <QGuiApplication>
+#include <QStandardPaths>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -149,6 +153,105 @@ TEST_F(ExplorerTreeCore, TheDesktopDirectoryIsARootKind)
     EXPECT_EQ(list.RootFolder(), TRootFolder::rfDesktopDirectory);
     ASSERT_NE(list.RootNamespace(), nullptr);
     EXPECT_EQ(list.RootNamespace()->PathBytes(), desktop);
+}
+
+// Every kind with a folder on this system opens that folder; the others open nothing.
+TEST_F(ExplorerTreeCore, EveryRootKindOpensItsFolderHere)
+{
+    const std::string home = FakeHome();
+    // The user's folders, some named by the user-folder list, there only while this test runs.
+    struct TMadeFolders {
+        std::vector<std::string> Made;
+        std::string List;
+        void Folder(const std::string& path)
+        {
+            if (std::filesystem::create_directories(path))
+                Made.push_back(path);
+        }
+        ~TMadeFolders()
+        {
+            for (auto it = Made.rbegin(); it != Made.rend(); ++it)
+                std::filesystem::remove(*it);
+            if (!List.empty())
+                std::filesystem::remove(List);
+        }
+    } made;
+    for (const char* folder : {"/Pictures", "/Vorlagen", "/Öffentlich", "/.config/autostart", "/.local/share/applications",
+                               "/.cache"})
+        made.Folder(home + folder);
+    made.Folder(QStandardPaths::writableLocation(QStandardPaths::FontsLocation).toStdString());
+    made.List = home + "/.config/user-dirs.dirs";
+    {
+        std::ofstream list(made.List);
+        list << "# written by a test\nXDG_TEMPLATES_DIR=\"$HOME/Vorlagen\"\nXDG_PUBLICSHARE_DIR=\"$HOME/Öffentlich/\"\n";
+    }
+    struct Case {
+        TRootFolder Kind;
+        std::string Folder; // empty: no root
+    };
+    const std::vector<Case> cases = {
+        {TRootFolder::rfProfile, home},
+        {TRootFolder::rfMyPictures, home + "/Pictures"},
+        {TRootFolder::rfTemplate, home + "/Vorlagen"},
+        {TRootFolder::rfCommonDocuments, home + "/Öffentlich"},
+        {TRootFolder::rfAppData, home + "/.config"},
+        {TRootFolder::rfLocalAppData, home + "/.local/share"},
+        {TRootFolder::rfInternetCache, home + "/.cache"},
+        {TRootFolder::rfPrograms, home + "/.local/share/applications"},
+        {TRootFolder::rfStartMenu, home + "/.local/share/applications"},
+        {TRootFolder::rfStartUp, home + "/.config/autostart"},
+        {TRootFolder::rfFonts, QStandardPaths::writableLocation(QStandardPaths::FontsLocation).toStdString()},
+        {TRootFolder::rfWindows, "/usr"},
+        {TRootFolder::rfProgramFiles, "/usr"},
+        {TRootFolder::rfSystem, "/usr/lib"},
+        {TRootFolder::rfCommonProgramFiles, "/usr/share"},
+        {TRootFolder::rfControlPanel, ""},
+        {TRootFolder::rfFavorites, ""},
+        {TRootFolder::rfNetwork, ""},
+        {TRootFolder::rfPrinters, ""},
+        {TRootFolder::rfRecent, ""},
+        {TRootFolder::rfAdminTools, ""},
+    };
+    TTestListview list;
+    WithoutThreads(list);
+    list.SetActive(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Kind));
+        list.SetRootFolder(c.Kind);
+        EXPECT_EQ(list.RootFolder(), c.Kind);
+        if (c.Folder.empty()) {
+            EXPECT_EQ(list.RootNamespace(), nullptr);
+            EXPECT_EQ(list.RootNodeCount(), 0U);
+            continue;
+        }
+        ASSERT_NE(list.RootNamespace(), nullptr);
+        EXPECT_EQ(list.RootNamespace()->PathBytes(), c.Folder);
+    }
+}
+
+// A new data size for the nodes rebuilds the tree: every node is made anew with its item, none
+// keeps an area of the old size; the tree offers its own clipboard formats.
+TEST_F(ExplorerTreeCore, ANewNodeDataSizeRebuildsTheTreeAndItsFormatsAreTheTreesOwn)
+{
+    MakeFile("a.txt");
+    MakeDir("sub");
+    TTestListview list;
+    WithoutThreads(list);
+    // The reference format is not one a tree renders, so only the data format is kept.
+    EXPECT_EQ(list.ClipboardFormats(), std::vector<std::string>{"Lazy Tree Data"});
+    list.SetActive(true);
+    list.SetRootFolderCustomPath(QString::fromStdString(Dir()));
+    const std::vector<std::string> before = RowNames(list);
+    ASSERT_EQ(before, (std::vector<std::string>{"sub", "a.txt"}));
+    list.SetNodeDataSize(16);
+    EXPECT_EQ(list.NodeDataSize(), 16);
+    EXPECT_TRUE(list.Active());
+    EXPECT_EQ(RowNames(list), before);
+    for (const char* name : {"sub", "a.txt"}) {
+        TNamespace* ns = nullptr;
+        ASSERT_TRUE(list.NamespaceOfNode(RowNamed(list, name), ns)) << name;
+        EXPECT_EQ(ns->PathBytes(), PathOf(name));
+    }
 }
 
 struct TDragAllowedCase {

@@ -16,6 +16,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <climits>
+#include <cstdlib>
+
 namespace {
 
 class TItemActions : public TShellTest {};
@@ -266,6 +269,37 @@ TEST_F(TItemActions, OpeningGoesThroughTheProgramsHandlerAndSparesFolders)
     EXPECT_TRUE(Child("to-folder")->ShellExecuteNamespace({}, {}, true, false));
     EXPECT_EQ(opened, (std::vector<std::string>{PathOf("page.php"), PathOf("folder"), PathOf("to-folder")}));
     SetShellExecuteHandler(nullptr);
+}
+
+TEST_F(TItemActions, AProgramStartsWithItsParametersInTheWorkingFolder)
+{
+    // The program writes the folder it runs in and each argument on a line of its own.
+    const std::string program = MakeFile("tool.sh", "#!/bin/sh\n{ pwd -P; for a in \"$@\"; do echo \"$a\"; done; } > \"$1.tmp\"\n"
+                                                    "mv \"$1.tmp\" \"$1\"\n");
+    ::chmod(program.c_str(), 0755);
+    MakeDir("work");
+    struct Case {
+        const char* Name;
+        std::string WorkingDir;
+        std::string Expected; // the folder it ran in
+    };
+    const std::vector<Case> cases = {
+        {"a working folder that exists", PathOf("work"), PathOf("work")},
+        {"none: the item's own folder", "", Dir()},
+        {"one that is not there: the item's own folder", PathOf("gone"), Dir()},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string out = PathOf("out" + std::to_string(++run));
+        const QString parameters = QString::fromStdString(out) + QStringLiteral(" \"two words\" three");
+        ASSERT_TRUE(Child("tool.sh")->ShellExecuteNamespace(QString::fromStdString(c.WorkingDir), parameters, false,
+                                                            false));
+        ASSERT_TRUE(WaitFor([&] { return Exists(out); }, 10000));
+        char real[PATH_MAX];
+        ASSERT_NE(::realpath(c.Expected.c_str(), real), nullptr);
+        EXPECT_EQ(FileText(out), std::string(real) + "\n" + out + "\ntwo words\nthree\n");
+    }
 }
 
 TEST_F(TItemActions, LinksNameTheirTargets)

@@ -6,6 +6,8 @@
 
 #include "SrcEdit/Source/view/SrcEditScrollBar.h"
 
+#include "Platform/controls/ControlDrag.h"
+
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QMenu>
@@ -762,6 +764,49 @@ TEST_F(EditorDragDrop, BetweenEditorsShiftMovesAndTheDefaultCopies)
         Edit->UndoLastChange();
         EXPECT_EQ(Text(), "alpha beta");
     }
+}
+
+// The application hears of a drag of text at every step: its start and end at the source, and
+// the drag over and the drop at the target, before the editors' own handling.
+TEST_F(EditorDragDrop, TheApplicationsDragEventsComeAlongTheEditorsOwnSteps)
+{
+    std::vector<std::string> log;
+    const auto nameOf = [&](TObject* object) {
+        return object == Dragger ? std::string("source") : object == Other.get() ? std::string("target") : "none";
+    };
+    Edit->OnStartDrag = [&](TObject*, TDragObject*&) { log.push_back("start"); };
+    Edit->OnEndDrag = [&](TObject*, TObject* target, int x, int y) {
+        log.push_back("end " + nameOf(target) + " " + std::to_string(x) + "," + std::to_string(y));
+    };
+    bool acceptAnyway = false;
+    Other->OnDragOver = [&](TObject*, TObject* source, int, int, TDragState state, bool& accept) {
+        static const char* states[] = {"enter", "leave", "move"};
+        log.push_back(std::string("over ") + states[static_cast<int>(state)] + " from " + nameOf(source) +
+                      (accept ? " offered" : ""));
+        accept = acceptAnyway;
+    };
+    Other->OnDragDrop = [&](TObject*, TObject* source, int, int) { log.push_back("drop from " + nameOf(source)); };
+
+    SetText("alpha beta");
+    Other->SetAllText("xy");
+    Select(MakeBufferCoord(7, 1), MakeBufferCoord(11, 1));
+    const QPoint at = CellPoint(*Other, 2, 1);
+    DragSelection(CellPoint(8, 1), [&](QMimeData& data) { EXPECT_TRUE(DropOn(*Other, at, data)); });
+    const std::string end = "end target " + std::to_string(at.x()) + "," + std::to_string(at.y());
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "over enter from source offered", "over move from source offered",
+                                             "drop from source", end}));
+    EXPECT_EQ(Other->GetAllText(), "xbetay") << "an editor source is taken whatever the handler answers";
+
+    // A read-only target takes no text, but the application still hears of the drop.
+    log.clear();
+    acceptAnyway = true;
+    Other->SetAllText("xy");
+    Other->SetReadOnly(true);
+    Select(MakeBufferCoord(7, 1), MakeBufferCoord(11, 1));
+    DragSelection(CellPoint(8, 1), [&](QMimeData& data) { EXPECT_FALSE(DropOn(*Other, at, data)); });
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "over enter from source offered", "over move from source offered",
+                                             "drop from source", "end none 0,0"}));
+    EXPECT_EQ(Other->GetAllText(), "xy");
 }
 
 TEST_F(EditorDragDrop, TheDragCarriesTheTextInBothClipboardFormats)

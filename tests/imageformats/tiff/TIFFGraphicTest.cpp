@@ -310,15 +310,65 @@ INSTANTIATE_TEST_SUITE_P(
                     TStripRowsCase{"ValueTallerThanTheImage", 3, {10}, {3}}),
     [](const testing::TestParamInfo<TStripRowsCase>& info) { return std::string(info.param.Name); });
 
-TEST(TIFFReader, StripsThatDoNotReachTheLastRowAreRefused)
+TEST(TIFFReader, StripsThatDoNotReachTheLastRowLoadWhatTheyHold)
 {
     // RowsPerStrip 1 over five rows needs five strips; two are there
-    TTIFFBuilder tiff = GreyTiff(1, 5, 1, "a");
+    TTIFFBuilder tiff;
+    const int first = tiff.AddBlock("a");
+    const int second = tiff.AddBlock("b");
+    tiff.Add(256, LONG, {1});
+    tiff.Add(257, LONG, {5});
+    tiff.Add(258, SHORT, {8});
+    tiff.Add(259, SHORT, {1});
+    tiff.Add(262, SHORT, {1});
+    tiff.Add(273, LONG, {TTIFFBuilder::BlockOffset(first), TTIFFBuilder::BlockOffset(second)});
     tiff.Add(278, LONG, {1});
-    tiff.Add(273, LONG, {TTIFFBuilder::BlockOffset(0), TTIFFBuilder::BlockOffset(0)});
     tiff.Add(279, LONG, {1, 1});
-    EXPECT_EQ(LoadError(tiff.Build()), Invalid);
+    const auto image = LoadFromBytes(TTIFFGraphic::ClassInfo(), tiff.Build());
+    ASSERT_EQ(image->Height(), 5);
+    EXPECT_EQ(image->Pixel(0, 0), RGBColor('a', 'a', 'a'));
+    EXPECT_EQ(image->Pixel(0, 1), RGBColor('b', 'b', 'b'));
+    for (int y = 2; y < 5; ++y)
+        EXPECT_EQ(image->Pixel(0, y), RGBColor(0, 0, 0)) << "row " << y << " stays as the bitmap was sized";
 }
+
+// libtiff's strips of a picture whose ImageLength tiffset then raises: the strips cover the
+// first rows only, which load as libtiff decodes them; the rows below stay as sized.
+class CutStrips : public testing::TestWithParam<std::tuple<const char*, const char*>> {};
+
+TEST_P(CutStrips, LoadTheRowsTheyHold)
+{
+    const auto [compression, rows] = GetParam();
+    TempDir dir;
+    std::string pixels;
+    constexpr int width = 13, height = 23, taller = 40;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels += static_cast<char>(((x * 19 + y * 11) & 0xFF) | 1);
+    const std::string pgm = dir.Write("picture.pgm", "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n" + pixels);
+    const std::string plain = dir.Write("plain.tif", RunTool("pnmtotiff", {pgm}).Output);
+    const std::string cut = dir.File("cut.tif");
+    ASSERT_EQ(RunTool("tiffcp", {"-c", compression, "-r", rows, plain, cut}).ExitCode, 0) << "tiffcp (libtiff-tools) is needed";
+    const TPNMImage reference = ParsePNM(RunToolOutput(cut));
+    ASSERT_TRUE(reference.Valid());
+    ASSERT_EQ(RunTool("tiffset", {"-s", "257", std::to_string(taller), cut}).ExitCode, 0);
+    const auto image = LoadFromBytes(TTIFFGraphic::ClassInfo(), ReadWholeFile(cut));
+    ASSERT_EQ(image->Width(), width);
+    ASSERT_EQ(image->Height(), taller);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            ASSERT_EQ(GetRValue(image->Pixel(x, y)), Scaled(reference, x, y, 0)) << x << "," << y;
+    for (int y = height; y < taller; ++y)
+        for (int x = 0; x < width; ++x)
+            ASSERT_EQ(image->Pixel(x, y), RGBColor(0, 0, 0)) << x << "," << y;
+}
+
+// Strips of 1 and of 23 rows end exactly at the picture's last row.
+INSTANTIATE_TEST_SUITE_P(Cases, CutStrips,
+                         testing::Combine(testing::Values("none", "lzw", "packbits", "zip"), testing::Values("1", "23")),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "Rows" + std::get<1>(info.param);
+                         });
 
 // libtiff's own strips: tiffcp cuts a picture whose height is no multiple of the strip rows.
 class LibtiffStrips : public testing::TestWithParam<std::tuple<const char*, const char*>> {};

@@ -13,13 +13,18 @@
 #include "projects/zuProjectManager.h"
 #include "projects/zuProjectOptionsDialog.h"
 
+#include "common/zuDialogParts.h"
+
 #include "ExLib/run/graphics/ExWizardHeader.h"
 
 #include "Platform/controls/AlignLayout.h"
 #include "Platform/graphics/Colors.h"
 
 #include <QDir>
+#include <QApplication>
+#include <QIcon>
 #include <QImage>
+#include <QPixmap>
 
 #include <functional>
 
@@ -127,3 +132,27 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, DialogHeadersTest,
                                            HeaderCase{"FTPPermission", "File Access Permissions", 60, false},
                                            HeaderCase{"CompareSelect", "Select Files", 45, false}),
                          [](const ::testing::TestParamInfo<HeaderCase>& info) { return std::string(info.param.Dialog); });
+
+// A picture with see-through corners and pure black inside keeps its black in the header.
+TEST(DialogHeaderGlyph, BlackPixelsOfAPictureWithTransparencyStayBlack)
+{
+    QImage picture(32, 32, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int y = 8; y < 24; ++y)
+        for (int x = 8; x < 24; ++x)
+            picture.setPixelColor(x, y, x < 16 ? QColor(Qt::black) : QColor(Qt::red));
+    QWidget parent;
+    parent.resize(392, 60);
+    TExgWizardHeader* header = MakeWizardHeader(&parent, "Project:");
+    header->SetGlyph(HeaderGlyph(QIcon(QPixmap::fromImage(picture))));
+    header->setGeometry(0, 0, 392, 60);
+    parent.show();
+    QApplication::processEvents();
+    const QImage shown = header->grab().toImage();
+    const TExgWizardHeader::Layout layout = header->ComputeLayout();
+    ASSERT_TRUE(layout.ShowsGlyph);
+    const QPoint origin(layout.GlyphPos.X, layout.GlyphPos.Y);
+    EXPECT_EQ(shown.pixelColor(origin + QPoint(10, 16)), QColor(Qt::black)) << "the black stays black";
+    EXPECT_EQ(shown.pixelColor(origin + QPoint(20, 16)), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(origin + QPoint(2, 2)), ToQColor(clWindow)) << "the corners show the header";
+}

@@ -18,15 +18,22 @@
 #include "Platform/files/FileNames.h"
 #include "Platform/core/QtBridge.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QStringListModel>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -203,6 +210,55 @@ TEST_F(ProjectDialogsTest, TheRootDirectoryIsChosenInTheBrowserOfItsFolderEdit)
     none.LoadProject(CreateGUID());
     none.cmbxHTTPServer->setCurrentIndex(2);
     EXPECT_FALSE(none.edLocalPath->Button()->isEnabled());
+}
+
+// The folder list that drops down while the root is typed ends above Apply; moving the mouse
+// across it chooses nothing, the click that misses it closes it, and Apply then writes the folder
+// as it was typed.
+TEST_F(ProjectDialogsTest, TheFolderListStaysOffTheButtonsAndChoosesNothingOnItsOwn)
+{
+    const std::string site = Folder("site");
+    const std::vector<std::string> names = {"templates", "themes", "tools", "tests", "tmp", "texts",
+                                            "tags", "teams", "tables", "tasks", "tiles", "tours"};
+    for (const std::string& below : names)
+        Folder("site/" + below);
+    TProjectOptionsForm form(Services);
+    const TGUID project = CreateGUID();
+    form.LoadProject(project);
+    Fill(form, "Shop", 0, "http://localhost/shop", "");
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QCompleter* completer = form.edLocalPath->Completer();
+    ASSERT_NE(completer, nullptr);
+    // The entries as the file system offers them (its model fills in the background).
+    QStringList entries;
+    for (const std::string& below : names)
+        entries << QString::fromStdString(site + "/" + below);
+    completer->setModel(new QStringListModel(entries, completer));
+    // A list as tall as its entries would reach down over the buttons.
+    completer->setMaxVisibleItems(static_cast<int>(names.size()));
+    form.edLocalPath->SetFocus();
+    form.edLocalPath->SetText("");
+    const std::string typed = site + "/";
+    QTest::keyClicks(form.edLocalPath, QString::fromStdString(typed));
+    QAbstractItemView* list = completer->popup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+    ASSERT_EQ(list->model()->rowCount(), static_cast<int>(names.size()));
+    ASSERT_GT(list->geometry().top(), form.edLocalPath->mapToGlobal(QPoint(0, 0)).y()) << "the list drops down";
+    EXPECT_LE(list->geometry().bottom(), form.btnApply->mapToGlobal(QPoint(0, 0)).y()) << "the list ends above Apply";
+    // The pointer crosses the list on its way to Apply (through the windows, as the window
+    // system delivers it).
+    for (int row = 0; row < 3; ++row)
+        QTest::mouseMove(list->windowHandle(),
+                         list->viewport()->mapTo(list, list->visualRect(list->model()->index(row, 0)).center()));
+    EXPECT_EQ(Text(form.edLocalPath), typed) << "pointing at an entry chooses nothing";
+    const QPoint apply = form.btnApply->mapTo(&form, form.btnApply->rect().center());
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, apply);
+    EXPECT_FALSE(list->isVisible()) << "the click closes the list";
+    EXPECT_EQ(Text(form.edLocalPath), typed) << "without choosing";
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, apply);
+    EXPECT_EQ(Read(project, "LocalPath"), typed);
 }
 
 TEST_F(ProjectDialogsTest, ApplyWritesTheProjectByItsChoiceAndOpensIt)

@@ -20,8 +20,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionMenuItem>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -202,6 +205,78 @@ TEST_F(SearchDialogsTest, TheExpressionButtonsDropTheirMenusDownOnAPressAndOnSpa
     if (const char* folder = std::getenv("ZENTU_SHOTS"))
         form.grab().save(QString::fromUtf8(folder) + QStringLiteral("/replace-text.png"));
     form.reject();
+}
+
+namespace {
+
+// Notes each item a menu window draws: its text, its kind and where it goes.
+class MenuRecordingStyle : public QProxyStyle {
+public:
+    struct Drawn {
+        QString Text;
+        bool Rule;
+        QRect Rect;
+    };
+    mutable std::vector<Drawn> Items;
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_MenuItem) {
+            const auto* item = static_cast<const QStyleOptionMenuItem*>(option);
+            Items.push_back({item->text, item->menuItemType == QStyleOptionMenuItem::Separator, item->rect});
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+} // namespace
+
+// The expression menu as it is drawn: the rules without text, the last eight entries in a
+// second column that starts at the top; both dialogs are tool windows above the others.
+TEST_F(SearchDialogsTest, TheExpressionMenuShowsItsLastEightEntriesInASecondColumn)
+{
+    TReplaceForm form(&Ini, "", nullptr);
+    TSearchForm find(&Ini, "", nullptr);
+    for (const QDialog* dialog : {static_cast<const QDialog*>(&form), static_cast<const QDialog*>(&find)}) {
+        EXPECT_EQ(dialog->windowType(), Qt::Tool);
+        EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+
+    QMenu* menu = form.SearchExpressionMenu->Menu();
+    MenuRecordingStyle style;
+    menu->setStyle(&style);
+    menu->popup(QPoint(20, 20));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    style.Items.clear();
+    const QImage shown = menu->grab().toImage();
+    std::vector<MenuRecordingStyle::Drawn> entries;
+    std::vector<MenuRecordingStyle::Drawn> rules;
+    for (const MenuRecordingStyle::Drawn& drawn : style.Items)
+        (drawn.Rule ? rules : entries).push_back(drawn);
+    menu->close();
+    menu->setStyle(nullptr);
+    ASSERT_EQ(entries.size(), 23U);
+    ASSERT_EQ(rules.size(), 4U);
+    const int firstColumn = entries[0].Rect.left();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(entries[i].Text.toStdString());
+        if (i < 15)
+            EXPECT_EQ(entries[i].Rect.left(), firstColumn);
+        else
+            EXPECT_GT(entries[i].Rect.left(), entries[0].Rect.right()) << "in the second column";
+    }
+    EXPECT_EQ(entries[15].Text, "Find URL");
+    EXPECT_EQ(entries[15].Rect.top(), entries[0].Rect.top()) << "the second column starts at the top";
+    EXPECT_GT(rules[3].Rect.left(), entries[0].Rect.right()) << "the last rule stands in the second column";
+    for (const MenuRecordingStyle::Drawn& rule : rules) {
+        EXPECT_EQ(rule.Text, QString()) << "a rule has no text";
+        int dark = 0;
+        for (int y = rule.Rect.top(); y <= rule.Rect.bottom(); ++y)
+            for (int x = rule.Rect.left(); x <= rule.Rect.right(); ++x)
+                dark += qGray(shown.pixel(x, y)) < 100;
+        EXPECT_EQ(dark, 0) << "nothing as dark as text in a rule's row";
+    }
 }
 
 TEST_F(SearchDialogsTest, ReplaceKeepsItsOwnHistoryAndAnEmptyReplacementDeletes)

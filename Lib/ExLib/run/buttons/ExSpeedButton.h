@@ -84,6 +84,8 @@ public:
     void SetMarkDropDown(bool value) { SetLook(FMarkDropDown, value); }
     bool HotTrack() const { return FHotTrack; }
     void SetHotTrack(bool value) { SetLook(FHotTrack, value); }
+    // why: every widget here paints through the window's back buffer, so the button never
+    // flickers whatever this says; it is kept for the forms that store it.
     bool DoubleBuffered = true;
     TButtonStyle Style() const { return FStyle; }
     void SetStyle(TButtonStyle style);

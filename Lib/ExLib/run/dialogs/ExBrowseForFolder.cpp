@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QTreeWidget>
@@ -98,6 +99,7 @@ public:
     QPushButton* Ok = nullptr;
     QPushButton* Help = nullptr;
     QPushButton* NewFolder = nullptr;
+    std::string StatusPath;
 
     Private(TExBrowseForFolderDialog& dialog, TOptionsDir options) : Dialog(dialog), Options(options) {}
 
@@ -149,7 +151,16 @@ public:
         return node ? StdStr(node->data(0, PathRole).toString()) : std::string();
     }
 
-    void ShowStatus(const std::string& path) const
+    void ShowStatus(const std::string& path)
+    {
+        StatusPath = path;
+        RefreshStatus();
+    }
+
+    // The status line shows the path shortened to the window's width less twice the line's left
+    // offset less 8 pixels: the width the window has, or, before it is shown, the width it will
+    // open with, which the line does not widen.
+    void RefreshStatus() const
     {
         if (!Status)
             return;
@@ -157,13 +168,15 @@ public:
             Status->setText(QStr(Dialog.StatusText));
             return;
         }
+        const QWidget& window = *Status->parentWidget();
+        const int windowWidth = window.isVisible() ? window.width() : window.sizeHint().width();
+        const int width = windowWidth - 2 * window.layout()->contentsMargins().left() - 8;
         TCanvas canvas;
         AssignQFont(canvas.Font(), Status->font());
-        const int width = Status->parentWidget()->width() - 2 * Status->x() - 8;
-        Status->setText(QStr(ShortenPathToWidth(path, canvas, width)));
+        Status->setText(QStr(ShortenPathToWidth(StatusPath, canvas, width)));
     }
 
-    void SelectionChanged(const std::string& path) const
+    void SelectionChanged(const std::string& path)
     {
         if (Dialog.OnAcceptChange) {
             bool accept = true;
@@ -189,6 +202,8 @@ TExBrowseWindow::TExBrowseWindow(TExBrowseForFolderDialog& dialog, TOptionsDir o
     layout->addWidget(d->Title);
     if (!d->NewStyle() && options.Contains(odStatusAvailable)) {
         d->Status = new QLabel(this);
+        // why: the line shows the path as far as the window's width allows; it never widens it.
+        d->Status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         layout->addWidget(d->Status);
     }
     d->Tree = new QTreeWidget(this);
@@ -241,6 +256,12 @@ TExBrowseWindow::TExBrowseWindow(TExBrowseForFolderDialog& dialog, TOptionsDir o
 }
 
 TExBrowseWindow::~TExBrowseWindow() = default;
+
+void TExBrowseWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    d->RefreshStatus();
+}
 
 bool TExBrowseWindow::SelectPath(const std::string& path)
 {

@@ -62,6 +62,9 @@ public:
     // Makes a new folder in the selected one and selects it.
     bool MakeNewFolder(const std::string& name);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     class Private;
     std::unique_ptr<Private> d;

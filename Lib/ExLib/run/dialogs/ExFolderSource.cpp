@@ -1,6 +1,9 @@
 #include "ExLib/run/dialogs/ExFolderSource.h"
 
+#include "ExLib/run/dialogs/ExKnownFolders.h"
+
 #include "Platform/core/QtBridge.h"
+#include "Platform/files/SpecialFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -84,27 +87,10 @@ std::string TExFileSystemFolderSource::DisplayName(const std::string& path)
 
 std::string TExFileSystemFolderSource::SpecialFolderPath(TFromDirectory folder)
 {
-    using F = TFromDirectory;
-    const auto location = [](QStandardPaths::StandardLocation l) {
-        return StdStr(QStandardPaths::writableLocation(l));
-    };
-    switch (folder) {
-    case F::fdRootFolder: return "/";
-    case F::fdDesktopDirectory: return location(QStandardPaths::DesktopLocation);
-    case F::fdPersonal:
-    case F::fdMyDocuments: return location(QStandardPaths::DocumentsLocation);
-    case F::fdMyMusic: return location(QStandardPaths::MusicLocation);
-    case F::fdMyPictures: return location(QStandardPaths::PicturesLocation);
-    case F::fdMyVideo: return location(QStandardPaths::MoviesLocation);
-    case F::fdFonts: return location(QStandardPaths::FontsLocation);
-    case F::fdAppData: return location(QStandardPaths::GenericConfigLocation);
-    case F::fdLocalAppData: return location(QStandardPaths::GenericDataLocation);
-    case F::fdInternetCache: return location(QStandardPaths::GenericCacheLocation);
-    case F::fdProfile: return location(QStandardPaths::HomeLocation);
-    case F::fdTemplates: return StdStr(QDir::homePath() + QStringLiteral("/Templates"));
-    case F::fdProgramFiles: return "/usr";
-    default: return {};
-    }
+    if (folder == TFromDirectory::fdRootFolder)
+        return "/";
+    const int csidl = SpecialFolderInfo(folder).Csidl;
+    return csidl == 0 ? std::string() : SpecialFolderLocation(csidl);
 }
 
 std::string TExFileSystemFolderSource::CreateFolder(const std::string& parent, const std::string& name)

@@ -15,6 +15,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStringListModel>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -32,6 +33,17 @@ QImage MonoPicture(int width, int height, const std::function<bool(int, int)>& d
 }
 
 } // namespace
+
+// Draws the edit as the application's style does, with the caret width the edit chose: the
+// edit draws its text cursor as wide as its style says.
+class TExEditCaretStyle : public QProxyStyle {
+public:
+    int Width = 1;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        return metric == PM_TextCursorWidth ? Width : QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
 
 QImage EllipsisGlyph(int buttonWidth)
 {
@@ -117,8 +129,10 @@ void TExEditButton::contextMenuEvent(QContextMenuEvent* event)
 // ---- TExCustomComboEdit
 
 TExCustomComboEdit::TExCustomComboEdit(TComponent* AOwner, QWidget* parent)
-    : TExExCustomMaskEdit(AOwner, parent), FItems(std::make_unique<TStringList>())
+    : TExExCustomMaskEdit(AOwner, parent), FCaretStyle(std::make_unique<TExEditCaretStyle>()),
+      FItems(std::make_unique<TStringList>())
 {
+    setStyle(FCaretStyle.get());
     resize(121, 21);
     SetControlStyle(ControlStyle() + TControlStyle{csCaptureMouse});
     auto* container = new TWinControl(nullptr, this);
@@ -166,6 +180,8 @@ TExCustomComboEdit::~TExCustomComboEdit()
     FActionLink.reset();
     if (FImages)
         FImages->RemoveFreeNotification(this);
+    // invariant: the edit never outlives the style it draws with.
+    setStyle(nullptr);
 }
 
 TCustomImageList& TExCustomComboEdit::StockImages()
@@ -519,11 +535,26 @@ void TExCustomComboEdit::KeyPress(char32_t& key)
     TExExCustomMaskEdit::KeyPress(key);
 }
 
-void TExCustomComboEdit::DoEnter()
+bool TExCustomComboEdit::SelectsOnEnter() const
 {
-    if (AutoSelect && !(QGuiApplication::mouseButtons() & Qt::LeftButton) && FDirectInput)
-        selectAll();
-    TExExCustomMaskEdit::DoEnter();
+    return FDirectInput && TExExCustomMaskEdit::SelectsOnEnter();
+}
+
+void TExCustomComboEdit::FocusReceived(QWidget* previousWindow)
+{
+    TExExCustomMaskEdit::FocusReceived(previousWindow);
+    MakeEditCaret();
+}
+
+void TExCustomComboEdit::MakeEditCaret()
+{
+    const int width = font().bold() ? 2 : 1;
+    if (width == FCaretStyle->Width)
+        return;
+    FCaretStyle->Width = width;
+    // why: the edit reads the caret's width from its style when the style changes.
+    QEvent changed(QEvent::StyleChange);
+    QApplication::sendEvent(this, &changed);
 }
 
 void TExCustomComboEdit::FocusLost(QWidget* nextWindow)

@@ -52,6 +52,8 @@ private:
     TExCustomComboEdit* FEdit;
 };
 
+class TExEditCaretStyle;
+
 class TExCustomComboEdit : public TExExCustomMaskEdit {
 public:
     explicit TExCustomComboEdit(TComponent* AOwner, QWidget* parent = nullptr);
@@ -82,7 +84,6 @@ public:
     void SetFlat(bool value);
     int GroupIndex() const { return FGroupIndex; }
     void SetGroupIndex(int value);
-    bool AutoSelect = true;
 
     TExImageKind ImageKind() const { return FImageKind; }
     void SetImageKind(TExImageKind kind);
@@ -168,7 +169,8 @@ protected:
     void Change() override;
     void KeyDown(WORD& key, TShiftState shift) override;
     void KeyPress(char32_t& key) override;
-    void DoEnter() override;
+    bool SelectsOnEnter() const override;
+    void FocusReceived(QWidget* previousWindow) override;
     void WndProc(TMessage& message) override;
     void Resized() override;
     void EnabledChanged() override;
@@ -178,11 +180,14 @@ protected:
     bool Constructing() const { return FConstructing; }
 
 private:
+    // The caret is 1 pixel wide, 2 for a bold font, and as high as the font's text.
+    void MakeEditCaret();
     void PlaceButton();
     void ApplyButtonWidth(int value);
     void ApplyReadOnly();
     void ApplyDisabledColors();
 
+    std::unique_ptr<TExEditCaretStyle> FCaretStyle;
     QWidget* FContainer = nullptr;
     TExEditButton* FButton = nullptr;
     bool FShowButton = true;

@@ -67,7 +67,11 @@ enum TOpenOption {
 };
 using TOpenOptions = TSet<TOpenOption>;
 
+enum class TFileEditStyle { fsEdit, fsComboBox };
+
 // What a file dialog is given and gives back.
+// why: EditStyle and HistoryList serve the old-style dialog, whose file-name field may be a
+// combo box with the history; the platform's dialog has no such field, so neither is shown.
 struct TExFileDialogData {
     TFileDialogKind Kind = TFileDialogKind::dkOpen;
     std::string DefaultExt;
@@ -78,6 +82,7 @@ struct TExFileDialogData {
     std::string Title = "Browse";
     TOpenOptions Options{ofHideReadOnly};
     TStringList Files;
+    TFileEditStyle EditStyle = TFileEditStyle::fsEdit;
     TStringList HistoryList;
     int HelpContext = 0;
 };

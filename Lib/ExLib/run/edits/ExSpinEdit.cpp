@@ -436,8 +436,6 @@ bool TExCustomSpinEdit::DoMouseWheel(TShiftState, int wheelDelta, TPoint)
 void TExCustomSpinEdit::DoEnter()
 {
     SetEditFocused(true);
-    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
-        selectAll();
     TExExCustomMaskEdit::DoEnter();
 }
 

@@ -21,7 +21,6 @@ class TExCustomListBox;
 
 enum class TExListboxFillMode { bfmTile, bfmStretch };
 enum class TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtual, lbVirtualOwnerDraw };
-enum class TDragMode { dmManual, dmAutomatic };
 
 struct TWMScroll {
     int ScrollCode = 0;
@@ -123,7 +122,6 @@ public:
     bool Selected(int index) const;
     void SetSelected(int index, bool value);
     int SelCount() const;
-    TDragMode DragMode = TDragMode::dmManual;
     TExDataConsumer& Provider() { return *FConsumer; }
     bool ProviderMode() const { return FProviderMode; }
 
@@ -139,11 +137,15 @@ public:
     virtual void DeleteSelected();
     virtual void SelectAll();
 
-    // The built-in drag and drop (points in client coordinates): start with the selected item,
-    // accept a drag over the list (scrolling near its edges), drop the dragged item there.
+    // The built-in drag and drop (points in client coordinates): start with the selected item
+    // (false: none, the drag is called off), accept a drag of the list's own item over the list
+    // (scrolling near its edges), drop the dragged item there. With DragMode dmAutomatic a press
+    // on an item starts the drag; an assigned OnStartDrag, OnDragOver or OnDragDrop replaces the
+    // built-in step.
     virtual bool DefaultStartDrag();
     virtual bool DefaultDragOver(TObject* source, TPoint point);
     virtual void DefaultDragDrop(TObject* source, TPoint point);
+    void DragDrop(TObject* source, int x, int y) override;
     // The picture that follows the mouse while an item is dragged.
     const QImage& DragImage() const { return FDragImage; }
 
@@ -190,11 +192,10 @@ protected:
     void MouseEnter(TWinControlCore* control) override;
     void MouseLeave(TWinControlCore* control) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-    void MouseMove(TShiftState shift, int x, int y) override;
     void moveEvent(QMoveEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+    void DoStartDrag(TDragObject*& dragObject) override;
+    void DragOver(TObject* source, int x, int y, TDragState state, bool& accept) override;
+    QImage GetDragImage() override { return FDragImage; }
 
 private:
     friend class TExListBoxStrings;
@@ -219,7 +220,6 @@ private:
     int RowHeight(int index);
     void DrawRow(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state);
     void ScrollRequested(bool vertical, int action);
-    void StartMouseDrag();
 
     TControlFont FFont;
     std::unique_ptr<TExDataConsumer> FConsumer;
@@ -246,8 +246,6 @@ private:
     int FLeftPosition = 0;
     int FDragIndex = -1;
     QImage FDragImage;
-    TPoint FPressPoint;
-    bool FPressed = false;
     bool FProviderMode = false;
     bool FSwitchingMode = false;
     bool FMoving = false;

@@ -8,18 +8,13 @@
 #include "ExLib/run/lists/ExProviderRows.h"
 
 #include "Platform/core/QtBridge.h"
+#include "Platform/docking/DockCore.h"
 #include "Platform/graphics/FocusRect.h"
 
-#include <QApplication>
-#include <QDrag>
-#include <QDragMoveEvent>
-#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 
 namespace {
-
-constexpr const char* DragMimeType = "application/x-zentu-listbox-item";
 
 unsigned AlignmentFlag(TAlignment alignment)
 {
@@ -298,58 +293,35 @@ void TExCustomListBox::DefaultDragDrop(TObject* source, TPoint point)
 
 void TExCustomListBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
-    FPressed = button == TMouseButton::mbLeft && ItemAtPos({x, y}) >= 0;
-    FPressPoint = {x, y};
     TExExCustomListBox::MouseDown(button, shift, x, y);
+    if (button == TMouseButton::mbLeft && ::DragMode(*this) == TDragMode::dmAutomatic && !FProviderMode &&
+        ItemAtPos({x, y}) >= 0)
+        BeginDrag(false);
 }
 
-void TExCustomListBox::MouseMove(TShiftState shift, int x, int y)
+void TExCustomListBox::DoStartDrag(TDragObject*& dragObject)
 {
-    TExExCustomListBox::MouseMove(shift, x, y);
-    if (!FPressed || DragMode != TDragMode::dmAutomatic || !shift.Contains(ssLeft) || FProviderMode)
-        return;
-    if (QPoint(x - FPressPoint.X, y - FPressPoint.Y).manhattanLength() < QApplication::startDragDistance())
-        return;
-    FPressed = false;
-    StartMouseDrag();
-}
-
-void TExCustomListBox::StartMouseDrag()
-{
-    if (!DefaultStartDrag())
-        return;
-    viewport()->setAcceptDrops(true);
-    auto* drag = new QDrag(this);
-    auto* data = new QMimeData;
-    data->setData(DragMimeType, QByteArray::number(FDragIndex));
-    drag->setMimeData(data);
-    drag->setPixmap(QPixmap::fromImage(FDragImage));
-    drag->exec(Qt::MoveAction);
-}
-
-void TExCustomListBox::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (event->source() == this && event->mimeData()->hasFormat(DragMimeType))
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void TExCustomListBox::dragMoveEvent(QDragMoveEvent* event)
-{
-    const bool mine = event->source() == this && event->mimeData()->hasFormat(DragMimeType);
-    if (mine && DefaultDragOver(this, TPoint::FromQt(event->position().toPoint())))
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void TExCustomListBox::dropEvent(QDropEvent* event)
-{
-    if (event->source() != this || !event->mimeData()->hasFormat(DragMimeType)) {
-        event->ignore();
+    if (OnStartDrag) {
+        FDragImage = QImage(); // the picture of the built-in start only
+        TExExCustomListBox::DoStartDrag(dragObject);
         return;
     }
-    DefaultDragDrop(this, TPoint::FromQt(event->position().toPoint()));
-    event->acceptProposedAction();
+    if (FProviderMode || !DefaultStartDrag())
+        CancelDrag();
+}
+
+void TExCustomListBox::DragOver(TObject* source, int x, int y, TDragState state, bool& accept)
+{
+    if (OnDragOver)
+        TExExCustomListBox::DragOver(source, x, y, state, accept);
+    else
+        accept = DefaultDragOver(source, {x, y});
+}
+
+void TExCustomListBox::DragDrop(TObject* source, int x, int y)
+{
+    if (OnDragDrop)
+        TWinControlCore::DragDrop(source, x, y);
+    else
+        DefaultDragDrop(source, {x, y});
 }

@@ -4,7 +4,6 @@
 
 #include "Platform/controls/AlignLayout.h"
 
-#include <QApplication>
 #include <array>
 #include <QPainter>
 #include <QToolTip>
@@ -581,7 +580,7 @@ void TExCustomTabBar::Paint()
                 canvas.IntersectClipRect({0, 0, FBarWidth, client.Bottom});
             for (int i = 0; i < FTabs->Count(); ++i)
                 DrawOneTab(canvas, *FTabs->Items(i));
-            if (FDragging && FDropTarget && FSelectedTab)
+            if (FDropTarget && FSelectedTab)
                 tabPainter.PaintMoveMarker(canvas, *FDropTarget, FDropTarget->Index() < FSelectedTab->Index());
         }
         canvas.SetHandle(nullptr);
@@ -630,10 +629,8 @@ void TExCustomTabBar::MouseDown(TMouseButton button, TShiftState shift, int x, i
             Invalidate();
         }
         const bool onlyLeft = shift.Contains(ssLeft) && !shift.Contains(ssRight) && !shift.Contains(ssMiddle);
-        if (!FCloseButtonDown && AllowTabMoving && onlyLeft) {
-            FPressed = true;
-            FPressPoint = {x, y};
-        }
+        if (!FCloseButtonDown && AllowTabMoving && onlyLeft)
+            BeginDrag(false);
     }
     TCustomControl::MouseDown(button, shift, x, y);
 }
@@ -654,11 +651,6 @@ void TExCustomTabBar::MouseMove(TShiftState shift, int x, int y)
         }
     }
     UpdateHint(tab);
-    if (FPressed && !FDragging && shift.Contains(ssLeft) &&
-        QPoint(x - FPressPoint.X, y - FPressPoint.Y).manhattanLength() >= QApplication::startDragDistance())
-        FDragging = true;
-    if (FDragging)
-        DragOverAt({x, y});
     TCustomControl::MouseMove(shift, x, y);
 }
 
@@ -681,10 +673,6 @@ void TExCustomTabBar::MouseUp(TMouseButton button, TShiftState shift, int x, int
                 AfterTabClose(tab);
             }
         }
-        if (FDragging)
-            DragDropAt({x, y});
-        FPressed = false;
-        FDragging = false;
     }
     if (FClosingTab || FCloseButtonDown) {
         FClosingTab = FCloseButtonDown = nullptr;
@@ -703,7 +691,6 @@ bool TExCustomTabBar::DragOverAt(TPoint point)
     const bool accept = FSelectedTab && tab && tab != FSelectedTab;
     if (accept && tab != FDropTarget) {
         FDropTarget = tab;
-        FDragging = true;
         Invalidate();
     } else if (!accept && FDropTarget) {
         FDropTarget = nullptr;
@@ -719,14 +706,40 @@ void TExCustomTabBar::DragDropAt(TPoint point)
             FSelectedTab->SetIndex(tab->Index());
     }
     FDropTarget = nullptr;
-    FDragging = false;
     Invalidate();
+}
+
+void TExCustomTabBar::DragOver(TObject* source, int x, int y, TDragState state, bool& accept)
+{
+    if (AllowTabMoving && source == this && state != TDragState::dsDragLeave && DragOverAt({x, y})) {
+        accept = true;
+        if (OnDragOver)
+            OnDragOver(this, source, x, y, state, accept);
+        return;
+    }
+    if (FDropTarget) {
+        FDropTarget = nullptr;
+        Invalidate();
+    }
+    TCustomControl::DragOver(source, x, y, state, accept);
+}
+
+void TExCustomTabBar::DragDrop(TObject* source, int x, int y)
+{
+    if (AllowTabMoving && source == this)
+        DragDropAt({x, y});
+    TCustomControl::DragDrop(source, x, y);
+}
+
+void TExCustomTabBar::DoEndDrag(TObject* target, int x, int y)
+{
+    if (!target)
+        DragCanceled();
+    TCustomControl::DoEndDrag(target, x, y);
 }
 
 void TExCustomTabBar::DragCanceled()
 {
     FDropTarget = nullptr;
-    FDragging = false;
-    FPressed = false;
     Invalidate();
 }

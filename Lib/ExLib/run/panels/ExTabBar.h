@@ -162,11 +162,12 @@ public:
     void MakeVisible(TExTabBarItem* tab);
     void UpdateScrollButtons();
 
-    // Tab moving: the drag over a point, the drop there, and giving up.
+    // Tab moving, the bar's own drag (with AllowTabMoving a press on a tab starts it): the drag
+    // over a point, the drop there, and giving up.
     bool DragOverAt(TPoint point);
     void DragDropAt(TPoint point);
     void DragCanceled();
-    bool Dragging() const { return FDragging; }
+    void DragDrop(TObject* source, int x, int y) override;
 
     TExTabBarClosingEvent OnTabClosing;
     TExTabBarItemEvent OnTabClosed;
@@ -191,6 +192,8 @@ protected:
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void DragOver(TObject* source, int x, int y, TDragState state, bool& accept) override;
+    void DoEndDrag(TObject* target, int x, int y) override;
     void WndProc(TMessage& message) override;
     void Notification(TComponent* component, TOperation operation) override;
 
@@ -230,9 +233,6 @@ private:
     QImage FLeftArrow;
     QImage FRightArrow;
     TCanvas FMeasure;
-    TPoint FPressPoint;
-    bool FPressed = false;
-    bool FDragging = false;
     bool FDestroying = false;
 };
 

@@ -17,15 +17,18 @@ void TCustomShellKitAutoComplete::SetCurrentDir(const QString& path)
 void TCustomShellKitAutoComplete::WriteProperties(TWriter& writer) const
 {
     writer.WritePropName("CurrentDir");
-    // why: the property streams have no wide texts; UTF-8 keeps every path.
-    writer.WriteString(FCurrentDir.toUtf8().toStdString());
+    writer.WriteWideString(FCurrentDir.toStdU16String());
 }
 
 bool TCustomShellKitAutoComplete::ReadProperty(const std::string& name, TReader& reader)
 {
     if (name != "CurrentDir")
         return false;
-    SetCurrentDir(QString::fromStdString(reader.ReadString()));
+    // An 8-bit value is taken too, as older streams hold one.
+    if (reader.NextValue() == TValueType::vaWString)
+        SetCurrentDir(QString::fromStdU16String(reader.ReadWideString()));
+    else
+        SetCurrentDir(QString::fromStdString(reader.ReadString()));
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -28,6 +29,8 @@ TComboEdit::TComboEdit(TCustomShellExplorerCombobox* comboBox)
     : TCustomMaskEdit(comboBox, comboBox), FComboBox(comboBox)
 {
     setFrame(false);
+    // The edit selects on its own when it gets the focus (focusInEvent).
+    SetAutoSelect(false);
     QObject::connect(this, &QLineEdit::textChanged, this, [this] { TextChanged(); });
 }
 
@@ -42,6 +45,7 @@ void TComboEdit::SetCaretHidden(bool hidden)
 
 void TComboEdit::SetEditText(const QString& text)
 {
+    FRetypeFrom = -1;
     FSettingText = true;
     setText(text);
     FSettingText = false;
@@ -74,17 +78,35 @@ void TComboEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     // The tree's own keys never get here: what does is typing, which takes the edit back.
+    FRetypeFrom = -1;
     SetCaretHidden(false);
     FKeyIsDown = true;
     TCustomMaskEdit::keyPressEvent(event);
     FKeyIsDown = false;
 }
 
+void TComboEdit::mousePressEvent(QMouseEvent* event)
+{
+    FRetypeFrom = -1;
+    TCustomMaskEdit::mousePressEvent(event);
+}
+
 void TComboEdit::focusInEvent(QFocusEvent* event)
 {
     FSavedPalette = palette();
     TCustomMaskEdit::focusInEvent(event);
-    selectAll();
+    if (FRetypeFrom >= 0) {
+        setSelection(FRetypeFrom, static_cast<int>(text().size()) - FRetypeFrom);
+        FRetypeFrom = -1;
+    } else {
+        selectAll();
+    }
+}
+
+void TComboEdit::SelectForRetyping(int start)
+{
+    setSelection(start, static_cast<int>(text().size()) - start);
+    FRetypeFrom = hasFocus() ? -1 : start;
 }
 
 void TComboEdit::focusOutEvent(QFocusEvent* event)
@@ -113,7 +135,7 @@ void TComboEdit::ShowInvalidPath(const QString& path)
         if (slash == 0)
             break;
     }
-    setSelection(keep, static_cast<int>(text().size()) - keep);
+    SelectForRetyping(keep);
 }
 
 // ---- combo box

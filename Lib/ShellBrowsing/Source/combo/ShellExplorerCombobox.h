@@ -52,11 +52,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void TextChanged();
+    // Selects from `start` to the end, also when the focus comes back only later (from the
+    // warning, whose window took it): that focus then selects this instead of the whole text.
+    void SelectForRetyping(int start);
 
     bool FKeyIsDown = false;
     TCustomShellExplorerCombobox* FComboBox;
@@ -65,6 +69,7 @@ private:
     bool FSettingText = false;
     bool FModified = false;
     bool FCaretHidden = false;
+    int FRetypeFrom = -1; // the selection that the returning focus makes, -1: the whole text
 
     friend class TCustomShellExplorerCombobox;
 };

@@ -5,7 +5,9 @@
 
 #include "Platform/core/Set.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 enum TVETFolderOption {
     toFoldersExpandable, toHideRootFolder, toForceHideRecycleBin, toForceShowMyDocuments, toShowOpenIconOnSelect,
@@ -34,11 +36,28 @@ using TVETImageOptions = TSet<TVETImageOption>;
 enum TVETSyncOption { toCollapseTargetFirst, toExpandTarget, toSelectTarget };
 using TVETSyncOptions = TSet<TVETSyncOption>;
 
-// The root folder kinds that have a counterpart on this system, then the custom kinds.
-// why: rfDesktopDirectory comes last, so that stored views keep the meaning of their values.
+// The root folder kinds: the special folder of each (the special-folder number of the same
+// name), then the custom kinds.
+// why: the kinds for what this system does not have (administrative tools, the alternative
+// start-up folders, the common desktop, favourites, templates and administrative tools, the
+// control panel, cookies, history, the internet, network and printer folders, recent files and
+// send-to) open no root: the tree stays empty.
 enum class TRootFolder : std::uint8_t {
-    rfDesktop, rfDrives, rfPersonal, rfBitBucket, rfCustom, rfCustomPIDL, rfDesktopDirectory,
+    rfAdminTools, rfAltStartup, rfAppData, rfBitBucket, rfCommonAdminTools, rfCommonAltStartup, rfCommonAppData,
+    rfCommonDesktopDirectory, rfCommonDocuments, rfCommonFavorties, rfCommonPrograms, rfCommonStartMenu,
+    rfCommonStartup, rfCommonTemplates, rfControlPanel, rfCookies, rfDesktop, rfDesktopDirectory, rfDrives,
+    rfFavorites, rfFonts, rfHistory, rfInternet, rfInternetCache, rfLocalAppData, rfMyPictures, rfNetHood,
+    rfNetwork, rfPersonal, rfPrinters, rfPrintHood, rfProfile, rfProgramFiles, rfCommonProgramFiles, rfPrograms,
+    rfRecent, rfSendTo, rfStartMenu, rfStartUp, rfSystem, rfTemplate, rfWindows, rfCustom, rfCustomPIDL,
 };
+// The special-folder number a kind opens (-1 for the custom kinds).
+constexpr int RootFolderCsidl(TRootFolder folder)
+{
+    constexpr int numbers[] = {48, 29, 26, 10, 47, 30, 35, 25, 46, 31, 23, 22, 24, 45, 3, 33, 0, 16, 17, 6, 20, 34,
+                               1, 32, 28, 39, 19, 18, 5, 4, 27, 40, 38, 43, 2, 8, 9, 11, 7, 37, 21, 36, -1, -1};
+    static_assert(std::size(numbers) == static_cast<std::size_t>(TRootFolder::rfCustomPIDL) + 1);
+    return numbers[static_cast<int>(folder)];
+}
 
 enum class TColumnDetailType { cdUser, cdVETColumns, cdShellColumns };
 enum class TColumnDetails {

@@ -285,7 +285,7 @@ void TVETPersistent::ReadState(TStream& stream, std::int32_t version, bool readV
     FUppermost.Reset(PIDLMgr().LoadFromStream(&stream));
     FFocus.Reset(PIDLMgr().LoadFromStream(&stream));
     const std::uint8_t rootFolder = ReadUInt8(stream);
-    if (rootFolder > static_cast<std::uint8_t>(TRootFolder::rfDesktopDirectory))
+    if (rootFolder > static_cast<std::uint8_t>(TRootFolder::rfCustomPIDL))
         throw EReadError("Damaged view data: unknown root folder");
     FRootFolder = static_cast<TRootFolder>(rootFolder);
     if (v >= 3) {

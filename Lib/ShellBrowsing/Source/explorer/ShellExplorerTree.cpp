@@ -53,6 +53,7 @@ TCustomShellExplorerTree::TCustomShellExplorerTree(TComponent* AOwner, QWidget* 
     SetHintMode(TLTHintMode::hmHint);
     FViewState = std::make_unique<TVETPersistent>();
     FViewManager = std::make_unique<TViewManager>();
+    SetClipboardFormats({"Lazy Tree Data", "Lazy Tree Reference"});
     FContextMenuManager = std::make_unique<TContextMenuManager>(*this);
     FUnknownFileImageIndex = DefaultSystemImageIndex(2);
     FFolderImageIndex = DefaultSystemImageIndex(0);
@@ -328,25 +329,24 @@ void TCustomShellExplorerTree::SetActive(bool value)
     }
 }
 
+void TCustomShellExplorerTree::SetNodeDataSize(int value)
+{
+    const bool active = FActive;
+    SetActive(false);
+    TCustomLazyStringTree::SetNodeDataSize(value);
+    SetActive(active);
+}
+
 std::unique_ptr<TNamespace> TCustomShellExplorerTree::RootFolderNamespace(TRootFolder value)
 {
     switch (value) {
-    case TRootFolder::rfDesktop:
-        return CreateSpecialNamespace(CSIDL_DESKTOP);
-    case TRootFolder::rfDrives:
-        return CreateSpecialNamespace(CSIDL_DRIVES);
-    case TRootFolder::rfPersonal:
-        return CreateSpecialNamespace(CSIDL_PERSONAL);
-    case TRootFolder::rfBitBucket:
-        return CreateSpecialNamespace(CSIDL_BITBUCKET);
-    case TRootFolder::rfDesktopDirectory:
-        return CreateSpecialNamespace(CSIDL_DESKTOPDIRECTORY);
     case TRootFolder::rfCustom:
         return std::make_unique<TNamespace>(PathToPIDL(FRootFolderCustomPath));
     case TRootFolder::rfCustomPIDL:
         return std::make_unique<TNamespace>(PIDLMgr().CopyPIDL(FRootFolderCustomPIDL));
+    default:
+        return CreateSpecialNamespace(RootFolderCsidl(value));
     }
-    return nullptr;
 }
 
 bool TCustomShellExplorerTree::FireRootChanging(TRootFolder value, TNamespace* ns)

@@ -135,6 +135,9 @@ public:
     void Loaded() override;
     bool Active() const { return FActive; }
     void SetActive(bool value);
+    // The nodes' data size; the tree is switched off while it changes, so no node keeps a data
+    // area of the old size, and then switched back on as it was.
+    void SetNodeDataSize(int value);
     TRootFolder RootFolder() const { return FRootFolder; }
     void SetRootFolder(TRootFolder value);
     const QString& RootFolderCustomPath() const { return FRootFolderCustomPath; }

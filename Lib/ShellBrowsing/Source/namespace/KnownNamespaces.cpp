@@ -4,6 +4,8 @@
 #include "ShellBrowsing/Source/icons/SystemIconTable.h"
 #include "ShellBrowsing/Source/namespace/ShellLocations.h"
 
+#include "Platform/files/SpecialFolders.h"
+
 namespace {
 
 std::unique_ptr<TKnownNamespaces>& Shared()
@@ -28,7 +30,7 @@ std::unique_ptr<TNamespace> CreateSpecialNamespace(int csidl)
     case CSIDL_DRIVES: return std::make_unique<TNamespace>(MakeItem(TItemKind::Computer), nullptr);
     case CSIDL_DESKTOPDIRECTORY: return FromPath(PhysicalDesktopPath());
     case CSIDL_PERSONAL: return FromPath(DocumentsPath());
-    default: return nullptr;
+    default: return FromPath(SpecialFolderLocation(csidl));
     }
 }
 

@@ -234,9 +234,10 @@ public:
     // With MK_RBUTTON in `keyState` (a drag made with the right button) the drop menu asks what
     // to do among the effects offered.
     HRESULT Drop(const QMimeData* data, std::uint32_t keyState, const QPoint& point, std::uint32_t& effect);
-    // Opens the item (the program's handler, else the desktop's default application); folders
-    // only with `executeFolders`, links to folders only with `executeFolderShortcuts`. Arguments
-    // cannot be handed to the default application and are left out.
+    // Opens the item (the program's handler, else the desktop's default application; a program
+    // file is started with `parameters`); folders only with `executeFolders`, links to folders
+    // only with `executeFolderShortcuts`. What starts runs in `workingDir` when that is a folder,
+    // else in the item's own folder.
     bool ShellExecuteNamespace(const QString& workingDir, const QString& parameters, bool executeFolderShortcuts,
                                bool executeFolders);
     // Renames the item in its folder (never over another item); its lists follow the new name.
@@ -317,8 +318,11 @@ private:
     std::uint32_t DropEffectFor(std::uint32_t keyState, std::uint32_t allowed);
 };
 
-// Opens a path as ShellExecuteNamespace does (no folder checks): the program's handler first.
-bool ExecutePath(const std::string& path);
+// Opens a path as ShellExecuteNamespace does (no folder checks): the program's handler first;
+// else a program file starts with the parameters (split at blanks, a part in double quotes kept
+// whole; nothing else of a shell's) and anything else opens with the desktop's default
+// application, in `directory` (empty or not a folder: the path's own folder).
+bool ExecutePath(const std::string& path, const QString& parameters = {}, const QString& directory = {});
 // The program's own opener (the IDE opens files it edits); answers whether it opened the path.
 using TShellExecuteHandler = std::function<bool(const std::string& path)>;
 void SetShellExecuteHandler(TShellExecuteHandler handler);

@@ -16,10 +16,14 @@
 
 #include <QCursor>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,7 +68,7 @@ void SetShellExecuteHandler(TShellExecuteHandler handler)
     Handler() = std::move(handler);
 }
 
-bool ExecutePath(const std::string& path)
+bool ExecutePath(const std::string& path, const QString& parameters, const QString& directory)
 {
     TShellExecuteHandler handler;
     {
@@ -73,7 +77,17 @@ bool ExecutePath(const std::string& path)
     }
     if (handler && handler(path))
         return true;
-    return QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(ShellClipboard::FileUrl(path))));
+    const QString file = QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
+    const QString folder = WideDirectoryExists(directory) ? directory : QFileInfo(file).absolutePath();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0)
+        return QProcess::startDetached(file, QProcess::splitCommand(parameters), folder);
+    const QString url = QString::fromLatin1(ShellClipboard::FileUrl(path));
+    // why: the desktop's opener started in the folder hands that folder on to the application it
+    // starts; without one the platform's own opener serves, which knows no folder.
+    if (const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open")); !opener.isEmpty())
+        return QProcess::startDetached(opener, {url}, folder);
+    return QDesktopServices::openUrl(QUrl::fromEncoded(url.toLatin1()));
 }
 
 std::vector<std::string> TNamespace::ItemPaths(const TPIDLArray* lists)
@@ -263,7 +277,8 @@ HRESULT TNamespace::Drop(const QMimeData* data, std::uint32_t keyState, const QP
     return S_OK;
 }
 
-bool TNamespace::ShellExecuteNamespace(const QString&, const QString&, bool executeFolderShortcuts, bool executeFolders)
+bool TNamespace::ShellExecuteNamespace(const QString& workingDir, const QString& parameters,
+                                       bool executeFolderShortcuts, bool executeFolders)
 {
     const std::string path = PathBytes();
     if (path.empty())
@@ -274,7 +289,7 @@ bool TNamespace::ShellExecuteNamespace(const QString&, const QString&, bool exec
     } else if (IsFolderItem() && !executeFolders) {
         return false;
     }
-    return ExecutePath(path);
+    return ExecutePath(path, parameters, workingDir);
 }
 
 bool TNamespace::SetNameOf(const QString& newName)

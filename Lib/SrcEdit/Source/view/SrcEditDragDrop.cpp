@@ -6,6 +6,7 @@
 #include "SrcEdit/Source/view/SrcEditClipboardBlock.h"
 #include "SrcEdit/Source/view/SrcEditScopes.h"
 
+#include "Platform/controls/ControlDrag.h"
 #include "Platform/core/QtBridge.h"
 
 #include <QDrag>
@@ -17,18 +18,32 @@
 #include <QPointer>
 #include <QUrl>
 #include <algorithm>
+#include <memory>
 
 namespace {
+
+// Where a drag of an editor's text was dropped: the editor that took it and the point in its
+// client area.
+struct TSrcEditDropPlace {
+    QPointer<TCustomSrcEdit> Target;
+    TPoint Point;
+};
 
 // The data of a drag that an editor started: the text in the clipboard formats, and the editor
 // it comes from, which the drop asks for its selection and, when moving, deletes it.
 class TSrcEditDragData : public QMimeData {
 public:
-    explicit TSrcEditDragData(TCustomSrcEdit* source) : FSource(source) {}
+    explicit TSrcEditDragData(TCustomSrcEdit* source)
+        : FSource(source), FDropPlace(std::make_shared<TSrcEditDropPlace>())
+    {
+    }
     TCustomSrcEdit* Source() const { return FSource.data(); }
+    // why: shared, as the drag's data may go before the source asks where it was dropped.
+    const std::shared_ptr<TSrcEditDropPlace>& DropPlace() const { return FDropPlace; }
 
 private:
     QPointer<TCustomSrcEdit> FSource;
+    std::shared_ptr<TSrcEditDropPlace> FDropPlace;
 };
 
 TCustomSrcEdit* DragSource(const QMimeData* data)
@@ -60,7 +75,10 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers)
 void TCustomSrcEdit::BeginTextDrag()
 {
     SetMouseCapture(false);
+    TDragObject* dragObject = nullptr;
+    DoStartDrag(dragObject);
     auto data = std::make_unique<TSrcEditDragData>(this);
+    const std::shared_ptr<TSrcEditDropPlace> dropped = data->DropPlace();
     SrcEditFillMimeData(*data, FActiveSelectionMode, GetSelectedText());
     FDragging = true;
     try {
@@ -68,9 +86,14 @@ void TCustomSrcEdit::BeginTextDrag()
     } catch (...) {
         FDragging = false;
         StopAutoScroll();
+        DoEndDrag(nullptr, 0, 0);
         throw;
     }
     FDragging = false;
+    if (TCustomSrcEdit* target = dropped->Target.data())
+        DoEndDrag(target, dropped->Point.X, dropped->Point.Y);
+    else
+        DoEndDrag(nullptr, 0, 0);
     // The button was released inside the drag; nothing of the click is left to finish.
     StopAutoScroll();
     SetState(sfWaitForDragging, false);
@@ -138,10 +161,14 @@ void TCustomSrcEdit::dropEvent(QDropEvent* event)
     const TShiftState shift = ShiftOf(event->modifiers());
     if (TCustomSrcEdit* source = DragSource(event->mimeData())) {
         if (ReadOnly()) {
+            // A read-only editor takes no text; the application still hears of the drop.
+            DragDrop(source, p.X, p.Y, shift);
             event->ignore();
             return;
         }
         DragDrop(source, p.X, p.Y, shift);
+        if (const auto* ours = dynamic_cast<const TSrcEditDragData*>(event->mimeData()))
+            *ours->DropPlace() = {this, p};
         const bool moved = source == this ? !shift.Contains(ssCtrl) : shift.Contains(ssShift) && !source->ReadOnly();
         event->setDropAction(moved ? Qt::MoveAction : Qt::CopyAction);
         event->accept();
@@ -165,6 +192,7 @@ void TCustomSrcEdit::dropEvent(QDropEvent* event)
 void TCustomSrcEdit::DragOver(TCustomSrcEdit* source, int x, int y, TDragState state, TShiftState /*shift*/,
                               bool& accept)
 {
+    TWinControlCore::DragOver(source, x, y, state, accept);
     if (!source || ReadOnly())
         return;
     accept = true;
@@ -186,9 +214,12 @@ void TCustomSrcEdit::DragOver(TCustomSrcEdit* source, int x, int y, TDragState s
 
 void TCustomSrcEdit::DragDrop(TCustomSrcEdit* source, int x, int y, TShiftState shift)
 {
-    if (ReadOnly() || !source || !source->HasSelection())
+    if (ReadOnly() || !source || !source->HasSelection()) {
+        TWinControlCore::DragDrop(source, x, y);
         return;
+    }
     WithPaintLock([&] {
+        TWinControlCore::DragDrop(source, x, y);
         PlaceCaretAtClient(x, y);
         TBufferCoord newPos = FCaret;
         const bool self = source == this;

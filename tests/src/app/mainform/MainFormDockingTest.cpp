@@ -8,24 +8,30 @@
 #include "app/zuMainDockArea.h"
 #include "app/zuToolWindows.h"
 #include "app/zuTypes.h"
+#include "code/zuCodeExplorerForm.h"
 #include "run/zuConsoleCommand.h"
 #include "windows/zuLogForm.h"
 #include "windows/zuOutputForm.h"
+#include "windows/zuToolWindowForm.h"
 
+#include "ExLib/run/docking/control/ExDockClient.h"
 #include "ExLib/run/docking/control/ExDockServer.h"
 #include "ExLib/run/docking/vid/ExDockVIDTabs.h"
 #include "ExLib/run/docking/vsnet/ExDockVSChannel.h"
 #include "ExLib/run/docking/vsnet/ExDockVSNetStyle.h"
 #include "ExLib/run/lists/ExTextListBox.h"
+#include "ExLib/run/storage/ExIniStorage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWindow>
 
 namespace {
 
@@ -211,6 +217,80 @@ TEST_F(MainFormDockingTest, TheArrangementComesBackAfterARestartAndSavesTheSameB
         Stop();
     }
     EXPECT_EQ(saves[0], saves[1]) << "a restored arrangement saves the same bytes";
+}
+
+// The explorers and the code library dock at the sides only: their forms say so, and so does
+// the default layout that the data folder's file is made from. A user's own layout file keeps
+// what it stores.
+TEST_F(MainFormDockingTest, TheExplorersAndTheCodeLibraryStayOutOfTheBottomPanel)
+{
+    const std::set<std::string> sidesOnly = {"ProjectExplorerForm", "FileExplorerForm", "CodeExplorerForm", "LibraryForm"};
+    {
+        TExForm owner(nullptr);
+        TToolWindowServices services;
+        services.Style = new TExDockVSNetStyle(&owner); // owned by the form
+        const TToolWindowList windows = MakeToolWindows(services);
+        std::set<std::string> seen;
+        for (const auto& window : windows) {
+            SCOPED_TRACE(window->Name());
+            TExDockClient* client = window->DockClient();
+            const bool side = sidesOnly.count(window->Name()) > 0;
+            if (side) {
+                seen.insert(window->Name());
+                EXPECT_EQ(client->LRDockWidth(), 200);
+            }
+            EXPECT_FALSE(client->DirectDrag);
+            EXPECT_EQ(client->BottomDock(), !side);
+        }
+        EXPECT_EQ(seen, sidesOnly);
+    }
+    const std::string defaults = Dir.File("program/data/docking.dat");
+    TExAppIniFileStorage layout(nullptr);
+    layout.SetLocation(TFileLocation::flCustom);
+    layout.SetFileName(defaults);
+    layout.RefreshContent();
+    layout.SetReadOnly(true);
+    for (const char* name : {"ProjectExplorerForm", "FileExplorerForm", "CodeExplorerForm", "LibraryForm"})
+        EXPECT_EQ(layout.ReadIniValue(std::string("Forms\\") + name, "BottomDocked"), "FALSE") << name;
+    EXPECT_EQ(layout.ReadIniValue("Forms\\OutputForm", "BottomDocked"), "TRUE");
+
+    Start();
+    EXPECT_FALSE(Form->CodeExplorerForm()->DockClient()->BottomDock()) << "a first start";
+    Form->close();
+    Stop();
+    {
+        TExAppIniFileStorage own(nullptr);
+        own.SetLocation(TFileLocation::flCustom);
+        own.SetFileName(UserFile("docking.dat"));
+        own.RefreshContent();
+        own.WriteIniValue("Forms\\CodeExplorerForm", "BottomDocked", "TRUE");
+        own.CommitChanges();
+    }
+    Start();
+    EXPECT_TRUE(Form->CodeExplorerForm()->DockClient()->BottomDock()) << "the user's own file";
+}
+
+// Output floated off the bottom panel belongs to the main window, the window that holds the
+// docking area, also after a restart: the window system keeps it above the main window.
+TEST_F(MainFormDockingTest, AFloatingToolWindowBelongsToTheMainWindowAfterARestart)
+{
+    Start();
+    TOutputForm* output = Form->OutputForm();
+    ManualFloat(*output, Bounds(300, 200, 400, 200));
+    ASSERT_TRUE(Floating(*output));
+    output->Show();
+    QApplication::processEvents();
+    ASSERT_TRUE(output->isVisible());
+    EXPECT_EQ(output->windowHandle()->transientParent(), Form->windowHandle());
+    Form->close();
+    Stop();
+
+    Start();
+    output = Form->OutputForm();
+    QApplication::processEvents();
+    ASSERT_TRUE(Floating(*output));
+    ASSERT_TRUE(output->isVisible());
+    EXPECT_EQ(output->windowHandle()->transientParent(), Form->windowHandle());
 }
 
 TEST_F(MainFormDockingTest, PreviewModeHidesTheDockPanelsAndChannels)

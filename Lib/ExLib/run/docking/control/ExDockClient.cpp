@@ -3,11 +3,13 @@
 #include "ExLib/run/docking/control/ExDockGlobals.h"
 #include "ExLib/run/docking/control/ExDockHostForms.h"
 #include "ExLib/run/docking/control/ExDockPanel.h"
+#include "ExLib/run/docking/control/ExDockServer.h"
 #include "ExLib/run/docking/drag/ExDockDragObject.h"
 
 #include "Platform/core/Application.h"
 
 #include <QApplication>
+#include <QWindow>
 #include <cstdio>
 
 namespace {
@@ -32,6 +34,57 @@ public:
     }
 
 private:
+    TExDockClient& FClient;
+    TCustomForm* FForm;
+};
+
+// The window that a floating form of `client` belongs to: that of the dock server its style
+// serves, else that of the first dock server there is.
+QWidget* MainWindowOf(const TExDockClient& client)
+{
+    if (TExDockBasicStyle* style = client.DockStyle())
+        for (TExDockBaseControl* control : style->DockBaseControlList())
+            if (auto* server = dynamic_cast<TExDockServer*>(control))
+                return server->ParentForm()->Widget()->window();
+    TExGlobalDockManager* manager = GlobalDockManager();
+    return manager->DockServerCount() > 0 ? manager->DockServers(0)->ParentForm()->Widget()->window() : nullptr;
+}
+
+// Makes the form, whenever it shows as a window of its own, a transient window of the main
+// window: the window system then keeps it above the main window and with it, as a tool window
+// that floats belongs.
+class TTransientWatch : public QObject {
+public:
+    TTransientWatch(TExDockClient& client, TCustomForm* form) : QObject(form), FClient(client), FForm(form)
+    {
+        form->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // why: the show event comes before the window is mapped, which is when the window
+        // system reads the window it belongs to.
+        if (watched == FForm && event->type() == QEvent::Show && FForm->isWindow())
+            try {
+                TieToMainWindow();
+            } catch (...) {
+                HandleCurrentException();
+            }
+        return false;
+    }
+
+private:
+    void TieToMainWindow()
+    {
+        QWindow* own = FForm->windowHandle();
+        QWidget* main = MainWindowOf(FClient);
+        if (!own || !main || main == FForm || !main->windowHandle())
+            return;
+        if (own->transientParent() != main->windowHandle())
+            own->setTransientParent(main->windowHandle());
+    }
+
     TExDockClient& FClient;
     TCustomForm* FForm;
 };
@@ -62,6 +115,7 @@ TExDockClient::TExDockClient(TComponent* AOwner) : TExDockBaseControl(AOwner)
             form->show();
     }
     FFocusWatch = new TFocusWatch(*this, form); // owned by the form as its child object
+    FTransientWatch = new TTransientWatch(*this, form); // owned by the form as its child object
 }
 
 TExDockClient::~TExDockClient()
@@ -72,6 +126,7 @@ TExDockClient::~TExDockClient()
     TCustomForm* form = ParentForm();
     try {
         delete FFocusWatch;
+        delete FTransientWatch;
         SetDockSite(form, false);
         SetDragKind(*form, TDragKind::dkDrag);
         SetDragMode(*form, TDragMode::dmManual);
@@ -120,11 +175,26 @@ void TExDockClient::SetLastDockSite(TWinControlCore* site)
         FreeNotification(site);
 }
 
+void TExDockClient::SetNCPopupMenu(TPopupMenu* menu)
+{
+    if (menu == FNCPopupMenu)
+        return;
+    if (FNCPopupMenu)
+        RemoveFreeNotification(FNCPopupMenu);
+    FNCPopupMenu = menu;
+    if (menu)
+        FreeNotification(menu);
+}
+
 void TExDockClient::Notification(TComponent* component, TOperation operation)
 {
     TExDockBaseControl::Notification(component, operation);
-    if (operation == TOperation::opRemove && component == FLastDockSite)
+    if (operation != TOperation::opRemove)
+        return;
+    if (component == FLastDockSite)
         FLastDockSite = nullptr;
+    if (component == FNCPopupMenu)
+        FNCPopupMenu = nullptr;
 }
 
 void TExDockClient::Assign(const TPersistent& source)
@@ -132,7 +202,7 @@ void TExDockClient::Assign(const TPersistent& source)
     if (const auto* other = dynamic_cast<const TExDockClient*>(&source)) {
         ConjoinPanelClass = other->ConjoinPanelClass;
         TabDockClass = other->TabDockClass;
-        FNCPopupMenu = other->FNCPopupMenu;
+        SetNCPopupMenu(other->FNCPopupMenu);
         DirectDrag = other->DirectDrag;
         ShowHint = other->ShowHint;
         CanFloat = other->CanFloat;
@@ -299,8 +369,10 @@ void TExDockClient::FormWindowProcHook(TMessage& m)
 
 void TExDockClient::ShowNCPopupMenu(int x, int y)
 {
-    if (FNCPopupMenu)
-        FNCPopupMenu(ParentForm(), {x, y});
+    if (!FNCPopupMenu)
+        return;
+    FNCPopupMenu->PopupComponent = ParentForm();
+    FNCPopupMenu->Popup(x, y);
 }
 
 void TExDockClient::FormExitHook()

@@ -7,6 +7,7 @@
 #include "ExLib/run/docking/control/ExDockBaseControl.h"
 #include "ExLib/run/docking/control/ExDockStyle.h"
 
+#include "Platform/controls/Menus.h"
 #include "Platform/graphics/Canvas.h"
 
 #include <functional>
@@ -25,8 +26,6 @@ using TExDockCheckIsDockableEvent = std::function<void(TExDockClient* DockClient
                                                        bool& CanDock)>;
 using TExDockTabHostFormCreatedEvent = std::function<void(TExDockClient* DockClient, TExDockTabHostForm* TabHost)>;
 using TExDockFormShowHintEvent = std::function<void(int HTFlag, std::string& HintStr, bool& CanShow)>;
-// The menu shown for a right click in the caption, at a screen point.
-using TExDockPopupMenu = std::function<void(TCustomForm* PopupComponent, TPoint ScreenPoint)>;
 
 class TExDockClient : public TExDockBaseControl {
 public:
@@ -37,8 +36,9 @@ public:
     void SetLRDockWidth(int value);
     int TBDockHeight() const;
     void SetTBDockHeight(int value);
-    const TExDockPopupMenu& NCPopupMenu() const { return FNCPopupMenu; }
-    void SetNCPopupMenu(TExDockPopupMenu menu) { FNCPopupMenu = std::move(menu); }
+    // The menu of a right click in the caption (not owned; cleared when it goes).
+    TPopupMenu* NCPopupMenu() const { return FNCPopupMenu; }
+    void SetNCPopupMenu(TPopupMenu* menu);
     bool DirectDrag = false;
     bool ShowHint = true;
     bool CanFloat = true;
@@ -116,7 +116,8 @@ private:
     bool DockedInHost() const;
 
     TWinControlCore* FLastDockSite = nullptr;
-    TExDockPopupMenu FNCPopupMenu;
+    TPopupMenu* FNCPopupMenu = nullptr;
     int FDockLevel = 0;
     QObject* FFocusWatch = nullptr;
+    QObject* FTransientWatch = nullptr;
 };

@@ -62,7 +62,9 @@ void TExGlobalDockManager::UnregisterDockableForm(TExDockableForm* form) { Remov
 TExGlobalDockManager* GlobalDockManager()
 {
     TrackWindowOrder();
-    return &Globals().Manager;
+    TExGlobalDockManager& manager = Globals().Manager;
+    manager.WatchLeftPresses();
+    return &manager;
 }
 
 TExDockClient* CurrentDockClient()

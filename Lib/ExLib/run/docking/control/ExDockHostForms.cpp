@@ -349,16 +349,12 @@ void TExDockTabPageControl::DropOnSite(TExDockDragDockObject& source, int x, int
         RefreshHostCaption(nullptr);
     }
     SettleDroppedForm(source.Control);
-    HostTakesOver(source.Control);
+    PassStayOnTop(source.Control);
 }
 
-void TExDockTabPageControl::HostTakesOver(TWinControlCore* control)
+void TExDockTabPageControl::PassStayOnTop(TWinControlCore* control)
 {
-    auto* form = dynamic_cast<TCustomForm*>(control);
-    if (!form)
-        return;
-    FHost->SetActiveControl(nullptr);
-    if (form->FormStyle() == TFormStyle::fsStayOnTop)
+    if (auto* form = dynamic_cast<TCustomForm*>(control); form && form->FormStyle() == TFormStyle::fsStayOnTop)
         FHost->SetFormStyle(TFormStyle::fsStayOnTop);
 }
 
@@ -385,7 +381,7 @@ void TExDockTabPageControl::DockDrop(TDragDockObject& source, int x, int y)
 {
     if (Perform(CM_DOCKCLIENT, reinterpret_cast<WPARAM>(&source), MakeLParam(x, y)) >= 0) {
         SettleDroppedForm(source.Control);
-        HostTakesOver(source.Control);
+        PassStayOnTop(source.Control);
         RefreshHostCaption(nullptr);
     }
 }

@@ -111,8 +111,9 @@ public:
     void AdjustClientRect(TRect& rect) const override;
 
 private:
-    // A dropped form gives up the host's focus, and a stay-on-top form makes the host stay on top.
-    void HostTakesOver(TWinControlCore* control);
+    // A stay-on-top form dropped here makes the host stay on top; the host's active control
+    // stays what it was.
+    void PassStayOnTop(TWinControlCore* control);
     bool LeaveClosesHost() const;
     TExDockTabHostForm* FHost;
     TExDockClient* FDockClient;

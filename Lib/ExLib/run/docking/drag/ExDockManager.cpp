@@ -6,9 +6,11 @@
 #include "ExLib/run/docking/sites/ExDockCustomControl.h"
 
 #include "Platform/core/Application.h"
+#include "Platform/docking/FloatingFrame.h"
 #include "Platform/docking/WindowOrder.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
@@ -72,6 +74,48 @@ protected:
 
 private:
     TExDockManager& FManager;
+};
+
+// Notes the widget that takes a left press: Qt gives it every mouse event until the release.
+class TLeftPressWatch : public QObject {
+public:
+    explicit TLeftPressWatch(QObject* owner) : QObject(owner) { qApp->installEventFilter(this); }
+
+    QWidget* Holder() const { return FHolder; }
+    void Forget() { FHolder = nullptr; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
+            return false;
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() != Qt::LeftButton)
+            return false;
+        if (type == QEvent::MouseButtonRelease) {
+            FHolder = nullptr;
+            return false;
+        }
+        // why: a press that the receiver ignores travels on to its parents with the same time;
+        // the widget that took it first holds the button.
+        if (FHolder && me->timestamp() == FTimestamp)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        FTimestamp = me->timestamp();
+        // A press on a floating window's own caption or border is no click in the window.
+        if (widget && widget->isWindow())
+            if (TWinControlCore* control = TWinControlCore::ControlOf(widget))
+                if (TFloatingFrame* frame = TFloatingFrame::Find(*control);
+                    frame && frame->Active() && frame->HitTest(me->position().toPoint()) != HTCLIENT)
+                    widget = nullptr;
+        FHolder = widget;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> FHolder;
+    quint64 FTimestamp = 0;
 };
 
 TExDockClient* FormClient(TWinControlCore* control)
@@ -151,9 +195,35 @@ void TExDockManager::BeginControlDrag(TWinControlCore* control, bool immediate, 
     }
     if (FDragControl)
         return;
+    ReleaseHeldLeftButton();
     if (threshold < 0)
         threshold = QApplication::startDragDistance();
     PrepareDrag(control, immediate, threshold);
+}
+
+void TExDockManager::WatchLeftPresses()
+{
+    if (!FPressWatch && qApp)
+        FPressWatch = new TLeftPressWatch(qApp); // owned by the application object
+}
+
+QWidget* TExDockManager::LeftButtonHolder() const
+{
+    auto* watch = static_cast<TLeftPressWatch*>(FPressWatch.data());
+    return watch ? watch->Holder() : nullptr;
+}
+
+void TExDockManager::ReleaseHeldLeftButton()
+{
+    QWidget* holder = LeftButtonHolder();
+    if (!holder || !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        return;
+    static_cast<TLeftPressWatch*>(FPressWatch.data())->Forget();
+    const QPointF global = QCursor::pos();
+    QMouseEvent release(QEvent::MouseButtonRelease, holder->mapFromGlobal(global), holder->window()->mapFromGlobal(global),
+                        global, Qt::LeftButton, QGuiApplication::mouseButtons() & ~Qt::LeftButton,
+                        QGuiApplication::keyboardModifiers());
+    QCoreApplication::sendEvent(holder, &release);
 }
 
 void TExDockManager::PrepareDrag(TWinControlCore* control, bool immediate, int threshold)

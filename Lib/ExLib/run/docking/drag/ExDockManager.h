@@ -63,6 +63,11 @@ public:
 
     // A release of the mouse: finishes with or without a drop as the rules say.
     void MouseReleased();
+    // Starts noting which widget takes each left press (once the application exists), so that a
+    // drag can release the button for it.
+    void WatchLeftPresses();
+    // The widget holding the left button down since its press, or null.
+    QWidget* LeftButtonHolder() const;
     void KeyChanged(int qtKey, bool pressed);
 
     TExDockDragDockObject* DragObject() const { return FDragObject.get(); }
@@ -78,10 +83,14 @@ public:
 private:
     bool CoveringTestPasses(TWinControlCore* site, TPoint p, TWinControlCore* control);
     void EndCapture();
+    // Sends the holder of the left button its release at the cursor, so that it stops
+    // tracking the click that the drag takes over.
+    void ReleaseHeldLeftButton();
 
     std::unique_ptr<TExDockDragDockObject> FDragObject;
     TWinControlCore* FDragControl = nullptr;
     QObject* FCapture = nullptr;
+    QPointer<QObject> FPressWatch;
     TPoint FStartPos;
     bool FCursorOverridden = false;
     int FThreshold = 0;

@@ -1,5 +1,6 @@
 #include "ExLib/run/docking/sites/ExDockPageControl.h"
 
+#include "ExLib/run/common/ExStrUtils.h"
 #include "ExLib/run/docking/control/ExDockClient.h"
 #include "ExLib/run/docking/control/ExDockGlobals.h"
 #include "ExLib/run/docking/support/ExDockStrings.h"
@@ -9,7 +10,13 @@
 #include "Platform/core/QtBridge.h"
 #include "Platform/text/Format.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QStyleOptionTab>
+#include <QStylePainter>
 
 // The platform's tab bar, telling its control of every mouse action after handling it.
 class TExDockTabBar : public QTabBar {
@@ -56,7 +63,86 @@ protected:
                e);
     }
 
+    // A fixed TabWidth and TabHeight give every tab that size.
+    QSize tabSizeHint(int index) const override
+    {
+        QSize size = QTabBar::tabSizeHint(index);
+        const bool vertical = shape() == QTabBar::RoundedWest || shape() == QTabBar::RoundedEast;
+        int& along = vertical ? size.rheight() : size.rwidth();
+        int& across = vertical ? size.rwidth() : size.rheight();
+        if (FOwner.TabWidth() > 0)
+            along = FOwner.TabWidth();
+        if (FOwner.TabHeight() > 0)
+            across = FOwner.TabHeight();
+        return size;
+    }
+
+    void paintEvent(QPaintEvent* e) override
+    {
+        bool plain = FOwner.Style() == TTabStyle::tsTabs && !FOwner.OwnerDraw();
+        for (int i = 0; plain && i < count(); ++i)
+            plain = !FOwner.TabHighlighted(i);
+        if (plain) {
+            QTabBar::paintEvent(e);
+            return;
+        }
+        try {
+            PaintTabs();
+        } catch (...) {
+            HandleCurrentException();
+        }
+    }
+
 private:
+    // Tabs as the platform draws them, or as buttons; then the owner's contents, or the
+    // caption and picture, highlighted where a page asks for it.
+    void PaintTabs()
+    {
+        QStylePainter painter(this);
+        const bool buttons = FOwner.Style() != TTabStyle::tsTabs;
+        const bool flat = FOwner.Style() == TTabStyle::tsFlatButtons;
+        for (int i = 0; i < count(); ++i) {
+            QStyleOptionTab tab;
+            initStyleOption(&tab, i);
+            const bool active = i == currentIndex();
+            const bool highlighted = FOwner.TabHighlighted(i);
+            if (buttons) {
+                QStyleOptionButton button;
+                button.initFrom(this);
+                button.rect = tab.rect;
+                button.state = QStyle::State_Enabled | (active ? QStyle::State_Sunken | QStyle::State_On : QStyle::State_Raised);
+                if (!flat || active || (tab.state & QStyle::State_MouseOver))
+                    painter.drawPrimitive(QStyle::PE_PanelButtonCommand, button);
+            } else {
+                painter.drawControl(QStyle::CE_TabBarTabShape, tab);
+            }
+            const QRect content = tab.rect.adjusted(3, 3, -3, -3);
+            if (highlighted)
+                painter.fillRect(content, palette().brush(QPalette::Highlight));
+            if (FOwner.OwnerDraw()) {
+                TCanvas& canvas = FOwner.Canvas();
+                QPainter* outer = canvas.Handle();
+                painter.save();
+                painter.translate(pos());
+                canvas.SetHandle(&painter);
+                const TRect rect = TRect::FromQt(tab.rect.translated(pos()));
+                try {
+                    FOwner.DrawTab(i, rect, active);
+                } catch (...) {
+                    canvas.SetHandle(outer);
+                    painter.restore();
+                    throw;
+                }
+                canvas.SetHandle(outer);
+                painter.restore();
+                continue;
+            }
+            if (highlighted)
+                tab.palette.setColor(QPalette::WindowText, palette().color(QPalette::HighlightedText));
+            painter.drawControl(QStyle::CE_TabBarTabLabel, tab);
+        }
+    }
+
     void Notify(UINT msg, QMouseEvent* e)
     {
         try {
@@ -67,6 +153,19 @@ private:
     }
     TExDockCustomTabControl& FOwner;
 };
+
+namespace {
+
+// The first control inside `container` that takes the focus by Tab, or null.
+QWidget* FirstFocusableIn(QWidget* container)
+{
+    for (QWidget* w = container->nextInFocusChain(); w && w != container; w = w->nextInFocusChain())
+        if (container->isAncestorOf(w) && w->isVisibleTo(container) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    return nullptr;
+}
+
+} // namespace
 
 // ---- tab strings
 
@@ -87,6 +186,7 @@ void TExDockTabStrings::Put(int index, const std::string& s)
     if (index < 0 || index >= Count())
         throw EListError(Format("Failed to set tab \"%s\" at index %d", {s, index}));
     FControl.TabBar()->setTabText(index, QStr(s));
+    FControl.UpdateTabImage(index);
 }
 
 TObject* TExDockTabStrings::GetObject(int index) const
@@ -131,7 +231,20 @@ void TExDockTabStrings::Insert(int index, const std::string& s)
     FControl.FSettingIndex = true;
     FControl.TabBar()->insertTab(index, QStr(s));
     FControl.FSettingIndex = setting;
+    FControl.UpdateTabImage(index);
     FControl.LayoutTabBar();
+}
+
+void TExDockTabStrings::Move(int curIndex, int newIndex)
+{
+    if (curIndex == newIndex)
+        return;
+    if (curIndex < 0 || curIndex >= Count() || newIndex < 0 || newIndex >= Count())
+        throw EListError(Format("List index out of bounds (%d)", {curIndex < 0 || curIndex >= Count() ? curIndex : newIndex}));
+    const bool setting = FControl.FSettingIndex;
+    FControl.FSettingIndex = true;
+    FControl.TabBar()->moveTab(curIndex, newIndex);
+    FControl.FSettingIndex = setting;
 }
 
 void TExDockTabStrings::SetUpdateState(bool updating)
@@ -162,12 +275,97 @@ TExDockCustomTabControl::TExDockCustomTabControl(TComponent* AOwner, QWidget* pa
     LayoutTabBar();
 }
 
-TExDockCustomTabControl::~TExDockCustomTabControl() = default;
+TExDockCustomTabControl::~TExDockCustomTabControl()
+{
+    if (FImages)
+        FImages->UnRegisterChanges(FImagesLink);
+}
 
 void TExDockCustomTabControl::SetHotTrack(bool value)
 {
     FHotTrack = value;
     FTabBar->setAttribute(Qt::WA_Hover, value);
+}
+
+void TExDockCustomTabControl::SetImages(TCustomImageList* images)
+{
+    if (images == FImages)
+        return;
+    if (FImages) {
+        FImages->UnRegisterChanges(FImagesLink);
+        RemoveFreeNotification(FImages);
+    }
+    FImages = images;
+    if (images) {
+        FImagesLink = images->RegisterChanges([this](TObject*) { UpdateTabImages(); });
+        FreeNotification(images);
+    }
+    UpdateTabImages();
+}
+
+void TExDockCustomTabControl::Notification(TComponent* component, TOperation operation)
+{
+    TExDockCustomControl::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == FImages) {
+        FImages = nullptr;
+        // why: the list may go with the form that holds this control, which must not be laid
+        // out while it is being destroyed; the tabs only lose their pictures.
+        for (int i = 0; i < FTabBar->count(); ++i)
+            FTabBar->setTabIcon(i, QIcon());
+    }
+}
+
+int TExDockCustomTabControl::GetImageIndex(int tabIndex)
+{
+    int index = tabIndex;
+    if (OnGetImageIndex)
+        OnGetImageIndex(this, tabIndex, index);
+    return index;
+}
+
+void TExDockCustomTabControl::UpdateTabImage(int tabIndex)
+{
+    if (tabIndex < 0 || tabIndex >= FTabBar->count())
+        return;
+    const int image = FImages ? GetImageIndex(tabIndex) : -1;
+    FTabBar->setTabIcon(tabIndex, FImages && FImages->ValidIndex(image) ? QIcon(QPixmap::fromImage(FImages->Image(image)))
+                                                                       : QIcon());
+}
+
+void TExDockCustomTabControl::UpdateTabImages()
+{
+    for (int i = 0; i < FTabBar->count(); ++i)
+        UpdateTabImage(i);
+    LayoutTabBar();
+}
+
+void TExDockCustomTabControl::SetOwnerDraw(bool value)
+{
+    if (value == FOwnerDraw)
+        return;
+    FOwnerDraw = value;
+    FTabBar->update();
+}
+
+void TExDockCustomTabControl::DrawTab(int tabIndex, const TRect& rect, bool active)
+{
+    if (OnDrawTab)
+        OnDrawTab(this, tabIndex, rect, active);
+    else
+        Canvas().FillRect(rect);
+}
+
+bool TExDockCustomTabControl::DialogChar(char32_t key, TShiftState shift, const std::u32string& keyText)
+{
+    for (int i = 0; i < FTabBar->count(); ++i)
+        if (IsAccelerator(key, StdStr(FTabBar->tabText(i))) && CanShowTab(i)) {
+            if (CanChange()) {
+                SetTabIndex(i);
+                Change();
+            }
+            return true;
+        }
+    return TExDockCustomControl::DialogChar(key, shift, keyText);
 }
 
 void TExDockCustomTabControl::SetMultiLine(bool value)
@@ -191,6 +389,7 @@ void TExDockCustomTabControl::SetStyle(TTabStyle value)
     if (value != TTabStyle::tsTabs && FTabPosition != TTabPosition::tpTop)
         throw EInvalidOperation(ExDockRes::TabStyleIncompatible);
     FStyle = value;
+    FTabBar->update();
 }
 
 void TExDockCustomTabControl::SetTabHeight(int value)
@@ -198,6 +397,8 @@ void TExDockCustomTabControl::SetTabHeight(int value)
     if (value < 0)
         throw EInvalidOperation(Format(ExDockRes::PropertyOutOfRange, {ClassName()}));
     FTabHeight = value;
+    // why: the tab bar asks again for the tabs' sizes only when their text or icon changes.
+    FTabBar->setIconSize(FTabBar->iconSize());
     LayoutTabBar();
 }
 
@@ -206,6 +407,7 @@ void TExDockCustomTabControl::SetTabWidth(int value)
     if (value < 0)
         throw EInvalidOperation(Format(ExDockRes::PropertyOutOfRange, {ClassName()}));
     FTabWidth = value;
+    FTabBar->setIconSize(FTabBar->iconSize());
     LayoutTabBar();
 }
 
@@ -216,13 +418,25 @@ void TExDockCustomTabControl::SetTabPosition(TTabPosition value)
     FTabPosition = value;
     if (value == TTabPosition::tpLeft || value == TTabPosition::tpRight)
         FMultiLine = true;
-    switch (value) {
-    case TTabPosition::tpBottom: FTabBar->setShape(QTabBar::RoundedSouth); break;
-    case TTabPosition::tpLeft: FTabBar->setShape(QTabBar::RoundedWest); break;
-    case TTabPosition::tpRight: FTabBar->setShape(QTabBar::RoundedEast); break;
-    default: FTabBar->setShape(QTabBar::RoundedNorth); break;
-    }
     LayoutTabBar();
+}
+
+TTabPosition TExDockCustomTabControl::ShownTabPosition() const
+{
+    if (layoutDirection() != Qt::RightToLeft)
+        return FTabPosition;
+    switch (FTabPosition) {
+    case TTabPosition::tpLeft: return TTabPosition::tpRight;
+    case TTabPosition::tpRight: return TTabPosition::tpLeft;
+    default: return FTabPosition;
+    }
+}
+
+void TExDockCustomTabControl::changeEvent(QEvent* event)
+{
+    TExDockCustomControl::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        LayoutTabBar();
 }
 
 int TExDockCustomTabControl::TabIndex() const
@@ -255,9 +469,16 @@ bool TExDockCustomTabControl::CanChange()
 void TExDockCustomTabControl::LayoutTabBar()
 {
     const QSize hint = FTabBar->sizeHint();
-    const bool vertical = FTabPosition == TTabPosition::tpLeft || FTabPosition == TTabPosition::tpRight;
+    const TTabPosition side = ShownTabPosition();
+    switch (side) {
+    case TTabPosition::tpBottom: FTabBar->setShape(QTabBar::RoundedSouth); break;
+    case TTabPosition::tpLeft: FTabBar->setShape(QTabBar::RoundedWest); break;
+    case TTabPosition::tpRight: FTabBar->setShape(QTabBar::RoundedEast); break;
+    default: FTabBar->setShape(QTabBar::RoundedNorth); break;
+    }
+    const bool vertical = side == TTabPosition::tpLeft || side == TTabPosition::tpRight;
     const int thickness = FTabBar->count() == 0 ? 0 : (FTabHeight > 0 ? FTabHeight : (vertical ? hint.width() : hint.height()));
-    switch (FTabPosition) {
+    switch (side) {
     case TTabPosition::tpBottom: FTabBar->setGeometry(0, height() - thickness, width(), thickness); break;
     case TTabPosition::tpLeft: FTabBar->setGeometry(0, 0, thickness, height()); break;
     case TTabPosition::tpRight: FTabBar->setGeometry(width() - thickness, 0, thickness, height()); break;
@@ -273,7 +494,7 @@ void TExDockCustomTabControl::AdjustClientRect(TRect& rect) const
     if (!FTabBar->isVisibleTo(this))
         return;
     const QRect bar = FTabBar->geometry();
-    switch (FTabPosition) {
+    switch (ShownTabPosition()) {
     case TTabPosition::tpBottom: rect.Bottom = std::min(rect.Bottom, bar.top()); break;
     case TTabPosition::tpLeft: rect.Left = std::max(rect.Left, bar.left() + bar.width()); break;
     case TTabPosition::tpRight: rect.Right = std::min(rect.Right, bar.left()); break;
@@ -321,6 +542,35 @@ void TExDockTabSheet::SetCaption(const std::string& caption)
         FPageControl->Tabs().Put(TabIndex(), caption);
 }
 
+void TExDockTabSheet::SetImageIndex(int value)
+{
+    if (value == FImageIndex)
+        return;
+    FImageIndex = value;
+    if (FTabShowing && FPageControl)
+        FPageControl->UpdateTabImage(TabIndex());
+}
+
+void TExDockTabSheet::SetHighlighted(bool value)
+{
+    if (value == FHighlighted)
+        return;
+    FHighlighted = value;
+    if (FPageControl)
+        FPageControl->TabBar()->update();
+}
+
+void TExDockTabSheet::Notify(const TNotifyEvent& event)
+{
+    if (!event)
+        return;
+    try {
+        event(this);
+    } catch (...) {
+        HandleCurrentException();
+    }
+}
+
 void TExDockTabSheet::SetTabVisible(bool value)
 {
     if (value == FTabVisible)
@@ -357,14 +607,14 @@ void TExDockTabSheet::SetPageIndex(int index)
     const int last = FPageControl->PageCount() - 1;
     if (index < 0 || index > last)
         throw EListError(Format(ExDockRes::InvalidPageIndex, {index, last}));
-    const bool showing = FTabShowing;
-    if (showing)
-        FPageControl->HideTab(this);
+    // why: the tab moves with its page; taking it out and putting it back would select a
+    // neighbour in between, and the active page would be another window's.
+    const int oldTab = TabIndex();
     auto& pages = FPageControl->FPages;
     pages.erase(std::find(pages.begin(), pages.end(), this));
     pages.insert(pages.begin() + index, this);
-    if (showing)
-        FPageControl->ShowTab(this);
+    if (FTabShowing)
+        FPageControl->Tabs().Move(oldTab, TabIndex());
     if (FPageControl->ActivePage() == this)
         FPageControl->SetTabIndex(TabIndex());
 }
@@ -454,6 +704,7 @@ void TExDockPageControl::ShowTab(TExDockTabSheet* page)
     const int index = page->TabIndex();
     Tabs().Insert(index, page->Caption());
     Tabs().PutObject(index, page);
+    UpdateTabImage(index);
     if (FActivePage == page)
         SetTabIndex(index);
 }
@@ -477,16 +728,22 @@ void TExDockPageControl::SetActivePage(TExDockTabSheet* page)
         return;
     TExDockTabSheet* old = FActivePage;
     if (page != old) {
+        QWidget* focus = QApplication::focusWidget();
+        const bool oldHadFocus = old && focus && old->Widget()->isAncestorOf(focus);
         if (page) {
             page->Widget()->raise();
             page->SetVisible(true);
-            if (page->OnShow)
-                page->OnShow(page);
+            page->Notify(page->OnShow);
+        }
+        // The focus the old page had goes to the new page's first control, or to the page
+        // control when the new page has none.
+        if (oldHadFocus) {
+            QWidget* first = page ? FirstFocusableIn(page->Widget()) : nullptr;
+            (first ? first : Widget())->setFocus(Qt::OtherFocusReason);
         }
         if (old) {
             old->SetVisible(false);
-            if (old->OnHide)
-                old->OnHide(old);
+            old->Notify(old->OnHide);
         }
         FActivePage = page;
     }
@@ -506,12 +763,31 @@ void TExDockPageControl::Change()
     TExDockCustomTabControl::Change();
 }
 
+TExDockTabSheet* TExDockPageControl::PageOfTab(int tabIndex) const
+{
+    if (tabIndex < 0 || tabIndex >= TabBar()->count())
+        return nullptr;
+    return dynamic_cast<TExDockTabSheet*>(reinterpret_cast<TObject*>(TabBar()->tabData(tabIndex).value<quintptr>()));
+}
+
 bool TExDockPageControl::CanShowTab(int tabIndex)
 {
-    if (tabIndex < 0 || tabIndex >= Tabs().Count())
-        return false;
-    auto* page = dynamic_cast<TExDockTabSheet*>(Tabs().GetObject(tabIndex));
+    TExDockTabSheet* page = PageOfTab(tabIndex);
     return page && page->Enabled();
+}
+
+int TExDockPageControl::GetImageIndex(int tabIndex)
+{
+    if (OnGetImageIndex)
+        return TExDockCustomTabControl::GetImageIndex(tabIndex);
+    TExDockTabSheet* page = PageOfTab(tabIndex);
+    return page ? page->ImageIndex() : -1;
+}
+
+bool TExDockPageControl::TabHighlighted(int tabIndex)
+{
+    TExDockTabSheet* page = PageOfTab(tabIndex);
+    return page && page->Highlighted();
 }
 
 TExDockTabSheet* TExDockPageControl::FindNextPage(TExDockTabSheet* page, bool forward, bool visibleOnly) const

@@ -7,6 +7,7 @@
 #include "ExLib/run/docking/sites/ExDockCustomControl.h"
 
 #include "Platform/controls/ComCtrls.h"
+#include "Platform/graphics/ImgList.h"
 #include "Platform/text/Strings.h"
 
 #include <QTabBar>
@@ -28,6 +29,8 @@ public:
     void Clear() override;
     void Delete(int index) override;
     void Insert(int index, const std::string& s) override;
+    // The tab keeps its object and, when it is the selected one, stays selected.
+    void Move(int curIndex, int newIndex) override;
 
 protected:
     void SetUpdateState(bool updating) override;
@@ -36,6 +39,10 @@ private:
     TExDockCustomTabControl& FControl;
 };
 
+using TExDockDrawTabEvent =
+    std::function<void(TExDockCustomTabControl* Control, int TabIndex, const TRect& Rect, bool Active)>;
+using TExDockTabGetImageEvent = std::function<void(TExDockCustomTabControl* Control, int TabIndex, int& ImageIndex)>;
+
 class TExDockCustomTabControl : public TExDockCustomControl, public IAlignClientRect {
 public:
     explicit TExDockCustomTabControl(TComponent* AOwner, QWidget* parent = nullptr);
@@ -43,11 +50,17 @@ public:
 
     bool HotTrack() const { return FHotTrack; }
     virtual void SetHotTrack(bool value);
+    // The pictures of the tabs (not owned; forgotten when the list goes, followed when it changes).
+    TCustomImageList* Images() const { return FImages; }
+    virtual void SetImages(TCustomImageList* images);
     bool MultiLine() const { return FMultiLine; }
     // EListError when switched off while the tabs stand on the left or right.
+    // why: the platform's tab bar keeps its tabs in one row that scrolls; the flag and its rules
+    // (with RaggedRight and ScrollOpposite, which only act on several rows) are kept all the same.
     void SetMultiLine(bool value);
+    // The tabs' contents are drawn by DrawTab (OnDrawTab) on the frames the tab bar draws.
     bool OwnerDraw() const { return FOwnerDraw; }
-    void SetOwnerDraw(bool value) { FOwnerDraw = value; }
+    void SetOwnerDraw(bool value);
     bool RaggedRight() const { return FRaggedRight; }
     void SetRaggedRight(bool value) { FRaggedRight = value; }
     bool ScrollOpposite() const { return FScrollOpposite; }
@@ -67,8 +80,22 @@ public:
 
     TNotifyEvent OnChange;
     std::function<void(TObject* Sender, bool& AllowChange)> OnChanging;
+    TExDockDrawTabEvent OnDrawTab;
+    TExDockTabGetImageEvent OnGetImageIndex;
 
     virtual bool CanShowTab(int tabIndex) { (void)tabIndex; return true; }
+    // The canvas on which owner-drawn tabs are drawn while they are.
+    using TExDockCustomControl::Canvas;
+    // Draws the contents of an owner-drawn tab (the rectangle in this control's coordinates):
+    // OnDrawTab when set, else the rectangle filled with the canvas brush.
+    virtual void DrawTab(int tabIndex, const TRect& rect, bool active);
+    // The picture of a tab: its index, unless OnGetImageIndex says otherwise.
+    virtual int GetImageIndex(int tabIndex);
+    // Whether a tab is drawn highlighted.
+    virtual bool TabHighlighted(int tabIndex) { (void)tabIndex; return false; }
+    // Puts the picture of every tab on it again.
+    void UpdateTabImages();
+    void UpdateTabImage(int tabIndex);
     // The area below (or beside) the tabs.
     void AdjustClientRect(TRect& rect) const override;
     QTabBar* TabBar() const { return FTabBar; }
@@ -84,10 +111,19 @@ protected:
     // the tabs and never shows.
     virtual bool UsesNativeTabBar() const { return true; }
     void Resized() override;
+    void Notification(TComponent* component, TOperation operation) override;
+    // An Alt+character that is a tab's accelerator selects that tab.
+    bool DialogChar(char32_t key, TShiftState shift, const std::u32string& keyText) override;
     void LayoutTabBar();
+    // A right-to-left control exchanges a left and a right tab row.
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The side the tabs stand on: a left or right row is exchanged for right-to-left reading.
+    TTabPosition ShownTabPosition() const;
     QTabBar* FTabBar;
+    TCustomImageList* FImages = nullptr;
+    int FImagesLink = 0;
     TExDockTabStrings FTabs{*this};
     bool FHotTrack = false;
     bool FMultiLine = false;
@@ -118,17 +154,26 @@ public:
     void SetPageIndex(int index);
     // The index of its tab among the shown tabs (the pages before it with a shown tab).
     int TabIndex() const;
-    int ImageIndex = 0;
-    bool Highlighted = false;
+    int ImageIndex() const { return FImageIndex; }
+    // Puts the picture on the page's tab.
+    void SetImageIndex(int value);
+    bool Highlighted() const { return FHighlighted; }
+    // Draws the page's tab highlighted, or plain again.
+    void SetHighlighted(bool value);
+    // Told when the page comes to the front or leaves it; an exception goes to the application's
+    // handler and the page change goes on.
     TNotifyEvent OnShow;
     TNotifyEvent OnHide;
 
 private:
     friend class TExDockPageControl;
     void UpdateTabShowing();
+    void Notify(const TNotifyEvent& event);
     TExDockPageControl* FPageControl = nullptr;
     bool FTabVisible = true;
     bool FTabShowing = false;
+    int FImageIndex = 0;
+    bool FHighlighted = false;
 };
 
 class TExDockPageControl : public TExDockCustomTabControl {
@@ -157,6 +202,11 @@ public:
     TExDockTabSheet* UndockSheet() const { return FUndockSheet; }
 
     bool CanShowTab(int tabIndex) override;
+    // The page's own picture, unless OnGetImageIndex is set.
+    int GetImageIndex(int tabIndex) override;
+    bool TabHighlighted(int tabIndex) override;
+    // The page whose tab is at `tabIndex`, or null.
+    TExDockTabSheet* PageOfTab(int tabIndex) const;
     void DoAddDockClient(TWinControlCore* client, const TRect& rect) override;
     void DoRemoveDockClient(TWinControlCore* client) override;
 

@@ -51,6 +51,16 @@ TExDockVIDTabSheet::~TExDockVIDTabSheet()
         pages->TabPanel()->RemoveSheet(this);
 }
 
+void TExDockVIDTabSheet::SetPageControl(TExDockPageControl* pageControl)
+{
+    // invariant: the strip lists only sheets of its own page control; a sheet that leaves
+    // it (and goes later) must not stay behind in the strip's list.
+    auto* old = dynamic_cast<TExDockVIDTabPageControl*>(PageControl());
+    TExDockTabSheet::SetPageControl(pageControl);
+    if (old && old != pageControl && old->TabPanel() && !old->ComponentState().Contains(csDestroying))
+        old->TabPanel()->RemoveSheet(this);
+}
+
 void TExDockVIDTabSheet::WndProc(TMessage& message)
 {
     TExDockTabSheet::WndProc(message);
@@ -171,13 +181,20 @@ int TExDockTabPanel::TabIndexAt(int x, int y)
         for (int i = 0; i < PageControl->PageCount(); ++i)
             pages.push_back(PageControl->Pages(i));
     int s = 0;
-    for (TExDockTabSheet* page : pages) {
+    for (size_t i = 0; i < pages.size(); ++i) {
+        TExDockTabSheet* page = pages[i];
         if (!page->TabVisible() || page->PageControl() != PageControl)
             continue;
         auto* vid = dynamic_cast<TExDockVIDTabSheet*>(page);
         const int w = (vid ? vid->TabWidth : 0) + TabSplitterWidth;
-        if (x >= TabLeftOffset + s && x <= TabLeftOffset + s + w)
-            return page->PageIndex();
+        if (x >= TabLeftOffset + s && x <= TabLeftOffset + s + w) {
+            // why: while a tab is dragged the tabs are hit where they stood when the drag began,
+            // so the place is the index they had then; their index now would send the dragged
+            // tab back and forth with every move over the same spot.
+            if (!DraggedSheet)
+                return page->PageIndex();
+            return static_cast<int>(i) < PageControl->PageCount() ? static_cast<int>(i) : page->PageIndex();
+        }
         s += w;
     }
     return -1;
@@ -266,8 +283,8 @@ void TExDockTabPanel::Paint()
             painter->restore();
         }
         TCustomImageList* images = PageControl->Images();
-        if (ShowTabImages && images && 2 * CaptionLeftOffset + imageWidth < w && images->ValidIndex(page->ImageIndex))
-            images->Draw(canvas, x0 + CaptionLeftOffset, TabBottomOffset + CaptionTopOffset + 1, page->ImageIndex);
+        if (ShowTabImages && images && 2 * CaptionLeftOffset + imageWidth < w && images->ValidIndex(page->ImageIndex()))
+            images->Draw(canvas, x0 + CaptionLeftOffset, TabBottomOffset + CaptionTopOffset + 1, page->ImageIndex());
     }
     canvas.Brush().SetColor(ActiveSheetColor);
     canvas.FrameRect(ClientRect());
@@ -406,7 +423,7 @@ TExDockVIDTabPageControl::TExDockVIDTabPageControl(TExDockTabHostForm* host) : T
     TExDockCustomTabControl::SetTabPosition(TTabPosition::tpTop);
     if (host) {
         FOwnImages = new TCustomImageList(host); // owned by the host form
-        FImages = FOwnImages;
+        SetImages(FOwnImages);
     }
     CreateTabPanel();
 }
@@ -437,7 +454,7 @@ void TExDockVIDTabPageControl::CreateTabPanel()
     FTabPanel->TabBottomOffset = 3;
     FTabPanel->ActiveSheetColor = clBtnFace;
     FTabPanel->SetColor(clBtnShadow);
-    FTabPanel->ShowTabImages = FImages != nullptr && ShowTabImages();
+    FTabPanel->ShowTabImages = Images() != nullptr && ShowTabImages();
     PlaceTabPanel();
 }
 
@@ -501,9 +518,11 @@ void TExDockVIDTabPageControl::SetTabHeight(int value)
 
 void TExDockVIDTabPageControl::SetImages(TCustomImageList* images)
 {
-    FImages = images;
-    if (FTabPanel)
+    TExDockAdvTabPageControl::SetImages(images);
+    if (FTabPanel) {
         FTabPanel->ShowTabImages = images != nullptr;
+        FTabPanel->Invalidate();
+    }
 }
 
 void TExDockVIDTabPageControl::SetActivePage(TExDockTabSheet* page)
@@ -721,8 +740,8 @@ void TExDockVIDTabPageControl::AddFormImage(TWinControlCore* form, TExDockTabShe
     if (image.isNull())
         picture.fill(Qt::transparent);
     const int index = FOwnImages->Add(picture);
-    if (sheet == ActivePage() || sheet->ImageIndex == 0)
-        sheet->ImageIndex = index;
+    if (sheet == ActivePage() || sheet->ImageIndex() == 0)
+        sheet->SetImageIndex(index);
 }
 
 void TExDockVIDTabPageControl::DropOnSite(TExDockDragDockObject& source, int x, int y)
@@ -791,12 +810,12 @@ bool TExDockVIDTabPageControl::UndockFromSite(TWinControlCore* newTarget, TWinCo
         HostDockSite(*client) == this)
         return true;
     TExDockTabSheet* sheet = PageOfControl(client);
-    if (sheet && FOwnImages && ShowTabImages() && FOwnImages->ValidIndex(sheet->ImageIndex)) {
-        const int removed = sheet->ImageIndex;
-        FOwnImages->Delete(removed);
+    if (sheet && FOwnImages && ShowTabImages() && FOwnImages->ValidIndex(sheet->ImageIndex())) {
+        const int removed = sheet->ImageIndex();
         for (int i = 0; i < PageCount(); ++i)
-            if (Pages(i)->ImageIndex > removed)
-                --Pages(i)->ImageIndex;
+            if (Pages(i)->ImageIndex() > removed)
+                Pages(i)->SetImageIndex(Pages(i)->ImageIndex() - 1);
+        FOwnImages->Delete(removed);
     }
     const bool result = TExDockAdvTabPageControl::UndockFromSite(newTarget, client);
     PlaceTabPanel();

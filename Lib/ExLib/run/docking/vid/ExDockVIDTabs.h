@@ -25,6 +25,8 @@ public:
     int NaturalTabWidth = 0;
     // The width the strip gives it.
     int TabWidth = 0;
+    // Leaving its page control, the sheet leaves the strip too.
+    void SetPageControl(TExDockPageControl* pageControl) override;
 
 protected:
     void WndProc(TMessage& message) override;
@@ -57,7 +59,8 @@ public:
     int HotTabIndex = -1;
     bool ShowTabImages = false;
 
-    // The page index of the tab under a point (strip coordinates), or -1.
+    // The page index of the tab under a point (strip coordinates), or -1; while a tab is
+    // dragged, the tabs stand and count as they did when the drag began.
     virtual int TabIndexAt(int x, int y);
     // Shares the strip's width among the visible tabs.
     void ResetTabWidths();
@@ -100,8 +103,8 @@ public:
     std::function<TExDockTabPanel*(TExDockVIDTabPageControl* owner)> TabPanelClass;
     // The icons of the forms docked here, owned while the owner is a tab host.
     TCustomImageList* OwnImages() const { return FOwnImages; }
-    TCustomImageList* Images() const { return FImages; }
-    void SetImages(TCustomImageList* images);
+    // The strip shows the pictures while there is a list.
+    void SetImages(TCustomImageList* images) override;
 
     TColor ActiveSheetColor() const;
     void SetActiveSheetColor(TColor value);
@@ -161,5 +164,4 @@ private:
 
     TExDockTabPanel* FTabPanel = nullptr;
     TCustomImageList* FOwnImages = nullptr;
-    TCustomImageList* FImages = nullptr;
 };
