@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,8 +29,8 @@ void TCGIProcessGroups::EndAll()
 {
     const std::lock_guard lock(FLock);
     FEnded = true;
-    for (const pid_t keeper : FGroups)
-        EndProcessTree(keeper);
+    for (const auto& [pid, containment] : FGroups)
+        EndContainedRun(pid, containment);
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t n = ::write(FEndedEvent.Fd(), &one, sizeof one);
 }
@@ -54,19 +55,19 @@ size_t TCGIProcessGroups::Count() const
     return FGroups.size();
 }
 
-bool TCGIProcessGroups::Register(pid_t keeper)
+bool TCGIProcessGroups::Register(pid_t pid, TCGIContainment containment)
 {
     const std::lock_guard lock(FLock);
-    FGroups.insert(keeper);
+    FGroups[pid] = containment;
     if (FEnded)
-        EndProcessTree(keeper);
+        EndContainedRun(pid, containment);
     return !FEnded;
 }
 
-void TCGIProcessGroups::Unregister(pid_t keeper)
+void TCGIProcessGroups::Unregister(pid_t pid)
 {
     const std::lock_guard lock(FLock);
-    FGroups.erase(keeper);
+    FGroups.erase(pid);
 }
 
 namespace {
@@ -89,41 +90,66 @@ bool ReadChunk(int fd, std::string& into)
     }
 }
 
+// Carries on the spool in memory: a file there holds what the folder's file took so far. False
+// when no such file can be made.
+bool MoveSpoolToMemory(TCGIProcessResult& result)
+{
+    TFileHandle memory(::memfd_create("zentu-cgi-output", MFD_CLOEXEC));
+    if (!memory.Valid())
+        return false;
+    if (result.OutputSpool.Valid()) {
+        const off_t spooled = ::lseek(result.OutputSpool.Fd(), 0, SEEK_CUR);
+        char chunk[65536];
+        for (off_t at = 0; at < spooled;) {
+            const ssize_t n = ::pread(result.OutputSpool.Fd(), chunk,
+                                      static_cast<size_t>(std::min<off_t>(spooled - at, sizeof chunk)), at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0 || !WriteWhole(memory.Fd(), chunk, static_cast<size_t>(n)))
+                return false;
+            at += n;
+        }
+    }
+    result.OutputSpool = std::move(memory);
+    result.OutputSpoolInMemory = true;
+    return true;
+}
+
 // Reads one chunk of the standard output; what goes beyond the part held in memory is written
 // to the spool file (made at the first need). False at the end of the stream.
-bool ReadOutputChunk(int fd, const TCGIProcessRequest& request, TCGIProcessResult& result, bool& spoolRefused)
+bool ReadOutputChunk(int fd, const TCGIProcessRequest& request, TCGIProcessResult& result)
 {
     const size_t before = result.Output.size();
     if (!ReadChunk(fd, result.Output))
         return false;
     result.OutputSize += result.Output.size() - before;
-    if (result.Output.size() <= request.MaxOutputInMemory || spoolRefused)
-        return true;
-    if (!result.OutputSpool.Valid())
-        result.OutputSpool = TFileHandle(OpenSpoolFile(request.SpoolFolder));
     const size_t kept = request.MaxOutputInMemory;
-    const off_t spooledBefore = result.OutputSpool.Valid() ? ::lseek(result.OutputSpool.Fd(), 0, SEEK_CUR) : 0;
-    size_t at = kept;
-    while (result.OutputSpool.Valid() && at < result.Output.size()) {
-        const ssize_t n = ::write(result.OutputSpool.Fd(), result.Output.data() + at, result.Output.size() - at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        at += static_cast<size_t>(n);
-    }
-    if (at < result.Output.size()) {
-        // why: a spool that cannot take the output (a full folder) leaves it in memory, as
-        // before; the output limit still bounds it.
-        spoolRefused = true;
-        if (result.OutputSpool.Valid() && spooledBefore > 0) {
-            std::string spooled(static_cast<size_t>(spooledBefore), '\0');
-            const ssize_t n = ::pread(result.OutputSpool.Fd(), spooled.data(), spooled.size(), 0);
-            spooled.resize(static_cast<size_t>(std::max<ssize_t>(n, 0)));
-            result.Output.insert(kept, spooled);
-        }
-        result.OutputSpool.Close();
+    if (result.Output.size() <= kept)
         return true;
+    if (result.OutputLost) {
+        result.Output.resize(kept);
+        return true;
+    }
+    if (!result.OutputSpool.Valid()) {
+        result.OutputSpool = TFileHandle(OpenSpoolFile(request.SpoolFolder));
+        if (!result.OutputSpool.Valid()) {
+            result.SpoolError = errno;
+            result.OutputLost = !MoveSpoolToMemory(result);
+        }
+    }
+    const std::string_view rest = std::string_view(result.Output).substr(kept);
+    const off_t spooledBefore = result.OutputLost ? 0 : ::lseek(result.OutputSpool.Fd(), 0, SEEK_CUR);
+    if (!result.OutputLost && !WriteWhole(result.OutputSpool.Fd(), rest.data(), rest.size())) {
+        // why: a full or read-only folder must neither lose the answer nor keep its memory
+        // once it has gone out; the spool goes on in a file in memory, which a close gives
+        // back whole.
+        const int error = errno;
+        const off_t taken = ::lseek(result.OutputSpool.Fd(), 0, SEEK_CUR) - spooledBefore;
+        if (result.OutputSpoolInMemory || !MoveSpoolToMemory(result) ||
+            !WriteWhole(result.OutputSpool.Fd(), rest.data() + taken, rest.size() - static_cast<size_t>(taken)))
+            result.OutputLost = true;
+        else
+            result.SpoolError = error;
     }
     result.Output.resize(kept);
     return true;
@@ -270,6 +296,31 @@ private:
 
 } // namespace
 
+namespace {
+
+// Starts the run the way `choice` says; with Automatic, each way the system refuses is given up
+// for good and the next is tried. Raises EOSError when the program cannot run.
+pid_t SpawnContained(TSpawnRequest spawn, TCGIContainmentChoice& choice, TCGIContainment& used)
+{
+    for (;;) {
+        used = choice.Current();
+        if (used == TCGIContainment::Keepers) {
+            // why: the keeper holds the interpreter and anything it starts, in whatever group
+            // or session, so that the run's end or a server stop ends all of it and nothing else.
+            spawn.ContainTree = true;
+            return SpawnProcess(spawn);
+        }
+        const pid_t pid = SpawnInPidNamespace(spawn, used == TCGIContainment::UserPidNamespace);
+        if (pid > 0)
+            return pid;
+        if (choice.Wanted() != TCGIContainment::Automatic)
+            RaiseLastOSError(EPERM);
+        choice.Refused(used);
+    }
+}
+
+} // namespace
+
 TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGroups& groups)
 {
     TCGIProcessResult result;
@@ -287,6 +338,7 @@ TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGr
         result.PipeFailed = true;
         return result;
     }
+    result.PipesMade = true;
 
     TSpawnRequest spawn;
     spawn.Program = request.Executable;
@@ -297,13 +349,10 @@ TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGr
     spawn.StdIn = input.Read.Fd();
     spawn.StdOut = output.Write.Fd();
     spawn.StdErr = errors.Write.Fd();
-    // why: the keeper holds the interpreter and anything it starts, in whatever group or
-    // session, so that the run's end or a server stop ends all of it and nothing else.
     spawn.NewProcessGroup = true;
-    spawn.ContainTree = true;
     pid_t pid = 0;
     try {
-        pid = SpawnProcess(spawn);
+        pid = SpawnContained(spawn, groups.ContainmentChoice(), result.Containment);
     } catch (const EOSError& e) {
         result.StartError = e.ErrorCode();
         return result;
@@ -311,7 +360,8 @@ TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGr
     input.Read.Close();
     output.Write.Close();
     errors.Write.Close();
-    groups.Register(pid);
+    const TCGIContainment containment = result.Containment;
+    groups.Register(pid, containment);
 
     TFileHandle process(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     ::fcntl(output.Read.Fd(), F_SETFL, ::fcntl(output.Read.Fd(), F_GETFL) | O_NONBLOCK);
@@ -327,15 +377,12 @@ TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGr
     bool exited = false;
     bool killed = false;
     bool clientFinished = false;
-    bool spoolRefused = false;
     const auto endGroup = [&](Clock::time_point now) {
         if (giveUp == Clock::time_point::max()) {
-            EndProcessTree(pid);
+            EndContainedRun(pid, containment);
             giveUp = now + EndGrace;
         }
     };
-    // why: the keeper the script can reach (its parent) runs below an outer one, which ends
-    // whatever the script left when it killed its own; nothing of the run reaches this program.
     const auto noteExit = [&] { exited = true; };
     for (;;) {
         const auto now = Clock::now();
@@ -349,11 +396,12 @@ TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGr
             result.ClientGone = ending = true;
             endGroup(now);
         }
-        if (result.OutputSize > request.MaxOutput || result.ErrorOutput.size() > request.MaxOutput) {
-            if (!ending) {
+        const bool overLimit = result.OutputSize > request.MaxOutput || result.ErrorOutput.size() > request.MaxOutput;
+        if (overLimit || result.OutputLost) {
+            if (overLimit && !ending)
                 result.OutputTooLarge = true;
+            if (!ending || result.OutputLost)
                 endGroup(now);
-            }
             // invariant: nothing more is kept once an output has passed its limit.
             output.Read.Close();
             errors.Read.Close();
@@ -397,7 +445,7 @@ TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGr
         // invariant: the keeper's end is seen before the end of the output that it may cause.
         if (processIndex >= 0 && fds[processIndex].revents && HasExited(pid, killed))
             noteExit();
-        if (outIndex >= 0 && fds[outIndex].revents && !ReadOutputChunk(output.Read.Fd(), request, result, spoolRefused)) {
+        if (outIndex >= 0 && fds[outIndex].revents && !ReadOutputChunk(output.Read.Fd(), request, result)) {
             output.Read.Close();
             // why: the answer is all there once the output has ended; a script that goes on
             // without it (or stopped its keeper) must not hold the answer until the time-out.
@@ -429,7 +477,7 @@ TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGr
     groups.Unregister(pid);
     bool ended = HasExited(pid, killed);
     if (!ended && giveUp == Clock::time_point::max()) {
-        EndProcessTree(pid);
+        EndContainedRun(pid, containment);
         ended = AwaitExit(pid, process, Clock::now() + EndGrace, killed);
     }
     if (!ended) {

@@ -5,18 +5,21 @@
 // is ended; and the register of running runs through which the server ends exactly the
 // processes it started.
 
+#include "http/zuCGIContainment.h"
+
 #include "ExLib/run/process/ExSpawn.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
-// The runs in progress, by the pids of their keepers.
+// The runs in progress, by the pids of their first processes (the namespace's first process or
+// the outer keeper), and how runs hold their processes together.
 class TCGIProcessGroups {
 public:
     TCGIProcessGroups();
@@ -29,8 +32,14 @@ public:
     size_t Count() const;
 
     // false: runs are refused, the run's tree has been ended already.
-    bool Register(pid_t keeper);
-    void Unregister(pid_t keeper);
+    bool Register(pid_t pid, TCGIContainment containment);
+    void Unregister(pid_t pid);
+
+    // How the next runs hold their processes together; Automatic (the default) takes the best
+    // the system allows, which the first run finds out.
+    void SetContainment(TCGIContainment containment) { FContainment.Set(containment); }
+    TCGIContainment Containment() const { return FContainment.Current(); }
+    TCGIContainmentChoice& ContainmentChoice() { return FContainment; }
 
     // Readable from EndAll until AllowRuns, so that a run whose keeper cannot act (stopped)
     // still learns that it must end.
@@ -38,9 +47,10 @@ public:
 
 private:
     mutable std::mutex FLock;
-    std::set<pid_t> FGroups;
+    std::map<pid_t, TCGIContainment> FGroups;
     bool FEnded = false;
     TFileHandle FEndedEvent;
+    TCGIContainmentChoice FContainment;
 };
 
 // Standard input that arrives while the run goes on (a request body coming in over the
@@ -62,11 +72,16 @@ struct TCGIProcessResult {
     int StartError = 0;
     // The pipes to the process could not be made (StartError holds why).
     bool PipeFailed = false;
+    // The pipes were made (the run went as far as starting the process).
+    bool PipesMade = false;
     bool TimedOut = false;
     // Ended by TCGIProcessGroups::EndAll (or by another signal) rather than by itself.
     bool Killed = false;
     // It wrote more than MaxOutput bytes to one of its outputs and its tree was ended.
     bool OutputTooLarge = false;
+    // Its output could be kept neither in the spool folder nor in memory, and its tree was
+    // ended.
+    bool OutputLost = false;
     // The client hung up, or its input stopped coming, and the tree was ended.
     bool ClientGone = false;
     // The process closed its standard output while it went on, and was then ended with all
@@ -77,6 +92,12 @@ struct TCGIProcessResult {
     // in OutputSpool (from its start), when that is open.
     std::string Output;
     TFileHandle OutputSpool;
+    // The spool folder could not take the output (SpoolError says why), so OutputSpool is a
+    // file in memory, which gives its memory back when it is closed.
+    bool OutputSpoolInMemory = false;
+    int SpoolError = 0;
+    // How the run held its processes together.
+    TCGIContainment Containment = TCGIContainment::Keepers;
     // The bytes of the standard output in all.
     std::uint64_t OutputSize = 0;
     std::string ErrorOutput;
@@ -103,7 +124,8 @@ struct TCGIProcessRequest {
     // The most bytes kept of the standard output and of the standard error each.
     size_t MaxOutput = MaxCGIOutputSize;
     // The most of the standard output held in memory; the rest waits in an unnamed file of
-    // `SpoolFolder` ("" : TMPDIR, else /tmp), or in memory when no such file can be made.
+    // `SpoolFolder` ("" : TMPDIR, else /tmp), or in a file in memory when the folder cannot
+    // take it.
     size_t MaxOutputInMemory = size_t(1) << 20;
     std::string SpoolFolder;
 };
@@ -111,8 +133,10 @@ struct TCGIProcessRequest {
 // Runs the process to its end, the end of its standard output, its time-out, its output limit,
 // its client's end or EndAll. Never raises: a failed start is StartError. A child that stops
 // reading early only ends the input. Whichever way the run ends, its whole process tree is
-// ended with it before this returns, within a bounded time whatever the script does to its
-// keeper: whatever the script started goes too, also in a process group or session of its
-// own, and also after it killed or stopped the keeper (the keeper it sees runs below an outer
-// one, which takes and ends what it leaves; this program adopts nothing).
+// ended with it before this returns, within a bounded time whatever the script does: whatever
+// the script started goes too, also in a process group or session of its own. In a PID
+// namespace (the groups' containment) the kernel ends all of it with the interpreter, and the
+// script reaches no process outside; below keepers, a script that kills or stops the keeper it
+// sees leaves what it started to an outer one, which ends it (this program adopts nothing), but
+// one that kills both keepers leaves its children running.
 TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGroups& groups);

@@ -120,3 +120,37 @@ void TCGIRunSlots::ReleaseBody(std::int64_t bytes)
     const std::lock_guard lock(FLock);
     FHeldBodyBytes -= bytes;
 }
+
+void TCGIRunSlots::SetMaxHeldAnswers(size_t count)
+{
+    const std::lock_guard lock(FLock);
+    FMaxHeldAnswers = count;
+}
+
+size_t TCGIRunSlots::MaxHeldAnswers() const
+{
+    const std::lock_guard lock(FLock);
+    return FMaxHeldAnswers;
+}
+
+size_t TCGIRunSlots::HeldAnswers() const
+{
+    const std::lock_guard lock(FLock);
+    return FHeldAnswers;
+}
+
+bool TCGIRunSlots::TryHoldAnswer()
+{
+    const std::lock_guard lock(FLock);
+    if (FHeldAnswers >= FMaxHeldAnswers)
+        return false;
+    ++FHeldAnswers;
+    return true;
+}
+
+void TCGIRunSlots::ReleaseAnswer()
+{
+    const std::lock_guard lock(FLock);
+    if (FHeldAnswers > 0)
+        --FHeldAnswers;
+}

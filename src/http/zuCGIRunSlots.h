@@ -30,6 +30,15 @@ public:
     void Close();
     void Open();
 
+    // Answers whose run is over and that wait for their clients while holding no slot: at
+    // most MaxHeldAnswers of them (32 by default). TryHoldAnswer takes a place without waiting;
+    // every true is followed by one ReleaseAnswer.
+    void SetMaxHeldAnswers(size_t count);
+    size_t MaxHeldAnswers() const;
+    size_t HeldAnswers() const;
+    bool TryHoldAnswer();
+    void ReleaseAnswer();
+
     // The request bodies taken whole before their run may hold this many bytes at once.
     static constexpr std::int64_t MaxHeldBodyBytes = std::int64_t(1) << 30;
     // Room for a body of `bytes` until ReleaseBody; false when the bodies held leave too
@@ -50,18 +59,45 @@ private:
     size_t FMaxWaiting = 64;
     bool FClosed = false;
     std::int64_t FHeldBodyBytes = 0;
+    size_t FHeldAnswers = 0;
+    size_t FMaxHeldAnswers = 32;
 };
 
-// Holds a granted slot until it goes.
+// Holds a granted slot until it goes or gives it back.
 class TCGIRunSlot {
 public:
     explicit TCGIRunSlot(TCGIRunSlots& owner) : FSlots(owner) {}
-    ~TCGIRunSlot() { FSlots.Release(); }
+    ~TCGIRunSlot() { Release(); }
     TCGIRunSlot(const TCGIRunSlot&) = delete;
     TCGIRunSlot& operator=(const TCGIRunSlot&) = delete;
+    void Release()
+    {
+        if (FHeld)
+            FSlots.Release();
+        FHeld = false;
+    }
 
 private:
     TCGIRunSlots& FSlots;
+    bool FHeld = true;
+};
+
+// A place among the answers that wait for their clients, when one was free, until it goes.
+class TCGIAnswerPlace {
+public:
+    explicit TCGIAnswerPlace(TCGIRunSlots& owner) : FSlots(owner), FTaken(owner.TryHoldAnswer()) {}
+    ~TCGIAnswerPlace()
+    {
+        if (FTaken)
+            FSlots.ReleaseAnswer();
+    }
+    TCGIAnswerPlace(const TCGIAnswerPlace&) = delete;
+    TCGIAnswerPlace& operator=(const TCGIAnswerPlace&) = delete;
+    bool Taken() const { return FTaken; }
+
+private:
+    TCGIRunSlots& FSlots;
+    bool FTaken;
 };
 
 // Holds room for a request body while it lives, growing as the body's bytes arrive.

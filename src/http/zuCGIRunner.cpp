@@ -7,8 +7,10 @@
 #include "http/zuHttpResponse.h"
 #include "http/zuHttpServer.h"
 
-#include "Platform/files/FileNames.h"
+#include "Platform/core/Exceptions.h"
 #include "Platform/core/QtBridge.h"
+#include "Platform/files/FileNames.h"
+#include "Platform/text/Format.h"
 #include "Platform/text/TextUtils.h"
 
 #include <QStandardPaths>
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -243,6 +246,9 @@ std::vector<std::string> BuildCGIEnvironment(const TNetHTTPRequestInfo& request,
     if (context.PHPSupport) {
         add("PHPRC", context.PHPIniPath);
         add("REDIRECT_STATUS", "200");
+        // why: HTTP_REDIRECT_STATUS is where a client's own "Redirect-Status" header goes; set
+        // here as well, it would pose as a header the client never sent (or hide the one it
+        // did). php-cgi asks for REDIRECT_STATUS only.
         // why: beside REDIRECT_URL, php-cgi takes PATH_TRANSLATED for the script and drops
         // PATH_INFO, as for a redirect to the interpreter; a run with a path info has none.
         if (context.PathInfo.empty())
@@ -340,7 +346,7 @@ void AnswerInterpreterFailure(const std::string& text, TNetHTTPResponseInfo& res
     response.ContentLength = static_cast<std::int64_t>(response.ContentText.size());
 }
 
-void SendCGIOutput(std::string output, const std::string& errorText, bool failed, TNetHTTPResponseInfo& response,
+bool SendCGIOutput(std::string output, const std::string& errorText, bool failed, TNetHTTPResponseInfo& response,
                    std::uint64_t wholeSize)
 {
     // A script that removed every header line starts its output with the blank line.
@@ -353,7 +359,7 @@ void SendCGIOutput(std::string output, const std::string& errorText, bool failed
                                  : !errorText.empty() ? errorText
                                                       : std::string("The PHP interpreter ended without any output."),
                                  response, output.empty() ? 0 : wholeSize);
-        return;
+        return false;
     }
     std::vector<std::string> lines = HeaderLines(std::string_view(output).substr(0, end));
     // why: a line that is no "Name: value" would reach the client as a broken header; the
@@ -361,7 +367,7 @@ void SendCGIOutput(std::string output, const std::string& errorText, bool failed
     for (const std::string& line : lines)
         if (!IsWellFormedHeaderLine(line)) {
             AnswerInterpreterFailure("The script sent a malformed header line: " + line, response);
-            return;
+            return false;
         }
     const std::string status = HeaderValue(lines, "status").substr(0, 3);
     int code = 0;
@@ -370,7 +376,7 @@ void SendCGIOutput(std::string output, const std::string& errorText, bool failed
     // before it) and tells why only on the interpreter's standard error.
     if (failed && numeric && code == 500 && !errorText.empty()) {
         AnswerInterpreterFailure(errorText, response);
-        return;
+        return false;
     }
     // why: a redirect keeps the status the script chose (301, 303, 201 for a created item);
     // only a Location without one, or with 200, becomes 302, as CGI servers do.
@@ -378,8 +384,12 @@ void SendCGIOutput(std::string output, const std::string& errorText, bool failed
     if (answer == 200 && !HeaderValue(lines, "Location").empty())
         answer = 302;
     response.SetResponseNo(answer);
+    // HTTP gives these answers no body, whatever the script printed.
+    const bool bodiless = (answer >= 100 && answer < 200) || answer == 204 || answer == 304;
     // invariant: one Content-Type goes out; the script's own line, when it wrote one, is it.
-    response.ContentType = HasHeaderLine(lines, "content-type") ? std::string() : std::string("text/html");
+    // why: a 304 stands for a page the client has already, with the type that came with it.
+    response.ContentType =
+        HasHeaderLine(lines, "content-type") || answer == 304 ? std::string() : std::string("text/html");
     // invariant: one Cache-Control goes out; the script's own, when it wrote one, is it.
     if (HasHeaderLine(lines, "cache-control"))
         response.CacheControl.clear();
@@ -389,16 +399,42 @@ void SendCGIOutput(std::string output, const std::string& errorText, bool failed
     });
     response.RawHeaders = lines;
     response.CustomHeaders = response.RawHeaders;
-    response.ContentLength = -1;
+    const size_t headEnd = noLines ? 2 : end + 4;
+    const std::uint64_t bodySize = std::max<std::uint64_t>(wholeSize, output.size()) - headEnd;
+    // why: the whole output is there before the answer starts; its length lets a client tell a
+    // whole answer from one cut short. A script's own length (or transfer coding) stands; an
+    // answer to HEAD has no body to count.
+    const bool ownLength = HasHeaderLine(lines, "content-length") || HasHeaderLine(lines, "transfer-encoding");
+    response.ContentLength =
+        bodiless || ownLength || response.NoBody ? std::int64_t{-1} : static_cast<std::int64_t>(bodySize);
     response.WriteHeader();
-    output.erase(0, noLines ? 2 : end + 4);
+    if (bodiless)
+        return false;
+    output.erase(0, headEnd);
     response.ContentText = std::move(output);
+    return true;
 }
 
-TNetCGIRunner::TNetCGIRunner()
+TNetCGIRunner::TNetCGIRunner() : TComponent(nullptr)
 {
     const size_t cores = std::thread::hardware_concurrency();
     FSlots.SetLimits(std::clamp<size_t>(cores, 4, 8), 64);
+}
+
+void TNetCGIRunner::SetServer(TNetHTTPServer* server)
+{
+    TNetHTTPServer* const old = FServer.exchange(server);
+    if (old && old != server)
+        old->RemoveFreeNotification(this);
+    if (server)
+        server->FreeNotification(this);
+}
+
+void TNetCGIRunner::Notification(TComponent* component, TOperation operation)
+{
+    TComponent::Notification(component, operation);
+    if (operation == TOperation::opRemove && component && component == FServer.load())
+        FServer.store(nullptr);
 }
 
 void TNetCGIRunner::EndRuns()
@@ -423,6 +459,22 @@ void TNetCGIRunner::SetPHPIniPath(const std::string& path)
 {
     const std::lock_guard lock(FLock);
     FPHPIniPath = path;
+}
+
+void TNetCGIRunner::NoteSpool(const TCGIProcessResult& result, const std::string& spoolFolder)
+{
+    if (result.SpoolError == 0) {
+        // Told again when the folder fails after it has worked.
+        if (result.OutputSpool.Valid())
+            FSpoolFailureTold.store(false);
+        return;
+    }
+    if (FSpoolFailureTold.exchange(true) || !OnServerMessage)
+        return;
+    OnServerMessage(Format("The temporary folder \"%s\" cannot take the output of PHP scripts (%s); until it can, "
+                           "output beyond its first megabyte waits in memory, which is given back when its answer "
+                           "has gone out.",
+                           {SpoolFolderPath(spoolFolder), SysErrorMessage(result.SpoolError)}));
 }
 
 void TNetCGIRunner::Answer(int code, const std::string& body, TNetHTTPResponseInfo& response)
@@ -502,7 +554,7 @@ std::int64_t TNetCGIRunner::RunCGI(const std::string& executable, THTTPConnectio
         Answer(503, StatusPageText(503), response);
         return response.ContentLength;
     }
-    const TCGIRunSlot slot(FSlots);
+    TCGIRunSlot slot(FSlots);
 
     TCGIProcessRequest run;
     run.Executable = executable;
@@ -527,28 +579,43 @@ std::int64_t TNetCGIRunner::RunCGI(const std::string& executable, THTTPConnectio
     }
     if (!result.ErrorOutput.empty() && OnErrorOutput)
         OnErrorOutput(context.ScriptPath, result.ErrorOutput);
+    NoteSpool(result, run.SpoolFolder);
+    bool bodyGoesOn = false;
     if (result.ClientGone)
         connection.Close();
+    else if (result.OutputLost)
+        Answer(507, StatusPageText(507, "The temporary folder could not take the script's output, nor could memory."),
+               response);
     else if (result.StartError != 0 || result.TimedOut || (result.Killed && !result.OutputEnded) ||
              result.OutputTooLarge)
         Answer(500, TimeOutMsg, response);
     else
-        SendCGIOutput(std::move(result.Output), result.ErrorOutput, result.ExitCode != 0, response, result.OutputSize);
+        bodyGoesOn = SendCGIOutput(std::move(result.Output), result.ErrorOutput, result.ExitCode != 0, response,
+                                   result.OutputSize);
     // The script's own answer (its header has gone out) goes on with what waited in the spool.
-    const bool scriptAnswer = response.HeaderHasBeenWritten() && !result.ClientGone;
-    if (AfterExecute)
+    const bool spoolFollows = bodyGoesOn && response.HeaderHasBeenWritten() && !result.ClientGone;
+    // why: the run is over once its output is whole. An answer that waits in the spool folder
+    // (or only in the part kept in memory) gives its slot to the next run, so clients that do
+    // not read hold no interpreter; how many such answers wait at once is bounded. One kept in
+    // memory, as the folder would not take it, keeps its slot, which bounds that memory.
+    std::optional<TCGIAnswerPlace> place;
+    if (!result.OutputSpoolInMemory && place.emplace(FSlots).Taken())
+        slot.Release();
+    if (AfterExecute && result.PipesMade)
         AfterExecute(this);
-    // why: the slot bounds the memory that answers take, so it is kept until the answer has
-    // gone out; a client that does not take it within the time-out is cut off.
-    connection.SetWriteDeadline(Clock::now() + timeOut);
+    // why: a slow but steady reader gets the whole answer; only one that takes nothing for the
+    // time-out is cut off (with a reset, so that it cannot take the cut answer for a whole one).
+    connection.SetWriteTimeOut(static_cast<int>(timeOut.count()));
     response.WriteContent();
     response.ContentText = std::string();
-    if (scriptAnswer && result.OutputSpool.Valid()) {
+    if (spoolFollows && result.OutputSpool.Valid()) {
         char chunk[65536];
         ssize_t n;
         while ((n = ::read(result.OutputSpool.Fd(), chunk, sizeof chunk)) > 0 &&
                response.WriteBody(std::string_view(chunk, static_cast<size_t>(n)))) {
         }
+        if (n < 0)
+            connection.Abort();
     }
     return result.ClientGone ? -1 : response.ContentLength;
 }

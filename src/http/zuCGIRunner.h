@@ -69,9 +69,14 @@ std::vector<std::string> BuildCGIEnvironment(const TNetHTTPRequestInfo& request,
 // after its header lines shows that output (`errorText` when it is empty), and a script that
 // `failed` (ended with an error code) with a 500 of its own shows `errorText` when there is
 // one, as a parse or fatal error leaves it.
+// The answer's Content-Length is the size of the body (the output after its header block)
+// unless the script sent its own length or transfer coding; answers to HEAD, and the
+// answers HTTP gives no body (1xx, 204, 304), have none, and a 304 has no Content-Type either.
 // `wholeSize` is the size of the whole output when `output` is only its start (the rest waits
-// in a file); 0 when `output` is all of it.
-void SendCGIOutput(std::string output, const std::string& errorText, bool failed, TNetHTTPResponseInfo& response,
+// in a file); 0 when `output` is all of it. True when the body goes on after `output` with the
+// rest of the whole output (the script's own answer with a body); false when the answer is
+// complete (an error page, or no body).
+bool SendCGIOutput(std::string output, const std::string& errorText, bool failed, TNetHTTPResponseInfo& response,
                    std::uint64_t wholeSize = 0);
 
 // The most of a failed run's text that its error page shows: escaped (at most six bytes for
@@ -82,13 +87,14 @@ inline constexpr size_t MaxShownFailureText = 1u << 20;
 // of a longer text only the first MaxShownFailureText bytes, and how many were left out.
 void AnswerInterpreterFailure(const std::string& text, TNetHTTPResponseInfo& response, std::uint64_t wholeSize = 0);
 
-class TNetCGIRunner : public TObject {
+class TNetCGIRunner : public TComponent {
 public:
     TNetCGIRunner();
 
-    // The server whose ServerSoftware becomes SERVER_SOFTWARE; set and cleared by its owner.
+    // The server whose ServerSoftware becomes SERVER_SOFTWARE. Setting it registers for the
+    // server's removal, which sets it to nothing. GUI thread.
     TNetHTTPServer* Server() const { return FServer.load(); }
-    void SetServer(TNetHTTPServer* server) { FServer.store(server); }
+    void SetServer(TNetHTTPServer* server);
 
     // Milliseconds a run may take; changed by the GUI thread while runs read it.
     int TimeOut() const { return FTimeOut.load(); }
@@ -108,6 +114,9 @@ public:
     // The interpreter's standard error of a run (never part of the answer), with the script's
     // path; called on the connection thread.
     std::function<void(const std::string& scriptPath, const std::string& text)> OnErrorOutput;
+    // A message of the server's own for the Server Logs (a temporary folder that cannot take
+    // the scripts' output, once until it can again); called on the connection thread.
+    std::function<void(const std::string& text)> OnServerMessage;
 
     // Runs `executable` for the request and fills and writes the answer. `documentRoot` ends
     // with "/"; an empty `pathInfo` means none. Returns the answer's content length (-1 when
@@ -116,8 +125,14 @@ public:
     // The request body is taken whole first (the start in memory, the rest in a temporary
     // file; no answer when it does not come within the time-out) and then streams to the
     // interpreter. A run then waits for one of the interpreter slots (503 when the queue is
-    // full or no slot came within the time-out) and keeps it until its answer has gone out
-    // (within the time-out), which bounds the memory answers take. A client that goes away ends its run (and its wait) with no answer.
+    // full or no slot came within the time-out). Once the interpreter is done its whole output
+    // is there (its first megabyte in memory, the rest in a temporary file), and the answer
+    // goes out with its length; while it waits for its client it gives its slot back, unless
+    // MaxHeldAnswers answers wait already or its output had to stay in memory. A client that
+    // takes nothing for the time-out is cut off with a reset; a slow one gets the whole answer.
+    // A client that goes away ends its run (and its wait) with no answer. A temporary folder
+    // that cannot take the output is told once in OnServerMessage; with no room in memory
+    // either, the answer is 507.
     virtual std::int64_t RunCGI(const std::string& executable, THTTPConnectionThread& thread,
                                 TNetHTTPRequestInfo& request, TNetHTTPResponseInfo& response,
                                 const std::string& documentRoot, const std::string& pathInfo);
@@ -132,9 +147,24 @@ public:
     void SetRunLimits(size_t running, size_t waiting) { FSlots.SetLimits(running, waiting); }
     size_t MaxRuns() const { return FSlots.MaxRunning(); }
     size_t MaxWaitingRuns() const { return FSlots.MaxWaiting(); }
+    // How many answers whose runs are over may wait for their clients without a slot.
+    void SetMaxHeldAnswers(size_t count) { FSlots.SetMaxHeldAnswers(count); }
+    size_t MaxHeldAnswers() const { return FSlots.MaxHeldAnswers(); }
+    size_t HeldAnswers() const { return FSlots.HeldAnswers(); }
+
+    // How runs hold their processes together: Automatic (the default) takes a PID namespace
+    // where the system allows one (with a user namespace for an unprivileged user), else
+    // keepers; Containment tells which the next run takes.
+    void SetContainment(TCGIContainment containment) { FGroups.SetContainment(containment); }
+    TCGIContainment Containment() const { return FGroups.Containment(); }
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     void Answer(int code, const std::string& body, TNetHTTPResponseInfo& response);
+    // Tells OnServerMessage, once, that the spool folder failed.
+    void NoteSpool(const TCGIProcessResult& result, const std::string& spoolFolder);
 
     std::atomic<TNetHTTPServer*> FServer{nullptr};
     std::atomic<int> FTimeOut{5000};
@@ -142,4 +172,5 @@ private:
     std::string FPHPIniPath;
     TCGIProcessGroups FGroups;
     TCGIRunSlots FSlots;
+    std::atomic<bool> FSpoolFailureTold{false};
 };

@@ -273,7 +273,14 @@ THTTPModule::THTTPModule()
         else if (const std::string log = Snapshot()->ErrorLog; log.empty() || !AppendPHPErrors(log, text))
             qWarning("PHP (%s): %s", scriptPath.c_str(), text.c_str());
     };
+    // The server's own messages go where the Server Logs window shows the PHP errors.
+    CGIRunner.OnServerMessage = [this](const std::string& text) {
+        const std::string line = HTTPServer.ServerSoftware + ": " + text;
+        if (const std::string log = Snapshot()->ErrorLog; log.empty() || !AppendPHPErrors(log, line))
+            qWarning("%s", line.c_str());
+    };
     HTTPServer.SetDefaultPort(Settings::HTTPServer::Port.Default);
+    HTTPServer.SetTerminateWaitTime(30000);
     HTTPServer.SetOnCommandGet([this](THTTPConnectionThread& thread, TNetHTTPRequestInfo& request,
                                       TNetHTTPResponseInfo& response) {
         HTTPServerCommandGet(thread, request, response);
@@ -283,6 +290,8 @@ THTTPModule::THTTPModule()
 THTTPModule::~THTTPModule()
 {
     DataModuleDestroy();
+    // invariant: no connection thread outlives what it reads here.
+    HTTPServer.WaitForThreads();
 }
 
 void THTTPModule::DataModuleCreate(const TIniFileEx& settings, TCurrentProject& project, const std::string& interpreter,

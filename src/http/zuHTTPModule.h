@@ -42,8 +42,8 @@ struct TServerValues {
     // The host named by the current project's local URL ("" for none): requests may name it
     // in their Host header when it resolves to the loopback address.
     std::string ProjectHost;
-    // The log the interpreter's standard error goes to when OnErrorOutput is unset ("": the
-    // program's log).
+    // The log the interpreter's standard error goes to when OnErrorOutput is unset, and the
+    // server's own messages ("": the program's log).
     std::string ErrorLog;
 };
 

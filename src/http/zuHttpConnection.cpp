@@ -12,7 +12,9 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -46,7 +48,7 @@ bool WouldBlock()
 
 THTTPConnection::THTTPConnection(int fd, int timeOutMs, const sockaddr_in& local, const sockaddr_in& peer)
     : FFd(fd), FTimeOutMs(std::max(0, timeOutMs)),
-      FHeadDeadline(TClock::now() + std::chrono::milliseconds(FTimeOutMs))
+      FHeadDeadline(TClock::now() + std::chrono::milliseconds(FTimeOutMs)), FWriteTimeOutMs(FTimeOutMs)
 {
     // why: an answer may go out in several writes; waiting for the peer's acknowledgement of
     // one before sending the next costs a delayed-ACK period.
@@ -311,8 +313,6 @@ ssize_t THTTPConnection::ReceiveBodyChunk(char* chunk, size_t limit)
     }
 }
 
-namespace {
-
 bool WriteWhole(int fd, const char* data, size_t size)
 {
     while (size > 0) {
@@ -329,12 +329,15 @@ bool WriteWhole(int fd, const char* data, size_t size)
     return true;
 }
 
-} // namespace
+std::string SpoolFolderPath(const std::string& spoolFolder)
+{
+    const char* folder = std::getenv("TMPDIR");
+    return !spoolFolder.empty() ? spoolFolder : folder && *folder == '/' ? folder : "/tmp";
+}
 
 int OpenSpoolFile(const std::string& spoolFolder)
 {
-    const char* folder = std::getenv("TMPDIR");
-    const std::string path = !spoolFolder.empty() ? spoolFolder : folder && *folder == '/' ? folder : "/tmp";
+    const std::string path = SpoolFolderPath(spoolFolder);
     const int fd = ::open(path.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
         return fd;
@@ -394,24 +397,39 @@ bool THTTPConnection::ReceiveBody(const std::function<bool(std::int64_t bytes)>&
 
 bool THTTPConnection::Write(std::string_view data)
 {
+    // why: the socket reports room only once much of what it holds has gone, which can take a
+    // slow reader longer than the time-out; the bytes still waiting in it tell of the reader's
+    // progress meanwhile.
+    constexpr int ProgressCheckMs = 200;
+    auto lastProgress = TClock::now();
+    int waiting = -1;
     while (!data.empty()) {
         if (FClosed.load())
             return false;
         const ssize_t n = ::send(FFd, data.data(), data.size(), MSG_NOSIGNAL);
         if (n >= 0) {
             data.remove_prefix(static_cast<size_t>(n));
+            lastProgress = TClock::now();
             continue;
         }
         if (errno == EINTR)
             continue;
-        if (!WouldBlock() || TClock::now() >= FWriteDeadline)
+        const auto now = TClock::now();
+        const auto stalledUntil = lastProgress + std::chrono::milliseconds(FWriteTimeOutMs);
+        if (!WouldBlock() || now >= FWriteDeadline || now >= stalledUntil)
             return false;
         pollfd p{FFd, POLLOUT, 0};
-        const int ready = ::poll(&p, 1, PollWait(FWriteDeadline, FTimeOutMs));
+        const int ready = ::poll(&p, 1, PollWait(std::min(FWriteDeadline, stalledUntil), ProgressCheckMs));
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready <= 0)
+        if (ready < 0)
             return false;
+        int unsent = 0;
+        if (ready == 0 && ::ioctl(FFd, SIOCOUTQ, &unsent) == 0) {
+            if (waiting >= 0 && unsent < waiting)
+                lastProgress = TClock::now();
+            waiting = unsent;
+        }
     }
     return true;
 }
@@ -465,6 +483,19 @@ void THTTPConnection::Finish(bool linger)
                 break;
         }
     }
+    const std::lock_guard lock(FCloseLock);
+    FClosed.store(true);
+    ::close(FFd);
+    FFd = -1;
+}
+
+void THTTPConnection::Abort()
+{
+    if (FFd < 0)
+        return;
+    // why: closed with unsent bytes and no linger, the socket sends a reset instead of its end.
+    const linger reset{1, 0};
+    ::setsockopt(FFd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     const std::lock_guard lock(FCloseLock);
     FClosed.store(true);
     ::close(FFd);

@@ -5,6 +5,7 @@
 
 #include "http/zuHttpRequest.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -85,10 +86,13 @@ public:
     void SetSpoolFolder(std::string folder) { FSpoolFolder = std::move(folder); }
 
     // Sends every byte; false once the peer has gone, the connection was closed, the peer took
-    // nothing for the time-out, or the write deadline passed.
+    // nothing for the write time-out, or the write deadline passed.
     bool Write(std::string_view data);
     // The latest moment a write may still go on (none by default).
     void SetWriteDeadline(TClock::time_point deadline) { FWriteDeadline = deadline; }
+    // How long a write may wait for the peer to take bytes, counted from the last bytes it
+    // took (the connection's time-out by default).
+    void SetWriteTimeOut(int milliseconds) { FWriteTimeOutMs = std::max(0, milliseconds); }
 
     // True when the connection was reset or failed, or closed here; does not wait. A peer
     // that has only finished sending may still take the answer: when the request allows an
@@ -105,6 +109,9 @@ public:
     // their way and `linger` is set, they are drained for a moment (so the peer sees the whole
     // answer, not a reset); then the socket is closed.
     void Finish(bool linger = true);
+    // The owner's end of an answer that was cut: the socket is closed with a reset, so that
+    // the peer sees an error rather than the end of a shorter answer.
+    void Abort();
 
     static constexpr int DefaultTimeOutMs = 30000;
 
@@ -134,6 +141,7 @@ private:
     TBodyFailure FBodyFailure = TBodyFailure::None;
     std::string FSpoolFolder;
     TClock::time_point FWriteDeadline = TClock::time_point::max();
+    int FWriteTimeOutMs;
     std::int64_t FBodyLeft = 0;
     bool FBodyStarted = false;
     bool FExpectContinue = false;
@@ -148,6 +156,11 @@ private:
     int FPeerPort = 0;
 };
 
-// An unnamed file in `folder` ("" : TMPDIR, else /tmp) for bytes that wait, gone with its
-// descriptor; -1 (errno set) when none can be made.
+// Writes every byte to `fd`; false (errno set, ENOSPC for a write that took nothing) when it
+// could not.
+bool WriteWhole(int fd, const char* data, size_t size);
+// The folder that spool files go to: `folder`, else TMPDIR, else /tmp.
+std::string SpoolFolderPath(const std::string& folder);
+// An unnamed file in SpoolFolderPath(folder) for bytes that wait, gone with its descriptor; -1
+// (errno set) when none can be made.
 int OpenSpoolFile(const std::string& folder);

@@ -97,13 +97,16 @@ void TNetHTTPResponseInfo::WriteHeader(std::string_view bodyStart)
         return;
     FHeaderWritten = true;
     std::string text = HeaderText();
+    FAnnouncedLength = NoBody ? -1 : ContentLength;
     if (!NoBody) {
         if (OnBodySent)
             OnBodySent(*this, bodyStart);
         text += bodyStart;
     }
-    if (FWriter)
-        FWriter(text);
+    if (FWriter && !FWriter(text))
+        FWriteFailed = true;
+    else if (!NoBody)
+        FBodySent += static_cast<std::int64_t>(bodyStart.size());
 }
 
 bool TNetHTTPResponseInfo::WriteBody(std::string_view bytes)
@@ -112,7 +115,17 @@ bool TNetHTTPResponseInfo::WriteBody(std::string_view bytes)
         return true;
     if (OnBodySent && !bytes.empty())
         OnBodySent(*this, bytes);
-    return !FWriter || FWriter(bytes);
+    if (FWriter && !FWriter(bytes)) {
+        FWriteFailed = true;
+        return false;
+    }
+    FBodySent += static_cast<std::int64_t>(bytes.size());
+    return true;
+}
+
+bool TNetHTTPResponseInfo::Whole() const
+{
+    return !FWriteFailed && (FAnnouncedLength < 0 || FBodySent >= FAnnouncedLength);
 }
 
 void TNetHTTPResponseInfo::WriteContent()

@@ -50,6 +50,10 @@ public:
     bool WriteBody(std::string_view bytes);
     // The header unless it was written, then the body text; once (later calls do nothing).
     void WriteContent();
+    // Whether the answer went out as its header announced it: false once a write failed, or
+    // when fewer body bytes went out than its Content-Length line said. The connection of an
+    // answer that did not is ended with a reset.
+    bool Whole() const;
 
 private:
     TWriter FWriter;
@@ -57,6 +61,10 @@ private:
     std::string FResponseText = "OK";
     bool FHeaderWritten = false;
     bool FContentWritten = false;
+    // The Content-Length the header announced (-1 for none), and the body bytes sent.
+    std::int64_t FAnnouncedLength = -1;
+    std::int64_t FBodySent = 0;
+    bool FWriteFailed = false;
 };
 
 // A moment as HTTP dates it: "Sun, 06 Nov 1994 08:49:37 GMT".

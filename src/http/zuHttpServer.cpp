@@ -70,7 +70,7 @@ long RaiseOpenFileLimit()
     return limit.rlim_cur == RLIM_INFINITY ? LONG_MAX : static_cast<long>(std::min<rlim_t>(limit.rlim_cur, LONG_MAX));
 }
 
-TNetHTTPServer::TNetHTTPServer() = default;
+TNetHTTPServer::TNetHTTPServer() : TComponent(nullptr) {}
 
 TNetHTTPServer::~TNetHTTPServer()
 {
@@ -149,16 +149,19 @@ void TNetHTTPServer::SetActive(bool value)
         for (const auto& thread : FServed)
             thread->Stop();
     }
-    // why: a closed connection ends its thread quickly unless the handler still waits for a
-    // CGI run; that run ends at its own time-out at the latest, so waiting is bounded.
-    FWorkers.Stop();
-    // Nothing listens or serves any more; what is left never got a thread.
+    // why: a closed connection ends its thread quickly, and the stop ends the CGI runs; a
+    // handler that waits on something else all the same must not hold the stop for longer.
+    FWorkers.Stop(std::chrono::milliseconds(TerminateWaitTime()));
+    // Nothing listens any more; of the connections, only those whose thread goes on are left.
     FReading.clear();
     FReadingCount.store(0);
     {
         const std::lock_guard lock(FServedLock);
-        FServed.clear();
-        FServedCount.store(0);
+        std::erase_if(FServed, [](const std::shared_ptr<THTTPConnectionThread>& thread) {
+            thread->FListed = thread->FServing;
+            return !thread->FServing;
+        });
+        FServedCount.store(static_cast<int>(FServed.size()));
     }
     for (int* fd : {&FListenFd, &FWakeFd, &FEpollFd, &FSpareFd}) {
         if (*fd >= 0)
@@ -198,13 +201,11 @@ void TNetHTTPServer::Listen()
     // it; the next listener starts meanwhile.
     if (!FStopping.load())
         FWorkers.Post([this] { Listen(); });
-    THTTPConnectionThread& mine = Register(std::move(complete.back()));
+    const std::shared_ptr<THTTPConnectionThread> mine = Register(std::move(complete.back()));
     complete.pop_back();
-    for (auto& other : complete) {
-        THTTPConnectionThread& served = Register(std::move(other));
-        FWorkers.Post([this, &served] { Serve(served); });
-    }
-    Serve(mine);
+    for (auto& other : complete)
+        FWorkers.Post([this, served = Register(std::move(other))] { Serve(*served); });
+    Serve(*mine);
 }
 
 int TNetHTTPServer::ExpireHeads()
@@ -327,21 +328,26 @@ void TNetHTTPServer::ProgressHead(THTTPConnectionThread& thread,
         complete.push_back(std::move(owned));
 }
 
-THTTPConnectionThread& TNetHTTPServer::Register(std::unique_ptr<THTTPConnectionThread> thread)
+std::shared_ptr<THTTPConnectionThread> TNetHTTPServer::Register(std::unique_ptr<THTTPConnectionThread> thread)
 {
-    THTTPConnectionThread& served = *thread;
+    std::shared_ptr<THTTPConnectionThread> served(std::move(thread));
     const std::lock_guard lock(FServedLock);
-    FServed.push_back(std::move(thread));
-    served.FPosition = std::prev(FServed.end());
+    FServed.push_back(served);
+    served->FServedPosition = std::prev(FServed.end());
+    served->FListed = true;
     FServedCount.fetch_add(1);
     // invariant: a connection registered after the stop began is stopped like the others.
     if (FStopping.load())
-        served.Stop();
+        served->Stop();
     return served;
 }
 
 void TNetHTTPServer::Serve(THTTPConnectionThread& thread)
 {
+    {
+        const std::lock_guard lock(FServedLock);
+        thread.FServing = true;
+    }
     try {
         if (!thread.Stopped())
             HandleRequest(thread);
@@ -350,8 +356,10 @@ void TNetHTTPServer::Serve(THTTPConnectionThread& thread)
     }
     thread.Connection().Finish();
     const std::lock_guard lock(FServedLock);
-    FServed.erase(thread.FPosition);
-    FServedCount.fetch_sub(1);
+    if (thread.FListed) {
+        FServed.erase(thread.FServedPosition);
+        FServedCount.fetch_sub(1);
+    }
 }
 
 void TNetHTTPServer::HandleRequest(THTTPConnectionThread& thread)
@@ -415,6 +423,10 @@ void TNetHTTPServer::HandleRequest(THTTPConnectionThread& thread)
         }
     }
     response.WriteContent();
+    // invariant: an answer is never cut with a clean end, which a client could take for the
+    // whole of a shorter answer.
+    if (!bodyRefused && !response.Whole())
+        connection.Abort();
 }
 
 void TNetHTTPServer::ServeFile(THTTPConnectionThread&, TNetHTTPResponseInfo& response, const std::string& fileName)

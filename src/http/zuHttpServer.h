@@ -14,8 +14,10 @@
 #include "http/zuHttpResponse.h"
 #include "http/zuWorkerPool.h"
 
+#include "Platform/core/Component.h"
 #include "Platform/core/Exceptions.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <list>
@@ -44,19 +46,24 @@ private:
     friend class TNetHTTPServer;
     THTTPConnection FConnection;
     std::atomic<bool> FStopped{false};
-    // Where the server keeps it (the listener's list while the head arrives, then the list of
-    // connections being served).
+    // Where the listener keeps it while its head arrives.
     std::list<std::unique_ptr<THTTPConnectionThread>>::iterator FPosition;
+    // Where the server keeps it while it is served, when it is there; under the lock of that
+    // list. A thread serves it once FServing is set (until then a stop may drop it).
+    std::list<std::shared_ptr<THTTPConnectionThread>>::iterator FServedPosition;
+    bool FListed = false;
+    bool FServing = false;
 };
 
 using TNetHTTPCommandEvent =
     std::function<void(THTTPConnectionThread& thread, TNetHTTPRequestInfo& request, TNetHTTPResponseInfo& response)>;
 
-class TNetHTTPServer {
+// A component, so that what refers to it (the CGI runner) hears of its removal.
+class TNetHTTPServer : public TComponent {
 public:
     TNetHTTPServer();
     // Stops listening and waits for the connection threads.
-    ~TNetHTTPServer();
+    ~TNetHTTPServer() override;
     TNetHTTPServer(const TNetHTTPServer&) = delete;
     TNetHTTPServer& operator=(const TNetHTTPServer&) = delete;
 
@@ -67,9 +74,16 @@ public:
 
     // True binds 127.0.0.1 at DefaultPort and listens, raising EIdSocketError when the bind
     // fails; False closes the listener, then, holding the lock of the connection list, closes
-    // every connection, and waits for their threads.
+    // every connection, and waits for their threads, at most TerminateWaitTime: a thread still
+    // in its handler then ends its request by itself (the server goes on without it, and its
+    // destruction waits for it).
     bool Active() const { return FActive.load(); }
     void SetActive(bool value);
+    // Waits for every connection thread that a stop left to end by itself, however long.
+    void WaitForThreads() { FWorkers.Stop(); }
+    // Milliseconds a stop waits for the connection threads; 30000 by default.
+    int TerminateWaitTime() const { return FTerminateWaitTime.load(); }
+    void SetTerminateWaitTime(int milliseconds) { FTerminateWaitTime.store(std::max(0, milliseconds)); }
 
     std::string ServerSoftware = "Zentu HTTP Server";
     // Where request bodies past what is held in memory wait for their run ("" : TMPDIR, else
@@ -109,12 +123,15 @@ private:
     // (-1: none waits).
     int ExpireHeads();
     void StopWaitingForHead(THTTPConnectionThread& thread);
-    THTTPConnectionThread& Register(std::unique_ptr<THTTPConnectionThread> thread);
+    // invariant: the task that serves a connection shares its ownership, so a stop that drops
+    // it from the list while the task starts never frees it under the task.
+    std::shared_ptr<THTTPConnectionThread> Register(std::unique_ptr<THTTPConnectionThread> thread);
     void Serve(THTTPConnectionThread& thread);
     void HandleRequest(THTTPConnectionThread& thread);
     void RefuseBusy(THTTPConnection& connection);
 
     std::atomic<int> FDefaultPort{0};
+    std::atomic<int> FTerminateWaitTime{30000};
     std::atomic<bool> FActive{false};
     std::atomic<bool> FStopping{false};
     sockaddr_in FLocalAddress{};
@@ -134,7 +151,7 @@ private:
     std::list<std::unique_ptr<THTTPConnectionThread>> FReading;
     std::atomic<int> FReadingCount{0};
     std::mutex FServedLock;
-    std::list<std::unique_ptr<THTTPConnectionThread>> FServed;
+    std::list<std::shared_ptr<THTTPConnectionThread>> FServed;
     std::atomic<int> FServedCount{0};
     TWorkerPool FWorkers;
 };

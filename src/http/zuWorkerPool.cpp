@@ -2,6 +2,7 @@
 
 #include "http/zuWorkerPool.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -82,25 +83,37 @@ void TWorkerPool::Work(TWorker& self)
     }
     --FLive;
     self.Done = true;
+    FEnded.notify_all();
 }
 
-void TWorkerPool::Stop()
+void TWorkerPool::Stop(std::chrono::milliseconds limit)
 {
     std::deque<std::function<void()>> dropped;
     std::list<TWorker> workers;
-    {
-        const std::lock_guard lock(FLock);
-        FStopping = true;
-        dropped.swap(FTasks);
-    }
+    std::unique_lock lock(FLock);
+    FStopping = true;
+    dropped.swap(FTasks);
     FWake.notify_all();
-    {
-        // invariant: nobody posts while the pool stops, so the list only changes here.
-        const std::lock_guard lock(FLock);
-        workers.swap(FWorkers);
+    // invariant: nobody posts while the pool stops, so the list only changes here.
+    workers.swap(FWorkers);
+    const auto allDone = [&workers] {
+        return std::all_of(workers.begin(), workers.end(), [](const TWorker& worker) { return worker.Done; });
+    };
+    if (limit == std::chrono::milliseconds::max())
+        FEnded.wait(lock, allDone);
+    else
+        FEnded.wait_until(lock, std::chrono::steady_clock::now() + limit, allDone);
+    std::list<TWorker> done;
+    for (auto it = workers.begin(); it != workers.end();) {
+        const auto current = it++;
+        if (current->Done)
+            done.splice(done.end(), workers, current);
     }
-    for (TWorker& worker : workers)
-        worker.Thread.join();
-    const std::lock_guard lock(FLock);
+    // why: a thread still in its task takes the pool's next tasks once it is done; its record
+    // stays where the thread finds it.
+    FWorkers.splice(FWorkers.end(), workers);
     FStopping = false;
+    lock.unlock();
+    for (TWorker& worker : done)
+        worker.Thread.join();
 }

@@ -28,9 +28,10 @@ public:
     // posted (by a task still running) is dropped.
     void Post(std::function<void()> task);
 
-    // Waits for the tasks in progress, drops the ones not started and ends every thread.
-    // Post works again afterwards.
-    void Stop();
+    // Waits for the tasks in progress, at most `limit`, drops the ones not started and ends
+    // every thread that is done; a thread whose task goes on past `limit` stays in the pool
+    // and goes on as its thread once the task is done. Post works again afterwards.
+    void Stop(std::chrono::milliseconds limit = std::chrono::milliseconds::max());
 
     size_t ThreadCount() const;
 
@@ -47,6 +48,8 @@ private:
     const size_t FKeep;
     mutable std::mutex FLock;
     std::condition_variable FWake;
+    // Told when a worker is done.
+    std::condition_variable FEnded;
     std::deque<std::function<void()>> FTasks;
     std::list<TWorker> FWorkers;
     size_t FLive = 0;

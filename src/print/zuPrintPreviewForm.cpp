@@ -98,7 +98,7 @@ TPrintPreviewForm::TPrintPreviewForm(TSrcEditPrint& print, QWidget* parent) : QW
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] { actClose->Execute(); });
     PreviewPanel->OnPreviewPage = [this](TObject*, int page) { ShowPageNumber(page); };
-    PreviewPanel->OnMouseDown = [this](TObject*, Qt::MouseButton button, QPoint) { PreviewMouseDown(button); };
+    PreviewPanel->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState, int, int) { PreviewMouseDown(button); };
 }
 
 TPrintPreviewForm::~TPrintPreviewForm() = default;
@@ -154,9 +154,9 @@ std::string TPrintPreviewForm::StatusText() const
     return StdStr(FStatus->text());
 }
 
-void TPrintPreviewForm::PreviewMouseDown(Qt::MouseButton button)
+void TPrintPreviewForm::PreviewMouseDown(TMouseButton button)
 {
-    if (button == Qt::LeftButton) {
+    if (button == TMouseButton::mbLeft) {
         if (PreviewPanel->ScaleMode() == pscWholePage)
             PreviewPanel->SetScalePercent(100);
         else

@@ -6,6 +6,7 @@
 #include "SrcEdit/Source/print/SrcEditPrintPreview.h"
 
 #include "Platform/controls/ActnList.h"
+#include "Platform/controls/Keys.h"
 
 #include <QWidget>
 
@@ -50,7 +51,7 @@ private:
     // A new action of the window, on the tool bar unless `onBar` is false.
     TAction* AddAction(const char* name, const char* caption, TShortCut shortCut, const char* hint, bool onBar = true);
     TExSpeedButton* AddSpeedButton(const char* name, TAction* action);
-    void PreviewMouseDown(Qt::MouseButton button);
+    void PreviewMouseDown(TMouseButton button);
     void ShowPageNumber(int page);
 
     QToolBar* FToolBar = nullptr;

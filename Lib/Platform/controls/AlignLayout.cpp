@@ -3,12 +3,28 @@
 #include "Platform/core/Application.h"
 #include "Platform/core/ChildObjects.h"
 
+#include <QChildEvent>
 #include <QEvent>
+#include <QLayout>
+#include <QResizeEvent>
+#include <QVariant>
 #include <algorithm>
+#include <map>
 
 namespace {
 
 constexpr const char* AlignProperty = "zentuAlign";
+constexpr const char* AnchorsProperty = "zentuAnchors";
+
+// Multiplies, then divides rounding to the nearest.
+int MulDivRound(int value, int numerator, int denominator)
+{
+    if (denominator == 0)
+        return value;
+    const long long product = static_cast<long long>(value) * numerator;
+    const long long half = (product >= 0 ? denominator : -denominator) / 2;
+    return static_cast<int>((product + half) / denominator);
+}
 
 // Lives as a child object of a parent with aligned children and watches the parent and them.
 class TAlignEngine : public QObject {
@@ -32,6 +48,8 @@ public:
 
     int DisableCount = 0;
 
+    void ForgetAnchorRules(QObject* child) { FAnchorRules.erase(child); }
+
     void Realign()
     {
         if (DisableCount > 0 || FAligning)
@@ -52,8 +70,14 @@ protected:
         if (watched == FParent) {
             switch (event->type()) {
             case QEvent::Resize:
-            case QEvent::Show:
+                ApplyAnchors(static_cast<QResizeEvent*>(event)->oldSize(), FParent->size());
+                Realign();
+                break;
             case QEvent::ChildRemoved:
+                FAnchorRules.erase(static_cast<QChildEvent*>(event)->child());
+                Realign();
+                break;
+            case QEvent::Show:
             case QEvent::ContentsRectChange:
                 Realign();
                 break;
@@ -66,13 +90,68 @@ protected:
     }
 
 private:
+    // Where an anchored child stood against a parent size, and where it was put last.
+    struct TAnchorRule {
+        QSize ParentSize;
+        QRect Origin;
+        QRect Placed;
+    };
+
+    void ApplyAnchors(QSize oldSize, QSize newSize)
+    {
+        if (!oldSize.isValid() || oldSize == newSize)
+            return;
+        for (QObject* object : FParent->children()) {
+            auto* w = qobject_cast<QWidget*>(object);
+            if (!w || w->isWindow() || AlignOf(w) != TAlign::alNone ||
+                (FParent->layout() && FParent->layout()->indexOf(w) >= 0))
+                continue;
+            const TAnchors anchors = AnchorsOf(w);
+            if (anchors == DefaultAnchors)
+                continue;
+            auto it = FAnchorRules.find(w);
+            // why: a child its owner placed since the last resize keeps its new distances.
+            if (it == FAnchorRules.end() || it->second.Placed != w->geometry())
+                it = FAnchorRules.insert_or_assign(w, TAnchorRule{oldSize, w->geometry(), {}}).first;
+            const TAnchorRule& rule = it->second;
+            QRect r = rule.Origin;
+            Stretch(anchors.Contains(akLeft), anchors.Contains(akRight), rule.Origin.left(), rule.Origin.width(),
+                    rule.ParentSize.width(), newSize.width(), r, true);
+            Stretch(anchors.Contains(akTop), anchors.Contains(akBottom), rule.Origin.top(), rule.Origin.height(),
+                    rule.ParentSize.height(), newSize.height(), r, false);
+            w->setGeometry(r);
+            it->second.Placed = w->geometry();
+        }
+    }
+
+    static void Stretch(bool nearEdge, bool farEdge, int pos, int size, int oldParent, int newParent, QRect& r,
+                        bool horizontal)
+    {
+        const int delta = newParent - oldParent;
+        if (nearEdge && farEdge) {
+            size = std::max(0, size + delta);
+        } else if (farEdge) {
+            pos += delta;
+        } else if (!nearEdge) {
+            pos = MulDivRound(pos + size / 2, newParent, oldParent) - size / 2;
+        }
+        if (horizontal) {
+            r.moveLeft(pos);
+            r.setWidth(size);
+        } else {
+            r.moveTop(pos);
+            r.setHeight(size);
+        }
+    }
+
     void Layout()
     {
         TRect rect = AlignClientRect(FParent);
         std::vector<QWidget*> children;
         for (QObject* object : FParent->children()) {
             auto* w = qobject_cast<QWidget*>(object);
-            if (w && !w->isWindow() && !w->isHidden())
+            // why: a child that the parent's layout manages is placed by that layout alone.
+            if (w && !w->isWindow() && !w->isHidden() && !(FParent->layout() && FParent->layout()->indexOf(w) >= 0))
                 children.push_back(w);
         }
         for (TAlign align : {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient}) {
@@ -127,6 +206,7 @@ private:
 
     QWidget* FParent;
     bool FAligning = false;
+    std::map<QObject*, TAnchorRule> FAnchorRules;
 };
 
 // Lives as a child object of an aligned control and tells its parent's engine of the changes
@@ -186,8 +266,12 @@ TAlign AlignOf(const TWinControlCore& control)
 
 void SetAlign(TWinControlCore& control, TAlign align)
 {
-    QWidget* w = control.Widget();
-    if (AlignOf(w) == align)
+    SetAlign(control.Widget(), align);
+}
+
+void SetAlign(QWidget* w, TAlign align)
+{
+    if (!w || AlignOf(w) == align)
         return;
     w->setProperty(AlignProperty, static_cast<int>(align));
     TAlignWatcher::Ensure(w);
@@ -195,6 +279,31 @@ void SetAlign(TWinControlCore& control, TAlign align)
     if (!parent || w->isWindow())
         return;
     TAlignEngine::Of(parent).Realign();
+}
+
+TAnchors AnchorsOf(const QWidget* widget)
+{
+    if (!widget)
+        return DefaultAnchors;
+    const QVariant v = widget->property(AnchorsProperty);
+    return v.isValid() ? TAnchors::FromBits(v.toULongLong()) : DefaultAnchors;
+}
+
+TAnchors AnchorsOf(const TWinControlCore& control)
+{
+    return AnchorsOf(control.Widget());
+}
+
+void SetAnchors(TWinControlCore& control, TAnchors anchors)
+{
+    QWidget* w = control.Widget();
+    if (AnchorsOf(w) == anchors)
+        return;
+    w->setProperty(AnchorsProperty, QVariant::fromValue<qulonglong>(anchors.Bits()));
+    // The watcher brings the engine to every parent the control goes to.
+    TAlignWatcher::Ensure(w);
+    if (QWidget* parent = w->parentWidget(); parent && !w->isWindow())
+        TAlignEngine::Of(parent).ForgetAnchorRules(w);
 }
 
 TRect AlignClientRect(const QWidget* parent)

@@ -6,9 +6,11 @@
 // A parent realigns when it is resized and when an aligned child is moved, resized, shown,
 // hidden or removed, unless its alignment is disabled; enabling it again realigns at once.
 // The area shared out is the parent's contents rectangle (its client area less any contents
-// margins), which a control may narrow further through IAlignClientRect.
+// margins), which a control may narrow further through IAlignClientRect. A child that the
+// parent's Qt layout manages is left to that layout, whatever its align or anchors.
 
 #include "Platform/controls/Control.h"
+#include "Platform/core/Set.h"
 
 #include <QPointer>
 
@@ -30,6 +32,19 @@ TAlign AlignOf(const TWinControlCore& control);
 TAlign AlignOf(const QWidget* widget);
 // Stores the align and realigns the control's parent.
 void SetAlign(TWinControlCore& control, TAlign align);
+void SetAlign(QWidget* widget, TAlign align);
+
+// The edges of a control (alNone) that keep their distance to the same edges of the parent when
+// the parent is resized: [akLeft, akTop], the default, leaves the control where it is. With both
+// edges of a direction the control stretches; with neither its centre keeps its proportion of
+// the parent. The distances are those the control had when the parent last changed size, or
+// when it was last placed by its owner.
+enum TAnchorKind { akLeft, akTop, akRight, akBottom };
+using TAnchors = TSet<TAnchorKind>;
+inline constexpr TAnchors DefaultAnchors{akLeft, akTop};
+TAnchors AnchorsOf(const QWidget* widget);
+TAnchors AnchorsOf(const TWinControlCore& control);
+void SetAnchors(TWinControlCore& control, TAnchors anchors);
 
 // The rectangle a parent shares out among its aligned children.
 TRect AlignClientRect(const QWidget* parent);

@@ -10,6 +10,7 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFont>
 #include <QHelpEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -19,6 +20,9 @@
 #include <QTimerEvent>
 #include <QToolTip>
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -90,6 +94,17 @@ WORD NumpadKey(int qtKey)
     case Qt::Key_Comma: return VK_DECIMAL;
     default: return VirtualKeyFromQt(qtKey);
     }
+}
+
+// The child controls of `parent` in the order Tab visits them (the window's focus chain).
+std::vector<TWinControlCore*> TabListOf(QWidget* parent)
+{
+    std::vector<TWinControlCore*> list;
+    for (QWidget* w = parent->nextInFocusChain(); w && w != parent; w = w->nextInFocusChain())
+        if (w->parentWidget() == parent && !w->isWindow())
+            if (TWinControlCore* control = TWinControlCore::ControlOf(w))
+                list.push_back(control);
+    return list;
 }
 
 } // namespace
@@ -494,6 +509,17 @@ void TWinControlCore::DeliverParentNotification(UINT parentMsg, UINT ownMsg, boo
 
 bool TWinControlCore::TranslateHint(QEvent* event)
 {
+    if (!ShowHint()) {
+        // why: Qt's own handling would show the widget's tool tip; an ignored request goes on
+        // to the parent, whose hint shows in its place.
+        QToolTip::hideText();
+        event->ignore();
+        if (FEventContext) {
+            FEventContext->DefaultDone = true;
+            FEventContext->DefaultResult = false;
+        }
+        return true;
+    }
     const std::string hint = Hint();
     if (hint.empty())
         return false; // Qt passes the request on to the parent
@@ -1022,6 +1048,176 @@ void TWinControlCore::SetParentColor(bool value)
         FWidget->setAttribute(Qt::WA_SetPalette, false);
         if (const TWinControlCore* parent = Parent())
             FColor = parent->Color();
+    }
+}
+
+void TWinControlCore::NotifyFollowingChildren(UINT msg, bool (TWinControlCore::*follows)() const)
+{
+    const QObjectList children = FWidget->children();
+    for (QObject* child : children)
+        if (TWinControlCore* control = ControlOf(qobject_cast<QWidget*>(child)); control && (control->*follows)())
+            control->Perform(msg, 0, 0);
+}
+
+bool TWinControlCore::ShowHint() const
+{
+    if (FParentShowHint)
+        if (const TWinControlCore* parent = Parent())
+            return parent->ShowHint();
+    return FShowHint;
+}
+
+void TWinControlCore::SetShowHint(bool value)
+{
+    const bool was = ShowHint();
+    FShowHint = value;
+    FParentShowHint = false;
+    if (was == value)
+        return;
+    Perform(CM_SHOWHINTCHANGED, 0, 0);
+    NotifyFollowingChildren(CM_PARENTSHOWHINTCHANGED, &TWinControlCore::ParentShowHint);
+}
+
+void TWinControlCore::SetParentShowHint(bool value)
+{
+    if (value == FParentShowHint)
+        return;
+    const bool was = ShowHint();
+    FParentShowHint = value;
+    if (value) {
+        if (const TWinControlCore* parent = Parent())
+            FShowHint = parent->ShowHint();
+        if (ShowHint() != was) {
+            Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
+            NotifyFollowingChildren(CM_PARENTSHOWHINTCHANGED, &TWinControlCore::ParentShowHint);
+        }
+    }
+}
+
+bool TWinControlCore::ParentFont() const
+{
+    return !FWidget->testAttribute(Qt::WA_SetFont);
+}
+
+void TWinControlCore::SetParentFont(bool value)
+{
+    if (value == ParentFont())
+        return;
+    if (value) {
+        // why: a font that resolves nothing of its own is the parent's, and Qt keeps it so.
+        FWidget->setFont(QFont());
+        FWidget->setAttribute(Qt::WA_SetFont, false);
+    } else {
+        QFont own = FWidget->font();
+        own.setResolveMask(QFont::AllPropertiesResolved);
+        FWidget->setFont(own);
+    }
+}
+
+bool TWinControlCore::TabStop() const
+{
+    return (FWidget->focusPolicy() & Qt::TabFocus) != 0;
+}
+
+void TWinControlCore::SetTabStop(bool value)
+{
+    if (value == TabStop())
+        return;
+    const int policy = value ? FWidget->focusPolicy() | Qt::TabFocus : FWidget->focusPolicy() & ~Qt::TabFocus;
+    FWidget->setFocusPolicy(static_cast<Qt::FocusPolicy>(policy));
+    Perform(CM_TABSTOPCHANGED, 0, 0);
+}
+
+int TWinControlCore::TabOrder() const
+{
+    QWidget* parent = FWidget->parentWidget();
+    if (!parent || FWidget->isWindow())
+        return -1;
+    const std::vector<TWinControlCore*> list = TabListOf(parent);
+    const auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void TWinControlCore::SetTabOrder(int value)
+{
+    const int current = TabOrder();
+    if (current < 0)
+        return;
+    std::vector<TWinControlCore*> list = TabListOf(FWidget->parentWidget());
+    value = std::clamp(value, 0, static_cast<int>(list.size()) - 1);
+    if (value == current)
+        return;
+    list.erase(list.begin() + current);
+    list.insert(list.begin() + value, this);
+    // why: Qt moves no widget that takes no focus, and may leave the chain as it is when asked
+    // to move a widget back before another; for the moment of the reordering every widget
+    // involved takes Tab, and the chain is laid anew from the parent on.
+    QWidget* parent = FWidget->parentWidget();
+    std::vector<QWidget*> chain{parent};
+    for (TWinControlCore* control : list)
+        chain.push_back(control->Widget());
+    std::vector<Qt::FocusPolicy> policies;
+    for (QWidget* w : chain) {
+        policies.push_back(w->focusPolicy());
+        if (policies.back() == Qt::NoFocus)
+            w->setFocusPolicy(Qt::TabFocus);
+    }
+    for (size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    for (size_t i = 0; i < chain.size(); ++i)
+        chain[i]->setFocusPolicy(policies[i]);
+}
+
+void TWinControlCore::SetConstraints(const TSizeConstraints& value)
+{
+    TSizeConstraints c = value;
+    if (c.MaxWidth > 0 && c.MaxWidth < c.MinWidth)
+        c.MinWidth = c.MaxWidth;
+    if (c.MaxHeight > 0 && c.MaxHeight < c.MinHeight)
+        c.MinHeight = c.MaxHeight;
+    if (c == FConstraints)
+        return;
+    FConstraints = c;
+    // Qt holds every later resize within these and resizes the widget now when it lies outside.
+    FWidget->setMinimumSize(std::max(0, c.MinWidth), std::max(0, c.MinHeight));
+    FWidget->setMaximumSize(c.MaxWidth > 0 ? c.MaxWidth : QWIDGETSIZE_MAX,
+                            c.MaxHeight > 0 ? c.MaxHeight : QWIDGETSIZE_MAX);
+}
+
+// why: the widget style draws every control's edges the same way whatever the look; the value
+// is kept and passed on so that controls which ask for it find it.
+bool TWinControlCore::Ctl3D() const
+{
+    if (FParentCtl3D)
+        if (const TWinControlCore* parent = Parent())
+            return parent->Ctl3D();
+    return FCtl3D;
+}
+
+void TWinControlCore::SetCtl3D(bool value)
+{
+    const bool was = Ctl3D();
+    FCtl3D = value;
+    FParentCtl3D = false;
+    if (was == value)
+        return;
+    Perform(CM_CTL3DCHANGED, 0, 0);
+    NotifyFollowingChildren(CM_PARENTCTL3DCHANGED, &TWinControlCore::ParentCtl3D);
+}
+
+void TWinControlCore::SetParentCtl3D(bool value)
+{
+    if (value == FParentCtl3D)
+        return;
+    const bool was = Ctl3D();
+    FParentCtl3D = value;
+    if (value) {
+        if (const TWinControlCore* parent = Parent())
+            FCtl3D = parent->Ctl3D();
+        if (Ctl3D() != was) {
+            Perform(CM_PARENTCTL3DCHANGED, 0, 0);
+            NotifyFollowingChildren(CM_PARENTCTL3DCHANGED, &TWinControlCore::ParentCtl3D);
+        }
     }
 }
 

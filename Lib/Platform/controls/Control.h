@@ -46,6 +46,7 @@
 #include <functional>
 #include <map>
 #include <type_traits>
+#include <vector>
 
 // Answers of the key-translation for a WM_IME_COMPOSITION result string.
 constexpr LPARAM GCS_RESULTSTR = 0x0800;
@@ -92,6 +93,15 @@ struct THintInfo {
 
 // The short hint: the text before the first "|".
 std::string GetShortHint(const std::string& hint);
+
+// Size limits of a control; 0 sets no limit. A maximum below the minimum lowers the minimum.
+struct TSizeConstraints {
+    int MinWidth = 0;
+    int MinHeight = 0;
+    int MaxWidth = 0;
+    int MaxHeight = 0;
+    bool operator==(const TSizeConstraints&) const = default;
+};
 
 enum TControlStyleFlag {
     csAcceptsControls, csCaptureMouse, csDesignInteractive, csClickEvents, csFramed, csSetCaption, csOpaque,
@@ -177,6 +187,43 @@ public:
     void SetColor(TColor color);
     bool ParentColor() const { return FParentColor; }
     void SetParentColor(bool value);
+
+    // Whether the control shows its Hint as a tool tip. With ParentShowHint the control follows
+    // its parent's ShowHint; setting ShowHint ends that. A control that shows no hint leaves the
+    // tool tip to its parent. Changes arrive as CM_SHOWHINTCHANGED, and at children that follow
+    // as CM_PARENTSHOWHINTCHANGED.
+    bool ShowHint() const;
+    void SetShowHint(bool value);
+    bool ParentShowHint() const { return FParentShowHint; }
+    void SetParentShowHint(bool value);
+
+    // With ParentFont the widget's font is its parent's and follows it; a font set on the
+    // widget ends that. Turning it off keeps the font the control has at that moment.
+    bool ParentFont() const;
+    void SetParentFont(bool value);
+
+    // Whether Tab reaches the control: the tab part of its focus policy (a click still focuses
+    // a control that takes clicks). CM_TABSTOPCHANGED follows a change.
+    bool TabStop() const;
+    void SetTabStop(bool value);
+    // The control's place in its parent's tab chain, counted among the parent's controls (-1
+    // without a parent control's widget); a value out of range goes to the nearest end.
+    int TabOrder() const;
+    void SetTabOrder(int value);
+
+    // The limits the widget's size is held in (its minimum and maximum size).
+    const TSizeConstraints& Constraints() const { return FConstraints; }
+    void SetConstraints(const TSizeConstraints& value);
+
+    // The three-dimensional look. With ParentCtl3D the control follows its parent's; setting
+    // Ctl3D ends that. Changes arrive as CM_CTL3DCHANGED, and at children that follow as
+    // CM_PARENTCTL3DCHANGED.
+    // why: forms are built in code here and no form stream holds a control's properties, so
+    // these values, like the others above, are kept but never streamed.
+    bool Ctl3D() const;
+    void SetCtl3D(bool value);
+    bool ParentCtl3D() const { return FParentCtl3D; }
+    void SetParentCtl3D(bool value);
 
     TControlStyle ControlStyle() const { return FControlStyle; }
     void SetControlStyle(TControlStyle style) { FControlStyle = style; }
@@ -288,6 +335,8 @@ private:
     bool IsClientEvent(QEvent::Type type) const;
 
     void BroadcastToChildren(TMessage& message);
+    // Sends `msg` to the child controls that follow this control's value (`follows`).
+    void NotifyFollowingChildren(UINT msg, bool (TWinControlCore::*follows)() const);
     void DeliverParentNotification(UINT parentMsg, UINT ownMsg, bool inherited);
     bool TranslateHint(QEvent* event);
 
@@ -296,6 +345,11 @@ private:
     std::string FText;
     TColor FColor = clBtnFace;
     bool FParentColor = true;
+    bool FShowHint = true;
+    bool FParentShowHint = true;
+    bool FCtl3D = true;
+    bool FParentCtl3D = true;
+    TSizeConstraints FConstraints;
     TControlStyle FControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
     bool FCustomPaint = false;
     bool FClientIsViewport = false;

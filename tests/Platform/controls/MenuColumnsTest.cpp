@@ -3,10 +3,10 @@
 
 #include "Platform/controls/Menus.h"
 
+#include "support/MenuRecordingStyle.h"
+
 #include <QApplication>
 #include <QMenu>
-#include <QProxyStyle>
-#include <QStyleOptionMenuItem>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -17,32 +17,11 @@
 
 namespace {
 
-// Notes each item the window draws: its text, its kind and where it goes.
-class RecordingStyle : public QProxyStyle {
-public:
-    struct Drawn {
-        QString Text;
-        bool Separator;
-        QRect Rect;
-    };
-    mutable std::vector<Drawn> Items;
-
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override
-    {
-        if (element == CE_MenuItem) {
-            const auto* item = static_cast<const QStyleOptionMenuItem*>(option);
-            Items.push_back({item->text, item->menuItemType == QStyleOptionMenuItem::Separator, item->rect});
-        }
-        QProxyStyle::drawControl(element, option, painter, widget);
-    }
-};
-
 struct MenuFixture : ::testing::Test {
     TPopupMenu popup{nullptr};
     std::map<std::string, TMenuItem*> items;
     std::vector<std::string> clicked;
-    RecordingStyle style;
+    MenuRecordingStyle style;
 
     MenuFixture()
     {
@@ -70,9 +49,9 @@ struct MenuFixture : ::testing::Test {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window()));
         Window().repaint();
     }
-    RecordingStyle::Drawn DrawnItem(const QString& text) const
+    MenuRecordingStyle::Drawn DrawnItem(const QString& text) const
     {
-        for (const RecordingStyle::Drawn& drawn : style.Items)
+        for (const MenuRecordingStyle::Drawn& drawn : style.Items)
             if (drawn.Text == text)
                 return drawn;
         ADD_FAILURE() << "not drawn: " << text.toStdString();
@@ -114,8 +93,8 @@ TEST_F(MenuFixture, ADividerIsDrawnWithoutText)
         SCOPED_TRACE(columns ? "in columns" : "in one column");
         items["B1"]->SetBreak(columns ? TMenuBreak::mbBreak : TMenuBreak::mbNone);
         Open();
-        std::optional<RecordingStyle::Drawn> divider;
-        for (const RecordingStyle::Drawn& drawn : style.Items)
+        std::optional<MenuRecordingStyle::Drawn> divider;
+        for (const MenuRecordingStyle::Drawn& drawn : style.Items)
             if (drawn.Separator)
                 divider = drawn;
         ASSERT_TRUE(divider);

@@ -5,6 +5,7 @@
 #include "SrcEdit/Source/print/SrcEditPrint.h"
 #include "SrcEdit/view/ScrollHintTestSupport.h"
 
+#include "Platform/controls/Keys.h"
 #include "Platform/graphics/Colors.h"
 
 #include <QApplication>
@@ -12,10 +13,12 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -158,20 +161,22 @@ TEST(PreviewWithoutEngine, AnEngineThatGoesIsForgotten)
 TEST_F(PreviewTest, ALeftPressAndReleaseInsideIsAClick)
 {
     int clicks = 0;
-    std::vector<std::pair<Qt::MouseButton, QPoint>> ups;
+    std::vector<std::tuple<TMouseButton, bool, QPoint>> ups;
     Preview.OnClick = [&](TObject*) { ++clicks; };
-    Preview.OnMouseUp = [&](TObject*, Qt::MouseButton button, QPoint at) { ups.emplace_back(button, at); };
+    Preview.OnMouseUp = [&](TObject*, TMouseButton button, TShiftState shift, int x, int y) {
+        ups.emplace_back(button, shift.Contains(ssCtrl), QPoint(x, y));
+    };
     QWidget* area = Preview.viewport();
     QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(40, 50));
     EXPECT_EQ(clicks, 1);
-    QTest::mouseClick(area, Qt::RightButton, {}, QPoint(41, 51));
+    QTest::mouseClick(area, Qt::RightButton, Qt::ControlModifier, QPoint(41, 51));
     EXPECT_EQ(clicks, 1) << "the right button is no click";
     QTest::mousePress(area, Qt::LeftButton, {}, QPoint(40, 50));
     QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(area->width() + 30, 50));
     EXPECT_EQ(clicks, 1) << "released outside the control";
     ASSERT_EQ(ups.size(), 3u);
-    EXPECT_EQ(ups[0], std::make_pair(Qt::LeftButton, QPoint(40, 50)));
-    EXPECT_EQ(ups[1], std::make_pair(Qt::RightButton, QPoint(41, 51)));
+    EXPECT_EQ(ups[0], std::make_tuple(TMouseButton::mbLeft, false, QPoint(40, 50)));
+    EXPECT_EQ(ups[1], std::make_tuple(TMouseButton::mbRight, true, QPoint(41, 51))) << "the keys held come along";
 }
 
 // A right click opens the preview's pop-up menu, when it has one.
@@ -284,4 +289,55 @@ TEST(PreviewSubclass, ScrollingAndThePageLayoutGoThroughItsOverrides)
     QApplication::sendEvent(preview.viewport(), &wheel);
     EXPECT_EQ(preview.Calls, (std::vector<std::string>{"VScrollTo -120", "SyncScrollBars"}));
     EXPECT_EQ(preview.ViewOffset().y(), -120);
+}
+
+TEST(PreviewAlign, TheClientAlignedPreviewFillsItsParentAndFollowsItsSize)
+{
+    QWidget parent;
+    parent.resize(400, 300);
+    auto* preview = new TSrcEditPrintPreview(nullptr, &parent);
+    preview->SetScaleMode(pscWholePage);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    EXPECT_EQ(preview->Align(), TAlign::alClient);
+    EXPECT_EQ(preview->geometry(), QRect(0, 0, 400, 300));
+
+    parent.resize(520, 360);
+    EXPECT_EQ(preview->geometry(), QRect(0, 0, 520, 360));
+
+    preview->SetAlign(TAlign::alNone);
+    parent.resize(300, 200);
+    EXPECT_EQ(preview->size(), QSize(520, 360)); // no longer laid out
+    preview->SetAlign(TAlign::alClient);
+    EXPECT_EQ(preview->geometry(), QRect(0, 0, 300, 200));
+}
+
+TEST(PreviewAlign, InAParentsLayoutTheLayoutPlacesThePreview)
+{
+    QWidget parent;
+    parent.resize(400, 300);
+    auto* layout = new QVBoxLayout(&parent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QWidget(&parent);
+    bar->setFixedHeight(30);
+    layout->addWidget(bar);
+    auto* preview = new TSrcEditPrintPreview(nullptr, &parent);
+    layout->addWidget(preview, 1);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    parent.resize(420, 320);
+    QApplication::processEvents();
+    EXPECT_EQ(preview->geometry(), QRect(0, 30, 420, 290));
+}
+
+TEST(PreviewCursor, TheCursorShowsOverThePage)
+{
+    TSrcEditPrintPreview preview;
+    EXPECT_EQ(preview.Cursor(), crDefault);
+    EXPECT_EQ(preview.viewport()->cursor().shape(), Qt::ArrowCursor);
+    preview.SetCursor(crHandPoint);
+    EXPECT_EQ(preview.viewport()->cursor().shape(), Qt::PointingHandCursor);
+    preview.SetVisible(false);
+    EXPECT_FALSE(preview.Visible());
 }

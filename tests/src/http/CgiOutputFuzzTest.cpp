@@ -1,8 +1,9 @@
 // Mutated output of a CGI script through the parser that turns it into the answer: header
 // lines, status, Location, Content-Type, Cache-Control, the body, and the error page of output
 // without a header block. No input may crash, hang or trip a sanitizer, and every answer is a
-// well-formed one: a valid status, one Content-Type and one Cache-Control line, the body the
-// script wrote, and nothing larger than the script's output allows.
+// well-formed one: a valid status, one Content-Type (none for a 304 the script gave none) and
+// one Cache-Control line, the body the script wrote (none where HTTP allows none) with its
+// length, and nothing larger than the script's output allows.
 
 #include "http/zuCGIRunner.h"
 
@@ -72,8 +73,12 @@ void ParseOutput(const std::string& output)
             return std::count_if(reply.Headers.begin(), reply.Headers.end(),
                                  [name](const auto& header) { return SameText(Trim(header.first), name); });
         };
-        for (const std::string_view name : {"Content-Type", "Cache-Control"})
-            EXPECT_EQ(answerLines(name), std::max<std::ptrdiff_t>(scriptLines(name), 1)) << name << wire.substr(0, 2000);
+        const int status = response.ResponseNo();
+        const bool bodiless = (status >= 100 && status < 200) || status == 204 || status == 304;
+        EXPECT_EQ(answerLines("Content-Type"), std::max<std::ptrdiff_t>(scriptLines("Content-Type"), status == 304 ? 0 : 1))
+            << wire.substr(0, 2000);
+        EXPECT_EQ(answerLines("Cache-Control"), std::max<std::ptrdiff_t>(scriptLines("Cache-Control"), 1))
+            << wire.substr(0, 2000);
 
         const size_t headEnd = output.compare(0, 2, "\r\n") == 0 ? 0 : output.find("\r\n\r\n");
         // A header line that is no "Name: value" makes the answer the script's failure.
@@ -86,7 +91,15 @@ void ParseOutput(const std::string& output)
         if (errorPage) {
             EXPECT_EQ(reply.Body.compare(0, 34, "<html><head><title>500 Internal Se"), 0) << reply.Body.substr(0, 200);
         } else {
-            EXPECT_EQ(reply.Body, output.substr(headEnd == 0 ? 2 : headEnd + 4));
+            EXPECT_EQ(reply.Body, bodiless ? std::string() : output.substr(headEnd == 0 ? 2 : headEnd + 4));
+        }
+        // The answer says its body's length, unless the script said one (or a transfer coding)
+        // itself or there is no body.
+        const bool ownLength = scriptLines("Content-Length") > 0 || scriptLines("Transfer-Encoding") > 0;
+        EXPECT_EQ(answerLines("Content-Length"), ownLength ? scriptLines("Content-Length") : bodiless ? 0 : 1)
+            << wire.substr(0, 2000);
+        if (!ownLength && !bodiless) {
+            EXPECT_EQ(reply.Header("Content-Length"), std::to_string(reply.Body.size()));
         }
     }
 }

@@ -18,11 +18,12 @@
 
 namespace {
 
-// PHP that starts `command` in the background and writes its pid to the file `pids`.
+// PHP that starts `command` in the background and writes its pid to the file `pids` (0 when it
+// has ended already, as the middle process of an orphan does).
 std::string StartingScript(const std::string& command, const std::string& pids, const std::string& afterwards = "")
 {
-    return "<?php\n$pid = exec('" + command + " & echo $!');\nfile_put_contents('" + pids +
-           "', $pid);\necho 'started ', $pid;\n" + afterwards;
+    return "<?php\n" + PHPHostPid + "$pid = host_pid((int) exec('" + command + " & echo $!'));\nfile_put_contents('" +
+           pids + "', $pid);\necho 'started ', $pid;\n" + afterwards;
 }
 
 struct TEscape {
@@ -54,7 +55,7 @@ TEST(CGIProcessTree, WhatAScriptStartedIsGoneWhenItsRequestIsAnswered)
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
         EXPECT_EQ(reply.Status, 200);
         EXPECT_EQ(reply.Body.rfind("started ", 0), 0u) << reply.Body;
-        ASSERT_GT(ReadPid(pids), 0);
+        ASSERT_FALSE(ReadWholeFile(pids).empty());
         EXPECT_FALSE(ProcessAlive(ReadPid(pids))) << "the answer came before the script's child was ended";
         EXPECT_EQ(Sleepers(), std::vector<int>{}) << "a process below the script was left";
     }

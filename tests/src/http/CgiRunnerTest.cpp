@@ -1,6 +1,7 @@
 // The CGI runner's pieces: the environment block, the header lookups, how output becomes the
-// answer, the interpreter that CGI runs start, and process runs with their groups, input,
-// separate standard error, time-out and output limit.
+// answer, the interpreter that CGI runs start, process runs with their groups, input, separate
+// standard error, time-out, output limit and spool; and the runner's events around a run and
+// its hold on the server it names.
 
 #include "http/zuCGIRunner.h"
 
@@ -8,7 +9,9 @@
 
 #include "http/zuHttpRequest.h"
 #include "http/zuHttpResponse.h"
+#include "http/zuHttpServer.h"
 
+#include "Platform/files/FileNames.h"
 #include "Platform/text/TextUtils.h"
 
 #include "support/ScopedEnvironment.h"
@@ -20,11 +23,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -226,6 +238,9 @@ TEST(CGIOutput, HeaderBlockBecomesStatusTypeAndHeaderLines)
         {"\r\nno header lines", 200, "Content-Type: text/html", {}, "no header lines"},
         // A script's own 500 without a failed run stays the script's answer.
         {"Status: 500 Oops\r\nContent-type: text/html\r\n\r\ncustom", 500, "Content-type: text/html", {}, "custom"},
+        // Answers without a body: no length, no body; a 304 has no type of its own either.
+        {"Status: 304 Not Modified\r\nETag: \"a\"\r\n\r\nx", 304, "", {"ETag: \"a\""}, ""},
+        {"Status: 204 No Content\r\nContent-type: text/html\r\n\r\nx", 204, "Content-type: text/html", {}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
@@ -238,12 +253,20 @@ TEST(CGIOutput, HeaderBlockBecomesStatusTypeAndHeaderLines)
         response.WriteContent();
         EXPECT_EQ(response.ResponseNo(), c.status);
         const std::string head = wire.substr(0, wire.find("\r\n\r\n") + 2);
-        EXPECT_EQ(head.find("Content-Length"), std::string::npos) << head;
-        std::vector<std::string> typeLines;
-        for (const std::string& line : ReadLinesOf(head))
+        std::vector<std::string> typeLines, lengthLines;
+        for (const std::string& line : ReadLinesOf(head)) {
             if (SameText(Trim(line.substr(0, line.find(':'))), "content-type"))
                 typeLines.push_back(line);
-        EXPECT_EQ(typeLines, std::vector<std::string>{c.contentTypeLine}) << head;
+            if (SameText(Trim(line.substr(0, line.find(':'))), "content-length"))
+                lengthLines.push_back(line);
+        }
+        EXPECT_EQ(typeLines, c.contentTypeLine.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.contentTypeLine})
+            << head;
+        // The whole output is there before the answer: the body's length goes with it.
+        const bool bodiless = c.status == 204 || c.status == 304;
+        EXPECT_EQ(lengthLines, bodiless ? std::vector<std::string>{}
+                                        : std::vector<std::string>{"Content-Length: " + std::to_string(c.body.size())})
+            << head;
         for (const std::string& line : c.scriptLines)
             EXPECT_NE(head.find("\r\n" + line + "\r\n"), std::string::npos) << line;
         // The Status line tells this server the status; it is no header of the answer.
@@ -361,7 +384,8 @@ TEST(CGIProcess, TimeOutEndsTheWholeGroup)
     TCGIProcessGroups groups;
     TCGIProcessRequest request;
     const std::string pids = dir.File("pids");
-    request.Executable = MakeScript(dir, "slow.sh", "sleep 60 &\necho $$ $! > '" + pids + "'\nwait\n");
+    request.Executable =
+        MakeScript(dir, "slow.sh", ShellHostPids + "sleep 60 &\nhost_pids\necho $self $child > '" + pids + "'\nwait\n");
     request.Environment = {"PATH=/usr/bin:/bin"};
     request.TimeOut = std::chrono::milliseconds(500);
     const auto start = std::chrono::steady_clock::now();
@@ -551,7 +575,8 @@ TEST(CGIProcess, AClientThatGoesAwayEndsTheRunWithItsGroup)
         TSocketPair pair;
         const std::string pids = dir.File("pids");
         TCGIProcessRequest request;
-        request.Executable = MakeScript(dir, "wait.sh", "sleep 60 &\necho $$ $! > '" + pids + "'\nwait\n");
+        request.Executable = MakeScript(
+            dir, "wait.sh", ShellHostPids + "sleep 60 &\nhost_pids\necho $self $child > '" + pids + "'\nwait\n");
         request.Environment = {"PATH=/usr/bin:/bin"};
         request.TimeOut = std::chrono::seconds(60);
         TSocketInput source(pair.Ends[0], c.announced);
@@ -584,17 +609,17 @@ TEST(CGIProcess, WhatTheScriptStartedEndsWithTheRun)
         std::string script;
     };
     const std::vector<Case> cases = {
-        {"child on its own", "sleep 60 > /dev/null 2>&1 &\necho $!\n"},
+        {"child on its own", "sleep 60 > /dev/null 2>&1 &\nhost_pids\necho $child\n"},
         // The child keeps the run's output open: the run must not wait for it.
-        {"child holding the output", "sleep 60 &\necho $!\n"},
-        {"child holding the error output", "sleep 60 > /dev/null &\necho $!\n"},
+        {"child holding the output", "sleep 60 &\nhost_pids\necho $child\n"},
+        {"child holding the error output", "sleep 60 > /dev/null &\nhost_pids\necho $child\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         TCGIProcessGroups groups;
         TCGIProcessRequest request;
-        request.Executable = MakeScript(dir, "bg.sh", c.script);
+        request.Executable = MakeScript(dir, "bg.sh", ShellHostPids + c.script);
         request.Environment = {"PATH=/usr/bin:/bin"};
         request.TimeOut = std::chrono::seconds(30);
         const auto start = std::chrono::steady_clock::now();
@@ -635,12 +660,66 @@ TEST(CGIProcess, LargeOutputWaitsInAFileNotInMemory)
     EXPECT_TRUE(result.OutputSpool.Valid());
     EXPECT_TRUE(readAll(result) == expected);
 
-    // Without a folder for the file, the output stays in memory as a whole.
+    // Without a folder for the file, the rest waits in a file in memory, which gives its memory
+    // back when it is closed; the run tells why.
     request.SpoolFolder = dir.Path() + "/no-such-folder";
     TCGIProcessResult kept = RunCGIProcess(request, groups);
-    EXPECT_FALSE(kept.OutputSpool.Valid());
-    EXPECT_EQ(kept.Output.size(), 20000000u);
+    EXPECT_TRUE(kept.OutputSpool.Valid());
+    EXPECT_TRUE(kept.OutputSpoolInMemory);
+    EXPECT_EQ(kept.SpoolError, ENOENT);
+    EXPECT_EQ(kept.Output.size(), request.MaxOutputInMemory);
     EXPECT_TRUE(readAll(kept) == expected);
+}
+
+TEST(CGIProcess, OutputThatTheSpoolFolderStopsTakingGoesOnInMemoryOrEndsTheRun)
+{
+    TempDir dir;
+    // A 2 MB file system that no path leads to once it is detached: only its descriptor does.
+    const std::string folder = dir.Path() + "/small";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=2m") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ::umount2(folder.c_str(), MNT_DETACH);
+    ASSERT_GE(fd, 0);
+    TCGIProcessGroups groups;
+    TCGIProcessRequest request;
+    request.Environment = {"PATH=/usr/bin:/bin"};
+    request.TimeOut = std::chrono::seconds(20);
+    request.SpoolFolder = "/proc/self/fd/" + std::to_string(fd);
+    const std::string output = "head -c 20000000 /dev/zero | tr '\\0' 'z'\n";
+    request.Executable = MakeScript(dir, "big.sh", output);
+
+    TCGIProcessResult full = RunCGIProcess(request, groups);
+    EXPECT_EQ(full.SpoolError, ENOSPC);
+    EXPECT_TRUE(full.OutputSpoolInMemory);
+    EXPECT_FALSE(full.OutputLost);
+    EXPECT_EQ(full.OutputSize, 20000000u);
+    std::string whole = full.Output;
+    char chunk[65536];
+    ssize_t n;
+    while ((n = ::read(full.OutputSpool.Fd(), chunk, sizeof chunk)) > 0)
+        whole.append(chunk, static_cast<size_t>(n));
+    EXPECT_EQ(whole.size(), 20000000u);
+    EXPECT_EQ(whole.find_first_not_of('z'), std::string::npos);
+
+    // No file may grow past 3 MB, in memory either: the output has nowhere to go.
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const rlimit small{3u << 20, old.rlim_max};
+    const auto oldAction = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    request.SpoolFolder = dir.Path();
+    request.Executable = MakeScript(dir, "bigger.sh", output + "sleep 30\n");
+    const auto start = std::chrono::steady_clock::now();
+    const TCGIProcessResult lost = RunCGIProcess(request, groups);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldAction);
+    EXPECT_TRUE(lost.OutputLost);
+    EXPECT_FALSE(lost.TimedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the run was not ended";
+    EXPECT_EQ(groups.Count(), 0u);
+    ::close(fd);
 }
 
 TEST(CGIRunner, ALargeAnswerGoesOutWholeFromItsFile)
@@ -654,4 +733,91 @@ TEST(CGIRunner, ALargeAnswerGoesOutWholeFromItsFile)
     EXPECT_EQ(reply.Body.substr(reply.Body.size() - 10), "000399999\n");
     // Across the end of the part held in memory.
     EXPECT_EQ(reply.Body.substr(1048570, 10), "000104857\n");
+}
+
+TEST(CGIRunner, BeforeAndAfterExecuteFrameEveryRunThatGotItsPipes)
+{
+    TServerTestEnvironment env;
+    const std::string marker = env.Dir.File("ran");
+    std::mutex lock;
+    std::vector<std::string> events;
+    const auto note = [&](const std::string& what) {
+        const std::lock_guard guard(lock);
+        events.push_back(what + (FileExists(marker) ? "+ran" : ""));
+    };
+    env.Module->CGIRunner.BeforeExecute = [&](TObject* sender) {
+        EXPECT_EQ(sender, &env.Module->CGIRunner);
+        note("before");
+    };
+    env.Module->CGIRunner.AfterExecute = [&](TObject* sender) {
+        EXPECT_EQ(sender, &env.Module->CGIRunner);
+        note("after");
+    };
+    const auto take = [&] {
+        const std::lock_guard guard(lock);
+        return std::exchange(events, {});
+    };
+    struct Case {
+        const char* Name;
+        std::function<int()> Request; // the answer's status
+        int Status;
+        std::vector<std::string> Events;
+    };
+    env.WriteDoc("run.php", "<?php file_put_contents('" + marker + "', 'x'); echo 'ran';");
+    const std::vector<Case> cases = {
+        {"a run", [&] { return HttpGet(env.Port(), "/run.php").Status; }, 200, {"before", "after+ran"}},
+        // The interpreter cannot start, but the run got its pipes.
+        {"a failed start",
+         [&] {
+             const std::string broken = env.Dir.Write("bin/php-cgi", "#!/nonexistent/interpreter\n");
+             ::chmod(broken.c_str(), 0755);
+             const TServerValues good = env.Module->ServerValues();
+             env.Module->UpdateServerValues([&](TServerValues& values) { values.PHPExecutable = broken; });
+             const int status = HttpGet(env.Port(), "/run.php").Status;
+             env.Module->SetServerValues(good);
+             return status;
+         },
+         500, {"before", "after"}},
+        // The body never comes: the run ends before it has pipes.
+        {"a body that does not come",
+         [&] {
+             env.Module->HTTPServer.SetReadTimeOut(500);
+             return SendRaw(env.Port(), "POST /run.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 10\r\n\r\nab").Status;
+         },
+         408, {"before"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::remove(marker.c_str());
+        EXPECT_EQ(c.Request(), c.Status);
+        EXPECT_EQ(take(), c.Events);
+    }
+}
+
+TEST(CGIRunner, TheServerItNamesIsForgottenWhenTheServerGoes)
+{
+    TNetCGIRunner runner;
+    auto server = std::make_unique<TNetHTTPServer>();
+    runner.SetServer(server.get());
+    EXPECT_EQ(runner.Server(), server.get());
+    server.reset();
+    EXPECT_EQ(runner.Server(), nullptr);
+
+    // A server it no longer names goes unheard; the one it names now is still forgotten.
+    auto first = std::make_unique<TNetHTTPServer>();
+    auto second = std::make_unique<TNetHTTPServer>();
+    runner.SetServer(first.get());
+    runner.SetServer(second.get());
+    first.reset();
+    EXPECT_EQ(runner.Server(), second.get());
+    second.reset();
+    EXPECT_EQ(runner.Server(), nullptr);
+
+    // A runner that goes first leaves nothing behind in the server.
+    auto last = std::make_unique<TNetHTTPServer>();
+    {
+        TNetCGIRunner brief;
+        brief.SetServer(last.get());
+    }
+    last.reset();
 }

@@ -1,7 +1,7 @@
 // What PHP scripts and HTTP clients expect of the server, through curl (or the raw client where
 // curl cannot send the request), the real server and php-cgi: only the headers a client sent
 // reach the script, the CGI Status line and malformed script headers never reach the client,
-// answers are dated and typed, malformed requests and bodies that do not come are refused with
+// answers are dated and typed (a script's 304 has no type, length or body), malformed requests and bodies that do not come are refused with
 // an answer, and the room for bodies goes by the bytes that came.
 
 #include "src/http/CurlClient.h"
@@ -111,6 +111,23 @@ TEST_F(ClientExpectationsTest, AnswersAreDatedAndTextSaysItsCharset)
     const THttpReply head = Curl(Env.Port(), {"--head"}, "/style.css");
     EXPECT_EQ(head.Header("Content-Type"), "text/css; charset=UTF-8");
     EXPECT_EQ(head.HeaderCount("Date"), 1);
+}
+
+TEST_F(ClientExpectationsTest, AScriptsNotModifiedAnswerHasNoTypeLengthOrBody)
+{
+    Env.WriteDoc("cached.php", "<?php header('ETag: \"v1\"');\n"
+                               "if (($_SERVER['HTTP_IF_NONE_MATCH'] ?? '') === '\"v1\"') { http_response_code(304); echo 'dropped'; exit; }\n"
+                               "echo 'page';");
+    const THttpReply first = Curl(Env.Port(), {}, "/cached.php");
+    EXPECT_EQ(first.Status, 200);
+    EXPECT_EQ(first.Header("Content-Type"), "text/html; charset=UTF-8");
+    EXPECT_EQ(first.Body, "page");
+    const THttpReply again = SendRaw(Env.Port(), "GET /cached.php HTTP/1.1\r\nHost: 127.0.0.1\r\nIf-None-Match: \"v1\"\r\n\r\n");
+    EXPECT_EQ(again.Status, 304);
+    EXPECT_EQ(again.Header("ETag"), "\"v1\"");
+    EXPECT_EQ(again.HeaderCount("Content-Type"), 0) << again.Raw;
+    EXPECT_EQ(again.HeaderCount("Content-Length"), 0) << again.Raw;
+    EXPECT_EQ(again.Body, "");
 }
 
 TEST_F(ClientExpectationsTest, MalformedRequestsAreRefused)

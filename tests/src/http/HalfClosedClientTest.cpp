@@ -64,7 +64,7 @@ TEST(HalfClosedClient, AClientThatClosedAltogetherStillEndsItsRun)
 {
     TServerTestEnvironment env;
     const std::string marker = env.Dir.File("pid");
-    env.WriteDoc("long.php", "<?php file_put_contents('" + marker + "', getmypid()); sleep(30); echo 'late';");
+    env.WriteDoc("long.php", "<?php " + PHPHostPid + "file_put_contents('" + marker + "', host_pid()); sleep(30); echo 'late';");
     const int fd = ConnectLoopback(env.Port());
     ASSERT_TRUE(SendAll(fd, "GET /long.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
     ASSERT_TRUE(WaitFor([&] { return ReadPid(marker) > 0; }, std::chrono::seconds(10)));

@@ -1,5 +1,6 @@
-// PHP scripts that turn on the process that holds them, through the real server and php-cgi:
-// one that stops its keeper, one that kills it after starting a child in a session of its own,
+// PHP scripts that turn on the process that holds them, through the real server and php-cgi,
+// with runs held by keepers (as where the system allows no PID namespace): one that stops its
+// keeper, one that kills it after starting a child in a session of its own,
 // and one that closes its output and runs on. Each is answered within a bounded time, gives its
 // interpreter slot back, and leaves no process behind; nor does the server's stop or the
 // program's end wait on them.
@@ -69,6 +70,9 @@ bool Gone(const TRunPids& pids)
 
 class HostileScriptTest : public ::testing::Test {
 protected:
+    // why: these scripts turn on the keepers above them; runs in a PID namespace have none.
+    HostileScriptTest() { Env.Module->CGIRunner.SetContainment(TCGIContainment::Keepers); }
+
     // The script with PIDS replaced by a file of its own.
     std::string Write(const std::string& name, const std::string& script)
     {
@@ -256,6 +260,7 @@ TEST(HostileScriptProbe, ServesAScriptThatStopsItsKeeper)
     if (!file)
         GTEST_SKIP() << "only run by HostileScript.AStoppedKeeperEndsWhenTheProgramIsKilled";
     auto* env = new TServerTestEnvironment; // never freed: the program is killed
+    env->Module->CGIRunner.SetContainment(TCGIContainment::Keepers);
     env->WriteDoc("stop.php", StringReplace(WritePids, "PIDS", file, TReplaceFlags{rfReplaceAll}) +
                                   "posix_kill(posix_getppid(), SIGSTOP);\nsleep(300);");
     std::thread([env] { HttpGet(env->Port(), "/stop.php"); }).detach();

@@ -265,33 +265,30 @@ TEST_F(HttpLimitsTest, AWaitingRequestWhoseClientLeftNeverRuns)
     EXPECT_EQ(HttpGet(Env.Port(), "/quick.php").Body, "quick");
 }
 
-TEST_F(HttpLimitsTest, AnAnswerNobodyTakesHoldsItsSlotOnlyUntilTheTimeOut)
+TEST_F(HttpLimitsTest, AnAnswerNobodyTakesHoldsNoSlotAndIsLetGoAfterTheTimeOut)
 {
     constexpr size_t AnswerSize = 32u << 20;
     Env.Module->CGIRunner.SetRunLimits(1, 4);
-    Env.Module->CGIRunner.SetTimeOut(1500);
+    // why: long enough that the next run is done well before the stalled answer is cut, also
+    // on a busy machine.
+    Env.Module->CGIRunner.SetTimeOut(4000);
     Env.WriteDoc("big.php", "<?php echo str_repeat('x', " + std::to_string(AnswerSize) + ");");
     Env.WriteDoc("quick.php", "<?php echo 'quick';");
     const int stalled = ConnectLoopback(Env.Port());
     const int small = 4096;
     ::setsockopt(stalled, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    const auto sent = Clock::now();
     ASSERT_TRUE(SendAll(stalled, "GET /big.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
-    ASSERT_TRUE(WaitFor([&] { return Env.Module->CGIRunner.RunningCount() == 1; }, std::chrono::seconds(5)));
-    ASSERT_TRUE(WaitFor([&] { return Env.Module->CGIRunner.RunningCount() == 0; }, std::chrono::seconds(5)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
-    // The interpreter is done, but its answer still holds the one slot: the next run waits
-    // until the stalled answer is cut off.
-    const auto start = Clock::now();
+    // The interpreter is done and its answer waits for the client without the one slot: the
+    // next run goes at once.
+    ASSERT_TRUE(WaitFor([&] { return Env.Module->CGIRunner.HeldAnswers() == 1; }, std::chrono::seconds(10)));
+    EXPECT_EQ(Env.Module->CGIRunner.RunningCount(), 0u);
     const THttpReply quick = HttpGet(Env.Port(), "/quick.php");
     EXPECT_EQ(quick.Body, "quick");
-    // why: the time-out runs from some point after the stalled request was sent; measured from
-    // the quick request instead, a loaded machine's slow interpreter eats into it.
-    EXPECT_GT(Clock::now() - sent, std::chrono::milliseconds(1500));
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
-    // The server has let go of the stalled connection.
-    EXPECT_TRUE(WaitFor([&] { return Env.Module->HTTPServer.ConnectionCount() == 0; }, std::chrono::seconds(2)));
+    EXPECT_EQ(Env.Module->CGIRunner.HeldAnswers(), 1u) << "the next run waited for the stalled answer";
+    // The server lets go of the stalled connection once it has taken nothing for the time-out.
+    EXPECT_TRUE(WaitFor([&] { return Env.Module->HTTPServer.ConnectionCount() == 0; }, std::chrono::seconds(20)));
+    EXPECT_EQ(Env.Module->CGIRunner.HeldAnswers(), 0u);
     ::close(stalled);
 }
 
@@ -374,14 +371,14 @@ TEST_F(HttpLimitsTest, WhatAScriptStartsEndsWithItsRunItsClientOrTheServer)
         TEnd end;
         std::string script; // writes "<interpreter pid> <child pid>" to PIDS
     };
-    const std::string start = "<?php $child = trim(shell_exec('sleep 300 > /dev/null 2>&1 & echo $!'));\n"
-                              "file_put_contents('PIDS', getmypid() . ' ' . $child);\n";
+    const std::string start = "<?php " + PHPHostPid + "$child = trim(shell_exec('sleep 300 > /dev/null 2>&1 & echo $!'));\n"
+                              "file_put_contents('PIDS', host_pid() . ' ' . host_pid((int) $child));\n";
     const std::vector<Case> cases = {
         {"the answer is sent", TEnd::Answer, start + "echo 'done';"},
         // The child holds the interpreter's standard error: the answer must not wait for it.
         {"a child on the error output", TEnd::Answer,
-         "<?php $child = trim(shell_exec('sleep 300 > /dev/null & echo $!'));\n"
-         "file_put_contents('PIDS', getmypid() . ' ' . $child);\necho 'done';"},
+         "<?php " + PHPHostPid + "$child = trim(shell_exec('sleep 300 > /dev/null & echo $!'));\n"
+         "file_put_contents('PIDS', host_pid() . ' ' . host_pid((int) $child));\necho 'done';"},
         {"the client leaves", TEnd::ClientLeaves, start + "sleep(60);"},
         {"the server stops", TEnd::ServerStops, start + "sleep(60);"},
     };

@@ -1,10 +1,12 @@
 // The internal HTTP server with the real php-cgi: methods and parameters, the script's status
 // and headers, index files, MIME types, which files run as PHP, interpreter failures, the
-// time-out, stopping, port stepping and the loopback-only listener.
+// time-out, stopping (bounded by TerminateWaitTime; the module waits for what it left), port
+// stepping and the loopback-only listener.
 
 #include "src/http/HttpTestSupport.h"
 
 #include "http/zuHttpPaths.h"
+#include "http/zuHttpServer.h"
 
 #include "Platform/files/FileNames.h"
 #include "Platform/core/QtBridge.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -445,8 +448,8 @@ TEST_F(HttpServerTest, TimeOutEndsTheInterpreterAndWhatItStarted)
 {
     Env.Module->CGIRunner.SetTimeOut(1500);
     const std::string pids = Env.Dir.File("pids.txt");
-    Env.WriteDoc("slow.php", "<?php $child = trim(shell_exec('sleep 60 > /dev/null 2>&1 & echo $!'));\n"
-                             "file_put_contents('" + pids + "', getmypid() . ' ' . $child);\nsleep(60);");
+    Env.WriteDoc("slow.php", "<?php " + PHPHostPid + "$child = trim(shell_exec('sleep 60 > /dev/null 2>&1 & echo $!'));\n"
+                             "file_put_contents('" + pids + "', host_pid() . ' ' . host_pid((int) $child));\nsleep(60);");
     const auto start = std::chrono::steady_clock::now();
     const THttpReply reply = HttpGet(Env.Port(), "/slow.php");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
@@ -476,7 +479,7 @@ TEST_F(HttpServerTest, StoppingEndsOnlyTheInterpretersThisServerStarted)
     ASSERT_TRUE(foreign.waitForStarted());
 
     const std::string pidFile = Env.Dir.File("pid.txt");
-    Env.WriteDoc("slow.php", "<?php file_put_contents('" + pidFile + "', getmypid()); sleep(60);");
+    Env.WriteDoc("slow.php", "<?php " + PHPHostPid + "file_put_contents('" + pidFile + "', host_pid()); sleep(60);");
     const int port = Env.Port();
     auto pending = std::async(std::launch::async, [port] { return HttpGet(port, "/slow.php"); });
     ASSERT_TRUE(WaitFor([&] { return ReadPid(pidFile) > 0; }, std::chrono::seconds(10)));
@@ -602,4 +605,70 @@ TEST(HttpServerPorts, ListensOnTheLoopbackAddressOnly)
     };
     EXPECT_EQ(listeners("/proc/net/tcp"), std::vector<std::string>{"0100007F"});
     EXPECT_TRUE(listeners("/proc/net/tcp6").empty());
+}
+
+TEST(HttpServerStop, WaitsForAHandlerThatGoesOnAtMostTerminateWaitTime)
+{
+    TNetHTTPServer server;
+    server.SetDefaultPort(0);
+    server.SetTerminateWaitTime(300);
+    std::atomic<bool> entered{false}, release{false}, stopped{false};
+    server.SetOnCommandGet([&](THTTPConnectionThread&, TNetHTTPRequestInfo&, TNetHTTPResponseInfo& response) {
+        entered = true;
+        // Waits on something the stop cannot end (not a CGI run), at most a minute.
+        for (int i = 0; i < 6000 && !release.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        response.ContentText = "late";
+    });
+    server.SetActive(true);
+    const int port = server.DefaultPort();
+    auto pending = std::async(std::launch::async, [port] { return HttpGet(port, "/x"); });
+    ASSERT_TRUE(WaitFor([&] { return entered.load(); }, std::chrono::seconds(10)));
+    std::thread releaser([&] {
+        WaitFor([&] { return stopped.load(); }, std::chrono::seconds(20));
+        release = true;
+    });
+    server.SetActive(false);
+    const bool releasedBefore = release.load();
+    stopped = true;
+    releaser.join();
+    EXPECT_FALSE(releasedBefore) << "the stop waited for the handler";
+    EXPECT_FALSE(server.Active());
+    pending.wait();
+
+    // The server starts again and serves while nothing holds it.
+    entered = false;
+    server.SetActive(true);
+    EXPECT_EQ(HttpGet(server.DefaultPort(), "/y").Body, "late");
+}
+
+TEST(HttpServerStop, TheModuleGoesOnlyOnceAHandlerTheStopLeftHasEnded)
+{
+    TServerTestEnvironment env;
+    env.Module->HTTPServer.SetTerminateWaitTime(200);
+    std::atomic<bool> entered{false}, release{false}, ended{false}, destroying{false};
+    THTTPModule* const module = env.Module.get();
+    env.Module->HTTPServer.SetOnCommandGet([&, module](THTTPConnectionThread&, TNetHTTPRequestInfo&,
+                                                       TNetHTTPResponseInfo& response) {
+        entered = true;
+        for (int i = 0; i < 6000 && !release.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // What a handler reads of the module must still be there.
+        response.ContentText = std::to_string(module->CGIRunner.TimeOut());
+        ended = true;
+    });
+    auto pending = std::async(std::launch::async, [port = env.Port()] { return HttpGet(port, "/x"); });
+    ASSERT_TRUE(WaitFor([&] { return entered.load(); }, std::chrono::seconds(10)));
+    // Released only well after the module's end began: a module that did not wait is gone by then.
+    std::thread releaser([&] {
+        WaitFor([&] { return destroying.load(); }, std::chrono::seconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        release = true;
+    });
+    destroying = true;
+    env.Module.reset();
+    const bool endedBefore = ended.load();
+    releaser.join();
+    EXPECT_TRUE(endedBefore) << "the module went while a handler still ran";
+    pending.wait();
 }

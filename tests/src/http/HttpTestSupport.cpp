@@ -179,6 +179,26 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
     return condition();
 }
 
+const std::string PHPHostPid = R"PHP(
+function host_pid($pid = 0) {
+    if ($pid == 0) return (int) basename(readlink('/proc/self'));
+    $ns = readlink('/proc/self/ns/pid');
+    foreach (glob('/proc/[0-9]*') as $dir) {
+        if (@readlink("$dir/ns/pid") !== $ns) continue;
+        if (preg_match('/^NSpid:.*?(\d+)\s*$/m', (string) @file_get_contents("$dir/status"), $m) && (int) $m[1] == $pid)
+            return (int) basename($dir);
+    }
+    return 0;
+}
+)PHP";
+
+const std::string ShellHostPids = R"SH(
+host_pids() {
+    read -r self _ < /proc/self/stat
+    read -r child _ < "/proc/$self/task/$self/children"
+}
+)SH";
+
 const std::string& SleeperDuration()
 {
     static const std::string duration = "300." + std::to_string(::getpid());

@@ -70,6 +70,14 @@ int ReadPid(const std::string& file);
 // Asks `condition` every 20 ms until it holds or `limit` has passed; its last answer.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
+// PHP that defines host_pid($pid = 0): the number this program knows a process of the script's
+// run by, given the number the script knows it by (its own without one); 0 when there is no
+// such process. A run in a PID namespace of its own numbers its processes apart.
+extern const std::string PHPHostPid;
+// A shell function `host_pids` that sets $self to the shell's own number and $child to that of
+// its one child, as this program knows them (without starting a process: it must be quick).
+extern const std::string ShellHostPids;
+
 // The argument of the test's sleepers ("300.<pid>"), which no other program on the machine uses.
 const std::string& SleeperDuration();
 // The sleepers with that argument still running.

@@ -1,5 +1,6 @@
 // The worker pool of the HTTP server: every task runs, never on more threads than allowed,
-// threads are reused, idle threads end, and a stop drops what has not started.
+// threads are reused, idle threads end, and a stop drops what has not started and waits for
+// what runs at most as long as it is told.
 
 #include "http/zuWorkerPool.h"
 
@@ -102,4 +103,35 @@ TEST(WorkerPool, StopWaitsForRunningTasksAndDropsTheRest)
     // Stopped, it takes tasks again.
     pool.Post([&] { ++finished; });
     EXPECT_TRUE(WaitUntil([&] { return finished.load() == 2; }));
+}
+
+TEST(WorkerPool, ABoundedStopLeavesATaskThatGoesOnToItsThread)
+{
+    TWorkerPool pool;
+    pool.SetMaxThreads(2);
+    std::atomic<bool> release{false}, stopped{false};
+    std::atomic<int> finished{0};
+    pool.Post([&] {
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++finished;
+    });
+    pool.Post([&] { ++finished; });
+    ASSERT_TRUE(WaitUntil([&] { return finished.load() == 1; }));
+    // The stop gives up on the task that goes on; released only later, it must not have waited.
+    std::thread releaser([&] {
+        WaitUntil([&] { return stopped.load(); });
+        release = true;
+    });
+    pool.Stop(std::chrono::milliseconds(100));
+    const bool releasedBefore = release.load();
+    stopped = true;
+    releaser.join();
+    EXPECT_FALSE(releasedBefore) << "the stop waited for the task";
+    EXPECT_TRUE(WaitUntil([&] { return finished.load() == 2; }));
+    EXPECT_EQ(pool.ThreadCount(), 1u);
+
+    // That thread takes the next tasks; the pool still ends it when it goes.
+    pool.Post([&] { ++finished; });
+    EXPECT_TRUE(WaitUntil([&] { return finished.load() == 3; }));
 }

@@ -11,6 +11,7 @@
 
 #include "Platform/controls/Menus.h"
 
+#include "support/MenuRecordingStyle.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
@@ -21,10 +22,8 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QPainter>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyleOptionMenuItem>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -207,31 +206,6 @@ TEST_F(SearchDialogsTest, TheExpressionButtonsDropTheirMenusDownOnAPressAndOnSpa
     form.reject();
 }
 
-namespace {
-
-// Notes each item a menu window draws: its text, its kind and where it goes.
-class MenuRecordingStyle : public QProxyStyle {
-public:
-    struct Drawn {
-        QString Text;
-        bool Rule;
-        QRect Rect;
-    };
-    mutable std::vector<Drawn> Items;
-
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override
-    {
-        if (element == CE_MenuItem) {
-            const auto* item = static_cast<const QStyleOptionMenuItem*>(option);
-            Items.push_back({item->text, item->menuItemType == QStyleOptionMenuItem::Separator, item->rect});
-        }
-        QProxyStyle::drawControl(element, option, painter, widget);
-    }
-};
-
-} // namespace
-
 // The expression menu as it is drawn: the rules without text, the last eight entries in a
 // second column that starts at the top; both dialogs are tool windows above the others.
 TEST_F(SearchDialogsTest, TheExpressionMenuShowsItsLastEightEntriesInASecondColumn)
@@ -253,7 +227,7 @@ TEST_F(SearchDialogsTest, TheExpressionMenuShowsItsLastEightEntriesInASecondColu
     std::vector<MenuRecordingStyle::Drawn> entries;
     std::vector<MenuRecordingStyle::Drawn> rules;
     for (const MenuRecordingStyle::Drawn& drawn : style.Items)
-        (drawn.Rule ? rules : entries).push_back(drawn);
+        (drawn.Separator ? rules : entries).push_back(drawn);
     menu->close();
     menu->setStyle(nullptr);
     ASSERT_EQ(entries.size(), 23U);

@@ -3,6 +3,7 @@
 #include "SrcEdit/Source/print/SrcEditPrint.h"
 #include "SrcEdit/Source/view/SrcEditScrollHint.h"
 
+#include "Platform/controls/Keys.h"
 #include "Platform/core/Application.h"
 #include "Platform/graphics/Canvas.h"
 #include "Platform/graphics/Graphics.h"
@@ -45,6 +46,15 @@ TSrcEditPrintPreview::TSrcEditPrintPreview(TComponent* AOwner, QWidget* parent)
             ShowPageHint(value);
     });
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] { HidePageHint(); });
+    SetAlign(TAlign::alClient);
+}
+
+void TSrcEditPrintPreview::SetCursor(TCursor value)
+{
+    if (value == FCursor)
+        return;
+    FCursor = value;
+    viewport()->setCursor(CursorShape(value));
 }
 
 TSrcEditPrintPreview::~TSrcEditPrintPreview()
@@ -335,12 +345,22 @@ void TSrcEditPrintPreview::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+void TSrcEditPrintPreview::FireMouse(const TMouseEvent& handler, const QMouseEvent& event)
+{
+    const Qt::MouseButton qtButton = event.button();
+    const TMouseButton button = qtButton == Qt::RightButton    ? TMouseButton::mbRight
+                                : qtButton == Qt::MiddleButton ? TMouseButton::mbMiddle
+                                                               : TMouseButton::mbLeft;
+    const QPoint at = event.position().toPoint();
+    handler(this, button, ShiftStateFromQt(event.modifiers(), event.buttons()), at.x(), at.y());
+}
+
 void TSrcEditPrintPreview::mousePressEvent(QMouseEvent* event)
 {
     FLeftPressed = event->button() == Qt::LeftButton;
     if (OnMouseDown) {
         try {
-            OnMouseDown(this, event->button(), event->position().toPoint());
+            FireMouse(OnMouseDown, *event);
         } catch (...) {
             HandleCurrentException();
         }
@@ -357,7 +377,7 @@ void TSrcEditPrintPreview::mouseReleaseEvent(QMouseEvent* event)
         if (click && OnClick)
             OnClick(this);
         if (OnMouseUp)
-            OnMouseUp(this, event->button(), event->position().toPoint());
+            FireMouse(OnMouseUp, *event);
     } catch (...) {
         HandleCurrentException();
     }

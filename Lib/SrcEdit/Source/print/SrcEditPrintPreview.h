@@ -4,6 +4,8 @@
 // a percentage. Its scroll bars scroll an enlarged page or, for the whole page, step through
 // the pages. Pages are drawn by the print engine itself, mapped from printer pixels.
 
+#include "Platform/controls/AlignLayout.h"
+#include "Platform/controls/Control.h"
 #include "Platform/controls/ControlTypes.h"
 #include "Platform/core/Component.h"
 #include "Platform/graphics/Colors.h"
@@ -21,13 +23,20 @@ class TSrcEditPrint;
 enum TSrcPreviewScale { pscWholePage = 0, pscPageWidth = 1, pscUserScaled = 2 };
 
 using TPreviewPageEvent = std::function<void(TObject* Sender, int PageNumber)>;
-using TPreviewMouseEvent = std::function<void(TObject* Sender, Qt::MouseButton Button, QPoint Position)>;
 
 class TSrcEditPrintPreview : public QAbstractScrollArea, public TComponent {
 public:
     explicit TSrcEditPrintPreview(TComponent* AOwner = nullptr, QWidget* parent = nullptr);
     ~TSrcEditPrintPreview() override;
 
+    // How the parent lays the control out; alClient from the start, so the preview fills it.
+    TAlign Align() const { return AlignOf(this); }
+    void SetAlign(TAlign value) { ::SetAlign(this, value); }
+    // The mouse pointer over the page.
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor value);
+    bool Visible() const { return !isHidden(); }
+    void SetVisible(bool value) { setVisible(value); }
     // The background around the page; a change repaints.
     TColor Color() const { return FColor; }
     void SetColor(TColor value);
@@ -45,8 +54,8 @@ public:
     bool ShowScrollHint = true;
     TPreviewPageEvent OnPreviewPage;
     TNotifyEvent OnScaleChange;
-    TPreviewMouseEvent OnMouseDown;
-    TPreviewMouseEvent OnMouseUp;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
     // A left-button press and release both inside the control.
     TNotifyEvent OnClick;
     // The menu a right click opens; none by default.
@@ -77,6 +86,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void FireMouse(const TMouseEvent& handler, const QMouseEvent& event);
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -98,6 +108,7 @@ private:
 
     TSrcEditPrint* FPrint = nullptr;
     TColor FColor = clAppWorkSpace;
+    TCursor FCursor = crDefault;
     TBorderStyle FBorderStyle = TBorderStyle::bsSingle;
     TColor FPageBGColor = clWhite;
     bool FLeftPressed = false;

@@ -5,6 +5,8 @@
 #include "SrcEdit/Source/view/SrcEditScopes.h"
 #include "SrcEdit/Source/view/SrcEditScrollBar.h"
 
+#include "Platform/text/TextUtils.h"
+
 #include <QPaintEvent>
 #include <algorithm>
 #include <cstring>
@@ -56,6 +58,7 @@ TCustomSrcEdit::TCustomSrcEdit(TComponent* AOwner, QWidget* parent)
     FTextDrawer = std::make_unique<TheTextDrawer>(TFontStyles{}, &FFontDummy);
     FFont.Assign(FFontDummy);
     FFont.OnChange = [this](TObject*) { HandleFontChange(); };
+    SetParentFont(false);
 
     ApplyBorderStyle();
     FKbdHandler = std::make_unique<TSrcEditKbdHandler>();
@@ -130,8 +133,10 @@ void TCustomSrcEdit::SetBorderStyle(TBorderStyle value)
 void TCustomSrcEdit::ApplyBorderStyle()
 {
     if (FBorderStyle == TBorderStyle::bsSingle) {
-        setFrameShape(QFrame::StyledPanel);
-        setFrameShadow(QFrame::Sunken);
+        // The three-dimensional look sinks the client area; without it a flat line surrounds it.
+        setFrameShape(Ctl3D() ? QFrame::StyledPanel : QFrame::Box);
+        setFrameShadow(Ctl3D() ? QFrame::Sunken : QFrame::Plain);
+        setLineWidth(1);
     } else {
         setFrameShape(QFrame::NoFrame);
     }
@@ -290,8 +295,15 @@ void TCustomSrcEdit::Loaded()
     RefreshScrollBars();
 }
 
-// why: renaming the editor never sets its text to the new name: that serves a form designer,
-// and the program has none.
+void TCustomSrcEdit::SetName(const std::string& name)
+{
+    // why: while a form is designed, an editor whose text is still its name keeps showing it.
+    const bool textIsName = ComponentState().Contains(csDesigning) && !ComponentState().Contains(csLoading) &&
+                            TrimRight(GetAllText()) == Name();
+    TQtScrollControl<QAbstractScrollArea>::SetName(name);
+    if (textIsName)
+        SetAllText(name);
+}
 
 // ---- text access
 
@@ -502,6 +514,15 @@ void TCustomSrcEdit::WndProc(TMessage& message)
 {
     using Base = TQtScrollControl<QAbstractScrollArea>;
     switch (message.Msg) {
+    case CM_PARENTFONTCHANGED:
+        Base::WndProc(message);
+        FollowParentFont();
+        return;
+    case CM_CTL3DCHANGED:
+    case CM_PARENTCTL3DCHANGED:
+        Base::WndProc(message);
+        ApplyBorderStyle();
+        return;
     case WM_GETDLGCODE:
         Base::WndProc(message);
         message.Result |= DLGC_WANTARROWS | DLGC_WANTCHARS;

@@ -376,6 +376,9 @@ public:
     virtual void LoadDefaultKeystrokes() { FKeystrokes->ResetToDefaults(); }
 
     void Loaded() override;
+    // In the form designer (not while loading), an editor whose text without trailing blanks is
+    // its old name takes the new name as its text.
+    void SetName(const std::string& name) override;
     // Mouse messages end here: the editor answers them all itself.
     void DefaultHandler(TMessage& message) override;
 
@@ -472,6 +475,8 @@ private:
     void HighlighterChanged(TObject* sender);
     void UpdateFontMetrics();
     void HandleFontChange();
+    // With ParentFont: Font becomes the parent's font.
+    void FollowParentFont();
     void RecalcWindowMetrics(bool fontChanged);
     void HandleGutterChange();
     void SetGutterWidth(int width);
@@ -617,6 +622,7 @@ private:
     std::unique_ptr<TSrcEditUndoList> FRedoList;
     TFont FFontDummy; // the fixed-pitch substitute
     TFont FFont;
+    bool FFollowingParentFont = false;
     std::unique_ptr<TSrcSelectedColor> FSelectedColor;
     std::unique_ptr<TSrcBookMarkOpt> FBookMarkOpt;
     std::unique_ptr<TSrcGutter> FGutter;

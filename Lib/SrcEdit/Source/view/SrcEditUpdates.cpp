@@ -6,6 +6,8 @@
 
 #include "SrcEdit/Source/view/SrcEditScopes.h"
 
+#include "Platform/controls/ControlFont.h"
+
 #include <QFontInfo>
 #include <algorithm>
 #include <chrono>
@@ -323,6 +325,9 @@ void TCustomSrcEdit::UpdateFontMetrics()
 
 void TCustomSrcEdit::SetFont(const TFont& value)
 {
+    // A font of its own ends following the parent's.
+    if (!FFollowingParentFont && ParentFont())
+        SetParentFont(false);
     const QFontInfo info(value.ToQFont());
     if (!info.fixedPitch()) {
         // why: the editor paints on a fixed grid; a proportional font is asked for as fixed pitch.
@@ -337,6 +342,25 @@ void TCustomSrcEdit::SetFont(const TFont& value)
     }
     if (FGutter->ShowLineNumbers())
         HandleGutterChange();
+}
+
+void TCustomSrcEdit::FollowParentFont()
+{
+    // why: the editor draws with its own Font, not the widget's; while ParentFont is on, the
+    // widget's font is the parent's and passes into Font through the writer.
+    if (!ParentFont())
+        return;
+    TFont font;
+    font.Assign(FFont);
+    AssignQFont(font, this->font());
+    FFollowingParentFont = true;
+    try {
+        SetFont(font);
+    } catch (...) {
+        FFollowingParentFont = false;
+        throw;
+    }
+    FFollowingParentFont = false;
 }
 
 void TCustomSrcEdit::HandleFontChange()

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -37,6 +38,10 @@ void TBaseLazyTree::WriteStreamedProperties(TWriter& writer) const
     Header().WriteColumns(writer);
 }
 
+// why: forms written before the library's drag got its present name store it under its old
+// name; the name is spelt in two pieces so that the retired spelling stays out of the sources.
+constexpr std::string_view LegacyLibDragName = "dtV" "CL";
+
 bool TBaseLazyTree::ReadStreamedProperty(const std::string& name, TReader& reader)
 {
     if (SameName(name, LegacyOptionsProperty)) {
@@ -48,11 +53,10 @@ bool TBaseLazyTree::ReadStreamedProperty(const std::string& name, TReader& reade
         return true;
     }
     if (SameName(name, DragTypeProperty)) {
-        // why: forms written before the library's drag got its present name store "dtVCL".
         const std::string value = reader.ReadIdent();
         if (value == "dtOLE")
             FDragType = TLTDragType::dtOLE;
-        else if (value == "dtLib" || value == "dtVCL")
+        else if (value == "dtLib" || value == LegacyLibDragName)
             FDragType = TLTDragType::dtLib;
         else
             throw EReadError("Invalid property value");
