@@ -125,8 +125,8 @@ TExDockClient::~TExDockClient()
         SetCurrentDockClient(nullptr);
     TCustomForm* form = ParentForm();
     try {
-        delete FFocusWatch;
-        delete FTransientWatch;
+        delete FFocusWatch.data();
+        delete FTransientWatch.data();
         SetDockSite(form, false);
         SetDragKind(*form, TDragKind::dkDrag);
         SetDragMode(*form, TDragMode::dmManual);

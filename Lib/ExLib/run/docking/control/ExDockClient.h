@@ -10,6 +10,9 @@
 #include "Platform/controls/Menus.h"
 #include "Platform/graphics/Canvas.h"
 
+#include <QObject>
+#include <QPointer>
+
 #include <functional>
 
 class TExDockClient;
@@ -118,6 +121,7 @@ private:
     TWinControlCore* FLastDockSite = nullptr;
     TPopupMenu* FNCPopupMenu = nullptr;
     int FDockLevel = 0;
-    QObject* FFocusWatch = nullptr;
-    QObject* FTransientWatch = nullptr;
+    // Child objects of the form: they go with it should the form go first.
+    QPointer<QObject> FFocusWatch;
+    QPointer<QObject> FTransientWatch;
 };
