@@ -89,7 +89,7 @@ TEST(BrowseOptions, AnOldShellRefusesOrGetsFewerOptions)
     EXPECT_EQ(dialog.EffectiveOptions(), TOptionsDir{odStatusAvailable});
 }
 
-TEST(BrowseOptions, SpecialFoldersFallBackWhenTheShellLacksThem)
+TEST(BrowseOptions, SystemFoldersFallBackWhenTheShellLacksThem)
 {
     EXPECT_EQ(ResolveSpecialFolder(TFromDirectory::fdMyDocuments, 0x00050000), TFromDirectory::fdPersonal);
     EXPECT_EQ(ResolveSpecialFolder(TFromDirectory::fdCommonMusic, 0x00050000), TFromDirectory::fdCommonDocuments);

@@ -63,7 +63,7 @@ TEST_F(TShellLocations, OtherPathsAreNamedFromComputerAndTheirVolume)
     EXPECT_EQ(UserVolumes().front().MountPoint, "/");
 }
 
-TEST_F(TShellLocations, SpecialFoldersFollowTheEnvironment)
+TEST_F(TShellLocations, SystemFoldersFollowTheEnvironment)
 {
     EXPECT_EQ(HomeFolderPath(), FakeHome());
     EXPECT_EQ(HomeTrashPath(), FakeHome() + "/.local/share/Trash");

@@ -226,7 +226,7 @@ Lines EventForms(TShellKitEventList& batch)
     return forms;
 }
 
-TEST_F(TKernelChangeNotification, SpecialFoldersAreReportedAlsoUnderTheirVirtualItems)
+TEST_F(TKernelChangeNotification, SystemFoldersAreReportedAlsoUnderTheirVirtualItems)
 {
     const std::string documents = FakeHome() + "/Documents";
     const std::string desktop = FakeHome() + "/Desktop";

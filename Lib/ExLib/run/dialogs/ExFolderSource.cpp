@@ -3,7 +3,7 @@
 #include "ExLib/run/dialogs/ExKnownFolders.h"
 
 #include "Platform/core/QtBridge.h"
-#include "Platform/files/SpecialFolders.h"
+#include "Platform/files/SystemFolders.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "ShellBrowsing/Source/icons/SystemIconTable.h"
 #include "ShellBrowsing/Source/namespace/ShellLocations.h"
 
-#include "Platform/files/SpecialFolders.h"
+#include "Platform/files/SystemFolders.h"
 
 namespace {
 

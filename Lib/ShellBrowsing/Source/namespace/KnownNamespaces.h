@@ -1,7 +1,7 @@
 #pragma once
 // The namespaces of the special folders, shared by the library from its start to its end, and
 // the special-folder numbers. Folders this system does not have (control panel, network
-// neighbourhood, favourites, ...; Platform/files/SpecialFolders.h lists them) are nil, and every
+// neighbourhood, favourites, ...; Platform/files/SystemFolders.h lists them) are nil, and every
 // question about them answers as for an item that is not there.
 
 #include "ShellBrowsing/Source/namespace/Namespace.h"

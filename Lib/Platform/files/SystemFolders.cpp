@@ -1,4 +1,4 @@
-#include "Platform/files/SpecialFolders.h"
+#include "Platform/files/SystemFolders.h"
 
 #include <QDir>
 #include <QFile>
