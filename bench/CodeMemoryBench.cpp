@@ -20,6 +20,7 @@
 #include "ComparingReporter.h"
 #include "FreshProgram.h"
 #include "ProcessMemory.h"
+#include "ShortFunctionsFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -48,27 +49,6 @@ namespace {
 std::string BigFile;
 size_t FileBytes = 0;
 size_t Functions = 0;
-
-// Small functions of 7 short lines each, some 122 bytes apiece (17 a line) as generated code
-// has: 50 MB make about 430,000 functions in 3 million lines.
-size_t WritePhp(const std::string& name, size_t bytes)
-{
-    std::ofstream out(name, std::ios::binary);
-    std::string chunk = "<?php\n";
-    size_t written = 0;
-    size_t n = 0;
-    for (; written + chunk.size() < bytes; ++n) {
-        chunk += "function f" + std::to_string(n) + "($a, $rt = 0.2)\n{\n    $sum = 0;\n    foreach ($a as $item)\n"
-                 "        $sum += $item * $rt;\n    return $sum;\n}\n";
-        if (chunk.size() > (1u << 20)) {
-            out << chunk;
-            written += chunk.size();
-            chunk.clear();
-        }
-    }
-    out << chunk;
-    return n;
-}
 
 long HeapKb()
 {
@@ -240,9 +220,9 @@ int main(int argc, char** argv)
         return 1;
     const std::string folder = pattern;
     BigFile = folder + "/generated.php";
-    Functions = WritePhp(BigFile, targetBytes);
+    Functions = WriteShortFunctions(BigFile, targetBytes);
     const std::string emptyFile = folder + "/empty.php";
-    WritePhp(emptyFile, 0);
+    WriteShortFunctions(emptyFile, 0);
     struct stat st {};
     ::stat(BigFile.c_str(), &st);
     FileBytes = static_cast<size_t>(st.st_size);

@@ -9,6 +9,9 @@
 // Usage: bench_startup [--benchmark_... options]; the probe runs on QT_QPA_PLATFORM (offscreen
 // when unset).
 
+#include "LoopbackHttp.h"
+#include "ShortFunctionsFile.h"
+
 #include <benchmark/benchmark.h>
 
 #include <xcb/xcb.h>
@@ -545,47 +548,7 @@ BENCHMARK(OpenTwentyAgainstGeany)->UseManualTime()->Unit(benchmark::kMillisecond
 
 // ---- the server with a large document open
 
-// One request with "Connection: close", its answer read to the end; false on failure.
-bool Fetch(int port, const std::string& request)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return false;
-    }
-    bool ok = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
-    char chunk[16384];
-    size_t received = 0;
-    for (;;) {
-        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        if (received == 0 && (n < 12 || std::string_view(chunk + 9, 3) != "200"))
-            ok = false;
-        received += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    return ok && received > 0;
-}
 
-int FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 // php-cgi started on the script with the least a CGI run needs, its output read to the end.
 bool RunDirect(const std::string& script)
@@ -639,19 +602,7 @@ long long ProcessorTicks(pid_t pid)
 // A generated PHP file of `bytes`: functions of 7 short lines each.
 std::string WriteDocument(const std::filesystem::path& name, size_t bytes)
 {
-    std::ofstream out(name, std::ios::binary);
-    std::string chunk = "<?php\n";
-    size_t written = 0;
-    for (size_t n = 0; written + chunk.size() < bytes; ++n) {
-        chunk += "function f" + std::to_string(n) + "($a, $rt = 0.2)\n{\n    $sum = 0;\n    foreach ($a as $item)\n"
-                 "        $sum += $item * $rt;\n    return $sum;\n}\n";
-        if (chunk.size() > (1u << 20)) {
-            out << chunk;
-            written += chunk.size();
-            chunk.clear();
-        }
-    }
-    out << chunk;
+    WriteShortFunctions(name.string(), bytes);
     return name.string();
 }
 
@@ -693,8 +644,7 @@ void ServeWithDocument(benchmark::State& state, const std::string& kind, size_t 
     options.WhileRunning = [&](pid_t pid, const fs::path& home) {
         using clock = std::chrono::steady_clock;
         const std::string script = (home / "data" / "Zentu" / "project" / "hello.php").string();
-        const std::string request = "GET /hello.php HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                                    "\r\nConnection: close\r\n\r\n";
+        const std::string request = RequestFor(port, "/hello.php");
         const auto patience = clock::now() + std::chrono::seconds(180);
         long long ticks = ProcessorTicks(pid);
         for (int still = 0; still < 4 && clock::now() < patience;) {
