@@ -130,13 +130,15 @@ public:
         Peer.Respond = [this](const std::string& line) { return Answer(line); };
     }
 
-    void SetUp(TNetFTP& client) const
+    // Connects the client in binary mode.
+    void Connect(TNetFTP& client) const
     {
         client.Host = "127.0.0.1";
         client.Port = Peer.Port();
         client.Username = "user";
         client.Password = "secret";
         client.SetTransferType(TFTPTransferType::ftBinary);
+        client.Connect();
     }
 
     TScriptedFtpPeer Peer;
@@ -270,9 +272,8 @@ TEST(FTPSafeUpload, AServerThatCannotRenameOverAFileHasItStoredInPlaceAndNeverDe
     folder.RenameRefusal = "553 Can't rename: destination exists.";
     std::vector<std::string> statuses;
     TNetFTP client;
-    folder.SetUp(client);
     NoteStatuses(client, statuses);
-    client.Connect();
+    folder.Connect(client);
     EXPECT_EQ(Failure(client, "<?php echo 'new';\n", "page.php"), "");
     EXPECT_EQ(folder.Files, (std::map<std::string, std::string>{{"page.php", "<?php echo 'new';\n"}}));
     std::vector<std::string> verbs;
@@ -323,9 +324,8 @@ TEST(FTPSafeUpload, AListingThatShowsOneModeForEveryFileIsNotBelieved)
     folder.FakeMode = 644;
     std::vector<std::string> statuses;
     TNetFTP client;
-    folder.SetUp(client);
     NoteStatuses(client, statuses);
-    client.Connect();
+    folder.Connect(client);
     EXPECT_EQ(Failure(client, "<?php $password = 'y';\n", "page.php"), "");
     EXPECT_EQ(folder.Files, (std::map<std::string, std::string>{{"page.php", "<?php $password = 'y';\n"}}));
     for (const std::string& command : folder.Peer.Commands)
@@ -362,8 +362,7 @@ TEST(FTPSafeUpload, AStoreTheServerRefusesAtOnceLeavesTheFileAndSendsNothingMore
         folder.Modes["page.php"] = 444;
         folder.StoreRefusal = c.Refusal;
         TNetFTP client;
-        folder.SetUp(client);
-        client.Connect();
+        folder.Connect(client);
         TNotingKeeper keeper;
         EXPECT_EQ(Failure(client, "<?php echo 'new';\n", c.Name, keeper.Keeper("/kept/page.php")), c.Said);
         EXPECT_EQ(folder.Files, (std::map<std::string, std::string>{{"page.php", old}}));
@@ -531,9 +530,8 @@ TEST(FTPSafeUpload, AModeTheServerDropsAsItStoresIsSetBackWhereItLetsIt)
             folder.ModeRefusal = "550 Permission denied.";
         std::vector<std::string> statuses;
         TNetFTP client;
-        folder.SetUp(client);
         NoteStatuses(client, statuses);
-        client.Connect();
+        folder.Connect(client);
         EXPECT_EQ(Failure(client, "#!/usr/bin/php -q\n", "run.cgi"), "");
         EXPECT_EQ(folder.Files["run.cgi"], "#!/usr/bin/php -q\n");
         EXPECT_EQ(folder.Modes["run.cgi"], setsModes ? 4755 : 755);
