@@ -2,10 +2,13 @@
 
 #include "ftp/zuFTPLocalCopies.h"
 
+#include "app/zuFolders.h"
+
 #include "Platform/core/Exceptions.h"
 #include "Platform/core/QtBridge.h"
 #include "Platform/text/Format.h"
 
+#include <QDateTime>
 #include <QDir>
 
 #include <cerrno>
@@ -22,6 +25,22 @@ namespace {
     throw EFCreateError(Format("Cannot create file \"%s\". %s", {name, SysErrorMessage(error)}));
 }
 
+// Makes `folder` and the folders above it that are missing; the ones made here are for the user
+// alone. 0 or the error.
+int MakePrivatePath(const std::string& folder)
+{
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    const size_t slash = folder.rfind('/');
+    if (slash != std::string::npos && slash > 0)
+        if (const int error = MakePrivatePath(folder.substr(0, slash)))
+            return error;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return errno;
+    return 0;
+}
+
 } // namespace
 
 std::string LocalCopyName(std::string_view remoteName)
@@ -34,19 +53,50 @@ std::string LocalCopyName(std::string_view remoteName)
     return name;
 }
 
-TFTPLocalCopies::TFTPLocalCopies() : FDir(QDir::tempPath() + QStringLiteral("/zentu-ftp-XXXXXX")) {}
+std::string FTPOldTextFolder()
+{
+    const std::string home = DataHomeFolderPath();
+    return home.empty() ? std::string() : home + "/Zentu/ftp-old-texts";
+}
+
+TFTPLocalCopies::TFTPLocalCopies()
+    : FTemporary(std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zentu-ftp-XXXXXX")))
+{
+}
+
+TFTPLocalCopies::TFTPLocalCopies(std::string lastingFolder) : FLasting(std::move(lastingFolder))
+{
+    while (FLasting.size() > 1 && FLasting.back() == '/')
+        FLasting.pop_back();
+}
+
+TFTPLocalCopies::~TFTPLocalCopies() = default;
 
 std::string TFTPLocalCopies::Folder() const
 {
-    return FDir.isValid() ? StdStr(FDir.path()) : std::string();
+    if (FTemporary)
+        return FTemporary->isValid() ? StdStr(FTemporary->path()) : std::string();
+    return FLasting;
+}
+
+std::string TFTPLocalCopies::Root()
+{
+    const std::string root = Folder();
+    if (root.empty())
+        throw EFCreateError(FTemporary ? "Cannot create a private temporary folder" : "There is no data folder to keep copies in");
+    if (!FTemporary)
+        if (const int error = MakePrivatePath(root))
+            throw EFCreateError(Format("Cannot create folder \"%s\". %s", {root, SysErrorMessage(error)}));
+    return root;
 }
 
 std::string TFTPLocalCopies::NewCopy(std::string_view remoteName)
 {
     const std::string name = LocalCopyName(remoteName);
-    if (!FDir.isValid())
-        RaiseCreate(name, EACCES);
-    std::string pattern = Folder() + "/XXXXXX";
+    // why: a lasting copy is found again among others by the time it was made.
+    const std::string stamp = FTemporary ? std::string()
+                                         : StdStr(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-")));
+    std::string pattern = Root() + "/" + stamp + "XXXXXX";
     std::vector<char> folder(pattern.begin(), pattern.end());
     folder.push_back('\0');
     if (!::mkdtemp(folder.data()))
@@ -72,19 +122,24 @@ std::string TFTPLocalCopies::SaveCopy(std::string_view remoteName, std::string_v
         RaiseCreate(path, error);
     }
     size_t done = 0;
-    while (done < bytes.size()) {
+    int error = 0;
+    while (done < bytes.size() && error == 0) {
         const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0) {
-            const int error = errno;
-            ::close(fd);
-            Release(path);
-            throw EWriteError(Format("Cannot write file \"%s\". %s", {path, SysErrorMessage(error)}));
-        }
-        done += static_cast<size_t>(written);
+        if (written <= 0)
+            error = written < 0 ? errno : ENOSPC;
+        else
+            done += static_cast<size_t>(written);
     }
+    // why: a lasting copy must be on the disk before the server's file is touched.
+    if (error == 0 && !FTemporary && ::fsync(fd) != 0)
+        error = errno;
     ::close(fd);
+    if (error != 0) {
+        Release(path);
+        throw EWriteError(Format("Cannot write file \"%s\". %s", {path, SysErrorMessage(error)}));
+    }
     return path;
 }
 
@@ -100,4 +155,10 @@ void TFTPLocalCopies::Release(const std::string& path)
         return;
     ::unlink(path.c_str());
     ::rmdir(folder.c_str());
+}
+
+TOldTextKeeper TFTPLocalCopies::KeeperFor(std::string remoteName)
+{
+    return {[this, remoteName = std::move(remoteName)](std::string_view oldText) { return SaveCopy(remoteName, oldText); },
+            [this](const std::string& path) { Release(path); }};
 }

@@ -17,7 +17,7 @@
 TFTPModule* FTPModule = nullptr;
 
 TFTPModule::TFTPModule(TIniFileEx& accounts, TIniFileEx& settings)
-    : FAccounts(accounts), FSettings(settings), FClient(std::make_unique<TNetFTP>())
+    : FAccounts(accounts), FSettings(settings), FClient(std::make_unique<TNetFTP>()), FOldTexts(FTPOldTextFolder())
 {
     // why: a document goes to the server and back as its own bytes; ASCII mode would change its
     // line breaks on the way.
@@ -124,8 +124,7 @@ void TFTPModule::Transfer(const TGUID& account, const std::string& remotePath, T
         if (upload) {
             FExpected = stream.Size() - stream.Position();
             status(Format("Uploading %s", {remotePath}));
-            // why: an in-place store that failed and could not put the old text back leaves it here.
-            PutReplacing(*FClient, stream, name, [this, &name](std::string_view old) { return FLocalCopies.SaveCopy(name, old); });
+            PutReplacing(*FClient, stream, name, FOldTexts.KeeperFor(name));
         } else {
             status(Format("Downloading %s", {remotePath}));
             const std::int64_t announced = FClient->Size(name);

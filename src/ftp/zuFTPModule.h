@@ -50,6 +50,9 @@ public:
 
     // Where downloaded files are kept while they open.
     TFTPLocalCopies& LocalCopies() { return FLocalCopies; }
+    // Where a save that stores a file in place keeps its old text (in the user's data folder,
+    // until the user removes it).
+    TFTPLocalCopies& OldTexts() { return FOldTexts; }
 
     // The window the progress window is centred on.
     QPointer<QWidget> ProgressOwner;
@@ -61,6 +64,7 @@ private:
     TIniFileEx& FSettings;
     std::unique_ptr<TNetFTP> FClient;
     TFTPLocalCopies FLocalCopies;
+    TFTPLocalCopies FOldTexts;
     bool FBusy = false;
     bool FCancelled = false;
     std::int64_t FExpected = 0;

@@ -28,3 +28,9 @@ class ENetFTPRestRefused : public ENetFTPReplyError {
 public:
     using ENetFTPReplyError::ENetFTPReplyError;
 };
+
+// The server answered STOR (or APPE) itself with an error: no byte of the file went.
+class ENetFTPStoreRefused : public ENetFTPReplyError {
+public:
+    using ENetFTPReplyError::ENetFTPReplyError;
+};

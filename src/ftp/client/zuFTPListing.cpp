@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <optional>
 
 namespace {
 
@@ -158,6 +159,22 @@ std::string_view RestAfter(std::string_view line, const TToken& token)
     return line.substr(std::min(start, line.size()));
 }
 
+// The columns between the mode and the size at tokens[sizeAt]: the number of links, then the
+// owner and mostly a group. Anything else leaves them unknown.
+void ReadOwnership(const std::vector<TToken>& tokens, size_t sizeAt, TFTPListItem& entry)
+{
+    size_t next = 1;
+    int links = 0;
+    if (next < sizeAt && ToNumber(tokens[next].Text, links)) {
+        entry.LinkCount = links;
+        ++next;
+    }
+    if (sizeAt - next == 1 || sizeAt - next == 2)
+        entry.OwnerName = std::string(tokens[next].Text);
+    if (sizeAt - next == 2)
+        entry.GroupName = std::string(tokens[next + 1].Text);
+}
+
 } // namespace
 
 bool ParseUnixListLine(std::string_view line, TDateTime now, TFTPListItem& item)
@@ -191,6 +208,9 @@ bool ParseUnixListLine(std::string_view line, TDateTime now, TFTPListItem& item)
         entry.OwnerPermissions = std::string(mode.substr(1, 3));
         entry.GroupPermissions = std::string(mode.substr(4, 3));
         entry.UserPermissions = std::string(mode.substr(7, 3));
+        entry.ModeText = std::string(mode);
+        if (!device)
+            ReadOwnership(tokens, at - 1, entry);
         if (mode[0] == 'd' || mode[0] == 'D') {
             entry.ItemType = TFTPItemType::ditDirectory;
         } else if (mode[0] == 'l') {
@@ -306,4 +326,27 @@ int PermissionValue(const TFTPListItem& item)
 std::string PermissionText(const TFTPListItem& item)
 {
     return item.OwnerPermissions + item.GroupPermissions + item.UserPermissions;
+}
+
+std::optional<int> FullPermissionValue(const TFTPListItem& item)
+{
+    // Each place takes its own letter, or "-"; the execute place also the letters of its special bit.
+    const auto triplet = [](const std::string& text, char special, int weight, int bit, int& value) {
+        if (text.size() != 3 || (text[0] != 'r' && text[0] != '-') || (text[1] != 'w' && text[1] != '-'))
+            return false;
+        value += (text[0] == 'r' ? 4 * weight : 0) + (text[1] == 'w' ? 2 * weight : 0);
+        const char execute = text[2];
+        if (execute == 'x' || execute == special)
+            value += weight;
+        else if (execute != '-' && execute != static_cast<char>(special - 'a' + 'A'))
+            return false;
+        if (execute == special || execute == static_cast<char>(special - 'a' + 'A'))
+            value += bit;
+        return true;
+    };
+    int value = 0;
+    if (!triplet(item.OwnerPermissions, 's', 100, 4000, value) || !triplet(item.GroupPermissions, 's', 10, 2000, value) ||
+        !triplet(item.UserPermissions, 't', 1, 1000, value))
+        return std::nullopt;
+    return value;
 }

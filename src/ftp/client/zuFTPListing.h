@@ -7,6 +7,7 @@
 #include "Platform/core/DateTime.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,13 @@ struct TFTPListItem {
     std::string OwnerPermissions;
     std::string GroupPermissions;
     std::string UserPermissions;
+    // What a Unix listing shows besides: the whole mode column ("-rw-r--r--", "-rw-r--r--+" for
+    // a file with an access list), the number of links, the owner and the group. 0 and "" where
+    // the line shows none.
+    std::string ModeText;
+    int LinkCount = 0;
+    std::string OwnerName;
+    std::string GroupName;
 };
 
 // One line; false when it is no entry. `now` decides the year of a date shown without one: the
@@ -46,3 +54,8 @@ std::vector<std::string> SplitListingLines(std::string_view bytes);
 int PermissionValue(const TFTPListItem& item);
 // The three triplets joined ("rwxr-xr-x").
 std::string PermissionText(const TFTPListItem& item);
+// The whole mode the triplets show, written as PermissionValue writes it, with the set-uid,
+// set-gid and sticky bits as a fourth digit in front (4000, 2000, 1000: "s" or "S" in the owner's
+// or the group's execute place, "t" or "T" in the others'); 4755 for rwsr-xr-x. None where a
+// triplet is missing or holds any other letter (a DOS listing, "l" for mandatory locking).
+std::optional<int> FullPermissionValue(const TFTPListItem& item);

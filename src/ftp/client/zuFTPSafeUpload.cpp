@@ -2,6 +2,7 @@
 
 #include "ftp/client/zuFTPDotListing.h"
 #include "ftp/client/zuFTPErrors.h"
+#include "ftp/client/zuFTPListing.h"
 #include "ftp/client/zuNetFTP.h"
 
 #include "Platform/files/Streams.h"
@@ -9,21 +10,46 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <exception>
+#include <iterator>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 constexpr std::string_view UploadMarker = ".zentu-up-";
 constexpr size_t SuffixDigits = 8;
 constexpr int MaxLinkDepth = 8;
+// Answers to STOR itself that refuse the file before it is opened, so it stays as it was.
+constexpr int UntouchedRefusals[] = {450, 532, 550, 553};
+
+bool LeavesFileUntouched(int code)
+{
+    return std::find(std::begin(UntouchedRefusals), std::end(UntouchedRefusals), code) != std::end(UntouchedRefusals);
+}
 
 std::string UploadTempName(const std::string& name)
 {
     char digits[SuffixDigits + 1] = {};
     std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(QRandomGenerator::system()->generate()));
     return "." + name + std::string(UploadMarker) + digits;
+}
+
+// SITE CHMOD's argument: three digits, four with a set-id or sticky bit.
+std::string ModeArgument(int mode)
+{
+    return Format(mode >= 1000 ? "%d" : "%03d", {mode});
+}
+
+// A mode unlike `mode` (which lets its owner write) that takes rights away: the owner's alone,
+// or the owner's without write.
+int NarrowerMode(int mode)
+{
+    return mode % 100 != 0 ? mode / 100 * 100 : mode - 200;
 }
 
 // Deletes a file after a failure; a connection that is gone, or a refusal, leaves it. True when it
@@ -43,13 +69,14 @@ bool DeleteQuietly(TNetFTP& client, const std::string& name)
 
 // How a store into a new name ended when it did not replace the file.
 enum class TRenameOutcome { roDone, roStoreInPlace };
+// What a SITE CHMOD of the new file came to.
+enum class TModeOutcome { moShown, moRefused, moNotShown };
 
 // One save of a file over FTP (see zuFTPSafeUpload.h).
 class TRemoteSave {
 public:
-    TRemoteSave(TNetFTP& client, TStream& source, const TKeepOldText& keepOldText)
-        : FClient(client), FSource(source), FKeepOldText(keepOldText), FStart(source.Position()),
-          FSent(source.Size() - FStart)
+    TRemoteSave(TNetFTP& client, TStream& source, const TOldTextKeeper& keeper)
+        : FClient(client), FSource(source), FKeeper(keeper), FStart(source.Position()), FSent(source.Size() - FStart)
     {
     }
 
@@ -68,15 +95,12 @@ public:
         }
         if (reason.empty() && !entry && FClient.Size(current) >= 0)
             reason = "the listing does not show it";
-        if (reason.empty()) {
-            std::optional<int> mode;
-            if (entry && !entry->OwnerPermissions.empty())
-                mode = PermissionValue(*entry);
-            if (StoreByRename(current, mode, reason) == TRenameOutcome::roDone)
-                return;
-        }
+        if (reason.empty() && entry)
+            reason = WhyNoRename(*entry);
+        if (reason.empty() && StoreByRename(current, entry ? &*entry : nullptr, reason) == TRenameOutcome::roDone)
+            return;
         Status(Format("%s is stored in place: %s", {current, reason}));
-        StoreInPlace(current);
+        StoreInPlace(current, entry);
     }
 
     // Changes back to the folder the save began in, where links led elsewhere.
@@ -135,6 +159,29 @@ private:
         return true;
     }
 
+    // Why a new file renamed over `file` could not be the same file, as far as its own entry
+    // tells; "" when only the new file's entry can tell.
+    static std::string WhyNoRename(const TFTPListItem& file)
+    {
+        if (file.ItemType != TFTPItemType::ditFile)
+            return "the listing does not show it as a file";
+        if (file.ModeText.empty())
+            return "the listing shows no mode for it";
+        const std::optional<int> mode = FullPermissionValue(file);
+        if (mode && *mode >= 1000)
+            return Format("its mode %s has set-id or sticky bits", {file.ModeText.substr(1)});
+        if (!mode || file.ModeText.size() != 10)
+            return Format("the listing shows its mode as %s", {file.ModeText});
+        if (file.LinkCount != 1)
+            return file.LinkCount > 1 ? Format("it has %d links", {file.LinkCount})
+                                      : std::string("the listing shows no link count for it");
+        if (file.OwnerName.empty() || file.GroupName.empty())
+            return "the listing shows no owner and group for it";
+        if (file.OwnerPermissions[1] != 'w')
+            return Format("its mode %s does not let its owner write it", {PermissionText(file)});
+        return {};
+    }
+
     // What the server holds as `name`: its size, -1 when it shows no such file.
     std::int64_t StoredSize(const std::string& name)
     {
@@ -161,17 +208,19 @@ private:
                                             : Format("the new text is left as %s", {temp});
     }
 
-    TRenameOutcome StoreByRename(const std::string& name, std::optional<int> mode, std::string& reason)
+    // Uploads to a new name and renames it over `name`, whose entry is `file` (none for a new
+    // file).
+    TRenameOutcome StoreByRename(const std::string& name, const TFTPListItem* file, std::string& reason)
     {
         const std::string temp = UploadTempName(name);
         try {
             FClient.Put(FSource, temp);
         } catch (const ENetFTPAborted&) {
             throw;
-        } catch (const ENetFTPReplyError& e) {
-            // why: a folder that takes no new files refuses the name before the first byte,
-            // while the file itself may still be written.
-            if (FSource.Position() == FStart && (e.Code() == 450 || e.Code() == 550 || e.Code() == 553)) {
+        } catch (const ENetFTPStoreRefused& e) {
+            // why: a folder that takes no new files refuses the name, while the file itself may
+            // still be written.
+            if (LeavesFileUntouched(e.Code())) {
                 reason = Format("the folder refuses the new name %s (%s)", {temp, e.Message()});
                 return TRenameOutcome::roStoreInPlace;
             }
@@ -187,9 +236,8 @@ private:
                                               : Format("The server kept %d of the %d bytes uploaded to %s", {held, FSent, temp});
             throw ENetFTPError(Format("%s; %s is unchanged and %s", {kept, name, NewTextAfter(temp)}));
         }
-        if (mode && !GiveMode(temp, *mode)) {
+        if (file && !BecomesTheSameFile(temp, *file, reason)) {
             DeleteQuietly(FClient, temp);
-            reason = Format("the server cannot give the new file the mode %03d", {*mode});
             return TRenameOutcome::roStoreInPlace;
         }
         try {
@@ -208,56 +256,105 @@ private:
         } catch (const ENetFTPAborted&) {
             throw;
         } catch (const ENetFTPReplyError& e) {
-            // why: a server that renames only to a free name answers 5xx while the old file is
-            // there; only then, and with the new file verified beside it, may the old one go.
-            if (e.Code() < 500 || FClient.Size(name) < 0)
-                throw ENetFTPReplyError(Format("%s (%s is unchanged and %s)", {e.Message(), name, NewTextAfter(temp)}),
-                                        e.Code());
+            // why: the site's file is never deleted to make room; it takes the text itself.
+            if (file) {
+                DeleteQuietly(FClient, temp);
+                reason = Format("the server refuses to rename the new file over it (%s)", {e.Message()});
+                return TRenameOutcome::roStoreInPlace;
+            }
+            throw ENetFTPReplyError(Format("%s (%s)", {e.Message(), NewTextAfter(temp)}), e.Code());
         } catch (const ENetFTPError&) {
             DeleteQuietly(FClient, temp);
             throw;
         }
-        ReplaceDeletingFirst(temp, name);
-        return TRenameOutcome::roDone;
     }
 
-    // Gives `temp` the mode `mode`; false when the server neither sets it nor gave it already.
-    bool GiveMode(const std::string& temp, int mode)
+    // True when `temp`, renamed, would be the file `file` is: the listing shows it with the
+    // same owner and group, and with the file's mode once it was given that mode.
+    bool BecomesTheSameFile(const std::string& temp, const TFTPListItem& file, std::string& reason)
     {
-        try {
-            FClient.Site(Format("CHMOD %03d %s", {mode, temp}));
+        const std::optional<TFTPListItem> made = Lookup(temp);
+        if (!made || made->OwnerName.empty() || made->GroupName.empty()) {
+            reason = "the listing does not show the new file's owner and group";
+            return false;
+        }
+        if (made->OwnerName != file.OwnerName || made->GroupName != file.GroupName) {
+            reason = Format("a new file would belong to %s:%s, not to %s:%s",
+                            {made->OwnerName, made->GroupName, file.OwnerName, file.GroupName});
+            return false;
+        }
+        const int mode = FullPermissionValue(file).value_or(0);
+        // why: a listing may show every file with one made-up mode; it tells the real one only
+        // where it follows a change.
+        if (FullPermissionValue(*made) == mode) {
+            const int probe = NarrowerMode(mode);
+            switch (GiveMode(temp, probe)) {
+            case TModeOutcome::moShown:
+                break;
+            case TModeOutcome::moRefused:
+                reason = Format("the server does not let the new file's mode be set (to %03d), so its listed mode "
+                                "proves nothing",
+                                {probe});
+                return false;
+            case TModeOutcome::moNotShown:
+                reason = Format("the listing does not follow a change of the new file's mode (to %03d), so it may "
+                                "not show the real modes",
+                                {probe});
+                return false;
+            }
+        }
+        switch (GiveMode(temp, mode)) {
+        case TModeOutcome::moShown:
             return true;
-        } catch (const ENetFTPReplyError&) {
-            // why: a server that lets nobody set modes may give new files that mode by itself.
-            const std::optional<TFTPListItem> entry = Lookup(temp);
-            return entry && !entry->OwnerPermissions.empty() && PermissionValue(*entry) == mode;
+        case TModeOutcome::moRefused:
+            reason = Format("the server cannot give the new file the mode %03d", {mode});
+            return false;
+        case TModeOutcome::moNotShown:
+            reason = Format("the listing does not show the new file with the mode %03d", {mode});
+            return false;
         }
+        return false;
     }
 
-    void ReplaceDeletingFirst(const std::string& temp, const std::string& name)
+    // Gives `name` the mode `mode` and looks whether the listing shows it so.
+    TModeOutcome GiveMode(const std::string& name, int mode)
     {
         try {
-            FClient.Delete(name);
-        } catch (const ENetFTPError&) {
-            DeleteQuietly(FClient, temp);
+            FClient.Site("CHMOD " + ModeArgument(mode) + " " + name);
+        } catch (const ENetFTPAborted&) {
             throw;
+        } catch (const ENetFTPReplyError&) {
+            return TModeOutcome::moRefused;
         }
-        Status(Format("The server cannot rename over an existing file: %s was deleted before the new one took its name", {name}));
-        try {
-            FClient.Rename(temp, name);
-        } catch (const ENetFTPReplyError& e) {
-            throw ENetFTPReplyError(Format("%s (the new file is kept as %s)", {e.Message(), temp}), e.Code());
-        }
+        const std::optional<TFTPListItem> entry = Lookup(name);
+        return entry && entry->ModeText.size() == 10 && FullPermissionValue(*entry) == mode ? TModeOutcome::moShown
+                                                                                             : TModeOutcome::moNotShown;
     }
 
-    // A plain STOR into the file itself, its old bytes downloaded first and stored back when the
-    // store fails.
-    void StoreInPlace(const std::string& name)
+    // Sets the mode `before` showed back where the store changed it (a set-id bit goes when a
+    // file is written).
+    void KeepMode(const std::string& name, const std::optional<TFTPListItem>& before)
+    {
+        const std::optional<int> mode = before ? FullPermissionValue(*before) : std::nullopt;
+        if (!mode)
+            return;
+        const std::optional<TFTPListItem> now = Lookup(name);
+        if (!now || FullPermissionValue(*now) == mode)
+            return;
+        if (GiveMode(name, *mode) != TModeOutcome::moShown)
+            Status(Format("The server changed the mode of %s from %s to %s as it stored it, and does not let it be "
+                          "set back",
+                          {name, PermissionText(*before), PermissionText(*now)}));
+    }
+
+    // A plain STOR into the file itself, its old bytes downloaded and kept first and stored back
+    // when the store fails. `before` is the file's entry where the listing showed it.
+    void StoreInPlace(const std::string& name, const std::optional<TFTPListItem>& before)
     {
         TMemoryStream old;
         const std::int64_t announced = FClient.Size(name);
-        // invariant: nothing is sent into the file before its old bytes are here, whole.
-        const bool exists = announced >= 0 || Lookup(name).has_value();
+        // invariant: nothing is sent into the file before its old bytes are here, whole, and kept.
+        const bool exists = announced >= 0 || before || Lookup(name).has_value();
         if (exists) {
             try {
                 FClient.Get(name, old, false, announced);
@@ -273,16 +370,41 @@ private:
                                           "replaced it",
                                           {name, old.Size(), announced}));
         }
+        std::string kept;
+        if (exists && FKeeper.Keep) {
+            try {
+                kept = FKeeper.Keep(old.View());
+            } catch (const std::exception& e) {
+                throw ENetFTPError(Format("%s is unchanged: its old text could not be kept before the new text "
+                                          "replaced it (%s)",
+                                          {name, std::string(e.what())}));
+            }
+        }
         FSource.SetPosition(FStart);
         std::string failure;
         try {
             FClient.Put(FSource, name);
             std::int64_t held = -1;
-            if (Verified(name, FSent, held))
+            if (Verified(name, FSent, held)) {
+                Release(kept);
+                KeepMode(name, before);
                 return;
+            }
             failure = Format("The server kept %d of the %d bytes stored into %s", {held, FSent, name});
         } catch (const ENetFTPAborted& e) {
-            throw ENetFTPAborted(Format("%s (%s)", {e.Message(), OldTextAfterFailure(name, old, exists)}));
+            throw ENetFTPAborted(Format("%s (%s)", {e.Message(), OldTextAfterFailure(name, kept, exists)}));
+        } catch (const ENetFTPStoreRefused& e) {
+            // why: a refusal before the file is opened leaves it whole; anything sent now could
+            // only harm it.
+            if (LeavesFileUntouched(e.Code())) {
+                Release(kept);
+                throw ENetFTPStoreRefused(Format("The server refused to store %s (%s); %s",
+                                                 {name, e.Message(),
+                                                  exists ? name + " on the server is unchanged"
+                                                         : std::string("nothing was stored")}),
+                                          e.Code());
+            }
+            failure = e.Message();
         } catch (const ENetFTPError& e) {
             failure = e.Message();
         }
@@ -290,9 +412,12 @@ private:
             DeleteQuietly(FClient, name);
             throw ENetFTPError(failure);
         }
-        if (PutBack(name, old))
+        if (PutBack(name, old)) {
+            Release(kept);
+            KeepMode(name, before);
             throw ENetFTPError(Format("%s (the old text of %s was put back)", {failure, name}));
-        throw ENetFTPError(Format("%s (%s)", {failure, OldTextAfterFailure(name, old, exists)}));
+        }
+        throw ENetFTPError(Format("%s (%s)", {failure, OldTextAfterFailure(name, kept, exists)}));
     }
 
     // Stores the old bytes back into `name`; true when the server holds them all again.
@@ -310,18 +435,24 @@ private:
         }
     }
 
+    // Removes the kept copy of an old text the server holds whole again.
+    void Release(const std::string& kept) const
+    {
+        if (kept.empty() || !FKeeper.Release)
+            return;
+        try {
+            FKeeper.Release(kept);
+        } catch (const std::exception&) {
+            // a copy that stays is only one copy too many
+        }
+    }
+
     // What became of the old text of `name` after an in-place store failed and it could not be
-    // stored back.
-    std::string OldTextAfterFailure(const std::string& name, const TMemoryStream& old, bool exists)
+    // stored back; `kept` is where it was kept.
+    static std::string OldTextAfterFailure(const std::string& name, const std::string& kept, bool exists)
     {
         if (!exists)
             return Format("%s was a new file", {name});
-        std::string kept;
-        try {
-            kept = FKeepOldText ? FKeepOldText(old.View()) : std::string();
-        } catch (const std::exception&) {
-            kept.clear();
-        }
         if (kept.empty())
             return Format("%s on the server may be cut off, and its old text could not be kept", {name});
         return Format("%s on the server may be cut off; its old text is kept in %s", {name, kept});
@@ -329,7 +460,7 @@ private:
 
     TNetFTP& FClient;
     TStream& FSource;
-    const TKeepOldText& FKeepOldText;
+    const TOldTextKeeper& FKeeper;
     const std::int64_t FStart;
     const std::int64_t FSent;
     TFTPDotListing FListing;
@@ -349,9 +480,9 @@ bool IsUploadTempName(const std::string& name)
                UploadMarker;
 }
 
-void PutReplacing(TNetFTP& client, TStream& source, const std::string& name, const TKeepOldText& keepOldText)
+void PutReplacing(TNetFTP& client, TStream& source, const std::string& name, const TOldTextKeeper& keeper)
 {
-    TRemoteSave save(client, source, keepOldText);
+    TRemoteSave save(client, source, keeper);
     try {
         save.Run(name);
     } catch (...) {

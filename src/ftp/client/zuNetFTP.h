@@ -155,7 +155,8 @@ public:
     void Get(const std::string& name, TStream& dest, bool resume = false, std::int64_t announced = -1);
     // STOR (or APPE) of `source` from its position to its end. A server that ends the data
     // connection early is refused with its own reply when it sends one. A refusal's text is the
-    // server's reply as received, its code included, whenever in the upload it came.
+    // server's reply as received, its code included, whenever in the upload it came; a refusal
+    // of STOR itself, before any byte went, is ENetFTPStoreRefused.
     void Put(TStream& source, const std::string& name, bool append = false);
 
 private:

@@ -331,6 +331,8 @@ void TNetFTP::Put(TStream& source, const std::string& name, bool append)
         // them it is depends on timing; the user sees its reply one way, as it was received.
         if (e.Code() != FLastReply.Code || FLastReply.Text().empty())
             throw;
+        if (dynamic_cast<const ENetFTPStoreRefused*>(&e))
+            throw ENetFTPStoreRefused(FLastReply.Text(), e.Code());
         throw ENetFTPReplyError(FLastReply.Text(), e.Code());
     }
 }
@@ -339,7 +341,13 @@ void TNetFTP::Store(TStream& source, const std::string& name, bool append)
 {
     EnsureType(FTransferType);
     OpenData();
-    StartTransfer((append ? "APPE " : "STOR ") + name);
+    try {
+        StartTransfer((append ? "APPE " : "STOR ") + name);
+    } catch (const ENetFTPReplyError& e) {
+        if (e.Code() != FLastReply.Code || FLastReply.Positive())
+            throw;
+        throw ENetFTPStoreRefused(e.Message(), e.Code());
+    }
     const std::int64_t total = source.Size() - source.Position();
     TWorkScope work(*this, TWorkMode::wmWrite, total);
     const bool ascii = FTransferType == TFTPTransferType::ftASCII;

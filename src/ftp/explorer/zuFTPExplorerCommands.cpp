@@ -242,7 +242,7 @@ bool TFTPExplorerForm::SaveAsRemoteExecute()
         FProgress->SetStatusText(Format("Uploading %s", {remotePath}));
         FClient.SetTransferType(TFTPTransferType::ftBinary);
         const bool stored = Try([&] {
-            PutReplacing(FClient, bytes, name, [this, &name](std::string_view old) { return FLocalCopies.SaveCopy(name, old); });
+            PutReplacing(FClient, bytes, name, FOldTexts.KeeperFor(name));
         });
         // why: the list shows the sizes and names the server holds after the upload, either way.
         if (FClient.Connected())

@@ -61,6 +61,7 @@ constexpr int FileNameChars = 40;
 TFTPExplorerForm::TFTPExplorerForm(TIniFileEx& accounts, TIniFileEx& settings, QWidget* parent)
     : QDialog(parent), FAccounts(accounts), FSettings(settings),
       FPartialCopies(FLocalCopies.Folder().empty() ? std::string() : FLocalCopies.Folder() + "/partial"),
+      FOldTexts(FTPOldTextFolder()),
       FRandom(std::random_device{}())
 {
     setObjectName(QStringLiteral("FTPExplorerForm"));

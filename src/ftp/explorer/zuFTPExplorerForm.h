@@ -226,6 +226,8 @@ private:
     TFTPTransferLog FLog;
     TFTPLocalCopies FLocalCopies;
     TFTPPartialCopies FPartialCopies;
+    // The old texts of files a save stores in place, in the user's data folder.
+    TFTPLocalCopies FOldTexts;
     TGUID FAccount;
     int FDialogMode = dmExplorer;
     std::string FFolder;

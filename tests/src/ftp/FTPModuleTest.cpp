@@ -1,9 +1,10 @@
 // The FTP module: setting a client up from an account, and the short transfers of documents
 // with their progress window, against pyftpdlib; failures, Cancel and a second transfer while
-// one runs.
+// one runs; the old text of a file stored in place, kept in the user's data folder.
 
 #include "src/ftp/FtpTestSupport.h"
 #include "src/ftp/ScriptedFtpPeer.h"
+#include "support/ScopedEnvironment.h"
 
 #include "ftp/client/zuFTPErrors.h"
 #include "ftp/zuFTPAccounts.h"
@@ -15,6 +16,7 @@
 #include "Platform/files/Streams.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
@@ -168,6 +170,68 @@ TEST_F(FTPModuleTest, FailuresSayWhatFailedButNeverThePassword)
     EXPECT_THROW(Download("/a.txt"), ENetFTPError);
     EXPECT_EQ(ProgressForm, nullptr);
     EXPECT_FALSE(Module.Busy());
+}
+
+// What an upload through a module made with the user's data folder at `dataHome` said ("" when it
+// did not fail).
+std::string UploadFailure(TIniFileEx& accounts, TIniFileEx& settings, const TGUID& account, const std::string& remotePath,
+                          const std::string& bytes, const std::string& dataHome)
+{
+    const ScopedEnvironment data("XDG_DATA_HOME", dataHome);
+    TFTPModule module(accounts, settings);
+    TMemoryStream stream(bytes);
+    try {
+        module.UploadFromStream(account, remotePath, stream);
+    } catch (const ENetFTPError& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+// The copies of old texts in the data folder `dataHome`.
+QStringList OldTextCopies(const std::string& dataHome)
+{
+    return QDir(QString::fromStdString(dataHome + "/Zentu/ftp-old-texts")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+TEST_F(FTPModuleTest, TheOldTextOfAFileStoredInPlaceLastsInTheUsersDataWhereTheStoreFailed)
+{
+    // A folder that takes no new files, on a disk that is full once an upload wrote 192 KB.
+    Server.Peer = TFtpPeer::Server(Server.Home(), std::vector<std::string>{"nocreate", "full=196608"});
+    const TGUID account = AddAccount("user", "secret", Server.Peer->Port());
+    const std::string dataHome = Server.Dir.File("data");
+    // A store that fits leaves no copy behind.
+    Server.WriteHome("www/small.php", "<?php echo 'old';\n");
+    EXPECT_EQ(UploadFailure(Accounts, Settings, account, "/www/small.php", "<?php echo 'new';\n", dataHome), "");
+    EXPECT_EQ(Server.ReadHome("www/small.php"), "<?php echo 'new';\n");
+    EXPECT_TRUE(OldTextCopies(dataHome).isEmpty());
+    // One that fails, and whose old text does not fit either, names the copy that keeps it.
+    const std::string old = BinaryBytes(256 * 1024);
+    Server.WriteHome("www/page.php", old);
+    const std::string said = UploadFailure(Accounts, Settings, account, "/www/page.php", BinaryBytes(320 * 1024), dataHome);
+    const std::string where = "page.php on the server may be cut off; its old text is kept in ";
+    const size_t at = said.find(where);
+    ASSERT_NE(at, std::string::npos) << said;
+    const std::string copy = said.substr(at + where.size(), said.find(')', at) - at - where.size());
+    EXPECT_EQ(copy.rfind(dataHome + "/Zentu/ftp-old-texts/", 0), 0u) << copy;
+    // The module is gone, as at the program's end: the copy is still there.
+    EXPECT_TRUE(ReadWholeFile(copy) == old) << copy;
+    EXPECT_EQ(OldTextCopies(dataHome).size(), 1);
+}
+
+TEST_F(FTPModuleTest, AFileWhoseOldTextCannotBeKeptIsNotStoredInPlace)
+{
+    Server.Peer = TFtpPeer::Server(Server.Home(), std::vector<std::string>{"nocreate"});
+    const TGUID account = AddAccount("user", "secret", Server.Peer->Port());
+    // The data folder is a file: no folder can be made in it.
+    const std::string dataHome = Server.Dir.Write("data", "not a folder");
+    Server.WriteHome("www/page.php", "<?php echo 'old';\n");
+    const std::string said = UploadFailure(Accounts, Settings, account, "/www/page.php", "<?php echo 'new';\n", dataHome);
+    EXPECT_NE(said.find("page.php is unchanged: its old text could not be kept before the new text replaced it (Cannot "
+                        "create folder \"" + dataHome + "/Zentu/ftp-old-texts\"."),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(Server.ReadHome("www/page.php"), "<?php echo 'old';\n");
 }
 
 TEST_F(FTPModuleTest, CancelStopsTheTransferAndASecondOneIsRefused)

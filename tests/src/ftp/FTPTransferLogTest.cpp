@@ -2,6 +2,7 @@
 // downloads left.
 
 #include "src/ftp/FtpTestSupport.h"
+#include "support/ScopedEnvironment.h"
 
 #include "ftp/client/zuFTPErrors.h"
 #include "ftp/zuFTPLocalCopies.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +108,51 @@ TEST(FTPLocalCopies, EachCopyIsNewPrivateAndInsideTheFolder)
     copies.Release(folder);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(foreign)));
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(folder)));
+}
+
+TEST(FTPLocalCopies, ALastingCopyOutlivesItsKeeperInAPrivateFolderOfTheUsersData)
+{
+    TempDir dir;
+    {
+        const ScopedEnvironment data("XDG_DATA_HOME", dir.File("data"));
+        EXPECT_EQ(FTPOldTextFolder(), dir.File("data") + "/Zentu/ftp-old-texts");
+    }
+    const std::string folder = dir.File("data/Zentu/ftp-old-texts");
+    std::string first;
+    std::string second;
+    {
+        TFTPLocalCopies copies(folder);
+        EXPECT_EQ(copies.Folder(), folder);
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder))) << "nothing is made before a copy is";
+        first = copies.SaveCopy("/www/page.php", "old text");
+        second = copies.KeeperFor("/www/other.php").Keep("other text");
+    }
+    // Its folder tells when it was made, and only the user can read it.
+    const QRegularExpression stamp(QStringLiteral("^[0-9]{8}-[0-9]{6}-"));
+    for (const std::string& path : {first, second}) {
+        EXPECT_EQ(path.rfind(folder + "/", 0), 0u) << path;
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(path)).dir().dirName().contains(stamp)) << path;
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        ASSERT_EQ(::stat(QFileInfo(QString::fromStdString(path)).path().toStdString().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+    EXPECT_EQ(QFileInfo(QString::fromStdString(first)).fileName(), QStringLiteral("page.php"));
+    EXPECT_EQ(ReadWholeFile(first), "old text");
+    EXPECT_EQ(ReadWholeFile(second), "other text");
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // A later keeper removes what it is told to, and nothing else.
+    TFTPLocalCopies later(folder);
+    later.KeeperFor("/www/other.php").Release(second);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(QString::fromStdString(second)).path()));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(first)));
+    // A folder that cannot be made keeps nothing, and says so.
+    dir.Write("blocked", "a file where the folder would be");
+    TFTPLocalCopies blocked(dir.File("blocked/Zentu/ftp-old-texts"));
+    EXPECT_THROW(blocked.SaveCopy("/www/page.php", "old text"), EFCreateError);
 }
 
 TEST(FTPPartialCopies, APartIsKeptPrivatelyForItsOwnFileOnly)

@@ -2,14 +2,17 @@
 // Debian's vsftpd and pure-ftpd with their ASCII settings as Debian ships them): files with LF,
 // CR LF, mixed and lone-CR line breaks are opened, edited on one line and saved, and the
 // server's file must be byte for byte what a local save of the same edit writes. The same for
-// the FTP explorer's own downloads and its Save As To FTP. A save keeps the file's mode and
-// writes through a symbolic link, and a folder that takes no new files still has its files saved.
+// the FTP explorer's own downloads and its Save As To FTP. A save keeps the file's mode, owner,
+// group, set-id bits and hard links and writes through a symbolic link; a folder that takes no
+// new files still has its files saved, and a file the server will not let be written is left
+// as it was, with the server's words.
 
 #include "src/ftp/DebianFtpServer.h"
 #include "src/ftp/FtpTestSupport.h"
 #include "src/run/ShellTestSupport.h"
 
 #include "ftp/zuFTPAccounts.h"
+#include "ftp/zuFTPLocalCopies.h"
 #include "ftp/zuFTPModule.h"
 #include "ftp/explorer/zuFTPExplorerForm.h"
 
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -264,6 +268,94 @@ TEST_P(FileBytesOverFtpTest, AFileInAFolderThatTakesNoNewFilesIsSavedIntoItself)
     ::chmod(ServerPath("").c_str(), 0755);
     EXPECT_EQ(ReadServer("page.php"), LocalSave("local-page.php", bytes));
     EXPECT_EQ(ServerNames(), std::vector<std::string>{"page.php"});
+}
+
+TEST_P(FileBytesOverFtpTest, ASaveKeepsTheOwnerOfAFileTheLoginMayWriteButDoesNotOwn)
+{
+    // The servers' login writes as the system account "daemon" (pyftpdlib as root), whose group
+    // may write this file of "nobody"; only root can give a file to another user here.
+    // why: getpwnam answers in one buffer for all its calls.
+    const passwd* account = ::getpwnam("nobody");
+    const uid_t nobody = account ? account->pw_uid : 0;
+    account = ::getpwnam("daemon");
+    const gid_t service = account ? account->pw_gid : 0;
+    if (::geteuid() != 0 || nobody == 0 || service == 0)
+        GTEST_SKIP() << "a file of another user needs root and the accounts nobody and daemon";
+    const std::string bytes = "<?php\necho 1;\n";
+    WriteServer("shared.php", bytes);
+    const std::string path = ServerPath("shared.php");
+    ASSERT_EQ(::chown(path.c_str(), nobody, service), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    TCodeEditorForm* document = OpenRemote("/www/shared.php");
+    ASSERT_NE(document, nullptr);
+    EditSecondLine();
+    Form->acSave->trigger();
+    EXPECT_FALSE(document->Editor()->ContentModified());
+    EXPECT_EQ(ReadServer("shared.php"), LocalSave("local-shared.php", bytes));
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, nobody) << "the file stays its owner's";
+    EXPECT_EQ(after.st_gid, service);
+    EXPECT_EQ(after.st_mode & 07777, 0664u);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(ServerNames(), std::vector<std::string>{"shared.php"});
+}
+
+TEST_P(FileBytesOverFtpTest, ASaveKeepsAFilesSecondLinkAndItsSetIdBitsWhereTheLoginMaySetThem)
+{
+    const std::string bytes = "<?php\necho 1;\n";
+    WriteServer("run.cgi", bytes);
+    WriteServer("page.php", bytes);
+    ASSERT_EQ(::chmod(ServerPath("run.cgi").c_str(), 04755), 0);
+    ASSERT_EQ(::link(ServerPath("page.php").c_str(), ServerPath("alias.php").c_str()), 0);
+    for (const char* name : {"run.cgi", "page.php"}) {
+        SCOPED_TRACE(name);
+        TCodeEditorForm* document = OpenRemote(std::string("/www/") + name);
+        ASSERT_NE(document, nullptr);
+        EditSecondLine();
+        Form->acSave->trigger();
+        EXPECT_FALSE(document->Editor()->ContentModified());
+        EXPECT_EQ(ReadServer(name), LocalSave(std::string("local-") + name, bytes));
+    }
+    EXPECT_EQ(ReadServer("alias.php"), ReadServer("page.php")) << "both names are still one file";
+    struct stat st {};
+    ASSERT_EQ(::stat(ServerPath("page.php").c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 2u);
+    ASSERT_EQ(::stat(ServerPath("run.cgi").c_str(), &st), 0);
+    // why: a writer without root's rights loses a file's set-id bits; vsftpd lets no anonymous
+    // login set them back.
+    EXPECT_EQ(st.st_mode & 07777, GetParam() == TServerKind::vsftpd ? 0755u : 04755u);
+    EXPECT_EQ(ServerNames(), (std::vector<std::string>{"alias.php", "page.php", "run.cgi"}));
+}
+
+TEST_P(FileBytesOverFtpTest, AFileTheServerWillNotLetBeWrittenIsRefusedAndStaysAsItWas)
+{
+    if (Python)
+        GTEST_SKIP() << "pyftpdlib serves as root here, whom every file lets write (FTPSafeUpload has a server that refuses)";
+    const std::string bytes = "<?php\necho 1;\n";
+    WriteServer("page.php", bytes);
+    ASSERT_EQ(::chmod(ServerPath("page.php").c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(ServerPath("").c_str(), 0555), 0);
+    TCodeEditorForm* document = OpenRemote("/www/page.php");
+    ASSERT_NE(document, nullptr);
+    EditSecondLine();
+    const std::string edited = document->FileText();
+    Answers = {IDOK};
+    Form->acSave->trigger();
+    ::chmod(ServerPath("").c_str(), 0755);
+    ASSERT_EQ(Questions.size(), 1u);
+    const std::string said = Questions[0].Text;
+    EXPECT_NE(said.find("The server refused to store page.php (553 "), std::string::npos) << said;
+    EXPECT_NE(said.find("); page.php on the server is unchanged"), std::string::npos) << said;
+    EXPECT_EQ(said.find("cut off"), std::string::npos) << said;
+    EXPECT_TRUE(document->Editor()->ContentModified());
+    EXPECT_EQ(document->FileText(), edited) << "the editor keeps the new text";
+    EXPECT_EQ(ReadServer("page.php"), bytes);
+    EXPECT_EQ(ServerNames(), std::vector<std::string>{"page.php"});
+    EXPECT_TRUE(QDir(QString::fromStdString(FTPOldTextFolder())).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
+        << "no copy of the old text is left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, FileBytesOverFtpTest,

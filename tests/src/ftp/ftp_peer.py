@@ -12,6 +12,9 @@
         nocreate     STOR of a name that does not exist yet is refused (550): the folder takes
                      no new files, while its files may be written
         dashpath     LIST takes "-a" for a path, as some servers do
+        renamenew    RNTO onto a name that exists is refused (553): the server renames only to
+                     free names
+        refusename   every RNTO is refused (553): the server does not take the name
   ftp_peer.py proxy MODE UPSTREAM_PORT PROXY_USER PROXY_PASS LOG
       a fake FTP proxy for one login style (usersite, site, open, userpass, transparent); it
       writes every line the client sends to LOG, logs in upstream as the style says and then
@@ -59,6 +62,13 @@ def misbehaving(base, ways):
                 self.respond("550 No such file or directory.")
                 return None
             return super().ftp_RNFR(path)
+
+        def ftp_RNTO(self, path):
+            if self._rnfr and ("refusename" in ways or ("renamenew" in ways and os.path.exists(path))):
+                self._rnfr = None
+                self.respond("553 Can't rename to that name.")
+                return None
+            return super().ftp_RNTO(path)
 
         def ftp_STOR(self, file, mode="w"):
             if "nocreate" in ways and not os.path.exists(file):
@@ -268,7 +278,8 @@ if __name__ == "__main__":
     end_with_parent()
     if sys.argv[1] == "server":
         full = [int(a[5:]) for a in sys.argv[3:] if a.startswith("full=")]
-        ways = {a for a in sys.argv[3:] if a in ("hidedots", "dropdots", "nochmod", "nocreate", "dashpath")}
+        ways = {a for a in sys.argv[3:] if a in ("hidedots", "dropdots", "nochmod", "nocreate", "dashpath", "renamenew",
+                                                  "refusename")}
         serve(sys.argv[2], "anonymous" in sys.argv[3:], "slow" in sys.argv[3:], "norest" in sys.argv[3:],
               full[0] if full else None, ways)
     else:

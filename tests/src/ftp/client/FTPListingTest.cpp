@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -63,6 +64,47 @@ TEST(FTPListing, UnixLines)
         EXPECT_EQ(item.LinkedItemName, c.Target) << c.Line;
         EXPECT_EQ(item.Text, c.Line);
     }
+}
+
+TEST(FTPListing, UnixLinesShowLinksOwnersAndTheWholeMode)
+{
+    struct Case {
+        const char* Line;
+        int Links;
+        const char* Owner;
+        const char* Group;
+        const char* ModeText;
+        std::optional<int> Mode;
+    };
+    const Case cases[] = {
+        {"-rw-r--r--   1 owner    group        1234 Mar 01 10:30 index.php", 1, "owner", "group", "-rw-r--r--", 644},
+        {"-rw-r--r--   3 www-data www             5 Mar 01 10:30 linked.php", 3, "www-data", "www", "-rw-r--r--", 644},
+        {"-rw-------   1 alice        99 Jan  2 09:05 notes.txt", 1, "alice", "", "-rw-------", 600},
+        {"-rwsr-xr-x 1 0 0 7 2022-06-30 18:00 tool", 1, "0", "0", "-rwsr-xr-x", 4755},
+        {"-rwxr-sr-x 1 a b 7 Mar 01 10:30 group.cgi", 1, "a", "b", "-rwxr-sr-x", 2755},
+        {"-rw-r-Sr-- 1 a b 7 Mar 01 10:30 nox", 1, "a", "b", "-rw-r-Sr--", 2644},
+        {"-rwsr-xr-T 1 a b 7 2022-06-30 18:00 tool", 1, "a", "b", "-rwsr-xr-T", 5754},
+        {"drwxrwxrwt  10 root root 4096 Mar 01 10:30 tmp", 10, "root", "root", "drwxrwxrwt", 1777},
+        {"-rw-r--r--+ 1 a b 12 May  5 2021 acl.txt", 1, "a", "b", "-rw-r--r--+", 644},
+        // mandatory locking is no mode a client can set
+        {"-rw-r-lr-- 1 a b 7 Mar 01 10:30 locked", 1, "a", "b", "-rw-r-lr--", std::nullopt},
+        // without a link count
+        {"-rw-r--r-- owner group 5 Mar 01 10:30 nolinks", 0, "owner", "group", "-rw-r--r--", 644},
+    };
+    for (const Case& c : cases) {
+        TFTPListItem item;
+        ASSERT_TRUE(ParseUnixListLine(c.Line, ListingNow(), item)) << c.Line;
+        EXPECT_EQ(item.LinkCount, c.Links) << c.Line;
+        EXPECT_EQ(item.OwnerName, c.Owner) << c.Line;
+        EXPECT_EQ(item.GroupName, c.Group) << c.Line;
+        EXPECT_EQ(item.ModeText, c.ModeText) << c.Line;
+        EXPECT_EQ(FullPermissionValue(item), c.Mode) << c.Line;
+    }
+    TFTPListItem dos;
+    ASSERT_TRUE(ParseDosListLine("12-31-99  12:00AM                 1234 old.htm", dos));
+    EXPECT_EQ(dos.LinkCount, 0);
+    EXPECT_EQ(dos.OwnerName, "");
+    EXPECT_EQ(FullPermissionValue(dos), std::nullopt);
 }
 
 TEST(FTPListing, DosLines)

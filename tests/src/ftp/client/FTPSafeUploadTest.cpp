@@ -1,10 +1,11 @@
 // Storing a file over FTP without ever leaving the server's copy cut off, nor changing what it is:
 // a whole upload takes the file's place and leaves nothing else; an upload refused half-way by a
-// full disk leaves the old file byte for byte and no temporary file; a server that will not
-// rename over a file gets it deleted first, and the log says so, but only once the new file is
-// verified beside it; the file keeps its mode and a link stays a link; where the new name cannot
-// be used, the file is stored in place with its old text downloaded first and put back when the
-// store fails.
+// full disk leaves the old file byte for byte and no temporary file; the file keeps its mode and
+// a link stays a link. A file that a rename would change (another owner, set-id or sticky bits,
+// a second link, no write right, a listing that shows made-up modes), a folder that takes no
+// new name and a server that refuses the rename all have the file stored in place, with its old
+// text kept first and put back when the store fails; the site's file is never deleted, and a
+// store the server refuses at once is left at that.
 
 #include "src/ftp/FtpTestSupport.h"
 #include "src/ftp/ScriptedFtpPeer.h"
@@ -19,10 +20,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <grp.h>
+#include <map>
 #include <optional>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,16 +60,167 @@ struct stat StatOf(const std::string& path)
 }
 
 // What a failed PutReplacing said; "" when it did not fail.
-std::string Failure(TNetFTP& client, const std::string& bytes, const std::string& name, const TKeepOldText& keep = {})
+std::string Failure(TNetFTP& client, const std::string& bytes, const std::string& name, const TOldTextKeeper& keeper = {})
 {
     TMemoryStream stream(bytes);
     try {
-        PutReplacing(client, stream, name, keep);
+        PutReplacing(client, stream, name, keeper);
     } catch (const ENetFTPError& e) {
         return e.Message();
     }
     return {};
 }
+
+// A keeper that notes what it was given and what it was told to remove.
+struct TNotingKeeper {
+    std::string Bytes;
+    std::vector<std::string> Released;
+    int Kept = 0;
+    TOldTextKeeper Keeper(std::string path)
+    {
+        return {[this, path](std::string_view bytes) {
+                    Bytes = bytes;
+                    ++Kept;
+                    return path;
+                },
+                [this](const std::string& released) { Released.push_back(released); }};
+    }
+};
+
+// The status texts the client gives while it runs.
+std::vector<std::string>& NoteStatuses(TNetFTP& client, std::vector<std::string>& statuses)
+{
+    client.Intercept.OnStatus = [&statuses](const std::string& status) { statuses.push_back(status); };
+    return statuses;
+}
+
+bool Holds(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// A listing's triplets for a mode written with decimal digits (644: "rw-r--r--", 4755:
+// "rwsr-xr-x").
+std::string Triplets(int mode)
+{
+    std::string text;
+    const int special = mode / 1000;
+    for (const auto& [digit, bit, letter] : {std::tuple{mode / 100 % 10, 4, 's'}, std::tuple{mode / 10 % 10, 2, 's'},
+                                             std::tuple{mode % 10, 1, 't'}}) {
+        text += digit & 4 ? 'r' : '-';
+        text += digit & 2 ? 'w' : '-';
+        if (special & bit)
+            text += digit & 1 ? letter : static_cast<char>(letter - 'a' + 'A');
+        else
+            text += digit & 1 ? 'x' : '-';
+    }
+    return text;
+}
+
+// A folder of a scripted server that holds "page.php" and what is uploaded beside it, and
+// lists them as a Unix server does, all of them owned by "user". SITE CHMOD changes the mode the
+// listing shows, unless FakeMode gives every file one mode.
+class TScriptedFolder {
+public:
+    explicit TScriptedFolder(const std::string& old)
+    {
+        Files["page.php"] = old;
+        Peer.ListingData = [this](std::size_t index) { return index == 0 ? Listing() : std::string(); };
+        Peer.RetrieveData = [this](std::size_t index) { return index == 0 ? Files[FRetrieved] : std::string(); };
+        Peer.Respond = [this](const std::string& line) { return Answer(line); };
+    }
+
+    // Connects the client in binary mode.
+    void Connect(TNetFTP& client) const
+    {
+        client.Host = "127.0.0.1";
+        client.Port = Peer.Port();
+        client.Username = "user";
+        client.Password = "secret";
+        client.SetTransferType(TFTPTransferType::ftBinary);
+        client.Connect();
+    }
+
+    TScriptedFtpPeer Peer;
+    std::map<std::string, std::string> Files;
+    // Modes written with decimal digits; 644 for a file not named.
+    std::map<std::string, int> Modes;
+    int FakeMode = 0;
+    // The reply to every RNTO, STOR and SITE CHMOD, when set.
+    std::string RenameRefusal;
+    std::string StoreRefusal;
+    std::string ModeRefusal;
+    // A STOR into a file drops its set-id bits, as the system does for a writer without root's
+    // rights.
+    bool StoreDropsSetId = false;
+
+private:
+    std::string Listing()
+    {
+        std::string text;
+        for (const auto& [name, bytes] : Files) {
+            const auto mode = Modes.find(name);
+            text += "-" + Triplets(FakeMode ? FakeMode : mode == Modes.end() ? 644 : mode->second) +
+                    "   1 user     user     " + std::to_string(bytes.size()) + " Jan 01 10:00 " + name + "\r\n";
+        }
+        return text;
+    }
+
+    static TPeerReply Reply(const std::string& text) { return {PeerText(text + "\r\n")}; }
+
+    std::optional<TPeerReply> Answer(const std::string& line)
+    {
+        // An upload is whole once the client sends its next command.
+        if (!FUploading.empty())
+            Files[std::exchange(FUploading, {})] = Peer.Stored;
+        const size_t blank = line.find(' ');
+        const std::string verb = line.substr(0, blank);
+        const std::string name = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+        const bool exists = Files.contains(name);
+        if (verb == "STOR") {
+            if (!StoreRefusal.empty())
+                return Reply(StoreRefusal);
+            if (StoreDropsSetId && Modes.contains(name))
+                Modes[name] %= 1000;
+            FUploading = name;
+            return std::nullopt;
+        }
+        if (verb == "RETR") {
+            FRetrieved = name;
+            return exists ? std::nullopt : std::optional(Reply("550 No such file."));
+        }
+        if (verb == "SIZE")
+            return Reply(exists ? "213 " + std::to_string(Files[name].size()) : "550 No such file.");
+        if (verb == "DELE") {
+            Files.erase(name);
+            return Reply(exists ? "250 Deleted." : "550 No such file.");
+        }
+        if (verb == "RNFR") {
+            FRenamed = name;
+            return Reply(exists ? "350 Ready for destination name." : "550 No such file.");
+        }
+        if (verb == "RNTO") {
+            if (!RenameRefusal.empty())
+                return Reply(RenameRefusal);
+            Files[name] = Files[FRenamed];
+            Modes[name] = Modes.contains(FRenamed) ? Modes[FRenamed] : 644;
+            Files.erase(FRenamed);
+            return Reply("250 Renamed.");
+        }
+        if (line.starts_with("SITE CHMOD ")) {
+            if (!ModeRefusal.empty())
+                return Reply(ModeRefusal);
+            const size_t gap = line.find(' ', 11);
+            Modes[line.substr(gap + 1)] = std::stoi(line.substr(11, gap - 11));
+            return Reply("200 SITE CHMOD successful.");
+        }
+        return std::nullopt;
+    }
+
+    std::string FUploading;
+    std::string FRetrieved;
+    std::string FRenamed;
+};
 
 } // namespace
 
@@ -109,50 +266,111 @@ TEST(FTPSafeUpload, AnUploadThatFillsTheDiskLeavesTheServersCopyAsItWas)
     client.Disconnect();
 }
 
-TEST(FTPSafeUpload, AServerThatCannotRenameOverAFileHasItDeletedFirstAndTheLogSaysSo)
+TEST(FTPSafeUpload, AServerThatCannotRenameOverAFileHasItStoredInPlaceAndNeverDeleted)
 {
-    TScriptedFtpPeer peer;
-    peer.Replies["SIZE"] = {PeerText("213 10\r\n")};
-    peer.ListingData = PeerText("-rw-r--r--   1 user     user           10 Jan 01 10:00 page.php\r\n");
-    // The upload is there, whole, under its own name.
-    peer.Respond = [&](const std::string& line) -> std::optional<TPeerReply> {
-        if (line.starts_with("SIZE .page.php.zentu-up-"))
-            return TPeerReply{PeerText("213 " + std::to_string(peer.Stored.size()) + "\r\n")};
-        return std::nullopt;
-    };
-    peer.Replies["RNFR"] = {PeerText("350 Ready for destination name.\r\n")};
-    peer.Replies["RNTO"] = {PeerText("553 Can't rename: destination exists.\r\n")};
-    peer.Replies["DELE"] = {PeerText("250 Deleted.\r\n")};
-    TNetFTP client;
-    client.Host = "127.0.0.1";
-    client.Port = peer.Port();
-    client.Username = "user";
-    client.Password = "secret";
+    TScriptedFolder folder("<?php echo 'old';\n");
+    folder.RenameRefusal = "553 Can't rename: destination exists.";
     std::vector<std::string> statuses;
-    client.Intercept.OnStatus = [&](const std::string& status) { statuses.push_back(status); };
-    client.SetTransferType(TFTPTransferType::ftBinary);
-    client.Connect();
-    WhenSent(client, "DELE", [&] { peer.Replies["RNTO"] = {PeerText("250 Renamed.\r\n")}; });
-    TMemoryStream bytes(std::string("<?php echo 'new';\n"));
-    PutReplacing(client, bytes, "page.php");
-    EXPECT_EQ(peer.Stored, "<?php echo 'new';\n");
+    TNetFTP client;
+    NoteStatuses(client, statuses);
+    folder.Connect(client);
+    EXPECT_EQ(Failure(client, "<?php echo 'new';\n", "page.php"), "");
+    EXPECT_EQ(folder.Files, (std::map<std::string, std::string>{{"page.php", "<?php echo 'new';\n"}}));
     std::vector<std::string> verbs;
-    for (const std::string& command : peer.Commands)
+    for (const std::string& command : folder.Peer.Commands)
         if (command.starts_with("STOR") || command.starts_with("RN") || command.starts_with("DELE"))
             verbs.push_back(command);
-    ASSERT_EQ(verbs.size(), 6u);
+    ASSERT_EQ(verbs.size(), 5u) << ::testing::PrintToString(verbs);
     EXPECT_TRUE(verbs[0].starts_with("STOR .page.php.zentu-up-")) << verbs[0];
     EXPECT_EQ(verbs[1], "RNFR " + verbs[0].substr(5));
     EXPECT_EQ(verbs[2], "RNTO page.php");
-    EXPECT_EQ(verbs[3], "DELE page.php");
-    EXPECT_EQ(verbs[4], "RNFR " + verbs[0].substr(5));
-    EXPECT_EQ(verbs[5], "RNTO page.php");
-    EXPECT_NE(std::find(statuses.begin(), statuses.end(),
-                        "The server cannot rename over an existing file: page.php was deleted before the new one "
-                        "took its name"),
-              statuses.end());
+    EXPECT_EQ(verbs[3], "DELE " + verbs[0].substr(5)) << "only the new file is deleted";
+    EXPECT_EQ(verbs[4], "STOR page.php");
+    EXPECT_TRUE(Holds(statuses, "page.php is stored in place: the server refuses to rename the new file over it "
+                                "(Can't rename: destination exists.)"))
+        << ::testing::PrintToString(statuses);
     client.Intercept = TFTPIntercept();
     client.Disconnect();
+}
+
+TEST(FTPSafeUpload, ARenameTheServerRefusesLeavesTheSitesFileAndItTakesTheTextInPlace)
+{
+    const std::string old = "<?php echo 'old';\n";
+    for (const char* refusal : {"renamenew", "refusename"}) {
+        SCOPED_TRACE(refusal);
+        TFtpServerFixture server;
+        server.Peer = TFtpPeer::Server(server.Home(), std::vector<std::string>{refusal});
+        const std::string path = server.WriteHome("www/index.php", old);
+        const ino_t inode = StatOf(path).st_ino;
+        std::vector<std::string> sent;
+        TNetFTP client;
+        client.Intercept.OnSent = [&](const std::string& line) { sent.push_back(line); };
+        ConnectToWww(client, server);
+        EXPECT_EQ(Failure(client, "<?php echo 'new';\n", "index.php"), "");
+        EXPECT_EQ(ReadWholeFile(path), "<?php echo 'new';\n");
+        EXPECT_EQ(StatOf(path).st_ino, inode) << "the file took the text itself";
+        EXPECT_FALSE(Holds(sent, "DELE index.php"));
+        EXPECT_EQ(Names(server.Home() + "/www"), std::vector<std::string>{"index.php"});
+        client.Intercept = TFTPIntercept();
+        client.Disconnect();
+    }
+}
+
+TEST(FTPSafeUpload, AListingThatShowsOneModeForEveryFileIsNotBelieved)
+{
+    // As a server that lists every file with a fixed mode: the site's file may be 600 while it
+    // shows 644, and the new file would be 644 for real.
+    TScriptedFolder folder("<?php $password = 'x';\n");
+    folder.FakeMode = 644;
+    std::vector<std::string> statuses;
+    TNetFTP client;
+    NoteStatuses(client, statuses);
+    folder.Connect(client);
+    EXPECT_EQ(Failure(client, "<?php $password = 'y';\n", "page.php"), "");
+    EXPECT_EQ(folder.Files, (std::map<std::string, std::string>{{"page.php", "<?php $password = 'y';\n"}}));
+    for (const std::string& command : folder.Peer.Commands)
+        EXPECT_FALSE(command.starts_with("RN")) << command;
+    EXPECT_TRUE(Holds(folder.Peer.Commands, "STOR page.php"));
+    EXPECT_TRUE(Holds(statuses, "page.php is stored in place: the listing does not follow a change of the new file's "
+                                "mode (to 600), so it may not show the real modes"))
+        << ::testing::PrintToString(statuses);
+    client.Intercept = TFTPIntercept();
+    client.Disconnect();
+}
+
+TEST(FTPSafeUpload, AStoreTheServerRefusesAtOnceLeavesTheFileAndSendsNothingMore)
+{
+    const std::string old = "<?php echo 'old';\n";
+    struct Case {
+        const char* What;
+        const char* Name;
+        const char* Refusal;
+        std::string Said;
+        int Kept;
+    };
+    const Case cases[] = {
+        {"a read-only file", "page.php", "553 Could not create file.",
+         "The server refused to store page.php (553 Could not create file.); page.php on the server is unchanged", 1},
+        {"a file the login may not write", "page.php", "550 Permission denied.",
+         "The server refused to store page.php (550 Permission denied.); page.php on the server is unchanged", 1},
+        {"a new file in a folder that takes none", "fresh.php", "553 Could not create file.",
+         "The server refused to store fresh.php (553 Could not create file.); nothing was stored", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TScriptedFolder folder(old);
+        folder.Modes["page.php"] = 444;
+        folder.StoreRefusal = c.Refusal;
+        TNetFTP client;
+        folder.Connect(client);
+        TNotingKeeper keeper;
+        EXPECT_EQ(Failure(client, "<?php echo 'new';\n", c.Name, keeper.Keeper("/kept/page.php")), c.Said);
+        EXPECT_EQ(folder.Files, (std::map<std::string, std::string>{{"page.php", old}}));
+        EXPECT_EQ(folder.Peer.Commands.back(), std::string("STOR ") + c.Name) << "nothing goes after the refusal";
+        EXPECT_EQ(keeper.Kept, c.Kept);
+        EXPECT_EQ(keeper.Released, std::vector<std::string>(c.Kept, "/kept/page.php")) << "no copy is left";
+        client.Disconnect();
+    }
 }
 
 TEST(FTPSafeUpload, TheSitesFileIsDeletedOnlyForAVerifiedUploadThatCannotTakeItsNameOtherwise)
@@ -201,8 +419,8 @@ TEST(FTPSafeUpload, AFileKeepsItsModeWhereTheServerSetsModesAndIsStoredInPlaceWh
             const std::string path = server.WriteHome(std::string("www/") + file.Name, "old text\n");
             ASSERT_EQ(::chmod(path.c_str(), file.Mode), 0);
         }
-        TNetFTP client;
         std::vector<std::string> statuses;
+        TNetFTP client;
         client.Intercept.OnStatus = [&](const std::string& status) { statuses.push_back(status); };
         ConnectToWww(client, server);
         for (const Case& file : files) {
@@ -213,16 +431,114 @@ TEST(FTPSafeUpload, AFileKeepsItsModeWhereTheServerSetsModesAndIsStoredInPlaceWh
             EXPECT_EQ(Failure(client, "new text, longer than the old\n", file.Name), "");
             EXPECT_EQ(ReadWholeFile(path), "new text, longer than the old\n");
             EXPECT_EQ(StatOf(path).st_mode & 07777, file.Mode) << "the file keeps its mode";
-            // The server makes new files 0644: where it cannot give them another mode, a file of
-            // another mode is stored into itself.
-            const bool inPlace = !setsModes && file.Mode != 0644;
+            // The server makes new files 0644: where it cannot set modes, nothing shows that the
+            // listing's modes are real, so every file is stored into itself.
+            const bool inPlace = !setsModes;
             EXPECT_EQ(StatOf(path).st_ino == inode, inPlace);
-            char status[128] = {};
-            std::snprintf(status, sizeof status, "%s is stored in place: the server cannot give the new file the mode %03o",
-                          file.Name, static_cast<unsigned>(file.Mode));
+            char status[160] = {};
+            if (file.Mode == 0644)
+                std::snprintf(status, sizeof status,
+                              "%s is stored in place: the server does not let the new file's mode be set (to 600), so "
+                              "its listed mode proves nothing",
+                              file.Name);
+            else
+                std::snprintf(status, sizeof status, "%s is stored in place: the server cannot give the new file the mode %03o",
+                              file.Name, static_cast<unsigned>(file.Mode));
             EXPECT_EQ(std::find(statuses.begin(), statuses.end(), status) != statuses.end(), inPlace);
         }
         EXPECT_EQ(Names(server.Home() + "/www"), (std::vector<std::string>{"config.php", "page.php", "run.cgi", "shared.php"}));
+        client.Intercept = TFTPIntercept();
+        client.Disconnect();
+    }
+}
+
+TEST(FTPSafeUpload, AFileThatARenameWouldChangeIsStoredInPlaceAndStaysWhatItWas)
+{
+    // pyftpdlib serves as the user who runs the tests, who owns the files it makes.
+    // why: each of these answers in a buffer of its own that its next call overwrites.
+    const passwd* me = ::getpwuid(::geteuid());
+    const group* myGroup = ::getgrgid(::getegid());
+    ASSERT_TRUE(me && myGroup);
+    const std::string myOwnership = std::string(me->pw_name) + ":" + myGroup->gr_name;
+    const passwd* nobody = ::getpwnam("nobody");
+    const group* nogroup = ::getgrnam("nogroup");
+    struct Case {
+        const char* What;
+        const char* Name;
+        mode_t Mode;
+        bool OtherOwner;
+        const char* SecondLink;
+        std::string Reason;
+    };
+    const Case cases[] = {
+        {"a file of another owner that the login may write", "shared.php", 0664, true, nullptr,
+         "a new file would belong to " + myOwnership + ", not to nobody:nogroup"},
+        {"a set-uid file", "run.cgi", 04755, false, nullptr, "its mode rwsr-xr-x has set-id or sticky bits"},
+        {"a set-gid file", "group.cgi", 02755, false, nullptr, "its mode rwxr-sr-x has set-id or sticky bits"},
+        {"a sticky file", "sticky.php", 01644, false, nullptr, "its mode rw-r--r-T has set-id or sticky bits"},
+        {"a file with a second link", "linked.php", 0644, false, "alias.php", "it has 2 links"},
+        {"a read-only file", "locked.php", 0444, false, nullptr, "its mode r--r--r-- does not let its owner write it"},
+    };
+    TFtpServerFixture server;
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(server.HomeFile("www"))));
+    std::vector<std::string> statuses;
+    TNetFTP client;
+    NoteStatuses(client, statuses);
+    ConnectToWww(client, server);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::string path = server.WriteHome(std::string("www/") + c.Name, "old text\n");
+        if (c.OtherOwner) {
+            if (::geteuid() != 0 || !nobody || !nogroup)
+                continue; // only root can give a file to another user without changing the user database
+            ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nogroup->gr_gid), 0);
+        }
+        ASSERT_EQ(::chmod(path.c_str(), c.Mode), 0);
+        if (c.SecondLink) {
+            ASSERT_EQ(::link(path.c_str(), server.HomeFile(std::string("www/") + c.SecondLink).c_str()), 0);
+        }
+        const struct stat before = StatOf(path);
+        statuses.clear();
+        EXPECT_EQ(Failure(client, "new text\n", c.Name), "");
+        EXPECT_EQ(ReadWholeFile(path), "new text\n");
+        const struct stat after = StatOf(path);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the file took the text itself";
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode & 07777, c.Mode);
+        EXPECT_EQ(after.st_nlink, before.st_nlink);
+        if (c.SecondLink) {
+            EXPECT_EQ(server.ReadHome(std::string("www/") + c.SecondLink), "new text\n");
+        }
+        EXPECT_TRUE(Holds(statuses, std::string(c.Name) + " is stored in place: " + c.Reason))
+            << ::testing::PrintToString(statuses);
+    }
+    client.Intercept = TFTPIntercept();
+    client.Disconnect();
+}
+
+TEST(FTPSafeUpload, AModeTheServerDropsAsItStoresIsSetBackWhereItLetsIt)
+{
+    const std::string old = "#!/usr/bin/php\n";
+    for (const bool setsModes : {true, false}) {
+        SCOPED_TRACE(setsModes ? "SITE CHMOD is allowed" : "SITE CHMOD is refused");
+        TScriptedFolder folder(old);
+        folder.Files["run.cgi"] = old;
+        folder.Modes["run.cgi"] = 4755;
+        folder.StoreDropsSetId = true;
+        if (!setsModes)
+            folder.ModeRefusal = "550 Permission denied.";
+        std::vector<std::string> statuses;
+        TNetFTP client;
+        NoteStatuses(client, statuses);
+        folder.Connect(client);
+        EXPECT_EQ(Failure(client, "#!/usr/bin/php -q\n", "run.cgi"), "");
+        EXPECT_EQ(folder.Files["run.cgi"], "#!/usr/bin/php -q\n");
+        EXPECT_EQ(folder.Modes["run.cgi"], setsModes ? 4755 : 755);
+        EXPECT_EQ(Holds(statuses, "The server changed the mode of run.cgi from rwsr-xr-x to rwxr-xr-x as it stored it, "
+                                  "and does not let it be set back"),
+                  !setsModes)
+            << ::testing::PrintToString(statuses);
         client.Intercept = TFTPIntercept();
         client.Disconnect();
     }
@@ -291,21 +607,19 @@ TEST(FTPSafeUpload, AnInPlaceStoreThatFailsPutsTheOldTextBackOrKeepsItAndSaysWhe
         const std::string path = server.WriteHome("www/page.php", old);
         TNetFTP client;
         ConnectToWww(client, server);
-        std::string kept;
-        const std::string said = Failure(client, BinaryBytes(320 * 1024), "page.php", [&](std::string_view bytes) {
-            kept = bytes;
-            return std::string("/home/user/kept/page.php");
-        });
+        TNotingKeeper keeper;
+        const std::string said = Failure(client, BinaryBytes(320 * 1024), "page.php", keeper.Keeper("/home/user/kept/page.php"));
         ASSERT_FALSE(said.empty()) << "the store did not fail";
+        EXPECT_TRUE(keeper.Bytes == old) << "every byte of the old text is kept before the store";
         if (c.PutBack) {
             EXPECT_NE(said.find("(the old text of page.php was put back)"), std::string::npos) << said;
             EXPECT_TRUE(ReadWholeFile(path) == old);
-            EXPECT_TRUE(kept.empty());
+            EXPECT_EQ(keeper.Released, std::vector<std::string>{"/home/user/kept/page.php"}) << "no copy is left";
         } else {
             EXPECT_NE(said.find("page.php on the server may be cut off; its old text is kept in /home/user/kept/page.php"),
                       std::string::npos)
                 << said;
-            EXPECT_TRUE(kept == old) << "every byte of the old text is kept";
+            EXPECT_TRUE(keeper.Released.empty());
         }
         EXPECT_EQ(Names(server.Home() + "/www"), std::vector<std::string>{"page.php"});
         client.Disconnect();
