@@ -1090,6 +1090,8 @@ private:
 
     // Checks.
     int FCheckPropagationDepth = 0;
+    // Ancestors that refused a change rising to them; a change held when the count stayed as it was.
+    int FCheckRefusals = 0;
     PLazyNode FCheckNode = nullptr;
     TCheckState FPendingCheckState = csUncheckedNormal;
     TCheckImageKind FCheckImageKind = TCheckImageKind::ckLightCheck;
