@@ -456,6 +456,48 @@ TEST(NodeOperations, AnAnimatedCollapseSlidesTheDrawnRowsUpAndFillsOnlyTheStripB
         << "the rows below close up at the end";
 }
 
+// The tree's upper edge cuts the node's row: what shows of the children still slides up, under
+// the part of the row that stays.
+TEST(NodeOperations, AnAnimatedCollapseOfARowCutByTheUpperEdgeSlidesTheRowsUpToo)
+{
+    TStripedTree tree;
+    tree.SetRootNodeCount(40);
+    tree.SetAnimationDuration(0);
+    tree.FlipExpanded(tree.Root(1));
+    tree.SetAnimationDuration(40);
+    tree.SetOffsetY(-(18 + 9));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tree.OffsetY(), -27) << "the node's row shows its lower half";
+    const int childrenTop = 9;
+    const int height = tree.viewport()->height();
+    tree.FlipExpanded(tree.Root(1));
+    ASSERT_GT(tree.Steps.size(), 2u) << "the collapse is animated in several steps";
+    for (const TStripedTree::TStep& step : tree.Steps) {
+        SCOPED_TRACE(step.Shift);
+        for (std::uint32_t child = 0; child < 3; ++child) {
+            const int y = childrenTop + static_cast<int>(child) * 18 + 9 - step.Shift;
+            if (y >= childrenTop) {
+                EXPECT_EQ(step.Shown.pixel(60, y), Rgb(TStripedTree::RowColor(50 + child))) << "child " << child;
+            }
+        }
+        for (std::uint32_t row = 2; row < 40; ++row) {
+            const int y = childrenTop + (static_cast<int>(row) + 1) * 18 + 9 - step.Shift;
+            if (y >= childrenTop && y < height - step.Shift) {
+                EXPECT_EQ(step.Shown.pixel(60, y), Rgb(TStripedTree::RowColor(row))) << "row " << row;
+            }
+        }
+        for (int y = std::max(height - step.Shift, childrenTop); y < height; y += 3)
+            EXPECT_EQ(step.Shown.pixel(60, y), Rgb(TStripedTree::clBackground)) << "y " << y;
+        EXPECT_EQ(step.Shown.pixel(60, 4), Rgb(TStripedTree::RowColor(1))) << "what shows of the node's row stays";
+        for (const QRect& painted : step.Painted)
+            EXPECT_EQ(painted, QRect(0, height - step.StepSize, tree.viewport()->width(), step.StepSize));
+    }
+    QCoreApplication::processEvents();
+    const QImage end = tree.ShownViewport();
+    EXPECT_EQ(end.pixel(60, childrenTop + 9), Rgb(TStripedTree::RowColor(2))) << "the rows below close up at the end";
+    EXPECT_NE(tree.Steps.front().Shown, end) << "the first frame is not the end state yet";
+}
+
 TEST(NodeOperations, AnimatedTogglingSlidesTheRowsBelowOutsideBatchUpdates)
 {
     TAnimatedTree tree;
