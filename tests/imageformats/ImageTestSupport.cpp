@@ -154,13 +154,19 @@ std::string TTIFFBuilder::Build() const
     std::vector<TEntry> entries = FEntries;
     std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) { return a.Tag < b.Tag; });
     const std::uint32_t directorySize = 2 + 12 * static_cast<std::uint32_t>(entries.size()) + 4;
-    std::uint32_t next = 8 + directorySize;
-    std::string extra;
+    const auto typeSize = [](std::uint16_t type) -> std::uint32_t { return type == 3 ? 2 : type == 1 ? 1 : type == 5 ? 8 : 4; };
+    std::uint32_t valuesSize = 0;
+    for (const TEntry& e : entries)
+        if (const auto bytes = static_cast<std::uint32_t>(e.Values.size()) * typeSize(e.Type); bytes > 4)
+            valuesSize += bytes;
+    std::uint32_t next = 8 + directorySize + (ValuesBeforeBlocks ? valuesSize : 0);
     std::vector<std::uint32_t> blockOffsets;
     for (const std::string& block : FBlocks) {
         blockOffsets.push_back(next);
         next += static_cast<std::uint32_t>(block.size());
     }
+    const std::uint32_t valuesAt = ValuesBeforeBlocks ? 8 + directorySize : next;
+    std::string extra;
     const auto resolve = [&](std::uint32_t v) {
         return (v & 0xFF000000u) == 0xFF000000u && (v & 0xFFFFFF) < blockOffsets.size() ? blockOffsets[v & 0xFFFFFF] : v;
     };
@@ -173,7 +179,7 @@ std::string TTIFFBuilder::Build() const
         put16(directory, e.Tag);
         put16(directory, e.Type);
         put32(directory, e.Count ? e.Count : static_cast<std::uint32_t>(e.Values.size()));
-        const std::uint32_t size = e.Type == 3 ? 2 : e.Type == 1 ? 1 : e.Type == 5 ? 8 : 4;
+        const std::uint32_t size = typeSize(e.Type);
         std::string values;
         for (std::uint32_t v : e.Values) {
             if (size == 1)
@@ -190,15 +196,17 @@ std::string TTIFFBuilder::Build() const
             values.resize(4, '\0');
             directory += values;
         } else {
-            put32(directory, next + static_cast<std::uint32_t>(extra.size()));
+            put32(directory, valuesAt + static_cast<std::uint32_t>(extra.size()));
             extra += values;
         }
     }
     put32(directory, 0);
     std::string file = head + directory;
+    if (ValuesBeforeBlocks)
+        file += extra;
     for (const std::string& block : FBlocks)
         file += block;
-    return file + extra;
+    return ValuesBeforeBlocks ? file : file + extra;
 }
 
 std::string Hex(const std::string& text)

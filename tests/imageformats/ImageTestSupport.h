@@ -37,7 +37,8 @@ std::unique_ptr<TImgLibGraphic> LoadWithDetectedReader(const std::string& fileNa
 std::unique_ptr<TImgLibGraphic> LoadFromBytes(TGraphicClass cls, const std::string& bytes);
 
 // A little-endian TIFF file with one directory: entries (tag, type, values) and data blocks,
-// each placed after the directory; a value of type 4 that names a block index through
+// each placed after the directory (and after the values that do not fit their entry, or before
+// them); a value of type 4 that names a block index through
 // BlockOffset becomes its offset.
 class TTIFFBuilder {
 public:
@@ -48,6 +49,8 @@ public:
     // A value meaning "the offset of block i".
     static std::uint32_t BlockOffset(int i) { return 0xFF000000u + static_cast<std::uint32_t>(i); }
     std::string Build() const;
+    // Values that do not fit their entry go before the blocks, so that the last block ends the file.
+    bool ValuesBeforeBlocks = false;
 
 private:
     struct TEntry {

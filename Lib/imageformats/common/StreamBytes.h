@@ -4,6 +4,7 @@
 #include "Platform/core/Exceptions.h"
 #include "Platform/files/Streams.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,12 @@ inline std::vector<std::uint8_t> ReadBytes(TStream& stream, std::uint64_t count)
     if (count > 0)
         stream.ReadBuffer(bytes.data(), static_cast<std::int64_t>(count));
     return bytes;
+}
+
+// Reads up to `count` bytes: a stream that ends first gives the bytes it holds.
+inline std::vector<std::uint8_t> ReadAvailableBytes(TStream& stream, std::uint64_t count)
+{
+    return ReadBytes(stream, std::min(count, BytesLeft(stream)));
 }
 
 inline std::uint8_t ReadByte(TStream& stream)

@@ -347,16 +347,17 @@ void TTIFFGraphic::ReadBlock(TDecoder* decoder, std::uint32_t offset, std::uint3
     // why: FillOrder 2 reverses the bits of every byte, whatever the compression, not of fax
     // data alone; the fax decoders undo it themselves.
     const bool reverseBits = (p.Flags & ioReversed) && !IsFax(p.CompressionKind);
+    // A strip that the end of the file cuts short gives what the file holds (a short read is no
+    // error); the rest of the block stays as it was.
     if (!decoder) {
-        // why: a strip cut off by the end of the file is a damaged file, not a picture.
-        if (size > BytesLeft(*FStream))
-            throw EReadError("Stream read error");
-        FStream->ReadBuffer(block, static_cast<std::int64_t>(size));
+        const std::uint64_t held = std::min(size, BytesLeft(*FStream));
+        if (held > 0)
+            FStream->ReadBuffer(block, static_cast<std::int64_t>(held));
         if (reverseBits)
-            std::transform(block, block + size, block, Reversed);
+            std::transform(block, block + held, block, Reversed);
         return;
     }
-    std::vector<std::uint8_t> packed = ReadBytes(*FStream, byteCount);
+    std::vector<std::uint8_t> packed = ReadAvailableBytes(*FStream, byteCount);
     if (reverseBits)
         std::transform(packed.begin(), packed.end(), packed.begin(), Reversed);
     if (auto* jpeg = dynamic_cast<TTIFFJPEGDecoder*>(decoder))
@@ -484,8 +485,6 @@ void TTIFFGraphic::LoadFromStream(TStream& stream)
                 // why: writers that leave the byte count out (or at 0) mean "up to the end of the file".
                 if (count == 0 && offset < fileSize)
                     count = fileSize - offset;
-                if (offset > fileSize)
-                    throw EReadError("Stream read error");
                 // strips of planes land in the image directly; the rest go through a block of their own
                 const bool direct = !tiled && !streamed;
                 if (!direct)

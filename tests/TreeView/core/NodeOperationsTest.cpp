@@ -418,6 +418,37 @@ TEST(NodeOperations, AnAnimatedExpandSlidesTheDrawnRowsDownAndFillsOnlyTheStripA
     EXPECT_EQ(after.pixel(60, childrenTop + 3 * 18 + 9), Rgb(TStripedTree::RowColor(2)));
 }
 
+namespace {
+
+// Every step of the collapse of the second root of `rows` whose three children start at
+// `childrenTop`: the children and the rows below them moved up by the shift so far, the strip
+// below them that the shift uncovered shows the tree's colour, and only that strip was painted.
+void ExpectCollapseSlidesUp(const TStripedTree& tree, int childrenTop, std::uint32_t rows)
+{
+    const int height = tree.viewport()->height();
+    for (const TStripedTree::TStep& step : tree.Steps) {
+        SCOPED_TRACE(step.Shift);
+        for (std::uint32_t child = 0; child < 3; ++child) {
+            const int y = childrenTop + static_cast<int>(child) * 18 + 9 - step.Shift;
+            if (y >= childrenTop) {
+                EXPECT_EQ(step.Shown.pixel(60, y), Rgb(TStripedTree::RowColor(50 + child))) << "child " << child;
+            }
+        }
+        for (std::uint32_t row = 2; row < rows; ++row) {
+            const int y = childrenTop + (static_cast<int>(row) + 1) * 18 + 9 - step.Shift;
+            if (y >= childrenTop && y < height - step.Shift) {
+                EXPECT_EQ(step.Shown.pixel(60, y), Rgb(TStripedTree::RowColor(row))) << "row " << row;
+            }
+        }
+        for (int y = std::max(height - step.Shift, childrenTop); y < height; y += 3)
+            EXPECT_EQ(step.Shown.pixel(60, y), Rgb(TStripedTree::clBackground)) << "y " << y;
+        for (const QRect& painted : step.Painted)
+            EXPECT_EQ(painted, QRect(0, height - step.StepSize, tree.viewport()->width(), step.StepSize));
+    }
+}
+
+} // namespace
+
 TEST(NodeOperations, AnAnimatedCollapseSlidesTheDrawnRowsUpAndFillsOnlyTheStripBelow)
 {
     TStripedTree tree;
@@ -427,33 +458,36 @@ TEST(NodeOperations, AnAnimatedCollapseSlidesTheDrawnRowsUpAndFillsOnlyTheStripB
     tree.SetAnimationDuration(40);
     QCoreApplication::processEvents();
     const int childrenTop = 2 * 18;
-    const int height = tree.viewport()->height();
     tree.FlipExpanded(tree.Root(1));
     ASSERT_GT(tree.Steps.size(), 2u);
-    for (const TStripedTree::TStep& step : tree.Steps) {
-        SCOPED_TRACE(step.Shift);
-        // The children and the rows below them moved up by the shift so far.
-        for (std::uint32_t child = 0; child < 3; ++child) {
-            const int y = childrenTop + static_cast<int>(child) * 18 + 9 - step.Shift;
-            if (y >= childrenTop) {
-                EXPECT_EQ(step.Shown.pixel(60, y), Rgb(TStripedTree::RowColor(50 + child))) << "child " << child;
-            }
-        }
-        for (std::uint32_t row = 2; row < 8; ++row) {
-            const int y = (static_cast<int>(row) + 3) * 18 + 9 - step.Shift;
-            if (y >= childrenTop && y < height - step.Shift) {
-                EXPECT_EQ(step.Shown.pixel(60, y), Rgb(TStripedTree::RowColor(row))) << "row " << row;
-            }
-        }
-        // Below them the strip uncovered so far shows the tree's colour.
-        for (int y = std::max(height - step.Shift, childrenTop); y < height; y += 3)
-            EXPECT_EQ(step.Shown.pixel(60, y), Rgb(TStripedTree::clBackground)) << "y " << y;
-        for (const QRect& painted : step.Painted)
-            EXPECT_EQ(painted, QRect(0, height - step.StepSize, tree.viewport()->width(), step.StepSize));
-    }
+    ExpectCollapseSlidesUp(tree, childrenTop, 8);
     QCoreApplication::processEvents();
     EXPECT_EQ(tree.ShownViewport().pixel(60, childrenTop + 9), Rgb(TStripedTree::RowColor(2)))
         << "the rows below close up at the end";
+}
+
+// The tree's upper edge cuts the node's row: what shows of the children still slides up, under
+// the part of the row that stays.
+TEST(NodeOperations, AnAnimatedCollapseOfARowCutByTheUpperEdgeSlidesTheRowsUpToo)
+{
+    TStripedTree tree;
+    tree.SetRootNodeCount(40);
+    tree.SetAnimationDuration(0);
+    tree.FlipExpanded(tree.Root(1));
+    tree.SetAnimationDuration(40);
+    tree.SetOffsetY(-(18 + 9));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tree.OffsetY(), -27) << "the node's row shows its lower half";
+    const int childrenTop = 9;
+    tree.FlipExpanded(tree.Root(1));
+    ASSERT_GT(tree.Steps.size(), 2u) << "the collapse is animated in several steps";
+    ExpectCollapseSlidesUp(tree, childrenTop, 40);
+    for (const TStripedTree::TStep& step : tree.Steps)
+        EXPECT_EQ(step.Shown.pixel(60, 4), Rgb(TStripedTree::RowColor(1))) << "what shows of the node's row stays";
+    QCoreApplication::processEvents();
+    const QImage end = tree.ShownViewport();
+    EXPECT_EQ(end.pixel(60, childrenTop + 9), Rgb(TStripedTree::RowColor(2))) << "the rows below close up at the end";
+    EXPECT_NE(tree.Steps.front().Shown, end) << "the first frame is not the end state yet";
 }
 
 TEST(NodeOperations, AnimatedTogglingSlidesTheRowsBelowOutsideBatchUpdates)

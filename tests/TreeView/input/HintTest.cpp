@@ -6,12 +6,14 @@
 #include "TreeView/Source/core/LTCheckImages.h"
 #include "TreeView/Source/core/LTTreeViewQueries.h"
 #include "TreeView/Source/header/LTHeader.h"
+#include "TreeView/Source/paint/LTBlend.h"
 #include "TreeView/Source/paint/LTDragImage.h"
 #include "TreeView/Source/paint/LTHintWindow.h"
 
 #include "Platform/graphics/ImgList.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPalette>
@@ -20,6 +22,9 @@
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -192,6 +197,88 @@ TEST(DragImage, MovesFollowTheLimitAndTheAlphaFadesTowardsTheEdges)
     EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0) << "the key colour is transparent";
     image.FinishDragImage();
     EXPECT_TRUE(image.DragImageBounds().IsEmpty());
+}
+
+namespace {
+
+// Blending switched off for one test.
+struct TWithoutBlending {
+    TWithoutBlending() { SetMMXAvailableForTesting(false); }
+    ~TWithoutBlending() { SetMMXAvailableForTesting(true); }
+    TWithoutBlending(const TWithoutBlending&) = delete;
+    TWithoutBlending& operator=(const TWithoutBlending&) = delete;
+};
+
+// A colour of a picture that went through premultiplied alpha, where each channel may be one off.
+::testing::AssertionResult NearColor(const QColor& actual, const QColor& expected)
+{
+    const bool near = actual.alpha() == expected.alpha() && std::abs(actual.red() - expected.red()) <= 1 &&
+                      std::abs(actual.green() - expected.green()) <= 1 && std::abs(actual.blue() - expected.blue()) <= 1;
+    if (near)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actual.name(QColor::HexArgb).toStdString() << " is not "
+                                         << expected.name(QColor::HexArgb).toStdString();
+}
+
+// The visible window of the given size that shows a drag image, or null.
+QWidget* ShownImageWindow(QSize size)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() == Qt::ToolTip && w->size() == size)
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+// The image blends itself over the screen only where blending is available; the platform's
+// drag shows the same picture either way.
+TEST(DragImage, ItsOwnImageNeedsBlendingThePlatformsDragShowsTheSamePictureEitherWay)
+{
+    QImage picture(40, 20, QImage::Format_ARGB32);
+    picture.fill(QColor(0, 0, 200));
+    picture.setPixelColor(0, 0, Qt::red);
+    const auto prepare = [](TLTDragImage& image) {
+        image.FadeEdges = true;
+        image.AlphaLevel = 200;
+        image.BiasAfter = 20;
+        image.KeyColor = clRed;
+    };
+    std::vector<QImage> platformPictures;
+    for (const bool blending : {true, false}) {
+        SCOPED_TRACE(blending);
+        std::optional<TWithoutBlending> without;
+        if (!blending)
+            without.emplace();
+        TLTDragImage own;
+        prepare(own);
+        own.LoadDragPicture(picture, {100, 100}, nullptr, {120, 110});
+        own.RevealDragImage();
+        EXPECT_EQ(own.ImageShown(), blending);
+        EXPECT_EQ(own.DragImageBounds().IsEmpty(), !blending);
+        QWidget* window = ShownImageWindow(QSize(40, 20));
+        ASSERT_EQ(window != nullptr, blending) << "no image without blending";
+        if (window) {
+            const QImage shown = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            // the centre: the colour with the bias after, at the level times the picture's alpha 255
+            EXPECT_TRUE(NearColor(shown.pixelColor(20, 10), QColor(20, 20, 220, 199)));
+            EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0) << "the key colour";
+        }
+        own.FinishDragImage();
+
+        QWidget source;
+        QDrag drag(&source);
+        TLTDragImage platform;
+        prepare(platform);
+        platform.LoadDragPicture(picture, {100, 100}, &drag, {120, 110});
+        EXPECT_TRUE(platform.ShownByPlatform());
+        EXPECT_FALSE(platform.ImageShown()) << "the platform shows it";
+        platformPictures.push_back(drag.pixmap().toImage().convertToFormat(QImage::Format_ARGB32));
+    }
+    ASSERT_EQ(platformPictures.size(), 2u);
+    EXPECT_EQ(platformPictures[0], platformPictures[1]);
+    EXPECT_TRUE(NearColor(platformPictures[0].pixelColor(20, 10), QColor(20, 20, 220, 199)));
+    EXPECT_EQ(qAlpha(platformPictures[0].pixel(0, 0)), 0);
 }
 
 TEST(DragImage, ADraggedHeaderColumnCarriesItsPicture)

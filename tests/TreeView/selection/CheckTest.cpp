@@ -2,12 +2,16 @@
 // to children and ancestors, radio exclusion, refusals and re-entry, and the image indices.
 
 #include "TreeView/TreeTestSupport.h"
+#include "TreeView/input/InputTestSupport.h"
 
 #include "Platform/graphics/ImgList.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -241,4 +245,118 @@ TEST(Checks, ImageIndices)
         EXPECT_EQ(tree.CheckImageIndexFor(node), c.Index) << int(c.Kind) << ' ' << int(c.State);
     }
     EXPECT_EQ(tree.CheckImages()->Count(), 25);
+}
+
+namespace {
+
+// Four levels of tri-state boxes, two children each, all expanded: a, its first child b, b's
+// first child c and c's children d and e (the others in between are named by their place).
+class FourLevelChecks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tree.TreeOptions().SetMiscOptions(tree.TreeOptions().MiscOptions() + toCheckSupport);
+        tree.OnInitNode = [this](TBaseLazyTree*, PLazyNode, PLazyNode node, TShellNodeInitStates& states) {
+            node->CheckKind = chkTriState;
+            if (tree.DepthOfNode(node) < 3)
+                states.Include(ivsHasChildren);
+        };
+        tree.OnInitChildren = [](TBaseLazyTree*, PLazyNode, std::uint32_t& count) { count = 2; };
+        tree.resize(300, 400);
+        tree.ReinitializeNode(nullptr, true);
+        tree.ExpandSubtree(nullptr);
+        tree.Activate();
+        a = tree.Root(0);
+        b = tree.Child(a, 0);
+        c = tree.Child(b, 0);
+        d = tree.Child(c, 0);
+        e = tree.Child(c, 1);
+        tree.OnChecking = [this](TBaseLazyTree*, PLazyNode node, TCheckState&, bool&) {
+            events.push_back("checking " + Name(node));
+        };
+        tree.OnChecked = [this](TBaseLazyTree*, PLazyNode node) { events.push_back("checked " + Name(node)); };
+    }
+
+    std::string Name(PLazyNode node) const
+    {
+        for (const auto& [n, name] : {std::pair{a, "a"}, {b, "b"}, {c, "c"}, {d, "d"}, {e, "e"}})
+            if (node == n)
+                return name;
+        return "other";
+    }
+
+    void ClickCheckBox(PLazyNode node)
+    {
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, tree.CheckPoint(node));
+    }
+
+    TInputTree tree{1};
+    PLazyNode a, b, c, d, e;
+    std::vector<std::string> events;
+};
+
+} // namespace
+
+// The change rises through the ancestors, each asked on the way up and told on the way back:
+// once per change, however deep the clicked node lies.
+TEST_F(FourLevelChecks, OneClickTellsEachAncestorOnceOfEachChange)
+{
+    struct TClick {
+        PLazyNode* Node;
+        std::vector<std::string> Events;
+        TCheckState C, B, A;
+    };
+    const std::vector<std::string> throughD{"checking d", "checking c", "checking b", "checking a",
+                                            "checked a",  "checked b",  "checked c",  "checked d"};
+    const TClick clicks[] = {
+        {&d, throughD, csMixedNormal, csMixedNormal, csMixedNormal},
+        {&e,
+         {"checking e", "checking c", "checking b", "checking a", "checked a", "checked b", "checked c", "checked e"},
+         csCheckedNormal, csMixedNormal, csMixedNormal},
+        // unchecking takes the same way
+        {&d, throughD, csMixedNormal, csMixedNormal, csMixedNormal},
+    };
+    for (const TClick& click : clicks) {
+        SCOPED_TRACE(Name(*click.Node));
+        events.clear();
+        ClickCheckBox(*click.Node);
+        EXPECT_EQ(events, click.Events);
+        EXPECT_EQ(c->CheckMark, click.C);
+        EXPECT_EQ(b->CheckMark, click.B);
+        EXPECT_EQ(a->CheckMark, click.A);
+    }
+    EXPECT_FALSE(tree.TreeStates().Contains(tsCheckPropagation));
+}
+
+TEST_F(FourLevelChecks, TheLastBoxCheckedChecksEveryAncestorOnce)
+{
+    // Everything but d checked: d's click completes every level.
+    tree.OnChecking = nullptr;
+    tree.OnChecked = nullptr;
+    tree.SetNodeCheckMark(a, csCheckedNormal);
+    tree.SetNodeCheckMark(d, csUncheckedNormal);
+    ASSERT_EQ(a->CheckMark, csMixedNormal);
+    std::map<std::string, int> told;
+    tree.OnChecked = [&](TBaseLazyTree*, PLazyNode node) { ++told[Name(node)]; };
+    ClickCheckBox(d);
+    for (PLazyNode node : {a, b, c, d})
+        EXPECT_EQ(node->CheckMark, csCheckedNormal) << Name(node);
+    EXPECT_EQ(told, (std::map<std::string, int>{{"a", 1}, {"b", 1}, {"c", 1}, {"d", 1}}));
+}
+
+// An ancestor that refuses stops the change there: the nodes below it changed, the ones above
+// it heard nothing, and none below hears that the change went through.
+TEST_F(FourLevelChecks, AnAncestorThatRefusesStopsTheChangeThere)
+{
+    tree.OnChecking = [this](TBaseLazyTree*, PLazyNode node, TCheckState&, bool& allowed) {
+        events.push_back("checking " + Name(node));
+        allowed = node != b;
+    };
+    ClickCheckBox(d);
+    EXPECT_EQ(events, (std::vector<std::string>{"checking d", "checking c", "checking b"}));
+    EXPECT_EQ(d->CheckMark, csCheckedNormal);
+    EXPECT_EQ(c->CheckMark, csMixedNormal);
+    EXPECT_EQ(b->CheckMark, csUncheckedNormal);
+    EXPECT_EQ(a->CheckMark, csUncheckedNormal);
+    EXPECT_FALSE(tree.TreeStates().Contains(tsCheckPropagation));
 }

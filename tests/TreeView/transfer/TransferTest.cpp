@@ -5,6 +5,7 @@
 
 #include "TreeView/Source/core/LTColors.h"
 #include "TreeView/Source/header/LTHeader.h"
+#include "TreeView/Source/paint/LTBlend.h"
 #include "TreeView/Source/strings/LazyStringTree.h"
 #include "TreeView/Source/transfer/LTDataObject.h"
 #include "TreeView/Source/transfer/LTDragManager.h"
@@ -21,6 +22,8 @@
 #include <QTest>
 #include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -71,6 +74,8 @@ public:
 
     Qt::DropAction ExecuteDrag(QDrag& drag, Qt::DropActions allowed) override
     {
+        LoopCancelled = false;
+        Picture = drag.pixmap().toImage();
         QWidget* target = Target->viewport();
         const QPointF at = DropAt;
         QDragEnterEvent enter(at.toPoint(), allowed, drag.mimeData(), Qt::LeftButton, Modifiers);
@@ -80,12 +85,27 @@ public:
         QDragMoveEvent move(at.toPoint(), allowed, drag.mimeData(), Qt::LeftButton, Modifiers);
         QApplication::sendEvent(target, &move);
         SeenDropMode = Target->LastDropMode();
+        if (WhileDragging)
+            WhileDragging();
+        // A cancelled loop tells the target that the drag left, as Qt's does.
+        if (LoopCancelled) {
+            QDragLeaveEvent leave;
+            QApplication::sendEvent(target, &leave);
+            return Qt::IgnoreAction;
+        }
         QDropEvent drop(at, allowed, drag.mimeData(), Qt::LeftButton, Modifiers);
         QApplication::sendEvent(target, &drop);
         return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
     }
 
+    void CancelDragLoop() override { LoopCancelled = true; }
+
     TDragTree* Target = this;
+    // Input while the loop runs, after the drag entered and moved over the target.
+    std::function<void()> WhileDragging;
+    bool LoopCancelled = false;
+    // The drag's picture.
+    QImage Picture;
     // A move drop takes the source's nodes (InsertFromDataObject with IsMove) instead of copying.
     bool MoveOnMoveEffect = false;
     bool DropAnswer = false;
@@ -142,6 +162,42 @@ TEST(DataObject, FormatsQueriesStoredDataAndEnumerators)
     three.Reset();
     EXPECT_EQ(three.Next(5, fetched, &count), S_OK);
     EXPECT_EQ(count, 3u);
+}
+
+// Memory, file names, streams and storages are copied in; picture handles and unknown media are
+// refused without touching the object.
+TEST(DataObject, SetDataCopiesInOnlyTheMediaItCanCopy)
+{
+    TTestTree tree;
+    const std::uint16_t id = RegisterClipboardFormat("Test Medium");
+    struct TCase {
+        std::uint32_t Medium;
+        int Result;
+    } const cases[] = {
+        {TYMED_HGLOBAL, S_OK},       {TYMED_FILE, S_OK},          {TYMED_ISTREAM, S_OK},
+        {TYMED_ISTORAGE, S_OK},      {TYMED_GDI, DV_E_TYMED},     {TYMED_MFPICT, DV_E_TYMED},
+        {TYMED_ENHMF, DV_E_TYMED},   {0, DV_E_TYMED},             {0x80, DV_E_TYMED},
+        {TYMED_HGLOBAL | TYMED_GDI, DV_E_TYMED},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Medium);
+        TLTDataObject data(&tree, false);
+        const TFormatEtc format{id, nullptr, DVASPECT_CONTENT, -1, c.Medium};
+        EXPECT_EQ(data.SetData(format, "bytes"), c.Result);
+        const bool stored = c.Result == S_OK;
+        EXPECT_EQ(data.formats().contains(MimeTypeOfFormat(id)), stored);
+        QByteArray medium;
+        EXPECT_EQ(data.GetData(format, medium) == S_OK, stored);
+        EXPECT_EQ(medium, stored ? "bytes" : "");
+    }
+    // A refused medium leaves what the format held.
+    TLTDataObject data(&tree, false);
+    const TFormatEtc memory{id, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    ASSERT_EQ(data.SetData(memory, "kept"), S_OK);
+    EXPECT_EQ(data.SetData({id, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL | TYMED_ENHMF}, "picture"), DV_E_TYMED);
+    QByteArray medium;
+    ASSERT_EQ(data.GetData(memory, medium), S_OK);
+    EXPECT_EQ(medium, "kept");
 }
 
 TEST(DataObject, OnlyObjectsOfThisProcessNameTheirTree)
@@ -512,6 +568,95 @@ TEST(Drop, ADragWhoseLoopTookTheReleaseLeavesNoPressBehind)
     EXPECT_FALSE(source.TreeStates().Contains(tsToggleFocusedSelection));
     QTest::mouseClick(source.viewport(), Qt::LeftButton, Qt::NoModifier, source.RowPoint(source.Root(3)));
     EXPECT_EQ(source.CollectSelectedNodes(false), std::vector<PLazyNode>{source.Root(3)});
+}
+
+// Qt's drag loop holds the mouse, yet the tree hears the buttons: the other button pressed
+// during a drag (or Escape) cancels it, and nothing is dropped or moved; a key or the middle
+// button does not.
+TEST(Drop, PressingTheOtherButtonDuringADragCancelsIt)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(QWidget*, QPoint)> During;
+        bool Cancelled;
+    };
+    const TCase cases[] = {
+        {"the right button", [](QWidget* w, QPoint p) { QTest::mousePress(w, Qt::RightButton, Qt::NoModifier, p); }, true},
+        {"Escape", [](QWidget* w, QPoint) { QTest::keyClick(w, Qt::Key_Escape); }, true},
+        {"the middle button", [](QWidget* w, QPoint p) { QTest::mousePress(w, Qt::MiddleButton, Qt::NoModifier, p); }, false},
+        {"Ctrl", [](QWidget* w, QPoint) { QTest::keyPress(w, Qt::Key_Control); }, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDragTree source;
+        TDragTree target;
+        source.SetRootNodeCount(3);
+        source.Number(1);
+        source.Target = &target;
+        source.Modifiers = Qt::ShiftModifier;
+        source.DropAt = {100, 150};
+        bool menu = false;
+        source.OnContextPopup = [&](TObject*, TPoint, bool&) { menu = true; };
+        const QPoint at = source.RowPoint(source.Root(2));
+        source.WhileDragging = [&] { c.During(source.viewport(), at); };
+        source.SetNodeSelected(source.Root(1), true);
+        Drag(source, source.Root(1));
+        EXPECT_EQ(source.LoopCancelled, c.Cancelled);
+        EXPECT_EQ(target.Drops, c.Cancelled ? 0 : 1);
+        EXPECT_EQ(Shape(source), c.Cancelled ? "1 2 3" : "1 3");
+        EXPECT_FALSE(menu) << "the press belongs to the drag";
+        EXPECT_FALSE(source.TreeStates().Contains(tsOLEDragging));
+        EXPECT_FALSE(source.TreeStates().Contains(tsLeftButtonDown));
+        EXPECT_FALSE(source.TreeStates().Contains(tsRightButtonDown));
+        EXPECT_EQ(target.HoverDropNode(), nullptr);
+        QTest::mouseRelease(source.viewport(), Qt::RightButton, Qt::NoModifier, at);
+        QTest::mouseRelease(source.viewport(), Qt::MiddleButton, Qt::NoModifier, at);
+        QTest::keyRelease(source.viewport(), Qt::Key_Control);
+    }
+}
+
+// The platform's drag shows the picture of the dragged rows, blending available or not.
+TEST(Drop, ADragCarriesThePictureOfItsRowsWithOrWithoutBlending)
+{
+    std::vector<QImage> pictures;
+    for (const bool blending : {true, false}) {
+        SetMMXAvailableForTesting(blending);
+        TDragTree source;
+        TDragTree target;
+        source.SetRootNodeCount(3);
+        source.Number(1);
+        source.Target = &target;
+        source.DropAt = {100, 150};
+        source.SetNodeSelected(source.Root(1), true);
+        Drag(source, source.Root(1));
+        SetMMXAvailableForTesting(true);
+        ASSERT_EQ(target.Drops, 1);
+        pictures.push_back(source.Picture.convertToFormat(QImage::Format_ARGB32));
+    }
+    ASSERT_EQ(pictures[0].size(), QSize(200, 350)) << "DragWidth x DragHeight";
+    EXPECT_EQ(pictures[0], pictures[1]);
+    // The hot spot, on the dragged row, shows at the level times full alpha; the tree's colour
+    // around the rows is see-through.
+    const QImage& picture = pictures[0];
+    EXPECT_EQ(qAlpha(picture.pixel(100, 175)), 199);
+    EXPECT_EQ(qAlpha(picture.pixel(100, 175 + 3 * 18)), 0) << "below the rows";
+}
+
+TEST(Drop, TheDragSourceAnswersForTheButtonsHeld)
+{
+    TTestTree tree;
+    TLTDragManager& manager = tree.ObtainDragManager();
+    struct TCase {
+        bool Escape;
+        TShiftState Keys;
+        int Answer;
+    } const cases[] = {
+        {false, {ssLeft}, S_OK},          {false, {ssRight}, S_OK},         {false, {ssLeft, ssCtrl}, S_OK},
+        {false, {ssLeft, ssMiddle}, S_OK}, {false, {ssLeft, ssRight}, DRAGDROP_S_CANCEL},
+        {true, {ssLeft}, DRAGDROP_S_CANCEL}, {false, {}, DRAGDROP_S_DROP}, {false, {ssShift}, DRAGDROP_S_DROP},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(manager.QueryContinueDrag(c.Escape, c.Keys), c.Answer) << c.Escape << " " << c.Keys.Bits();
 }
 
 TEST(Clipboard, InactiveNodesAreNotMarkedForCutOrCopy)

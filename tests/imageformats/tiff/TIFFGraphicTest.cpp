@@ -32,6 +32,12 @@ TTIFFBuilder GreyTiff(std::uint32_t width, std::uint32_t height, std::uint32_t c
     return tiff;
 }
 
+// The compression tag value of tiffcp's name for it.
+std::uint32_t CompressionOf(const std::string& name)
+{
+    return name == "lzw" ? 5 : name == "packbits" ? 32773 : name == "zip" ? 8 : 1;
+}
+
 std::string LoadError(const std::string& bytes)
 {
     try {
@@ -100,8 +106,6 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{"OldJPEG", GreyTiff(8, 1, 6, "x").Build(), Unsupported},
         // two-dimensional group 3 data is refused instead of loading as damaged rows
         TErrorCase{"Group3TwoDimensional", WithTag(GreyTiff(8, 1, 3, "x", 1), 292, LONG, {1}), Unsupported},
-        // a strip that the file does not hold is a damaged file, not a partial picture
-        TErrorCase{"StripCutOff", GreyTiff(8, 4, 1, "abcdefgh").Build(), "Stream read error"},
         TErrorCase{"StripOffsetsMissing", [] {
                        TTIFFBuilder tiff;
                        tiff.Add(256, LONG, {8});
@@ -130,6 +134,22 @@ std::string LZWPicture()
     return pixels;
 }
 
+// The bytes of each strip of a TIFF file, as tiffinfo -s lists them ("0: [offset, count]").
+std::vector<std::string> StripsOf(const std::string& tiffFile)
+{
+    const std::string bytes = ReadWholeFile(tiffFile);
+    std::vector<std::string> strips;
+    std::istringstream lines(RunTool("tiffinfo", {"-s", tiffFile}).Output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        unsigned index = 0;
+        unsigned long offset = 0, count = 0;
+        if (std::sscanf(line.c_str(), " %u: [ %lu, %lu]", &index, &offset, &count) == 3 && index == strips.size())
+            strips.push_back(bytes.substr(offset, count));
+    }
+    return strips;
+}
+
 // The picture's single LZW strip as libtiff's tiffcp writes it.
 std::string LZWStrip(const std::string& pixels)
 {
@@ -139,15 +159,8 @@ std::string LZWStrip(const std::string& pixels)
     const std::string packed = dir.File("lzw.tif");
     if (RunTool("tiffcp", {"-c", "lzw", "-r", "100000", plain, packed}).ExitCode != 0)
         return {};
-    // tiffinfo -s lists the strips as "0: [offset, count]"
-    std::istringstream lines(RunTool("tiffinfo", {"-s", packed}).Output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        unsigned long offset = 0, count = 0;
-        if (std::sscanf(line.c_str(), " 0: [ %lu, %lu]", &offset, &count) == 2)
-            return ReadWholeFile(packed).substr(offset, count);
-    }
-    return {};
+    const std::vector<std::string> strips = StripsOf(packed);
+    return strips.empty() ? std::string() : strips[0];
 }
 
 struct TDamageCase {
@@ -331,6 +344,118 @@ TEST(TIFFReader, StripsThatDoNotReachTheLastRowLoadWhatTheyHold)
     for (int y = 2; y < 5; ++y)
         EXPECT_EQ(image->Pixel(0, y), RGBColor(0, 0, 0)) << "row " << y << " stays as the bitmap was sized";
 }
+
+TEST(TIFFReader, AStripCutOffByTheEndOfTheFileLoadsTheRowsItHolds)
+{
+    // 8 × 4 pixels in one strip of which the file holds the first row
+    const auto image = LoadFromBytes(TTIFFGraphic::ClassInfo(), GreyTiff(8, 4, 1, "abcdefgh").Build());
+    ASSERT_EQ(image->Height(), 4);
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(image->Pixel(x, 0), RGBColor('a' + x, 'a' + x, 'a' + x)) << x;
+    for (int y = 1; y < 4; ++y)
+        EXPECT_EQ(image->Pixel(0, y), RGBColor(0, 0, 0)) << "row " << y << " stays as the bitmap was sized";
+}
+
+struct TCutLastStripCase {
+    const char* Compression;
+    // The leading pixels of the cut strip that must be the picture's, given the bytes held.
+    std::size_t (*GoodPixels)(std::size_t held);
+};
+
+void PrintTo(const TCutLastStripCase& c, std::ostream* os)
+{
+    *os << c.Compression;
+}
+
+// libtiff's strips in a file whose end cuts the last one: the strips before it load as libtiff
+// decodes them, the last gives what the file holds of it (or nothing, when it starts past the
+// end) and the rest of its rows stay as the bitmap was sized.
+class CutLastStrip : public testing::TestWithParam<std::tuple<TCutLastStripCase, bool>> {};
+
+TEST_P(CutLastStrip, LoadsWhatTheFileHolds)
+{
+    const auto& [c, pastTheEnd] = GetParam();
+    constexpr int width = 64, height = 40, rowsPerStrip = 16;
+    TempDir dir;
+    std::string pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels += static_cast<char>(((x * 19 + y * 11) & 0xFF) | 1);
+    const std::string pgm = dir.Write("picture.pgm", "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n" + pixels);
+    const std::string plain = dir.Write("plain.tif", RunTool("pnmtotiff", {pgm}).Output);
+    const std::string packed = dir.File("packed.tif");
+    ASSERT_EQ(RunTool("tiffcp", {"-c", c.Compression, "-r", std::to_string(rowsPerStrip), plain, packed}).ExitCode, 0)
+        << "tiffcp (libtiff-tools) is needed";
+    const TPNMImage reference = ParsePNM(RunToolOutput(packed));
+    ASSERT_TRUE(reference.Valid());
+    std::vector<std::string> strips = StripsOf(packed);
+    ASSERT_EQ(strips.size(), 3u);
+    std::vector<std::uint32_t> counts;
+    for (const std::string& strip : strips)
+        counts.push_back(static_cast<std::uint32_t>(strip.size()));
+    const std::size_t held = pastTheEnd ? 0 : strips.back().size() / 2;
+    strips.back().resize(held);
+
+    TTIFFBuilder tiff;
+    tiff.ValuesBeforeBlocks = true;
+    std::vector<std::uint32_t> offsets;
+    for (const std::string& strip : strips)
+        offsets.push_back(TTIFFBuilder::BlockOffset(tiff.AddBlock(strip)));
+    if (pastTheEnd)
+        offsets.back() = 0x00100000;
+    tiff.Add(256, LONG, {width});
+    tiff.Add(257, LONG, {height});
+    tiff.Add(258, SHORT, {8});
+    tiff.Add(259, SHORT, {CompressionOf(c.Compression)});
+    tiff.Add(262, SHORT, {1});
+    tiff.Add(273, LONG, offsets);
+    tiff.Add(278, LONG, {rowsPerStrip});
+    tiff.Add(279, LONG, counts);
+    const std::string file = tiff.Build();
+    if (!pastTheEnd) {
+        ASSERT_TRUE(file.ends_with(strips.back())) << "the last strip ends the file";
+    }
+
+    const auto image = LoadFromBytes(TTIFFGraphic::ClassInfo(), file);
+    ASSERT_EQ(image->Width(), width);
+    ASSERT_EQ(image->Height(), height);
+    constexpr int firstCut = 2 * rowsPerStrip;
+    for (int y = 0; y < firstCut; ++y)
+        for (int x = 0; x < width; ++x)
+            ASSERT_EQ(GetRValue(image->Pixel(x, y)), Scaled(reference, x, y, 0)) << x << "," << y;
+    std::size_t same = 0;
+    const std::size_t cutPixels = static_cast<std::size_t>(width) * (height - firstCut);
+    const auto at = [&](std::size_t i) {
+        return std::pair{static_cast<int>(i % width), firstCut + static_cast<int>(i / width)};
+    };
+    while (same < cutPixels) {
+        const auto [x, y] = at(same);
+        if (GetRValue(image->Pixel(x, y)) != Scaled(reference, x, y, 0))
+            break;
+        ++same;
+    }
+    EXPECT_GE(same, std::min(cutPixels, c.GoodPixels(held))) << "pixels of the cut strip as libtiff decodes them";
+    for (std::size_t i = same; i < cutPixels; ++i) {
+        const auto [x, y] = at(i);
+        ASSERT_EQ(image->Pixel(x, y), RGBColor(0, 0, 0)) << x << "," << y << ": past the data the rows stay as sized";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CutLastStrip,
+    testing::Combine(
+        testing::Values(TCutLastStripCase{"none", [](std::size_t held) { return held; }},
+                        // why: an LZW code takes at most 12 bits and gives a pixel or more; a
+                        // PackBits run takes at most two bytes per pixel it gives.
+                        TCutLastStripCase{"lzw", [](std::size_t held) { return held / 2; }},
+                        TCutLastStripCase{"packbits", [](std::size_t held) { return held / 2; }},
+                        // a deflate stream starts with its code tables, yet half the strip
+                        // holds more than its first row
+                        TCutLastStripCase{"zip", [](std::size_t held) { return held > 0 ? std::size_t{64} : 0; }}),
+        testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).Compression) + (std::get<1>(info.param) ? "PastTheEnd" : "CutInHalf");
+    });
 
 // libtiff's strips of a picture whose ImageLength tiffset then raises: the strips cover the
 // first rows only, which load as libtiff decodes them; the rows below stay as sized.

@@ -35,7 +35,10 @@ struct TFormatEtc {
 using TFormatEtcArray = std::vector<TFormatEtc>;
 
 enum : std::uint32_t { DVASPECT_CONTENT = 1 };
-enum : std::uint32_t { TYMED_HGLOBAL = 1, TYMED_ISTREAM = 4 };
+enum : std::uint32_t {
+    TYMED_HGLOBAL = 1, TYMED_FILE = 2, TYMED_ISTREAM = 4, TYMED_ISTORAGE = 8, TYMED_GDI = 16, TYMED_MFPICT = 32,
+    TYMED_ENHMF = 64,
+};
 enum : std::uint16_t { CF_TEXT = 1, CF_OEMTEXT = 7, CF_UNICODETEXT = 13 };
 
 // Clipboard formats of this process. The same name always yields the same id; ids of named

@@ -658,6 +658,8 @@ protected:
     virtual void RunOleDrag(TPoint hotSpot);
     // Runs the platform's drag loop; answers the effect the drop took.
     virtual Qt::DropAction ExecuteDrag(QDrag& drag, Qt::DropActions allowed);
+    // Ends the running drag loop as cancelled.
+    virtual void CancelDragLoop();
     virtual bool DragImageWanted() const { return FDragImageKind != TLTDragImageKind::diNoImage; }
     // The picture of the dragged rows around `hotSpot` (client coordinates) for `drag`.
     void BuildDragImage(TPoint hotSpot, QDrag* drag);
@@ -1090,6 +1092,8 @@ private:
 
     // Checks.
     int FCheckPropagationDepth = 0;
+    // Ancestors that refused a change rising to them; a change held when the count stayed as it was.
+    int FCheckRefusals = 0;
     PLazyNode FCheckNode = nullptr;
     TCheckState FPendingCheckState = csUncheckedNormal;
     TCheckImageKind FCheckImageKind = TCheckImageKind::ckLightCheck;

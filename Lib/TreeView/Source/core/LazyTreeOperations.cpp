@@ -530,8 +530,9 @@ void TBaseLazyTree::AnimateToggle(PLazyNode node, int height, bool expanding)
     const int rowTop = AbsoluteTopOf(node) + FOffsetY;
     const int childrenTop = rowTop + node->RowHeight;
     const int clientHeight = ClientHeight();
-    // Only a row in the client area slides what lies below it.
-    if (rowTop < 0 || rowTop >= clientHeight)
+    // An expansion slides only from a row in the client area; a collapse slides whatever of the
+    // children shows, also below a row that the upper edge cuts.
+    if (expanding && (rowTop < 0 || rowTop >= clientHeight))
         return;
     CancelHint();
     viewport()->repaint();

@@ -22,11 +22,19 @@ inline std::uint8_t BiasByte(int t, int bias)
     return static_cast<std::uint8_t>(std::clamp<int>(wrapped, 0, 255));
 }
 
+// why: scalar code gives the bytes of the packed-integer kernels on every processor.
+bool BlendingAvailable = true;
+
 } // namespace
 
 bool MMXAvailable()
 {
-    return true;
+    return BlendingAvailable;
+}
+
+void SetMMXAvailableForTesting(bool available)
+{
+    BlendingAvailable = available;
 }
 
 TBitmapBits BitmapBitsOf(QImage& image)

@@ -13,8 +13,11 @@
 
 enum class TBlendKind { bkConstantAlpha, bkPerPixelAlpha, bkMasterAlpha, bkConstantAlphaAndColor };
 
-// Whether blending may be used (it always may here).
+// Whether blending may be used (it always may here); callers draw opaque, or not at all, when it
+// may not.
 bool MMXAvailable();
+// Lets a test see the callers without blending; MMXAvailable answers `available` from then on.
+void SetMMXAvailableForTesting(bool available);
 
 struct TBitmapBits {
     std::uint8_t* Bits = nullptr;

@@ -80,6 +80,11 @@ void TLTDragImage::BuildShownPicture()
 void TLTDragImage::LoadDragPicture(const QImage& picture, TPoint imagePosition, QDrag* drag, TPoint hotSpot)
 {
     FinishDragImage();
+    // The image is blended over the screen by the image itself, which needs blending, or by the
+    // platform's drag, which draws it the same way whether blending is available or not.
+    const bool own = !drag && MMXAvailable();
+    if (!own && !drag)
+        return;
     FPicture = picture.convertToFormat(QImage::Format_ARGB32);
     if (BiasBefore != 0) {
         QImage source = FPicture;
@@ -88,14 +93,15 @@ void TLTDragImage::LoadDragPicture(const QImage& picture, TPoint imagePosition, 
     }
     ComputeFadingAlpha(FPicture, KeyColor);
     BuildShownPicture();
-    FImagePosition = imagePosition;
-    FLastPosition = hotSpot;
-    FStates = Hidden | InDrag | Prepared;
     if (drag) {
         drag->setPixmap(QPixmap::fromImage(FShown));
         drag->setHotSpot(QPoint(FShown.width() / 2, FShown.height() / 2));
-        FStates |= ShownByShell;
+        FStates = ShownByShell;
+        return;
     }
+    FImagePosition = imagePosition;
+    FLastPosition = hotSpot;
+    FStates = Hidden | InDrag | Prepared;
 }
 
 void TLTDragImage::RevealDragImage()

@@ -30,7 +30,8 @@ public:
     TColor KeyColor = clNone;
 
     // Prepares the picture at `imagePosition` (screen) for a drag; `drag` (may be null) shows it
-    // as the platform's drag picture with the hot spot at its centre.
+    // as the platform's drag picture with the hot spot at its centre. Without a drag the image
+    // shows itself only where blending is available (MMXAvailable).
     void LoadDragPicture(const QImage& picture, TPoint imagePosition, QDrag* drag, TPoint hotSpot);
     void RevealDragImage();
     void ConcealDragImage();

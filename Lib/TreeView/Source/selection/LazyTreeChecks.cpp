@@ -180,19 +180,15 @@ bool TBaseLazyTree::DeriveParentCheckMark(PLazyNode node, TCheckState newState)
         parentState = csUncheckedNormal;
     else
         parentState = checked < boxes ? csMixedNormal : csCheckedNormal;
-    if (!FireChecking(parent, parentState))
+    if (!FireChecking(parent, parentState)) {
+        ++FCheckRefusals;
         return false;
+    }
+    // why: the parent's own switch carries the change on to its ancestors; walking up from here
+    // as well told the k-th ancestor of a clicked node 2^(k-1) times of one change.
+    const int refusals = FCheckRefusals;
     ApplyCheckClick(parent, parentState);
-    PLazyNode grandParent = parent->ParentLink;
-    if (grandParent == FRoot)
-        return true;
-    if (!grandParent->Has(nsReady))
-        PrepareNode(grandParent);
-    if (grandParent->Has(nsCheckChanging | nsInactive))
-        return true;
-    if (grandParent->CheckKind == chkTriState)
-        return DeriveParentCheckMark(parent, parentState);
-    return true;
+    return FCheckRefusals == refusals;
 }
 
 TCheckState TBaseLazyTree::NextCheckMarkFor(TLTCheckKind kind, TCheckState state) const

@@ -117,6 +117,11 @@ int TLTDataObject::GetData(const TFormatEtc& format, QByteArray& medium)
 
 int TLTDataObject::SetData(const TFormatEtc& format, const QByteArray& medium)
 {
+    // The object keeps copies of memory, file names, streams and storages only; a picture handle
+    // (GDI, metafile, enhanced metafile) or another medium is refused, and what it held stays.
+    constexpr std::uint32_t copied = TYMED_HGLOBAL | TYMED_FILE | TYMED_ISTREAM | TYMED_ISTORAGE;
+    if (format.tymed == 0 || (format.tymed & ~copied) != 0)
+        return DV_E_TYMED;
     const bool known = std::any_of(FFormats.begin(), FFormats.end(),
                                    [&](const TFormatEtc& entry) { return SameFormatEtc(entry, format); });
     if (!known)

@@ -57,6 +57,7 @@ public:
     // The data of a format (the reference format names the tree and this process).
     virtual int GetData(const TFormatEtc& format, QByteArray& medium);
     virtual int QueryGetData(const TFormatEtc& format) const;
+    // Stores a copy of `medium` for the format (its `tymed` names the medium's type).
     virtual int SetData(const TFormatEtc& format, const QByteArray& medium);
     virtual int EnumFormatEtc(int direction, std::unique_ptr<TEnumFormatEtc>& enumerator) const;
     int GetDataHere() const { return E_NOTIMPL; }

@@ -3,9 +3,70 @@
 #include "TreeView/Source/core/LazyTree.h"
 #include "TreeView/Source/transfer/LTDataObject.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <functional>
 
 namespace {
+
+// Hears the buttons and Escape for a drag of the tree: Qt's drag loop holds the mouse, and its
+// own filter, installed after this one, sees the events first and passes on the presses.
+class TSourceDragWatch : public QObject {
+public:
+    TSourceDragWatch(const TLTDragManager& manager, std::function<void()> cancelLoop)
+        : FManager(manager), FCancelLoop(std::move(cancelLoop))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TSourceDragWatch() override { qApp->removeEventFilter(this); }
+
+    bool Cancelled() const { return FCancelled; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // why: input reaches a window and then its widget; the widget's is the one to take.
+        if (!watched->isWidgetType())
+            return false;
+        bool escape = false;
+        TShiftState keys;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            keys = ShiftStateFromQt(mouse->modifiers(), mouse->buttons());
+            break;
+        }
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            escape = key->key() == Qt::Key_Escape;
+            keys = ShiftStateFromQt(key->modifiers(), QGuiApplication::mouseButtons());
+            break;
+        }
+        case QEvent::ContextMenu:
+            // why: the press that cancelled the drag asks for no menu as well.
+            return FCancelled;
+        default:
+            return false;
+        }
+        if (FCancelled)
+            return true;
+        if (FManager.QueryContinueDrag(escape, keys) != DRAGDROP_S_CANCEL)
+            return false;
+        FCancelled = true;
+        FCancelLoop();
+        // why: the press belongs to the drag that it ends, not to the control under the mouse.
+        return true;
+    }
+
+private:
+    const TLTDragManager& FManager;
+    std::function<void()> FCancelLoop;
+    bool FCancelled = false;
+};
 
 Qt::DropAction ActionOf(int effect)
 {
@@ -123,4 +184,26 @@ std::unique_ptr<QMimeData> TLTDragManager::DataObjectToDrag()
     if (!data)
         data = std::make_unique<TLTDataObject>(&FTree, false);
     return data;
+}
+
+int TLTDragManager::QueryContinueDrag(bool escapePressed, TShiftState keyState) const
+{
+    if (escapePressed || (keyState.Contains(ssLeft) && keyState.Contains(ssRight)))
+        return DRAGDROP_S_CANCEL;
+    if (!keyState.Contains(ssLeft) && !keyState.Contains(ssRight))
+        return DRAGDROP_S_DROP;
+    return S_OK;
+}
+
+void TLTDragManager::BeginSourceDrag()
+{
+    FSourceWatch = std::make_unique<TSourceDragWatch>(*this, [this] { FTree.CancelDragLoop(); });
+}
+
+bool TLTDragManager::EndSourceDrag()
+{
+    const auto* watch = static_cast<TSourceDragWatch*>(FSourceWatch.get());
+    const bool cancelled = watch && watch->Cancelled();
+    FSourceWatch.reset();
+    return cancelled;
 }

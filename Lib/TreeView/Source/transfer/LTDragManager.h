@@ -5,13 +5,18 @@
 #include "Platform/controls/Keys.h"
 
 #include <QPointer>
+#include <memory>
 
 class QDragEnterEvent;
 class QDragLeaveEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QMimeData;
+class QObject;
 class TBaseLazyTree;
+
+// Answers of the drag source: the drag goes on (S_OK), drops or is cancelled.
+enum : int { DRAGDROP_S_DROP = 0x00040100, DRAGDROP_S_CANCEL = 0x00040101 };
 
 class TLTDragManager {
 public:
@@ -33,9 +38,17 @@ public:
     TBaseLazyTree* DragSourceTree() const;
     bool IsDropTargetNow() const { return FIsDropTarget; }
     const QMimeData* DragData() const { return FDragData; }
-    // why: no HasDropImageService, QueryContinueDrag or GiveFeedback: Qt's drag loop decides when
-    // a drag drops or is cancelled (release, Escape) and draws the cursor and the drag's picture
-    // itself; there is no separate image service a drop target would feed.
+    // why: no HasDropImageService or GiveFeedback: Qt's drag loop draws the cursor and the drag's
+    // picture itself; there is no separate image service a drop target would feed.
+
+    // The drag source's answer for the keys and buttons held: Escape, or the left and the right
+    // button down together, cancel; neither button down drops; otherwise the drag goes on.
+    int QueryContinueDrag(bool escapePressed, TShiftState keyState) const;
+    // While Qt's drag loop runs a drag of the tree it holds the mouse; between these two the tree
+    // still hears the buttons and Escape, and ends the loop (the tree's CancelDragLoop) once
+    // QueryContinueDrag cancels. The end answers whether it did.
+    void BeginSourceDrag();
+    bool EndSourceDrag();
 
 private:
     TBaseLazyTree& FTree;
@@ -46,6 +59,8 @@ private:
     TShiftState FLastShift;
     QPoint FLastPoint;
     int FAllowedEffects = 0;
+    // The watch over a drag of the tree, while one runs.
+    std::unique_ptr<QObject> FSourceWatch;
 };
 
 // The shift state of a drag event: its keys and buttons.

@@ -169,6 +169,11 @@ Qt::DropAction TBaseLazyTree::ExecuteDrag(QDrag& drag, Qt::DropActions allowed)
     return drag.exec(allowed, preferred);
 }
 
+void TBaseLazyTree::CancelDragLoop()
+{
+    QDrag::cancel();
+}
+
 void TBaseLazyTree::RunOleDrag(TPoint hotSpot)
 {
     CancelNodeEdit();
@@ -202,7 +207,16 @@ void TBaseLazyTree::RunOleDrag(TPoint hotSpot)
             allowed |= DropEffectLink;
         if (allowed == 0)
             allowed = DropEffectCopy | DropEffectMove | DropEffectLink;
-        result = ExecuteDrag(*drag, Qt::DropActions(allowed));
+        // The drop source's watch: pressing the other mouse button cancels the drag.
+        ObtainDragManager().BeginSourceDrag();
+        try {
+            result = ExecuteDrag(*drag, Qt::DropActions(allowed));
+        } catch (...) {
+            ObtainDragManager().EndSourceDrag();
+            throw;
+        }
+        if (ObtainDragManager().EndSourceDrag())
+            result = Qt::IgnoreAction;
         if (result != Qt::IgnoreAction)
             target = drag->target();
     } catch (...) {
