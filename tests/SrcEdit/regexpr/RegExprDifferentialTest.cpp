@@ -4,7 +4,8 @@
 // over one line.
 //
 // Not generated, because the two engines define them differently: Cyrillic ranges (modifier r),
-// case folding of bytes above 0x7F, VT (in PCRE's \s, not in BlankChars), blanks between an atom
+// the signs outside ASCII whose case fold is an ASCII letter (KELVIN SIGN, LONG S), VT (in PCRE's
+// \s, not in BlankChars), blanks between an atom
 // and its quantifier under x, "\10" and up, back-references to a group still open, "(?:" and
 // the other PCRE-only groups. The oracle's pattern is rewritten into the engine's rules instead:
 // "$" without m is the very end of the text; "^"/"$" under m and "." without s follow the line
@@ -225,7 +226,7 @@ private:
         static const std::vector<std::string> plain = {"a", "b", "c", "A", "B", "1", "_", " ", "-"};
         static const std::vector<std::pair<std::string, std::string>> high = {
             {"\xC3\xA9", "\xC3\xA9"}, {"\xD0\xB6", "\xD0\xB6"}, {"\xE2\x82\xAC", "\xE2\x82\xAC"},
-            {"\\xC3", "\\x{E0C3}"}};
+            {"\\xC3", "\\x{E0C3}"}, {"\xC3\x89", "\xC3\x89"}};
         if (FHighBytes && Chance(40))
             return high[Pick(int(high.size()))];
         const std::string& c = plain[Pick(int(plain.size()))];
@@ -458,7 +459,8 @@ std::string RandomSubject(std::mt19937& rng, bool highBytes)
 {
     static const std::vector<std::string> plain = {"a", "a", "a", "b", "b", "b", "c", "c", "A", "B", "1", "_", " ", "-",
         ".", "\n", "\r", "\r\n", "(", "{", "$"};
-    static const std::vector<std::string> high = {"\xC3\xA9", "\xD0\xB6", "\xE2\x82\xAC", "\xC3"};
+    static const std::vector<std::string> high = {"\xC3\xA9", "\xD0\xB6", "\xE2\x82\xAC", "\xC3", "\xC3\x89",
+                                                  "\xD0\x96"};
     std::uniform_int_distribution<int> len(0, 12);
     std::string s;
     const int n = len(rng);
@@ -516,7 +518,7 @@ void Differential(unsigned seed, int patterns, bool highBytes, TRunStats& stats)
     TPatternGenerator generator(rng, highBytes);
     for (int p = 0; p < patterns; ++p) {
         TModes modes;
-        modes.I = !highBytes && rng() % 4 == 0;
+        modes.I = rng() % 4 == 0;
         modes.S = rng() % 3 != 0;
         modes.M = rng() % 2 == 0;
         modes.G = rng() % 5 != 0;
