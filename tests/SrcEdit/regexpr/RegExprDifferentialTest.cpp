@@ -612,4 +612,55 @@ TEST(RegExprDifferential, Utf8SubjectsAreMatchedCharacterByCharacter)
     EXPECT_GT(stats.Compared, stats.Patterns * 7);
 }
 
+// Modifier i over letters of several bytes, both cases of each in the subjects: literals,
+// classes with ranges and negations, back-references and the characters without a case, every
+// match and group against PCRE2's caseless matching of the same characters.
+TEST(RegExprDifferential, CaselessLettersOfSeveralBytesAgreeWithPcre)
+{
+    const std::vector<std::string> letters = {"\xC3\xA9", "\xC3\x89", "\xD0\xB6", "\xD0\x96", "\xCF\x83",
+                                              "\xCE\xA3", "\xCF\x82", "\xC3\xBC", "\xC3\x9C", "a", "A", "\xE2\x82\xAC"};
+    const std::vector<std::string> classes = {"[\xC3\xA9]", "[\xC3\x89x]", "[^\xC3\xA9]", "[\xC3\xA0-\xC3\xBF]",
+                                              "[\xD0\xB0-\xD1\x8F]", "[^\xD0\x90-\xD0\xAF]", "[\xCF\x82]",
+                                              "[a\xE2\x82\xAC]"};
+    std::mt19937 rng(1907);
+    const auto pick = [&](const std::vector<std::string>& from) { return from[rng() % from.size()]; };
+    int compared = 0;
+    int matched = 0;
+    for (int p = 0; p < 400; ++p) {
+        std::string pattern;
+        int groups = 0;
+        const int atoms = 1 + int(rng() % 3);
+        for (int k = 0; k < atoms; ++k) {
+            switch (rng() % 4) {
+            case 0: pattern += pick(letters); break;
+            case 1: pattern += pick(classes); break;
+            case 2:
+                pattern += "(" + pick(letters) + (rng() % 2 ? pick(letters) : "") + ")\\" + std::to_string(++groups);
+                break;
+            default: pattern += pick(letters) + "+"; break;
+            }
+        }
+        QRegularExpression rx(QString::fromUtf8(pattern.data(), qsizetype(pattern.size())),
+                              QRegularExpression::CaseInsensitiveOption);
+        ASSERT_TRUE(rx.isValid()) << Visible(pattern);
+        TRegExpr re;
+        re.SetModifierI(true);
+        re.SetModifierR(false);
+        re.SetExpression(pattern);
+        for (int s = 0; s < 6; ++s) {
+            std::string subject;
+            const int length = int(rng() % 8);
+            for (int k = 0; k < length; ++k)
+                subject += pick(letters);
+            const TOutcome mine = RunOurs(re, subject, groups);
+            const TOutcome theirs = RunOracle(rx, Decode(subject), groups);
+            ++compared;
+            matched += !theirs.Matches.empty();
+            EXPECT_EQ(Show(mine), Show(theirs)) << "/" << Visible(pattern) << "/i on \"" << Visible(subject) << "\"";
+        }
+    }
+    // why: a generator that stops producing matches would pass silently.
+    EXPECT_GT(matched, compared / 8);
+}
+
 }  // namespace
