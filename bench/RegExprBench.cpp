@@ -76,9 +76,11 @@ const std::string& Text()
     return text;
 }
 
-size_t CountZentu(const TPattern& p, const std::string& text)
+// Every match by the editor's engine, with the given case callback (null: the default).
+size_t CountZentuWith(const TPattern& p, const std::string& text, TRegExprInvertCaseFunction invertCase)
 {
     TRegExpr re;
+    re.SetInvertCase(invertCase);
     re.SetModifierI(p.CaseInsensitive);
     re.SetModifierM(p.Multiline);
     re.SetExpression(p.Expression);
@@ -90,6 +92,8 @@ size_t CountZentu(const TPattern& p, const std::string& text)
     }
     return count;
 }
+
+size_t CountZentu(const TPattern& p, const std::string& text) { return CountZentuWith(p, text, nullptr); }
 
 // why: with a case callback that turns ASCII letters only, the caseless pattern compiles to the
 // byte-fold program the engine had before letters outside ASCII folded; beside the default
@@ -101,18 +105,7 @@ char32_t AsciiOnlyInvertCase(char32_t c)
 
 size_t CountZentuAsciiFold(const TPattern& p, const std::string& text)
 {
-    TRegExpr re;
-    re.SetInvertCase(&AsciiOnlyInvertCase);
-    re.SetModifierI(p.CaseInsensitive);
-    re.SetModifierM(p.Multiline);
-    re.SetExpression(p.Expression);
-    size_t count = 0;
-    if (re.Exec(text)) {
-        do
-            ++count;
-        while (re.ExecNext());
-    }
-    return count;
+    return CountZentuWith(p, text, &AsciiOnlyInvertCase);
 }
 
 // Every match by PCRE2, compiled by its JIT when jit is set.

@@ -34,6 +34,7 @@ void TSrcEditSearch::AssignPattern(const std::string& text)
 
 int TSrcEditSearch::MatchLength(int index) const
 {
+    // invariant: only matches in a folded line have lengths of their own.
     if (index < 0 || index >= static_cast<int>(FLengths.size()))
         return static_cast<int>(FPattern.size());
     return FLengths[static_cast<size_t>(index)];
@@ -84,6 +85,7 @@ void TSrcEditSearch::PrepareSkipData()
     // folded line, and an ASCII pattern never needs the line folded, as no character outside
     // ASCII is alike with one inside it.
     FFoldsLines = !FMatchCase && TextChars::HasCasedNonAscii(FPattern);
+    FLengths.clear();
     FSearched = FFoldsLines ? TextChars::FoldText(FPattern) : FPattern;
     const size_t len = FSearched.size();
     FShift.fill(len + 1);
@@ -196,8 +198,26 @@ size_t VectorScan(std::string_view line, size_t start, std::string_view pattern,
 
 } // namespace
 
+size_t TSrcEditSearch::Scan(std::string_view line, size_t pos) const
+{
+    const auto acceptable = [&](size_t start) { return Acceptable(line, start, start + FSearched.size()); };
+    return ScanWith(line, pos, acceptable);
+}
+
+size_t TSrcEditSearch::ScanFolded(std::string_view line, std::string_view folded, size_t pos) const
+{
+    const auto origin = [&](size_t at) { return static_cast<size_t>(FOrigins[at]); };
+    // A window of the folded line starts and ends between its characters, which are the line's.
+    const auto acceptable = [&](size_t start) {
+        const size_t end = start + FSearched.size();
+        return !TextChars::IsTrailByte(folded, start) && !TextChars::IsTrailByte(folded, end) &&
+               Acceptable(line, origin(start), origin(end));
+    };
+    return ScanWith(folded, pos, acceptable);
+}
+
 template <class F>
-size_t TSrcEditSearch::Scan(std::string_view line, size_t pos, const F& acceptable) const
+size_t TSrcEditSearch::ScanWith(std::string_view line, size_t pos, const F& acceptable) const
 {
 #if defined(__SSE2__)
     size_t tail = pos + 1 - FSearched.size();
@@ -219,26 +239,23 @@ int TSrcEditSearch::FindAllInLine(const std::string& line)
 int TSrcEditSearch::FindAllInView(std::string_view line)
 {
     FPositions.clear();
-    FLengths.clear();
-    PrepareSkipData();
+    if (!FSkipValid)
+        PrepareSkipData();
     if (FFoldsLines)
         return FindInFoldedLine(line);
     const size_t len = FSearched.size();
     if (line.size() < len)
         return 0;
-    const auto acceptable = [&](size_t start) { return Acceptable(line, start, start + len); };
     // invariant: pos is the index of the byte under the pattern's last byte; the next window
     // starts right after the previous match, so matches never overlap.
-    for (size_t pos = Scan(line, len - 1, acceptable); pos != std::string_view::npos;
-         pos = Scan(line, pos + len, acceptable)) {
+    for (size_t pos = Scan(line, len - 1); pos != std::string_view::npos; pos = Scan(line, pos + len))
         FPositions.push_back(static_cast<int>(pos + 2 - len));
-        FLengths.push_back(static_cast<int>(len));
-    }
     return MatchCount();
 }
 
 int TSrcEditSearch::FindInFoldedLine(std::string_view line)
 {
+    FLengths.clear();
     const size_t len = FSearched.size();
     // why: the folded pattern holds a character outside ASCII, which an ASCII line cannot hold.
     if (std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
@@ -248,13 +265,8 @@ int TSrcEditSearch::FindInFoldedLine(std::string_view line)
     if (folded.size() < len)
         return 0;
     const auto origin = [&](size_t at) { return static_cast<size_t>(FOrigins[at]); };
-    // A window of the folded line starts and ends between its characters, which are the line's.
-    const auto acceptable = [&](size_t start) {
-        return !TextChars::IsTrailByte(folded, start) && !TextChars::IsTrailByte(folded, start + len) &&
-               Acceptable(line, origin(start), origin(start + len));
-    };
-    for (size_t pos = Scan(folded, len - 1, acceptable); pos != std::string_view::npos;
-         pos = Scan(folded, pos + len, acceptable)) {
+    for (size_t pos = ScanFolded(line, folded, len - 1); pos != std::string_view::npos;
+         pos = ScanFolded(line, folded, pos + len)) {
         const size_t start = origin(pos + 1 - len);
         FPositions.push_back(static_cast<int>(start + 1));
         FLengths.push_back(static_cast<int>(origin(pos + 1) - start));

@@ -44,9 +44,13 @@ private:
     void PrepareSkipData();
     unsigned char Translated(char c) const { return FTranslation[static_cast<unsigned char>(c)]; }
     // Index of the byte under the searched pattern's last byte for the first window at or after
-    // `pos` that `acceptable` takes; std::string_view::npos when none is left.
+    // `pos` that is an acceptable match; std::string_view::npos when none is left.
+    size_t Scan(std::string_view line, size_t pos) const;
+    // The same in a folded line, whose windows are taken back to the line through the origins
+    // of its bytes.
+    size_t ScanFolded(std::string_view line, std::string_view folded, size_t pos) const;
     template <class F>
-    size_t Scan(std::string_view line, size_t pos, const F& acceptable) const;
+    size_t ScanWith(std::string_view text, size_t pos, const F& acceptable) const;
     // Whether bytes [start, end) of the line start and end between characters and, for whole
     // words, stand alone.
     bool Acceptable(std::string_view line, size_t start, size_t end) const;
@@ -65,6 +69,7 @@ private:
     size_t FLookAt = 1;
     bool FSkipValid = false;
     std::vector<int> FPositions;
+    // The lengths of the matches in a folded line; empty when every match is the pattern's length.
     std::vector<int> FLengths;
     // The last folded line and where each of its bytes comes from, kept to reuse their memory.
     std::string FFolded;
