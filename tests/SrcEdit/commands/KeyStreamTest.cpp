@@ -3,6 +3,9 @@
 
 #include "SrcEdit/Source/commands/SrcEditKeyStream.h"
 
+#include "Platform/files/PropertyStream.h"
+#include "Platform/files/Streams.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>

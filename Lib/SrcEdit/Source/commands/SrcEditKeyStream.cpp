@@ -3,6 +3,7 @@
 #include "SrcEdit/Source/commands/SrcEditKeyStream.h"
 
 #include "Platform/core/Exceptions.h"
+#include "Platform/files/PropertyStream.h"
 #include "Platform/text/Format.h"
 
 #include <cstdint>

@@ -6,9 +6,10 @@
 
 #include "SrcEdit/Source/commands/SrcEditKeyCmds.h"
 
-#include "Platform/files/PropertyStream.h"
-
 #include <string>
+
+class TReader;
+class TWriter;
 
 // The value of "RemovedKeystrokes": the reference's bindings that `keys` no longer has (same
 // ShortCut pair and Command), as a collection.

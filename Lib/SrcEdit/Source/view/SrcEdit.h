@@ -20,7 +20,6 @@
 #include "SrcEdit/Source/highlighters/SrcEditHighlighter.h"
 #include "SrcEdit/Source/commands/SrcEditKbdHandler.h"
 #include "SrcEdit/Source/commands/SrcEditKeyCmds.h"
-#include "SrcEdit/Source/commands/SrcEditKeyStream.h"
 #include "SrcEdit/Source/view/SrcEditMarks.h"
 #include "SrcEdit/Source/view/SrcEditOptions.h"
 #include "SrcEdit/Source/search/SrcEditSearchCustom.h"
