@@ -76,9 +76,11 @@ const std::string& Text()
     return text;
 }
 
-size_t CountZentu(const TPattern& p, const std::string& text)
+// Every match by the editor's engine, with the given case callback (null: the default).
+size_t CountZentuWith(const TPattern& p, const std::string& text, TRegExprInvertCaseFunction invertCase)
 {
     TRegExpr re;
+    re.SetInvertCase(invertCase);
     re.SetModifierI(p.CaseInsensitive);
     re.SetModifierM(p.Multiline);
     re.SetExpression(p.Expression);
@@ -89,6 +91,21 @@ size_t CountZentu(const TPattern& p, const std::string& text)
         while (re.ExecNext());
     }
     return count;
+}
+
+size_t CountZentu(const TPattern& p, const std::string& text) { return CountZentuWith(p, text, nullptr); }
+
+// why: with a case callback that turns ASCII letters only, the caseless pattern compiles to the
+// byte-fold program the engine had before letters outside ASCII folded; beside the default
+// callback in the same run it shows what folding whole characters costs an ASCII pattern.
+char32_t AsciiOnlyInvertCase(char32_t c)
+{
+    return c < 0x80 ? TRegExpr::DefaultInvertCase(c) : c;
+}
+
+size_t CountZentuAsciiFold(const TPattern& p, const std::string& text)
+{
+    return CountZentuWith(p, text, &AsciiOnlyInvertCase);
 }
 
 // Every match by PCRE2, compiled by its JIT when jit is set.
@@ -163,6 +180,7 @@ size_t CountMemmem(const TPattern& p, const std::string& text)
 }
 
 const TPattern& LiteralPattern() { return Patterns[0]; }
+const TPattern& CaselessPattern() { return Patterns[1]; }
 
 // Collects the time of every engine and pattern; prints per-engine totals and the ratios of the
 // editor's engine to each peer after the table.
@@ -206,6 +224,10 @@ public:
                 if (FTimes["PCRE2JIT"].count(pattern))
                     std::printf("  %-14s %6.2f\n", pattern.c_str(), time / FTimes["PCRE2JIT"][pattern]);
         }
+        const std::string caseless = CaselessPattern().Name;
+        if (FTimes["Zentu"].count(caseless) && FTimes["ZentuAsciiFold"].count(caseless))
+            std::printf("\nZentu / the ASCII byte fold of before on the caseless pattern = %.3f\n",
+                        FTimes["Zentu"][caseless] / FTimes["ZentuAsciiFold"][caseless]);
         const std::string literal = LiteralPattern().Name;
         if (FTimes["Zentu"].count(literal) && FTimes["Memmem"].count(literal))
             std::printf("\nZentu / memmem on the literal pattern = %.2f\n",
@@ -237,6 +259,7 @@ int main(int argc, char** argv)
         for (const TPattern& pattern : Patterns)
             Register(std::string("RegExpr/") + engine.Name + "/" + pattern.Name, engine.Count, pattern, engine.Iterations);
     Register(std::string("RegExpr/Memmem/") + LiteralPattern().Name, &CountMemmem, LiteralPattern(), 10);
+    Register(std::string("RegExpr/ZentuAsciiFold/") + CaselessPattern().Name, &CountZentuAsciiFold, CaselessPattern(), 3);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -202,13 +202,13 @@ TEST(PrettyText, ParameterListsBoldTheCurrentElement)
         const char* Expected;
     } cases[] = {
         {"string substr (string\xC2\xA0$s, int\xC2\xA0$offset)", 2,
-         "string substr \\style{~B}(string\xC2\xA0$s\\style{~B}, int\xC2\xA0$offset)"},
+         "string substr \\style{~B}(string\xC2\xA0$s\\style{~B} int\xC2\xA0$offset)"},
         {"string substr (string\xC2\xA0$s, int\xC2\xA0$offset)", 3,
-         "string substr (string\xC2\xA0$s, \\style{~B}int\xC2\xA0$offset)\\style{~B}"},
-        {"f (a,b)", -1, "f (a, b)"},
+         "string substr (string\xC2\xA0$s \\style{~B}int\xC2\xA0$offset)\\style{~B}"},
+        {"f (a,b)", -1, "f (a b)"},
         {"  a   b  ", 0, "\\style{~B}a\\style{~B} b"},
-        {"\"x y\", z", 0, "\\style{~B}x y\\style{~B}, z"},
-        {"a,,b", 5, "a, , b"},
+        {"\"x y\", z", 0, "\\style{~B}x y\\style{~B} z"},
+        {"a,,b", 5, "a  b"},
         {"", 0, ""},
     };
     for (const auto& c : cases) {

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace {
@@ -128,6 +129,66 @@ TEST(HtmlExporter, ADocumentParsesWithItsTextTitleAndColours)
         coloured += style.substr(rule, style.find('}', rule) - rule).find(" color: #") != std::string::npos;
     }
     EXPECT_GT(coloured, 5);
+}
+
+// The declarations of the rule for `cls` in a style sheet as a browser takes them: the last
+// declaration of a property wins.
+std::map<std::string, std::string> RuleDeclarations(const std::string& style, const std::string& cls)
+{
+    std::map<std::string, std::string> declared;
+    const size_t open = style.find("." + cls + " {");
+    if (open == std::string::npos)
+        return declared;
+    const size_t body = style.find('{', open) + 1;
+    std::string rule = style.substr(body, style.find('}', body) - body);
+    const auto trim = [](std::string text) {
+        text.erase(0, text.find_first_not_of(' '));
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    };
+    for (size_t start = 0; start < rule.size();) {
+        size_t end = rule.find(';', start);
+        if (end == std::string::npos)
+            end = rule.size();
+        const std::string declaration = rule.substr(start, end - start);
+        const size_t colon = declaration.find(':');
+        if (colon != std::string::npos)
+            declared[trim(declaration.substr(0, colon))] = trim(declaration.substr(colon + 1));
+        start = end + 1;
+    }
+    return declared;
+}
+
+TEST(HtmlExporter, UnderlineAndStrikeOutDecorateTogether)
+{
+    const struct {
+        TFontStyles Style;
+        const char* Decoration;
+    } cases[] = {
+        {{fsUnderline, fsStrikeOut}, "underline line-through"},
+        {{fsBold, fsUnderline, fsStrikeOut}, "underline line-through"},
+        {{fsUnderline}, "underline"},
+        {{fsStrikeOut}, "line-through"},
+        {{fsItalic}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Decoration);
+        TTestSyn syn;
+        syn.KeyAttri->SetStyle(c.Style);
+        TSrcExporterHTML html;
+        const std::string& out = Exported(html, syn, {"while x"});
+        const TToolResult parsed = RunTool("/usr/bin/python3", {"-c", Html5libReader}, out);
+        ASSERT_EQ(parsed.ExitCode, 0) << parsed.Errors;
+        const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(parsed.Output)).object();
+        const QJsonArray first = doc["spans"].toArray()[0].toArray();
+        ASSERT_EQ(first[1].toString().toStdString(), "while");
+        const std::map<std::string, std::string> declared =
+            RuleDeclarations(doc["style"].toString().toStdString(), first[0].toString().toStdString());
+        ASSERT_FALSE(declared.empty());
+        const auto decoration = declared.find("text-decoration");
+        EXPECT_EQ(decoration == declared.end() ? "" : decoration->second, c.Decoration);
+        EXPECT_EQ(declared.count("font-weight"), c.Style.Contains(fsBold) ? 1u : 0u);
+    }
 }
 
 TEST(RtfExporter, EscapesWordsAndTheColourTable)

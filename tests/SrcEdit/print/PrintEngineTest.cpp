@@ -206,6 +206,86 @@ TEST_F(PdfPrintTest, SelectedOnlyPrintsTheSelectionAndNothingWithoutOne)
     EXPECT_EQ(PrintedLines, (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {3, 1}}));
 }
 
+// The printed lines of a PDF, each without the blanks the page layout adds in front of the
+// text area: every line is cut by the blanks before the page's leftmost text.
+std::vector<std::string> PrintedRows(const std::string& text)
+{
+    std::vector<std::string> rows;
+    size_t margin = std::string::npos;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string row = text.substr(start, end - start);
+        row.erase(std::remove(row.begin(), row.end(), '\f'), row.end());
+        while (!row.empty() && row.back() == ' ')
+            row.pop_back();
+        if (!row.empty()) {
+            margin = std::min(margin, row.find_first_not_of(' '));
+            rows.push_back(row);
+        }
+        start = end + 1;
+    }
+    for (std::string& row : rows)
+        row.erase(0, margin);
+    return rows;
+}
+
+// What the editor shows selected is what prints: a column block dragged in any direction, lines
+// whose tabs move the text to other columns than its bytes, and characters of several bytes.
+TEST_F(PdfPrintTest, ASelectionPrintsWhatTheEditorShowsSelected)
+{
+    const std::string grid = "0123456789\r\nabcdefghij\r\nABCDEFGHIJ\r\nlast line";
+    const std::string tabs = "\tone two\r\n\tthree four";
+    const std::string accents = "\xC3\xBC" "ber alles\r\nabcdefghij\r\n\tcaf\xC3\xA9 au lait";
+    const struct {
+        const char* Name;
+        const std::string& Text;
+        TSrcSelectionMode Mode;
+        TBufferCoord Begin;
+        TBufferCoord End;
+        std::vector<std::string> Rows;
+    } cases[] = {
+        {"block dragged down and right", grid, TSrcSelectionMode::smColumn, {3, 1}, {6, 3}, {"234", "cde", "CDE"}},
+        {"block dragged down and left", grid, TSrcSelectionMode::smColumn, {6, 1}, {3, 3}, {"234", "cde", "CDE"}},
+        {"block dragged up and right", grid, TSrcSelectionMode::smColumn, {3, 3}, {6, 1}, {"234", "cde", "CDE"}},
+        {"block dragged up and left", grid, TSrcSelectionMode::smColumn, {6, 3}, {3, 1}, {"234", "cde", "CDE"}},
+        {"stream over tabs", tabs, TSrcSelectionMode::smNormal, {6, 1}, {7, 2}, {"two", "        three"}},
+        {"block over tabs", tabs, TSrcSelectionMode::smColumn, {2, 1}, {5, 2}, {"one", "thr"}},
+        {"block after a two-byte letter", accents, TSrcSelectionMode::smColumn, {3, 2}, {6, 1}, {"er", "cd"}},
+        {"stream from a two-byte letter after a tab", accents, TSrcSelectionMode::smNormal, {5, 3}, {10, 3},
+         {"\xC3\xA9 au"}},
+        {"lines", tabs, TSrcSelectionMode::smLine, {6, 1}, {7, 2}, {"one two", "three four"}},
+    };
+    const auto trimmed = [](std::vector<std::string> rows) {
+        for (std::string& row : rows)
+            row.erase(0, row.find_first_not_of(' '));
+        return rows;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSrcEdit editor;
+        editor.SetAllText(c.Text);
+        editor.SetCaretCoord(c.Begin);
+        editor.SetSelectionStart(c.Begin);
+        editor.SetSelectionEnd(c.End);
+        editor.SetActiveSelectionMode(c.Mode);
+        Print.SelectedOnly = true;
+        Print.TakeEditorSettings(editor);
+        Print.PrintAllPages();
+        const std::string selection = PdfText(Pdf());
+        EXPECT_EQ(trimmed(PrintedRows(selection)), trimmed(c.Rows));
+        // why: the text's columns show only where its words stand on the page, so the rows
+        // printed as lines of their own must come out the same.
+        Print.SelectedOnly = false;
+        SetLines(c.Rows);
+        Printer.setOutputFileName(QString::fromStdString(Dir.File("rows.pdf")));
+        Print.PrintAllPages();
+        Printer.setOutputFileName(QString::fromStdString(Pdf()));
+        EXPECT_EQ(selection, PdfText(Dir.File("rows.pdf")));
+    }
+}
+
 TEST_F(PdfPrintTest, AMissingOutputFolderFailsWithAMessage)
 {
     Printer.setOutputFileName(QString::fromStdString(Dir.File("no/such/folder/out.pdf")));

@@ -88,7 +88,7 @@ TEST_F(PreviewTest, TheWholePageViewPagesWithItsScrollBarAndStaysAtTheEnds)
 }
 
 // Dragging the page thumb with the mouse: the hint names the page, sits 10 pixels below the
-// client's upper edge with its right edge 4 pixels left of the client's right edge, and goes
+// control's upper edge with its right edge 4 pixels left of the client's right edge, and goes
 // when the thumb is released.
 TEST_F(PreviewTest, DraggingThePageThumbShowsThePageHintInTheUpperRightCorner)
 {
@@ -102,9 +102,8 @@ TEST_F(PreviewTest, DraggingThePageThumbShowsThePageHintInTheUpperRightCorner)
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->text().toStdString(), "Page: " + std::to_string(Preview.ShownPage()));
     const QWidget* client = Preview.viewport();
-    const QPoint corner = client->mapToGlobal(QPoint(client->width() - 4, 10));
-    EXPECT_EQ(hint->geometry().right() + 1, corner.x());
-    EXPECT_EQ(hint->geometry().top(), corner.y());
+    EXPECT_EQ(hint->geometry().right() + 1, client->mapToGlobal(QPoint(client->width() - 4, 0)).x());
+    EXPECT_EQ(hint->geometry().top(), Preview.mapToGlobal(QPoint(0, 10)).y());
     EXPECT_LT(hint->width(), 200) << "measured for its text";
     EXPECT_EQ(hint->grab().toImage().pixel(2, hint->height() / 2), ToQColor(clInfoBk).rgb());
 
@@ -119,6 +118,45 @@ TEST_F(PreviewTest, DraggingThePageThumbShowsThePageHintInTheUpperRightCorner)
     QTest::mouseMove(bar, QPoint(last.x(), bar->height() / 3));
     EXPECT_EQ(VisibleScrollHint(), nullptr);
     QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(last.x(), bar->height() / 3));
+}
+
+// Whatever the frame, the hint's top stands 10 pixels below the control's own upper edge; only
+// its right edge follows the client area.
+TEST_F(PreviewTest, ThePageHintHangsFromTheControlsEdgeWhateverTheFrame)
+{
+    const struct {
+        const char* Name;
+        TBorderStyle Border;
+        int LineWidth;  // 0: the border style's own frame
+    } frames[] = {
+        {"single", TBorderStyle::bsSingle, 0},
+        {"none", TBorderStyle::bsNone, 0},
+        {"thick", TBorderStyle::bsSingle, 9},
+    };
+    Preview.SetScaleMode(pscWholePage);
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.Name);
+        Preview.SetBorderStyle(f.Border);
+        if (f.LineWidth > 0) {
+            Preview.setFrameStyle(QFrame::Box | QFrame::Plain);
+            Preview.setLineWidth(f.LineWidth);
+        }
+        QApplication::processEvents();
+        const int frame = Preview.viewport()->mapTo(&Preview, QPoint(0, 0)).y();
+        EXPECT_EQ(frame, f.LineWidth > 0 ? f.LineWidth : Preview.frameWidth());
+        Preview.GoFirstPage();
+        QScrollBar* bar = Preview.verticalScrollBar();
+        const QPoint from = ThumbCentre(*bar);
+        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(bar, QPoint(from.x(), bar->height() * 2 / 3));
+        QLabel* hint = VisibleScrollHint();
+        ASSERT_NE(hint, nullptr);
+        const QPoint controlTop = Preview.mapToGlobal(QPoint(0, 0));
+        EXPECT_EQ(hint->geometry().top() - controlTop.y(), 10) << "frame of " << frame << " pixels";
+        const QWidget* client = Preview.viewport();
+        EXPECT_EQ(client->mapToGlobal(QPoint(client->width(), 0)).x() - (hint->geometry().right() + 1), 4);
+        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(from.x(), bar->height() * 2 / 3));
+    }
 }
 
 TEST_F(PreviewTest, ThePageShowsTheEnginesTextOnPaper)

@@ -4,7 +4,8 @@
 // over one line.
 //
 // Not generated, because the two engines define them differently: Cyrillic ranges (modifier r),
-// case folding of bytes above 0x7F, VT (in PCRE's \s, not in BlankChars), blanks between an atom
+// the signs outside ASCII whose case fold is an ASCII letter (KELVIN SIGN, LONG S), VT (in PCRE's
+// \s, not in BlankChars), blanks between an atom
 // and its quantifier under x, "\10" and up, back-references to a group still open, "(?:" and
 // the other PCRE-only groups. The oracle's pattern is rewritten into the engine's rules instead:
 // "$" without m is the very end of the text; "^"/"$" under m and "." without s follow the line
@@ -225,7 +226,7 @@ private:
         static const std::vector<std::string> plain = {"a", "b", "c", "A", "B", "1", "_", " ", "-"};
         static const std::vector<std::pair<std::string, std::string>> high = {
             {"\xC3\xA9", "\xC3\xA9"}, {"\xD0\xB6", "\xD0\xB6"}, {"\xE2\x82\xAC", "\xE2\x82\xAC"},
-            {"\\xC3", "\\x{E0C3}"}};
+            {"\\xC3", "\\x{E0C3}"}, {"\xC3\x89", "\xC3\x89"}};
         if (FHighBytes && Chance(40))
             return high[Pick(int(high.size()))];
         const std::string& c = plain[Pick(int(plain.size()))];
@@ -458,7 +459,8 @@ std::string RandomSubject(std::mt19937& rng, bool highBytes)
 {
     static const std::vector<std::string> plain = {"a", "a", "a", "b", "b", "b", "c", "c", "A", "B", "1", "_", " ", "-",
         ".", "\n", "\r", "\r\n", "(", "{", "$"};
-    static const std::vector<std::string> high = {"\xC3\xA9", "\xD0\xB6", "\xE2\x82\xAC", "\xC3"};
+    static const std::vector<std::string> high = {"\xC3\xA9", "\xD0\xB6", "\xE2\x82\xAC", "\xC3", "\xC3\x89",
+                                                  "\xD0\x96"};
     std::uniform_int_distribution<int> len(0, 12);
     std::string s;
     const int n = len(rng);
@@ -516,7 +518,7 @@ void Differential(unsigned seed, int patterns, bool highBytes, TRunStats& stats)
     TPatternGenerator generator(rng, highBytes);
     for (int p = 0; p < patterns; ++p) {
         TModes modes;
-        modes.I = !highBytes && rng() % 4 == 0;
+        modes.I = rng() % 4 == 0;
         modes.S = rng() % 3 != 0;
         modes.M = rng() % 2 == 0;
         modes.G = rng() % 5 != 0;
@@ -608,6 +610,57 @@ TEST(RegExprDifferential, Utf8SubjectsAreMatchedCharacterByCharacter)
         Differential(seed, 300, true, stats);
     EXPECT_EQ(stats.Disagreements, 0);
     EXPECT_GT(stats.Compared, stats.Patterns * 7);
+}
+
+// Modifier i over letters of several bytes, both cases of each in the subjects: literals,
+// classes with ranges and negations, back-references and the characters without a case, every
+// match and group against PCRE2's caseless matching of the same characters.
+TEST(RegExprDifferential, CaselessLettersOfSeveralBytesAgreeWithPcre)
+{
+    const std::vector<std::string> letters = {"\xC3\xA9", "\xC3\x89", "\xD0\xB6", "\xD0\x96", "\xCF\x83",
+                                              "\xCE\xA3", "\xCF\x82", "\xC3\xBC", "\xC3\x9C", "a", "A", "\xE2\x82\xAC"};
+    const std::vector<std::string> classes = {"[\xC3\xA9]", "[\xC3\x89x]", "[^\xC3\xA9]", "[\xC3\xA0-\xC3\xBF]",
+                                              "[\xD0\xB0-\xD1\x8F]", "[^\xD0\x90-\xD0\xAF]", "[\xCF\x82]",
+                                              "[a\xE2\x82\xAC]"};
+    std::mt19937 rng(1907);
+    const auto pick = [&](const std::vector<std::string>& from) { return from[rng() % from.size()]; };
+    int compared = 0;
+    int matched = 0;
+    for (int p = 0; p < 400; ++p) {
+        std::string pattern;
+        int groups = 0;
+        const int atoms = 1 + int(rng() % 3);
+        for (int k = 0; k < atoms; ++k) {
+            switch (rng() % 4) {
+            case 0: pattern += pick(letters); break;
+            case 1: pattern += pick(classes); break;
+            case 2:
+                pattern += "(" + pick(letters) + (rng() % 2 ? pick(letters) : "") + ")\\" + std::to_string(++groups);
+                break;
+            default: pattern += pick(letters) + "+"; break;
+            }
+        }
+        QRegularExpression rx(QString::fromUtf8(pattern.data(), qsizetype(pattern.size())),
+                              QRegularExpression::CaseInsensitiveOption);
+        ASSERT_TRUE(rx.isValid()) << Visible(pattern);
+        TRegExpr re;
+        re.SetModifierI(true);
+        re.SetModifierR(false);
+        re.SetExpression(pattern);
+        for (int s = 0; s < 6; ++s) {
+            std::string subject;
+            const int length = int(rng() % 8);
+            for (int k = 0; k < length; ++k)
+                subject += pick(letters);
+            const TOutcome mine = RunOurs(re, subject, groups);
+            const TOutcome theirs = RunOracle(rx, Decode(subject), groups);
+            ++compared;
+            matched += !theirs.Matches.empty();
+            EXPECT_EQ(Show(mine), Show(theirs)) << "/" << Visible(pattern) << "/i on \"" << Visible(subject) << "\"";
+        }
+    }
+    // why: a generator that stops producing matches would pass silently.
+    EXPECT_GT(matched, compared / 8);
 }
 
 }  // namespace

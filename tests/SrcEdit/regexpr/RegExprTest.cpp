@@ -287,12 +287,59 @@ TEST(RegExprUtf8, DotsClassesAndWordsTakeWholeCharacters)
         {".", "\xC3", {{1, 1}}},
         {"a.b", "a\xC3" "b", {{1, 3}}},
         {"[^a]", "\xA9", {{1, 1}}},
-        // case folding stays with the ASCII letters
-        {"(?i)CAF" + E, "caf" + e, {}},
+        // case folding takes whole characters
+        {"(?i)CAF" + E, "caf" + e, {{1, 5}}},
         {"(?i)caf", "CAF" + e, {{1, 3}}},
         // the multi-language highlighter's markers on a page with text around them
         {"<(script)[^>]*>", e + "<script title=\"" + euro + "\">", {{3, 20}, {4, 6}}},
         {"<\\?(php){0,1}", euro + "<?php echo '" + e + "'; ?>", {{4, 5}, {6, 3}}},
+    };
+    ExpectMatches(cases);
+}
+
+// Modifier i folds whole characters wherever the pattern names one: in literals, in classes and
+// their ranges (negated too), in back-references, whatever their byte lengths.
+TEST(RegExprUtf8, CaseInsensitiveMatchingFoldsWholeCharacters)
+{
+    const std::string e = "\xC3\xA9";          // é
+    const std::string E = "\xC3\x89";          // É
+    const std::string u = "\xC3\xBC";          // ü
+    const std::string U = "\xC3\x9C";          // Ü
+    const std::string zhe = "\xD0\xB6";        // ж
+    const std::string ZHE = "\xD0\x96";        // Ж
+    const std::string sigma = "\xCF\x83";      // σ
+    const std::string SIGMA = "\xCE\xA3";      // Σ
+    const std::string finalSigma = "\xCF\x82"; // ς
+    const std::string ohm = "\xE2\x84\xA6";    // OHM SIGN, whose fold is ω
+    const std::string omega = "\xCF\x89";      // ω
+    const std::string kelvin = "\xE2\x84\xAA"; // KELVIN SIGN
+    const std::vector<TMatchCase> cases = {
+        // literals
+        {"(?i)caf" + e, "un CAF" + E + ".", {{4, 5}}},
+        {"(?i)" + u + "ber", U + "BER", {{1, 5}}},
+        {"(?i)" + U + "BER", "x " + u + "ber", {{3, 5}}},
+        {"(?i)" + sigma + "+", SIGMA + finalSigma + sigma + "x", {{1, 6}}},
+        {"(?i)" + omega, "a" + ohm, {{2, 3}}},
+        {"(?i)" + ohm + "m", omega + "M", {{1, 3}}},
+        {"(?i)x" + e + "?y", "X" + E + "Y", {{1, 4}}},
+        {"caf" + e, "CAF" + E, {}},
+        {"(?i)caf(?-i)" + e, "CAF" + E, {}},
+        // classes, ranges and negations
+        {"(?i)[" + e + "]", E, {{1, 2}}},
+        {"(?i)[\xC3\xA0-\xC3\xBF]+", "x" + E + U + "y", {{2, 4}}},  // [à-ÿ]
+        {"(?i)[\xD0\xB0-\xD1\x8F]+", ZHE + zhe, {{1, 4}}},          // [а-я]
+        {"(?i)[^" + e + "]", E + "a", {{3, 1}}},
+        {"[" + e + "]", E, {}},
+        {"(?i)[a-c]+", "xAbC", {{2, 3}}},
+        // back-references
+        {"(?i)(" + e + ")\\1", e + E, {{1, 4}, {1, 2}}},
+        {"(?i)(" + omega + ")\\1", omega + ohm, {{1, 5}, {1, 2}}},
+        {"(?i)(" + ohm + ")\\1", ohm + omega, {{1, 5}, {1, 3}}},
+        {"(" + e + ")\\1", e + E, {}},
+        // ASCII letters stay apart from the signs outside ASCII that fold onto them
+        {"(?i)k", kelvin + "K", {{4, 1}}},
+        {"(?i)" + kelvin, "kK" + kelvin, {{3, 3}}},
+        {"(?i)(k)\\1", "k" + kelvin + "kK", {{5, 2}, {5, 1}}},
     };
     ExpectMatches(cases);
 }
@@ -758,15 +805,25 @@ TEST(RegExprSettings, LinePairedSeparator)
 TEST(RegExprSettings, InvertCaseCallbackFoldsCase)
 {
     TRegExpr re;
-    EXPECT_EQ(TRegExpr::DefaultInvertCase('a'), 'A');
-    EXPECT_EQ(TRegExpr::DefaultInvertCase('Z'), 'z');
-    EXPECT_EQ(TRegExpr::DefaultInvertCase('1'), '1');
-    EXPECT_EQ(TRegExpr::DefaultInvertCase('\xE9'), '\xE9');
+    EXPECT_EQ(TRegExpr::DefaultInvertCase(U'a'), U'A');
+    EXPECT_EQ(TRegExpr::DefaultInvertCase(U'Z'), U'z');
+    EXPECT_EQ(TRegExpr::DefaultInvertCase(U'1'), U'1');
+    EXPECT_EQ(TRegExpr::DefaultInvertCase(U'\u00E9'), U'\u00C9');
+    EXPECT_EQ(TRegExpr::DefaultInvertCase(U'\u00C9'), U'\u00E9');
     re.SetModifierI(true);
     re.SetExpression("\xE9");
-    EXPECT_FALSE(re.Exec("\xC9"));
-    re.SetInvertCase([](char c) { return c == '\xE9' ? '\xC9' : c == '\xC9' ? '\xE9' : TRegExpr::DefaultInvertCase(c); });
-    EXPECT_TRUE(re.Exec("\xC9"));
+    EXPECT_FALSE(re.Exec("\xC9")) << "bytes that begin no sequence have no case";
+    re.SetExpression("\xC3\xA9");  // é
+    EXPECT_FALSE(re.Exec("e"));
+    re.SetInvertCase([](char32_t c) {
+        return c == U'\u00E9' ? U'e' : c == U'e' ? U'\u00E9' : TRegExpr::DefaultInvertCase(c);
+    });
+    EXPECT_TRUE(re.Exec("e"));
+    EXPECT_FALSE(re.Exec("\xC3\x89")) << "the caller's callback gives each character one other case";
+    re.SetExpression("(?i)(e)\\1");
+    EXPECT_TRUE(re.Exec("e\xC3\xA9"));
+    re.SetInvertCase(nullptr);
+    EXPECT_FALSE(re.Exec("e\xC3\xA9"));
 }
 
 // ---- templates and replacement ----

@@ -96,7 +96,11 @@ TEST_F(EditorSearchReplace, FindsAndReplacesAsTheOptionsSay)
          "cat", {14, 1}},
         {"multi-byte text", "\xC3\xA4x \xC3\xA4x", {3, 1}, {}, normal, false, "\xC3\xA4x", "", {}, 1, "",
          "\xC3\xA4x", {8, 1}},
+        {"accented letters fold whole", "un CAF\xC3\x89, caf\xC3\xA9", {1, 1}, {}, normal, false, "caf\xC3\xA9", "",
+         {}, 1, "", "CAF\xC3\x89", {9, 1}},
         // Replacing.
+        {"replace all, matches of other lengths than the pattern", "\xE2\x84\xA6m \xCF\x89M", {1, 1}, {}, normal,
+         false, "\xCF\x89m", "x", Flags({F::sfReplaceAll}), 2, "x x", "", {0, 0}},
         {"replace the next one", "a b a b", {2, 1}, {}, normal, false, "a", "X", Flags({F::sfReplace}), 1,
          "a b X b", "", {6, 1}},
         {"replace all by a longer text", "a b a b a", {1, 1}, {}, normal, false, "a", "xx",
@@ -131,6 +135,8 @@ TEST_F(EditorSearchReplace, FindsAndReplacesAsTheOptionsSay)
          Flags({F::sfReplaceAll}), 2, "host at me there at you", "", {0, 0}},
         {"the whole match", "a1b22", {1, 1}, {}, normal, true, "\\d+", "<$0>", Flags({F::sfReplaceAll}), 2,
          "a<1>b<22>", "", {0, 0}},
+        {"accented letters fold in expressions", "\xC3\x9C" "BER \xC3\xBC" "ber", {1, 1}, {}, normal, true,
+         "\xC3\xBC" "ber", "<$0>", Flags({F::sfReplaceAll}), 2, "<\xC3\x9C" "BER> <\xC3\xBC" "ber>", "", {0, 0}},
         {"an expression at the line start", "ab\r\nab", {1, 1}, {}, normal, true, "^a", "X",
          Flags({F::sfReplaceAll}), 2, "Xb\r\nXb", "", {0, 0}},
         // Replacements that bring line breaks.

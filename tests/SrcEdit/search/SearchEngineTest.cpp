@@ -98,7 +98,7 @@ TEST(PlainSearch, TableOfLinesAndOptions)
         {"abc", "ab", NoOptions, {}},
         {"abc", "", NoOptions, {}},
         {"abc", "xxabxxbcxx", NoOptions, {}},
-        // letter case: only the ASCII letters fold, and nothing next to them in the code table
+        // letter case: the ASCII letters fold, and nothing next to them in the code table
         {"ABC", "xabcx", NoOptions, {{2, 3}}},
         {"ABC", "xabcx", MatchCase, {}},
         {"abc", "ABC abc", MatchCase, {{5, 3}}},
@@ -106,7 +106,8 @@ TEST(PlainSearch, TableOfLinesAndOptions)
         {"[", "{", NoOptions, {}},
         {"@", "`", NoOptions, {}},
         {"_Z", "_z", NoOptions, {{1, 2}}},
-        {"\xC3\x89", EAcute, NoOptions, {}},  // É does not fold to é
+        {"\xC3\x89", EAcute, NoOptions, {{1, 2}}},  // É folds to é
+        {"\xC3\x89", EAcute, MatchCase, {}},
         // whole words: letters, digits, "_" and non-ASCII bytes are word characters
         {"cat", "a cat.", WholeWord, {{3, 3}}},
         {"cat", "cats", WholeWord, {}},
@@ -140,18 +141,68 @@ TEST(PlainSearch, TableOfLinesAndOptions)
     RunTable(engine, cases);
 }
 
-// Leftmost acceptable match, then on after it; the alphabet's only multi-byte character is é.
+// Ignoring case, whole characters fold, whatever their bytes: the pattern finds each spelling
+// of its letters, and a match may take another number of bytes than the pattern.
+TEST(PlainSearch, LettersOutsideAsciiFoldWhole)
+{
+    const std::string CAFE = "CAF\xC3\x89";          // CAFÉ
+    const std::string cafe = "caf" + EAcute;          // café
+    const std::string UBER = "\xC3\x9C" "BER";        // ÜBER
+    const std::string uber = "\xC3\xBC" "ber";        // über
+    const std::string sigmas = "\xCE\xA3\xCF\x83\xCF\x82";  // Σσς
+    const std::string ohm = "\xE2\x84\xA6";           // OHM SIGN, three bytes; folds to ω, two bytes
+    const std::string omega = "\xCF\x89";             // ω
+    const std::string kelvin = "\xE2\x84\xAA";        // KELVIN SIGN
+    const std::vector<TSearchCase> cases = {
+        {cafe, "un " + CAFE + " noir", NoOptions, {{4, 5}}},
+        {CAFE, cafe + " " + CAFE + " Caf" + EAcute, NoOptions, {{1, 5}, {7, 5}, {13, 5}}},
+        {cafe, CAFE, MatchCase, {}},
+        {uber, UBER + " alles, " + uber, NoOptions, {{1, 5}, {14, 5}}},
+        {"\xCF\x83", sigmas, NoOptions, {{1, 2}, {3, 2}, {5, 2}}},
+        {omega, "x" + ohm + "y" + omega, NoOptions, {{2, 3}, {6, 2}}},
+        {ohm + "m", "1 " + omega + "M", NoOptions, {{3, 3}}},
+        // whole words and whole characters hold in the folded line as in the line
+        {cafe, CAFE + "S " + CAFE, WholeWord, {{8, 5}}},
+        {EAcute, "\xC3\x89" "\xC3\x89", NoOptions, {{1, 2}, {3, 2}}},
+        {"\xC3\x89x", "a" + EAcute + "X\xC3" "Ex", NoOptions, {{2, 3}}},
+        // ASCII letters stay apart from the signs outside ASCII that fold onto them
+        {"k", kelvin + "K", NoOptions, {{4, 1}}},
+        {kelvin, "kK" + kelvin, NoOptions, {{3, 3}}},
+        // an ASCII line cannot hold a letter outside ASCII
+        {cafe, "cafe CAFE", NoOptions, {}},
+    };
+    TSrcEditSearch engine;
+    RunTable(engine, cases);
+}
+
+// Leftmost acceptable match, then on after it; the alphabet's only multi-byte characters are é
+// and É, which fold alike as A and a do.
 std::vector<TSpan> NaiveFind(const std::string& pattern, const std::string& line, bool matchCase, bool wholeWord)
 {
-    auto fold = [&](char c) { return !matchCase && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    auto foldText = [&](std::string text) {
+        if (matchCase)
+            return text;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] >= 'A' && text[i] <= 'Z')
+                text[i] = static_cast<char>(text[i] + 32);
+            else if (text.compare(i, 2, "\xC3\x89") == 0)
+                text[i + 1] = '\xA9';
+        }
+        return text;
+    };
+    const std::string folded = foldText(line);
+    const std::string searched = foldText(pattern);
     auto isWord = [](unsigned char c) { return std::isalnum(c) || c == '_' || c >= 128; };
-    auto isTrail = [&](size_t i) { return i < line.size() && static_cast<unsigned char>(line[i]) == 0xA9; };
+    auto isTrail = [&](size_t i) {
+        return i > 0 && i < line.size() && static_cast<unsigned char>(line[i - 1]) == 0xC3 &&
+               (static_cast<unsigned char>(line[i]) == 0xA9 || static_cast<unsigned char>(line[i]) == 0x89);
+    };
     std::vector<TSpan> result;
     const size_t len = pattern.size();
     for (size_t i = 0; i + len <= line.size();) {
         bool ok = !isTrail(i) && !isTrail(i + len);
         for (size_t j = 0; ok && j < len; ++j)
-            ok = fold(line[i + j]) == fold(pattern[j]);
+            ok = folded[i + j] == searched[j];
         if (ok && wholeWord)
             ok = (i == 0 || !isWord(static_cast<unsigned char>(line[i - 1])))
                 && (i + len == line.size() || !isWord(static_cast<unsigned char>(line[i + len])));
@@ -169,7 +220,7 @@ TEST(PlainSearch, AgreesWithANaiveSearchOnRandomText)
 {
     // One engine for every case, so that stale skip data from an earlier pattern or case
     // option would show.
-    const std::vector<std::string> tokens = {"a", "a", "b", "A", "B", "_", " ", EAcute, "ab", "ba"};
+    const std::vector<std::string> tokens = {"a", "a", "b", "A", "B", "_", " ", EAcute, "ab", "ba", "\xC3\x89"};
     std::mt19937 random(20240611);
     auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
     auto text = [&](size_t count) {

@@ -3,6 +3,7 @@
 
 #include "SrcEdit/view/EditorTestSupport.h"
 
+#include "Platform/files/PropertyStream.h"
 #include "Platform/files/Streams.h"
 
 namespace {
@@ -302,15 +303,19 @@ TEST_F(EditorCommands, KeyBindingDifferencesGoThroughAFormStream)
     Edit->Keystrokes().Delete(Edit->Keystrokes().FindSingleKey(VK_F1, {}));
     Edit->Keystrokes().AddBinding(ecContextHelp, VK_F1, {ssCtrl});
     TMemoryStream stream;
-    ASSERT_TRUE(Edit->WriteKeystrokeDeltas(stream));
+    TWriter writer(stream);
+    ASSERT_TRUE(Edit->WriteKeystrokeDeltas(writer));
+    writer.WriteListEnd();
     TSrcEdit loaded;
     stream.SetPosition(0);
-    loaded.ReadKeystrokeDeltas(stream);
+    TReader reader(stream);
+    loaded.ReadProperties(reader);
     EXPECT_TRUE(loaded.Keystrokes().SameBindings(Edit->Keystrokes()));
     EXPECT_EQ(loaded.LookupKeyCommand(VK_F1, {}), ecNone);
     EXPECT_EQ(loaded.LookupKeyCommand(VK_F1, {ssCtrl}), ecContextHelp);
     TMemoryStream unchanged;
-    EXPECT_FALSE(loaded.WriteKeystrokeDeltas(unchanged, &loaded.Keystrokes()));
+    TWriter unchangedWriter(unchanged);
+    EXPECT_FALSE(loaded.WriteKeystrokeDeltas(unchangedWriter, &loaded.Keystrokes()));
     EXPECT_EQ(unchanged.Size(), 0);
 }
 

@@ -7,6 +7,7 @@
 #include "SrcEdit/Source/view/SrcEditScrollBar.h"
 
 #include "Platform/controls/ControlDrag.h"
+#include "Platform/controls/Menus.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
 #include <functional>
@@ -233,20 +235,29 @@ TEST_F(EditorMouse, ARightClickOpensThePopupMenu)
 {
     SetText(ManyLines(5));
     Options({eoRightMouseMovesCursor});
-    QMenu menu;
-    menu.addAction("Copy");
+    TPopupMenu menu(nullptr);
+    menu.Menu()->addAction("Copy");
     std::vector<int> clicks;
     Edit->OnGutterClick = [&](TObject*, TMouseButton, int, int, int line, TSrcEditMark*) { clicks.push_back(line); };
-    for (QMenu* popup : {static_cast<QMenu*>(nullptr), &menu}) {
+    for (TPopupMenu* popup : {static_cast<TPopupMenu*>(nullptr), &menu}) {
         SCOPED_TRACE(popup ? "with a menu" : "without");
         Edit->SetPopupMenu(popup);
         clicks.clear();
         const QPoint gutter(3, Edit->LineHeight() / 2);
         Click(gutter, {}, Qt::RightButton);
         QContextMenuEvent request(QContextMenuEvent::Mouse, gutter, Edit->viewport()->mapToGlobal(gutter));
+        // why: the menu runs its own loop until it closes; it is looked at and closed from there.
+        bool shown = false;
+        if (popup)
+            QTimer::singleShot(0, popup->Menu(), [&] {
+                shown = menu.Menu()->isVisible();
+                menu.Menu()->close();
+            });
         QApplication::sendEvent(Edit->viewport(), &request);
-        EXPECT_EQ(menu.isVisible(), popup != nullptr);
-        menu.hide();
+        EXPECT_EQ(shown, popup != nullptr);
+        EXPECT_EQ(menu.PopupComponent, popup ? static_cast<TComponent*>(Edit.get()) : nullptr);
+        const TPoint expected = popup ? TPoint{request.globalPos().x(), request.globalPos().y()} : TPoint{};
+        EXPECT_EQ(menu.PopupPoint(), expected);
         Press(CellPoint(3, 2));
         Release(gutter);
         EXPECT_EQ(clicks, std::vector<int>{1}) << "only the right press reported itself";

@@ -234,32 +234,26 @@ std::string StripPrettyText(std::string_view text)
 
 namespace {
 
-struct TParamElement {
-    std::string Text;
-    bool CommaAfter = false;
-};
-
-std::vector<TParamElement> SplitParamList(std::string_view item)
+std::vector<std::string> SplitParamList(std::string_view item)
 {
     auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    std::vector<TParamElement> elements;
+    std::vector<std::string> elements;
     size_t p = 0;
     while (p < item.size() && blank(item[p]))
         ++p;
     while (p < item.size()) {
-        TParamElement element;
+        std::string element;
         if (item[p] == '"') {
-            element.Text = AnsiExtractQuotedStr(item, p, '"');
+            element = AnsiExtractQuotedStr(item, p, '"');
         } else {
             const size_t start = p;
             while (p < item.size() && !blank(item[p]) && item[p] != ',')
                 ++p;
-            element.Text = std::string(item.substr(start, p - start));
+            element = std::string(item.substr(start, p - start));
         }
         while (p < item.size() && blank(item[p]))
             ++p;
         if (p < item.size() && item[p] == ',') {
-            element.CommaAfter = true;
             ++p;
             while (p < item.size() && blank(item[p]))
                 ++p;
@@ -273,17 +267,15 @@ std::vector<TParamElement> SplitParamList(std::string_view item)
 
 std::string FormatParamList(std::string_view item, int currentIndex)
 {
-    const std::vector<TParamElement> elements = SplitParamList(item);
+    const std::vector<std::string> elements = SplitParamList(item);
     std::string out;
     for (size_t i = 0; i < elements.size(); ++i) {
         if (static_cast<int>(i) == currentIndex)
-            out += "\\style{~B}" + elements[i].Text + "\\style{~B}";
+            out += "\\style{~B}" + elements[i] + "\\style{~B}";
         else
-            out += elements[i].Text;
-        // why: joined by single blanks the hint would read "($a $b)", unlike the call the user
-        // writes; the comma that separated two elements stays with them.
+            out += elements[i];
         if (i + 1 < elements.size())
-            out += elements[i].CommaAfter ? ", " : " ";
+            out += ' ';
     }
     return out;
 }

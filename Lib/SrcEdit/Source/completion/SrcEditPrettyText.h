@@ -88,8 +88,8 @@ int PrettyTextWidth(TCanvas& canvas, std::string_view text, const TCustomImageLi
 std::string StripPrettyText(std::string_view text);
 
 // The item split into elements at commas and blanks (double quotes group an element) and
-// joined again, with the element at `currentIndex` between two "\style{~B}" commands. Elements
-// that a comma separated stay separated by ", ", the others by one blank.
+// joined again with single blanks, with the element at `currentIndex` between two "\style{~B}"
+// commands.
 std::string FormatParamList(std::string_view item, int currentIndex);
 // The number of elements FormatParamList finds in the item.
 int ParamListCount(std::string_view item);

@@ -72,10 +72,13 @@ std::string TSrcExporterHTML::AttributeStyleRule(const TSrcHighlighterAttributes
         rule += "font-weight: bold; ";
     if (style.Contains(fsItalic))
         rule += "font-style: italic; ";
-    if (style.Contains(fsUnderline))
-        rule += "text-decoration: underline; ";
-    if (style.Contains(fsStrikeOut))
-        rule += "text-decoration: line-through; ";
+    // why: a second text-decoration declaration would replace the first, so underline and
+    // strike-out share one.
+    const bool underline = style.Contains(fsUnderline);
+    const bool strikeOut = style.Contains(fsStrikeOut);
+    if (underline || strikeOut)
+        rule += std::string("text-decoration:") + (underline ? " underline" : "") + (strikeOut ? " line-through" : "") +
+                "; ";
     return rule + "}";
 }
 
@@ -131,6 +134,8 @@ std::string TSrcExporterHTML::PageHead() const
                                     sheet += AttributeStyleRule(*attribute, uniqueName) + CRLF;
                                     return true;
                                 });
+    // why: the text is UTF-8 bytes, so the page says so in both places where it names its
+    // character set; a page declared ISO 8859-1 would show every non-ASCII character garbled.
     return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n") +
            "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
            "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\r\n"

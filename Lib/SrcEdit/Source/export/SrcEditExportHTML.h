@@ -14,6 +14,8 @@ public:
     bool CreateHTMLFragment = false;
 
     std::string DefaultFilter() const override { return "HTML Documents (*.htm;*.html)|*.htm;*.html"; }
+    // why: Qt's clipboard names formats by MIME type, so the registered "HTML Format" becomes
+    // the private type of that name.
     std::string NativeClipboardFormat() const override { return "application/x-zentu-html-format"; }
     std::string OutputFormatName() const override { return "HTML"; }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -153,6 +154,18 @@ void TSrcEditPrint::TakeEditorSettings(const TCustomSrcEdit& editor)
     FSelectionStart = editor.GetSelectionStart();
     FSelectionEnd = editor.GetSelectionEnd();
     FSelectionMode = editor.ActiveSelectionMode();
+    // why: the ends are byte positions in the editor's lines, while the printed lines have their
+    // tabs expanded; the editor shows the selection in display columns, and so it is cut here.
+    const auto columnOf = [&](TBufferCoord p) {
+        const TStrings& lines = editor.Lines();
+        const int index = p.LineNumber - 1;
+        const std::string line = index >= 0 && index < lines.Count() ? lines.Get(index) : std::string();
+        return CharIndexToColumn(p.CharIndex, editor.TabWidth(), line);
+    };
+    FSelectionStartColumn = columnOf(FSelectionStart);
+    FSelectionEndColumn = columnOf(FSelectionEnd);
+    if (FSelectionMode == TSrcSelectionMode::smColumn && FSelectionEndColumn < FSelectionStartColumn)
+        std::swap(FSelectionStartColumn, FSelectionEndColumn);
 }
 
 bool TSrcEditPrint::PreparePages(TCanvas& canvas)
@@ -258,12 +271,23 @@ std::string TSrcEditPrint::PrintedText(int index) const
     if (!SelectedOnly || FSelectionMode == TSrcSelectionMode::smLine)
         return text;
     const bool column = FSelectionMode == TSrcSelectionMode::smColumn;
-    const int start = column || index == FSelectionStart.LineNumber - 1 ? FSelectionStart.CharIndex : 1;
-    const bool limited = column || index == FSelectionEnd.LineNumber - 1;
-    const int count = limited ? FSelectionEnd.CharIndex - start : INT_MAX;
-    if (start - 1 >= static_cast<int>(text.size()) || count <= 0)
-        return {};
-    return text.substr(static_cast<size_t>(start - 1), count == INT_MAX ? std::string::npos : static_cast<size_t>(count));
+    const int from = column || index == FSelectionStart.LineNumber - 1 ? FSelectionStartColumn : 1;
+    const int to = column || index == FSelectionEnd.LineNumber - 1 ? FSelectionEndColumn : INT_MAX;
+    // The characters that touch display columns [from, to), as the editor paints them selected.
+    size_t begin = text.size();
+    size_t end = text.size();
+    int col = 1;
+    for (size_t i = 0; i < text.size(); i += static_cast<size_t>(TextChars::CharLength(text, i))) {
+        const int next = col + TextChars::CharColumns(text, i);
+        if (begin == text.size() && next > from)
+            begin = i;
+        if (col >= to) {
+            end = i;
+            break;
+        }
+        col = next;
+    }
+    return begin < end ? text.substr(begin, end - begin) : std::string();
 }
 
 bool TSrcEditPrint::TooWide(std::string_view text) const

@@ -179,4 +179,8 @@ private:
     TSrcSelectionMode FSelectionMode = TSrcSelectionMode::smNormal;
     TBufferCoord FSelectionStart;
     TBufferCoord FSelectionEnd;
+    // The display columns of the selection's ends in their lines, tabs expanded; in column mode
+    // the left one first, whichever way the block was dragged.
+    int FSelectionStartColumn = 1;
+    int FSelectionEndColumn = 1;
 };

@@ -70,8 +70,11 @@ void TSrcEditPrintPreview::ShowPageHint(int page)
     QLabel& hint = *FScrollHint;
     const TApplication* app = Application();
     SetScrollHintText(hint, Format("Page: %d", {page}), app ? app->HintColor : clInfoBk);
+    // invariant: the hint hangs from the control's upper edge and ends at the client's right
+    // edge, so a thicker frame moves it sideways only.
     const QWidget& client = *viewport();
-    ShowScrollHintAt(hint, client.mapToGlobal(QPoint(client.width() - hint.width() - 4, 10)));
+    const int right = client.mapToGlobal(QPoint(client.width(), 0)).x();
+    ShowScrollHintAt(hint, QPoint(right - hint.width() - 4, mapToGlobal(QPoint(0, 10)).y()));
 }
 
 void TSrcEditPrintPreview::HidePageHint()

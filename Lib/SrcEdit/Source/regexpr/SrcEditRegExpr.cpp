@@ -3,6 +3,8 @@
 
 #include "SrcEdit/Source/regexpr/SrcEditRegExpr.h"
 
+#include "Platform/text/CaseFold.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -179,13 +181,10 @@ void TRegExpr::SetInvertCase(TRegExprInvertCaseFunction function)
     }
 }
 
-char TRegExpr::DefaultInvertCase(char c)
+char32_t TRegExpr::DefaultInvertCase(char32_t c)
 {
-    if (c >= 'a' && c <= 'z')
-        return static_cast<char>(c - 'a' + 'A');
-    if (c >= 'A' && c <= 'Z')
-        return static_cast<char>(c - 'A' + 'a');
-    return c;
+    const char32_t upper = TextChars::ToUpperCase(c);
+    return upper != c ? upper : TextChars::ToLowerCase(c);
 }
 
 void TRegExpr::SetMatchStepLimit(std::int64_t steps)

@@ -5,8 +5,12 @@
 // Text is bytes in UTF-8. A match never splits a character: it starts and ends between whole
 // characters, and ".", classes and their negations take a whole UTF-8 character at a time (a
 // byte that begins no valid sequence is a character of its own). Bytes 128-255 are word
-// characters for \w, \W, \b and \B, as the highlighters count them. Case folding uses a fixed
-// table that does not depend on the host locale: only the ASCII letters fold.
+// characters for \w, \W, \b and \B, as the highlighters count them. Under modifier i whole
+// characters fold, in literals, classes (ranges too) and back-references: with the default
+// case callback two characters match when their case folds agree (the platform's case service,
+// independent of the host locale), so "café" matches "CAFÉ" and "σ" matches "ς"; a callback of
+// the caller's gives each character one other case. A byte that begins no valid sequence has no
+// case.
 // Modifier r keeps the byte ranges of the Windows-1251 code page, where 0xC0-0xDF and 0xE0-0xFF
 // are the Cyrillic capitals and small letters and 0xA8/0xB8 their YO pair: with r, a class range
 // 0xE0-0xFF also takes 0xB8, 0xC0-0xDF also takes 0xA8, and 0xE0-0xDF stands for both sets. In
@@ -37,8 +41,8 @@ private:
     int FErrorPosition;
 };
 
-// The other case of a character, or the character itself when it has none.
-using TRegExprInvertCaseFunction = char (*)(char);
+// The other case of a character (a code point), or the character itself when it has none.
+using TRegExprInvertCaseFunction = char32_t (*)(char32_t);
 
 namespace RegExprDetail {
 
@@ -133,8 +137,12 @@ struct TProgram {
     int SecondChars = -1;            // set of the bytes after a match's first byte (-1: any)
     TScanSet LineBreaks;             // bytes a line start can follow
 
-    // Settings baked in at compile time.
+    // Settings baked in at compile time. Fold: the other case of each ASCII byte, the byte itself
+    // for every other one.
     TByteTable Fold{};
+    // The caller's case callback, which back-references under modifier i follow; null for the
+    // default, which compares case folds.
+    TRegExprInvertCaseFunction OtherCase = nullptr;
     TByteTable WordChars{};
     TByteTable Separators{};
     int PairHead = -1;
@@ -210,8 +218,12 @@ public:
     std::string LinePairedSeparator() const;
     void SetLinePairedSeparator(std::string_view pair);
     TRegExprInvertCaseFunction InvertCase() const noexcept { return FInvertCase; }
+    // Null restores the default.
     void SetInvertCase(TRegExprInvertCaseFunction function);
-    static char DefaultInvertCase(char c);
+    // The upper-case form of a character, or, when that is the character, its lower-case form.
+    // It stands for the platform's case folding: with it in place, modifier i matches every
+    // character whose case fold agrees.
+    static char32_t DefaultInvertCase(char32_t c);
 
     std::int64_t MatchStepLimit() const noexcept { return FMatchStepLimit; }
     void SetMatchStepLimit(std::int64_t steps);
@@ -263,6 +275,9 @@ private:
     // the leading repeat; -1 when no match can start there or later.
     int FollowLiteralBound(int from) const;
     bool IsLineStart(int pos) const;
+    // The bytes at pos that match the `count` bytes at `from` without regard to case, character by
+    // character; -1 when they do not.
+    int CaselessRun(int from, int count, int pos) const;
 
     std::string FExpression;
     int FModifiers;

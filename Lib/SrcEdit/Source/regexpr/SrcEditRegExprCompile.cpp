@@ -3,6 +3,7 @@
 
 #include "SrcEdit/Source/regexpr/SrcEditRegExpr.h"
 
+#include "Platform/text/CaseFold.h"
 #include "Platform/text/TextChars.h"
 #include "Platform/text/TextUtils.h"
 
@@ -130,12 +131,26 @@ int AddSet(TProgram& program, const TByteTable& table)
     return static_cast<int>(program.Sets.size() - 1);
 }
 
+// Sorted, with ranges that overlap or touch joined.
+std::vector<std::pair<char32_t, char32_t>> Joined(std::vector<std::pair<char32_t, char32_t>> ranges)
+{
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<std::pair<char32_t, char32_t>> joined;
+    for (const auto& range : ranges) {
+        if (!joined.empty() && range.first <= joined.back().second + 1)
+            joined.back().second = std::max(joined.back().second, range.second);
+        else
+            joined.push_back(range);
+    }
+    return joined;
+}
+
 int AddClass(TProgram& program, const TByteTable& table, std::vector<std::pair<char32_t, char32_t>> ranges,
              bool negated)
 {
     TCharClass charClass;
     charClass.Table = AddSet(program, table);
-    charClass.Ranges = std::move(ranges);
+    charClass.Ranges = Joined(std::move(ranges));
     charClass.Negated = negated;
     for (int c = 1; c < 0x80; ++c)
         charClass.Ascii[c] = (table[c] != 0) != negated ? 1 : 0;
@@ -385,22 +400,31 @@ private:
             if (c == '\0' || c == '|' || c == ')')
                 break;
             TNode piece = ParsePiece();
-            if (piece.Kind == TKind::Empty)
-                continue;
-            // why: adjacent literals become one run, which the start-up analysis and the
-            // matcher handle in one step.
-            if (piece.Kind == TKind::Literal && !seq.Kids.empty() && seq.Kids.back().Kind == TKind::Literal &&
-                seq.Kids.back().CaseInsensitive == piece.CaseInsensitive) {
-                seq.Kids.back().Text += piece.Text;
-                continue;
+            if (piece.Kind == TKind::Seq) {
+                // A literal text that modifier i turned into pieces.
+                for (TNode& kid : piece.Kids)
+                    Append(seq, std::move(kid));
+            } else if (piece.Kind != TKind::Empty) {
+                Append(seq, std::move(piece));
             }
-            seq.Kids.push_back(std::move(piece));
         }
         if (seq.Kids.empty())
             return MakeNode(TKind::Empty);
         if (seq.Kids.size() == 1)
             return std::move(seq.Kids[0]);
         return seq;
+    }
+
+    static void Append(TNode& seq, TNode piece)
+    {
+        // why: adjacent literals become one run, which the start-up analysis and the matcher
+        // handle in one step.
+        if (piece.Kind == TKind::Literal && !seq.Kids.empty() && seq.Kids.back().Kind == TKind::Literal &&
+            seq.Kids.back().CaseInsensitive == piece.CaseInsensitive) {
+            seq.Kids.back().Text += piece.Text;
+            return;
+        }
+        seq.Kids.push_back(std::move(piece));
     }
 
     TNode ParsePiece()
@@ -485,15 +509,94 @@ private:
         }
     }
 
+    // The characters that match c under modifier i, c included.
+    std::vector<char32_t> Variants(char32_t c) const
+    {
+        if (!FProgram.OtherCase)
+            return TextChars::CaseVariants(c);
+        const char32_t other = FProgram.OtherCase(c);
+        return other == c ? std::vector<char32_t>{c} : std::vector<char32_t>{c, other};
+    }
+
+    // A class of exactly the given characters.
+    TNode ClassOf(const std::vector<char32_t>& chars)
+    {
+        TByteTable members{};
+        std::vector<std::pair<char32_t, char32_t>> ranges;
+        for (const char32_t c : chars) {
+            if (c < 0x80)
+                members[static_cast<size_t>(c)] = 1;
+            else
+                ranges.emplace_back(c, c);
+        }
+        return MakeNode(TKind::OneChar, TOp::Class, AddClass(FProgram, members, std::move(ranges), false));
+    }
+
+    // A literal text. Under modifier i a character whose other case is an ASCII letter stays in
+    // the text, matched through the fold table, and any other character with case variants
+    // becomes a class of them, so that it matches whole whatever their bytes; the result is then
+    // a sequence.
     TNode Literal(std::string text)
     {
-        TNode node = MakeNode(TKind::Literal);
-        if (FMods & ModI)
-            for (char c : text)
-                if (FProgram.Fold[static_cast<unsigned char>(c)] != static_cast<unsigned char>(c))
-                    node.CaseInsensitive = true;
-        node.Text = std::move(text);
-        return node;
+        TNode literal = MakeNode(TKind::Literal);
+        if (!(FMods & ModI)) {
+            literal.Text = std::move(text);
+            return literal;
+        }
+        TNode seq = MakeNode(TKind::Seq);
+        auto flush = [&] {
+            if (!literal.Text.empty())
+                seq.Kids.push_back(std::move(literal));
+            literal = MakeNode(TKind::Literal);
+        };
+        for (size_t i = 0; i < text.size();) {
+            int length = 1;
+            const auto byte = static_cast<unsigned char>(text[i]);
+            const char32_t c = byte < 0x80 ? byte : TextChars::Decode(text, i, &length);
+            // why: a byte that begins no valid sequence is no character with a case.
+            const std::vector<char32_t> variants = byte >= 0x80 && length == 1 ? std::vector<char32_t>{c} : Variants(c);
+            const bool asciiPair = variants.size() == 2 && variants[0] < 0x80 && variants[1] < 0x80;
+            if (variants.size() > 1 && !asciiPair) {
+                flush();
+                seq.Kids.push_back(ClassOf(variants));
+            } else {
+                literal.Text.append(text, i, static_cast<size_t>(length));
+                literal.CaseInsensitive = literal.CaseInsensitive || asciiPair;
+            }
+            i += static_cast<size_t>(length);
+        }
+        flush();
+        if (seq.Kids.size() == 1)
+            return std::move(seq.Kids[0]);
+        return seq;
+    }
+
+    // Under modifier i: the case variants of every member, ranges included.
+    void AddCaseVariants(TByteTable& members, std::vector<std::pair<char32_t, char32_t>>& ranges) const
+    {
+        std::vector<char32_t> added;
+        for (char32_t m = 1; m < 0x80; ++m)
+            if (members[static_cast<size_t>(m)])
+                for (const char32_t v : Variants(m))
+                    added.push_back(v);
+        for (const auto& [low, high] : ranges) {
+            if (!FProgram.OtherCase) {
+                // why: only the cased characters of a range can add anything; a range may be wide.
+                const std::vector<char32_t>& cased = TextChars::CasedCodePoints();
+                for (auto it = std::lower_bound(cased.begin(), cased.end(), low); it != cased.end() && *it <= high; ++it)
+                    for (const char32_t v : Variants(*it))
+                        added.push_back(v);
+            } else {
+                for (char32_t c = low; c <= high; ++c)
+                    added.push_back(FProgram.OtherCase(c));
+            }
+        }
+        for (const char32_t v : added) {
+            if (v < 0x80)
+                members[static_cast<size_t>(v)] = 1;
+            else
+                ranges.emplace_back(v, v);
+        }
     }
 
     TNode SetNode(const TByteTable& table)
@@ -724,12 +827,8 @@ private:
             else
                 members[previous.Value] = 1;
         }
-        if (FMods & ModI) {
-            const TByteTable own = members;
-            for (int m = 1; m < 256; ++m)
-                if (own[m])
-                    members[FProgram.Fold[m]] = 1;
-        }
+        if (FMods & ModI)
+            AddCaseVariants(members, ranges);
         members[0] = 0;
         if (!negate && ranges.empty())
             return SetNode(members);
@@ -1217,8 +1316,11 @@ void TRegExpr::CompileExpression()
         Error(1003);
     auto program = std::make_unique<TProgram>();
     program->Modifiers = FModifiers;
-    for (int c = 0; c < 256; ++c)
-        program->Fold[c] = static_cast<std::uint8_t>(FInvertCase(static_cast<char>(c)));
+    program->OtherCase = FInvertCase == &TRegExpr::DefaultInvertCase ? nullptr : FInvertCase;
+    for (int c = 1; c < 256; ++c) {
+        const char32_t other = c < 0x80 ? FInvertCase(static_cast<char32_t>(c)) : static_cast<char32_t>(c);
+        program->Fold[c] = static_cast<std::uint8_t>(other < 0x80 ? other : static_cast<char32_t>(c));
+    }
     program->Fold[0] = 0;
     program->WordChars = WordTable(FWordCharSet);
     program->Separators = TableOf(FLineSeparatorChars);

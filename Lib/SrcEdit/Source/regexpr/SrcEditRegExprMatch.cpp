@@ -3,11 +3,13 @@
 
 #include "SrcEdit/Source/regexpr/SrcEditRegExpr.h"
 
+#include "Platform/text/CaseFold.h"
 #include "Platform/text/TextChars.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 using namespace RegExprDetail;
@@ -108,11 +110,51 @@ int TRegExpr::ClassWidth(const TCharClass& charClass, int pos) const
         member = bytes[text[0]] != 0;
     } else {
         const char32_t codePoint = TextChars::Decode(FInputString, static_cast<size_t>(pos));
-        member = std::any_of(charClass.Ranges.begin(), charClass.Ranges.end(),
-                             [&](const auto& range) { return codePoint >= range.first && codePoint <= range.second; }) ||
+        // invariant: the ranges are sorted and apart, so the one that may hold the code point is
+        // the last that starts at or before it.
+        const auto after = std::upper_bound(charClass.Ranges.begin(), charClass.Ranges.end(), codePoint,
+                                            [](char32_t c, const auto& range) { return c < range.first; });
+        member = (after != charClass.Ranges.begin() && codePoint <= std::prev(after)->second) ||
                  std::all_of(text, text + width, [&](unsigned char b) { return bytes[b] != 0; });
     }
     return member != charClass.Negated ? width : 0;
+}
+
+int TRegExpr::CaselessRun(int from, int count, int pos) const
+{
+    const TProgram& program = *FProgram;
+    const auto* text = reinterpret_cast<const unsigned char*>(FInputString.c_str());
+    const int length = static_cast<int>(FInputString.size());
+    int i = 0;
+    int j = 0;
+    while (i < count) {
+        if (pos + j >= length)
+            return -1;
+        const unsigned char g = text[from + i];
+        const unsigned char t = text[pos + j];
+        if (g < 0x80 && t < 0x80) {
+            if (t != g && t != program.Fold[g])
+                return -1;
+            ++i;
+            ++j;
+            continue;
+        }
+        // Whole characters, which may differ in length; a byte that begins no sequence matches
+        // only itself.
+        int gl = 1;
+        int tl = 1;
+        const char32_t gc = g < 0x80 ? g : TextChars::Decode(FInputString, static_cast<size_t>(from + i), &gl);
+        const char32_t tc = t < 0x80 ? t : TextChars::Decode(FInputString, static_cast<size_t>(pos + j), &tl);
+        const bool lone = (g >= 0x80 && gl == 1) || (t >= 0x80 && tl == 1);
+        const bool alike = lone ? g == t && gl == tl
+                                : gc == tc || (program.OtherCase ? tc == program.OtherCase(gc)
+                                                                 : TextChars::FoldCase(gc) == TextChars::FoldCase(tc));
+        if (!alike)
+            return -1;
+        i += gl;
+        j += tl;
+    }
+    return j;
 }
 
 bool TRegExpr::IsLineStart(int pos) const
@@ -622,19 +664,16 @@ bool TRegExpr::MatchHere(int start, int& end)
             if (groupStart < 0 || groupEnd < groupStart)
                 break;
             const int n = groupEnd - groupStart;
-            if (length - pos < n)
-                break;
-            int i = 0;
+            int taken = -1;
             if (in.Op == TOp::BackRef) {
-                if (std::memcmp(text + groupStart, text + pos, static_cast<size_t>(n)) == 0)
-                    i = n;
+                if (length - pos >= n && std::memcmp(text + groupStart, text + pos, static_cast<size_t>(n)) == 0)
+                    taken = n;
             } else {
-                while (i < n && (text[pos + i] == text[groupStart + i] || text[pos + i] == program.Fold[text[groupStart + i]]))
-                    ++i;
+                taken = CaselessRun(groupStart, n, pos);
             }
-            if (i < n || !endsWhole(pos + n))
+            if (taken < 0 || !endsWhole(pos + taken))
                 break;
-            pos += n;
+            pos += taken;
             ++pc;
             continue;
         }

@@ -3,7 +3,10 @@
 #include "SrcEdit/Source/search/SrcEditSearch.h"
 
 #include "Platform/core/Exceptions.h"
+#include "Platform/text/CaseFold.h"
 #include "Platform/text/TextChars.h"
+
+#include <algorithm>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -26,11 +29,15 @@ void TSrcEditSearch::AssignPattern(const std::string& text)
         FSkipValid = false;
     }
     FPositions.clear();
+    FLengths.clear();
 }
 
-int TSrcEditSearch::MatchLength(int) const
+int TSrcEditSearch::MatchLength(int index) const
 {
-    return static_cast<int>(FPattern.size());
+    // invariant: only matches in a folded line have lengths of their own.
+    if (index < 0 || index >= static_cast<int>(FLengths.size()))
+        return static_cast<int>(FPattern.size());
+    return FLengths[static_cast<size_t>(index)];
 }
 
 int TSrcEditSearch::MatchPosition(int index) const
@@ -74,21 +81,26 @@ void TSrcEditSearch::PrepareSkipData()
         return;
     if (FPattern.empty())
         throw Exception("Pattern is empty");
-    const size_t len = FPattern.size();
+    // why: the fold table takes ASCII letters only; a letter outside ASCII is matched in the
+    // folded line, and an ASCII pattern never needs the line folded, as no character outside
+    // ASCII is alike with one inside it.
+    FFoldsLines = !FMatchCase && TextChars::HasCasedNonAscii(FPattern);
+    FLengths.clear();
+    FSearched = FFoldsLines ? TextChars::FoldText(FPattern) : FPattern;
+    const size_t len = FSearched.size();
     FShift.fill(len + 1);
     // why: later positions overwrite earlier ones, so each byte keeps its last occurrence.
     for (size_t j = 0; j < len; ++j)
-        FShift[Translated(FPattern[j])] = len - j;
-    const unsigned char last = Translated(FPattern[len - 1]);
+        FShift[Translated(FSearched[j])] = len - j;
+    const unsigned char last = Translated(FSearched[len - 1]);
     FLookAt = 1;
-    while (FLookAt < len && Translated(FPattern[len - 1 - FLookAt]) != last)
+    while (FLookAt < len && Translated(FSearched[len - 1 - FLookAt]) != last)
         ++FLookAt;
     FSkipValid = true;
 }
 
-bool TSrcEditSearch::Acceptable(std::string_view line, size_t start) const
+bool TSrcEditSearch::Acceptable(std::string_view line, size_t start, size_t end) const
 {
-    const size_t end = start + FPattern.size();
     if (TextChars::IsTrailByte(line, start) || TextChars::IsTrailByte(line, end))
         return false;
     if (!FWholeWord)
@@ -188,17 +200,35 @@ size_t VectorScan(std::string_view line, size_t start, std::string_view pattern,
 
 size_t TSrcEditSearch::Scan(std::string_view line, size_t pos) const
 {
-    const auto acceptable = [&](size_t start) { return Acceptable(line, start); };
+    const auto acceptable = [&](size_t start) { return Acceptable(line, start, start + FSearched.size()); };
+    return ScanWith(line, pos, acceptable);
+}
+
+size_t TSrcEditSearch::ScanFolded(std::string_view line, std::string_view folded, size_t pos) const
+{
+    const auto origin = [&](size_t at) { return static_cast<size_t>(FOrigins[at]); };
+    // A window of the folded line starts and ends between its characters, which are the line's.
+    const auto acceptable = [&](size_t start) {
+        const size_t end = start + FSearched.size();
+        return !TextChars::IsTrailByte(folded, start) && !TextChars::IsTrailByte(folded, end) &&
+               Acceptable(line, origin(start), origin(end));
+    };
+    return ScanWith(folded, pos, acceptable);
+}
+
+template <class F>
+size_t TSrcEditSearch::ScanWith(std::string_view line, size_t pos, const F& acceptable) const
+{
 #if defined(__SSE2__)
-    size_t tail = pos + 1 - FPattern.size();
-    const size_t hit = FMatchCase ? VectorScan<false>(line, tail, FPattern, FTranslation, acceptable, tail)
-                                  : VectorScan<true>(line, tail, FPattern, FTranslation, acceptable, tail);
+    size_t tail = pos + 1 - FSearched.size();
+    const size_t hit = FMatchCase ? VectorScan<false>(line, tail, FSearched, FTranslation, acceptable, tail)
+                                  : VectorScan<true>(line, tail, FSearched, FTranslation, acceptable, tail);
     if (hit != std::string_view::npos)
-        return hit + FPattern.size() - 1;
-    pos = tail + FPattern.size() - 1;
+        return hit + FSearched.size() - 1;
+    pos = tail + FSearched.size() - 1;
 #endif
-    return FMatchCase ? ScanWindows<false>(line, pos, FPattern, FTranslation, FShift, FLookAt, acceptable)
-                      : ScanWindows<true>(line, pos, FPattern, FTranslation, FShift, FLookAt, acceptable);
+    return FMatchCase ? ScanWindows<false>(line, pos, FSearched, FTranslation, FShift, FLookAt, acceptable)
+                      : ScanWindows<true>(line, pos, FSearched, FTranslation, FShift, FLookAt, acceptable);
 }
 
 int TSrcEditSearch::FindAllInLine(const std::string& line)
@@ -209,13 +239,37 @@ int TSrcEditSearch::FindAllInLine(const std::string& line)
 int TSrcEditSearch::FindAllInView(std::string_view line)
 {
     FPositions.clear();
-    PrepareSkipData();
-    const size_t len = FPattern.size();
+    if (!FSkipValid)
+        PrepareSkipData();
+    if (FFoldsLines)
+        return FindInFoldedLine(line);
+    const size_t len = FSearched.size();
     if (line.size() < len)
         return 0;
     // invariant: pos is the index of the byte under the pattern's last byte; the next window
     // starts right after the previous match, so matches never overlap.
     for (size_t pos = Scan(line, len - 1); pos != std::string_view::npos; pos = Scan(line, pos + len))
         FPositions.push_back(static_cast<int>(pos + 2 - len));
+    return MatchCount();
+}
+
+int TSrcEditSearch::FindInFoldedLine(std::string_view line)
+{
+    FLengths.clear();
+    const size_t len = FSearched.size();
+    // why: the folded pattern holds a character outside ASCII, which an ASCII line cannot hold.
+    if (std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return 0;
+    FFolded = TextChars::FoldText(line, &FOrigins);
+    const std::string_view folded(FFolded);
+    if (folded.size() < len)
+        return 0;
+    const auto origin = [&](size_t at) { return static_cast<size_t>(FOrigins[at]); };
+    for (size_t pos = ScanFolded(line, folded, len - 1); pos != std::string_view::npos;
+         pos = ScanFolded(line, folded, pos + len)) {
+        const size_t start = origin(pos + 1 - len);
+        FPositions.push_back(static_cast<int>(start + 1));
+        FLengths.push_back(static_cast<int>(origin(pos + 1) - start));
+    }
     return MatchCount();
 }

@@ -5,6 +5,7 @@
 #include "SrcEdit/Source/view/SrcEditScopes.h"
 #include "SrcEdit/Source/view/SrcEditScrollBar.h"
 
+#include "Platform/controls/Menus.h"
 #include "Platform/text/TextUtils.h"
 
 #include <QPaintEvent>
@@ -52,9 +53,7 @@ TCustomSrcEdit::TCustomSrcEdit(TComponent* AOwner, QWidget* parent)
     setAttribute(Qt::WA_InputMethodEnabled);
     SetCustomPaint(true);
 
-    FFontDummy.SetName("Courier New");
-    FFontDummy.SetSize(10);
-    FFontDummy.SetCharset(DEFAULT_CHARSET);
+    SetDefaultFont(FFontDummy);
     FTextDrawer = std::make_unique<TheTextDrawer>(TFontStyles{}, &FFontDummy);
     FFont.Assign(FFontDummy);
     FFont.OnChange = [this](TObject*) { HandleFontChange(); };
@@ -192,13 +191,15 @@ void TCustomSrcEdit::SetKeystrokes(const TSrcEditKeyStrokes* value)
         FKeystrokes->Assign(*value);
 }
 
-bool TCustomSrcEdit::WriteKeystrokeDeltas(TStream& stream, const TSrcEditKeyStrokes* reference) const
+void TCustomSrcEdit::SetPopupMenu(TPopupMenu* menu)
 {
-    if (reference)
-        return WriteKeystrokeProperties(stream, *FKeystrokes, *reference);
-    TSrcEditKeyStrokes defaults;
-    defaults.ResetToDefaults();
-    return WriteKeystrokeProperties(stream, *FKeystrokes, defaults);
+    if (menu == FPopupMenu)
+        return;
+    if (FPopupMenu)
+        RemoveFreeNotification(FPopupMenu);
+    FPopupMenu = menu;
+    if (FPopupMenu)
+        FreeNotification(FPopupMenu);
 }
 
 void TCustomSrcEdit::SetMaxScrollWidth(int value)
@@ -382,6 +383,8 @@ void TCustomSrcEdit::Notification(TComponent* component, TOperation operation)
         return;
     if (component == FSearchEngine)
         FSearchEngine = nullptr;
+    if (component == FPopupMenu)
+        FPopupMenu = nullptr;
     if (component == FHighlighter) {
         // why: the highlighter is already half destroyed; its hook chain must not be touched.
         FHighlighter = nullptr;

@@ -20,7 +20,6 @@
 #include "SrcEdit/Source/highlighters/SrcEditHighlighter.h"
 #include "SrcEdit/Source/commands/SrcEditKbdHandler.h"
 #include "SrcEdit/Source/commands/SrcEditKeyCmds.h"
-#include "SrcEdit/Source/commands/SrcEditKeyStream.h"
 #include "SrcEdit/Source/view/SrcEditMarks.h"
 #include "SrcEdit/Source/view/SrcEditOptions.h"
 #include "SrcEdit/Source/search/SrcEditSearchCustom.h"
@@ -32,8 +31,6 @@
 #include "Platform/controls/Control.h"
 
 #include <QAbstractScrollArea>
-#include <QMenu>
-#include <QPointer>
 #include <array>
 #include <memory>
 #include <string>
@@ -42,6 +39,9 @@
 
 class QLabel;
 class QMimeData;
+class TPopupMenu;
+class TReader;
+class TWriter;
 
 class TCustomSrcEdit : public TQtScrollControl<QAbstractScrollArea>, public ISrcWordWrapOwner {
 public:
@@ -52,6 +52,7 @@ public:
     TColor ActiveLineColor() const { return FActiveLineColor; }
     void SetActiveLineColor(TColor value);
     TSrcBookMarkOpt& BookMarkOptions() { return *FBookMarkOpt; }
+    const TSrcBookMarkOpt& BookMarkOptions() const { return *FBookMarkOpt; }
     void SetBookMarkOptions(const TSrcBookMarkOpt& value) { FBookMarkOpt->Assign(value); }
     TBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle value);
@@ -81,9 +82,7 @@ public:
     // The bindings as a form stream keeps them: "RemovedKeystrokes" and "AddedKeystrokes", the
     // differences from `reference` (the ancestor form's editor, or a fresh default set when
     // null). Nothing is written when there is no difference; returns whether anything was.
-    bool WriteKeystrokeDeltas(TStream& stream, const TSrcEditKeyStrokes* reference = nullptr) const;
-    // Applies the two properties, when they come next in the stream, to the current bindings.
-    void ReadKeystrokeDeltas(TStream& stream) { ReadKeystrokeProperties(stream, *FKeystrokes); }
+    bool WriteKeystrokeDeltas(TWriter& writer, const TSrcEditKeyStrokes* reference = nullptr) const;
     TSrcEditStringList& Lines() { return *FLines; }
     const TSrcEditStringList& Lines() const { return *FLines; }
     void SetLines(const TStrings& value) { FLines->Assign(value); }
@@ -109,6 +108,7 @@ public:
     TSrcEditSearchCustom* SearchEngine() const { return FSearchEngine; }
     void SetSearchEngine(TSrcEditSearchCustom* value);
     TSrcSelectedColor& SelectedColor() { return *FSelectedColor; }
+    const TSrcSelectedColor& SelectedColor() const { return *FSelectedColor; }
     void SetSelectedColor(const TSrcSelectedColor& value) { FSelectedColor->Assign(value); }
     TSrcSelectionMode SelectionMode() const { return FSelectionMode; }
     void SetSelectionMode(TSrcSelectionMode value);
@@ -121,11 +121,29 @@ public:
     bool WordWrap() const { return FWordWrap; }
     void SetWordWrap(bool value);
     TSrcGlyph& WordWrapGlyph() { return *FWordWrapGlyph; }
+    const TSrcGlyph& WordWrapGlyph() const { return *FWordWrapGlyph; }
     void SetWordWrapGlyph(const TSrcGlyph& value) { FWordWrapGlyph->Assign(value); }
     // The font the text is drawn in; a proportional font is replaced by a fixed-pitch one of the
     // same name, size, style and colour.
     const TFont& Font() const { return FFont; }
     void SetFont(const TFont& value);
+
+    // ---- form stream (SrcEditFormStream.cpp)
+    // The published properties whose values differ from their defaults, as the names and values
+    // of the platform's property stream (sub-objects as "Gutter.Width", fonts as "Font.Height",
+    // other components by their names), the key bindings as their differences from
+    // `referenceKeys` (the ancestor form's editor; null: the defaults), and the list's end.
+    void WriteProperties(TWriter& writer, const TSrcEditKeyStrokes* referenceKeys = nullptr) const;
+    // Reads the value of one published property; false, with nothing read, for a name the editor
+    // does not publish. A component named in a reference is looked for among the components of
+    // the editor's owner; one that is missing or of another kind leaves the property as it is.
+    // A value of another type raises EReadError "Invalid property value".
+    virtual bool ReadProperty(const std::string& name, TReader& reader);
+    // Reads a property list up to its end, passing over the properties the editor does not
+    // publish, as a form is loaded: the setters see the loading state, and Loaded ends it.
+    void ReadProperties(TReader& reader);
+    // The editor's font as it is made: "Courier New", 10 points, the default character set.
+    static void SetDefaultFont(TFont& font);
 
     // ---- view state
     int CaretChar() const { return FCaret.CharIndex; }
@@ -345,9 +363,10 @@ public:
     TSrcPaintEvent OnPaint;
     TSrcPlaceMarkEvent OnPlaceBookmark;
 
-    // The menu a right click opens; none by default.
-    QMenu* PopupMenu() const { return FPopupMenu; }
-    void SetPopupMenu(QMenu* menu) { FPopupMenu = menu; }
+    // The menu a right click opens (with its AutoPopup); none by default. The editor forgets it
+    // when it is destroyed.
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* menu);
     TSrcProcessCommandEvent OnProcessCommand;
     TSrcProcessCommandEvent OnProcessUserCommand;
     TSrcReplaceTextEvent OnReplaceText;
@@ -699,7 +718,7 @@ private:
 
     // The drawn caret: its rectangle, whether it is shown, the blink phase and its shape.
     TRect FCaretRect;
-    QPointer<QMenu> FPopupMenu;
+    TPopupMenu* FPopupMenu = nullptr;
     // What was invalidated since the last paint.
     TRect FPendingPaint;
     bool FCaretShown = false;

@@ -6,6 +6,8 @@
 
 #include "SrcEdit/Source/view/SrcEditScopes.h"
 
+#include "Platform/controls/Menus.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -218,12 +220,13 @@ void TCustomSrcEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int 
 
 void TCustomSrcEdit::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (!FPopupMenu) {
+    if (!FPopupMenu || !FPopupMenu->AutoPopup) {
         event->ignore();
         return;
     }
-    FPopupMenu->popup(event->globalPos());
     event->accept();
+    FPopupMenu->PopupComponent = this;
+    FPopupMenu->Popup(event->globalPos().x(), event->globalPos().y());
 }
 
 void TCustomSrcEdit::DblClick()
