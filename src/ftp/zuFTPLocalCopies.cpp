@@ -6,6 +6,7 @@
 
 #include "Platform/core/Exceptions.h"
 #include "Platform/core/QtBridge.h"
+#include "Platform/files/SystemFolders.h"
 #include "Platform/text/Format.h"
 
 #include <QDateTime>
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -23,22 +23,6 @@ namespace {
 [[noreturn]] void RaiseCreate(const std::string& name, int error)
 {
     throw EFCreateError(Format("Cannot create file \"%s\". %s", {name, SysErrorMessage(error)}));
-}
-
-// Makes `folder` and the folders above it that are missing; the ones made here are for the user
-// alone. 0 or the error.
-int MakePrivatePath(const std::string& folder)
-{
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-    const size_t slash = folder.rfind('/');
-    if (slash != std::string::npos && slash > 0)
-        if (const int error = MakePrivatePath(folder.substr(0, slash)))
-            return error;
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return errno;
-    return 0;
 }
 
 } // namespace
@@ -85,7 +69,7 @@ std::string TFTPLocalCopies::Root()
     if (root.empty())
         throw EFCreateError(FTemporary ? "Cannot create a private temporary folder" : "There is no data folder to keep copies in");
     if (!FTemporary)
-        if (const int error = MakePrivatePath(root))
+        if (const int error = MakePrivateFolders(root))
             throw EFCreateError(Format("Cannot create folder \"%s\". %s", {root, SysErrorMessage(error)}));
     return root;
 }

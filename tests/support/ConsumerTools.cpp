@@ -27,6 +27,7 @@ constexpr TToolPackage ToolPackages[] = {
     {"convert", "imagemagick"},     {"tiffcp", "libtiff-tools"},      {"tiffinfo", "libtiff-tools"},
     {"gio", "libglib2.0-bin"},      {"trash-list", "trash-cli"},      {"trash-restore", "trash-cli"},
     {"diff", "diffutils"},          {"php", "php-cli"},               {"php-cgi", "php-cgi"},
+    {"mkfs.ext4", "e2fsprogs"},     {"mount", "mount"},               {"bindfs", "bindfs"},
 };
 
 constexpr const char* PackageList = ".ci/packages.txt";

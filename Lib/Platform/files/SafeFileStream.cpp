@@ -114,16 +114,18 @@ bool ReserveBeyondEnd(int fd, off_t size, off_t extra)
     return false;
 }
 
-// Copies `size` bytes of `from`, starting at `fromOffset`, to `to` at `toOffset`; false with errno
-// set.
-bool CopyBytes(int from, off_t fromOffset, int to, off_t toOffset, off_t size)
+// Copies `size` bytes of `from`, starting at `fromOffset`, to `to` at `toOffset`, keeping the
+// interrupted-save copy `ahead` (when not -1) ahead of each slice; false with errno set.
+bool CopyBytes(int from, off_t fromOffset, int to, off_t toOffset, off_t size, int ahead = -1)
 {
     off_t done = 0;
     // why: the kernel copies within a file system without bringing the bytes through here.
     while (done < size) {
         loff_t in = fromOffset + done;
         loff_t out = toOffset + done;
-        const ssize_t n = ::copy_file_range(from, &in, to, &out, static_cast<size_t>(size - done), 0);
+        if (ahead >= 0)
+            KeepCopyAheadOfWrites(ahead);
+        const ssize_t n = ::copy_file_range(from, &in, to, &out, static_cast<size_t>(std::min(size - done, CopyAheadSlice)), 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && done == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
@@ -137,7 +139,7 @@ bool CopyBytes(int from, off_t fromOffset, int to, off_t toOffset, off_t size)
     }
     std::vector<char> buffer;
     while (done < size) {
-        buffer.resize(std::min<size_t>(static_cast<size_t>(size - done), size_t{1} << 20));
+        buffer.resize(static_cast<size_t>(std::min(size - done, CopyAheadSlice)));
         const ssize_t n = ::pread(from, buffer.data(), buffer.size(), fromOffset + done);
         if (n < 0 && errno == EINTR)
             continue;
@@ -146,9 +148,26 @@ bool CopyBytes(int from, off_t fromOffset, int to, off_t toOffset, off_t size)
                 errno = EIO;
             return false;
         }
+        if (ahead >= 0)
+            KeepCopyAheadOfWrites(ahead);
         if (!WriteAllAt(to, std::string_view(buffer.data(), static_cast<size_t>(n)), toOffset + done))
             return false;
         done += n;
+    }
+    return true;
+}
+
+// Writes `bytes` into `fd` from its start, keeping the interrupted-save copy `ahead` (when not -1)
+// ahead of each slice; false with errno set.
+bool WriteKeepingAhead(int fd, std::string_view bytes, int ahead)
+{
+    if (ahead < 0)
+        return WriteAllAt(fd, bytes, 0);
+    const auto slice = static_cast<size_t>(CopyAheadSlice);
+    for (size_t done = 0; done < bytes.size(); done += slice) {
+        KeepCopyAheadOfWrites(ahead);
+        if (!WriteAllAt(fd, bytes.substr(done, slice), static_cast<off_t>(done)))
+            return false;
     }
     return true;
 }
@@ -163,66 +182,100 @@ void SyncFolderOf(const std::string& fileName)
     }
 }
 
-// Puts `size` bytes of `source` from `offset` on into the file `fd` of `oldSize` bytes, the room
-// being reserved first and the file cut to length last; false with errno set.
-bool OverwriteFrom(int fd, off_t oldSize, int source, off_t offset, off_t size)
+// Cuts the file `fd` to `size`, after moving the copy `ahead` (when not -1) ahead of the change.
+bool CutKeepingAhead(int fd, off_t size, int ahead)
 {
-    return (size <= oldSize || ReserveBeyondEnd(fd, oldSize, size - oldSize)) && CopyBytes(source, offset, fd, 0, size) &&
-           ::ftruncate(fd, size) == 0;
+    if (ahead >= 0)
+        KeepCopyAheadOfWrites(ahead);
+    return ::ftruncate(fd, size) == 0;
 }
 
-// The copy of the old bytes an in-place save keeps beside the file; removed with the object
+// Makes sure the file `fd` of `size` bytes can grow to `newSize`, after moving the copy `ahead`
+// (when not -1) ahead of the change.
+bool ReserveKeepingAhead(int fd, off_t size, off_t newSize, int ahead)
+{
+    if (newSize <= size)
+        return true;
+    if (ahead >= 0)
+        KeepCopyAheadOfWrites(ahead);
+    return ReserveBeyondEnd(fd, size, newSize - size);
+}
+
+// Puts `size` bytes of the interrupted-save copy `source` from `offset` on into the file `fd` of
+// `oldSize` bytes, the room being reserved first and the file cut to length last; false with
+// errno set.
+bool OverwriteFrom(int fd, off_t oldSize, int source, off_t offset, off_t size)
+{
+    return ReserveKeepingAhead(fd, oldSize, size, source) && CopyBytes(source, offset, fd, 0, size, source) &&
+           CutKeepingAhead(fd, size, source);
+}
+
+// The copy of the old bytes an in-place save keeps (see SaveLeftovers.h); removed with the object
 // unless kept.
 class TOldBytesCopy {
 public:
     TOldBytesCopy() = default;
-    ~TOldBytesCopy()
-    {
-        // invariant: the copy stays locked until its name is gone.
-        if (!FKept && !FName.empty())
-            (void)::unlink(FName.c_str());
-        if (FHandle >= 0)
-            ::close(FHandle);
-    }
+    ~TOldBytesCopy() { Drop(); }
     TOldBytesCopy(const TOldBytesCopy&) = delete;
     TOldBytesCopy& operator=(const TOldBytesCopy&) = delete;
 
-    // Copies the `original` file `fd`'s bytes beside `target`, on disk before this returns.
-    void Make(int fd, const struct stat& original, const std::string& target, const std::string& shownName)
+    // Copies the `original` file `fd`'s bytes for `target`, on disk before this returns; false
+    // with errno set, and no copy, when that cannot be done.
+    bool Make(int fd, const struct stat& original, const std::string& target)
     {
         FHandle = MakeInterruptedSaveCopy(target, original, FName);
         if (FHandle < 0) {
             FName.clear();
-            RaiseWriteFailure(shownName, errno);
+            return false;
         }
         if (!CopyBytes(fd, 0, FHandle, InterruptedSaveRecordSize, original.st_size) ||
-            (::fsync(FHandle) != 0 && errno != EINVAL))
-            RaiseWriteFailure(shownName, errno);
-        SyncFolderOf(target);
+            (::fsync(FHandle) != 0 && errno != EINVAL)) {
+            const int error = errno;
+            Drop();
+            errno = error;
+            return false;
+        }
+        SyncFolderOf(FName);
+        return true;
     }
     int Handle() const { return FHandle; }
     // From now on a killed save leaves the copy for the next open to offer.
     void Keep() { FKept = true; }
     // The new bytes are on disk: the copy goes.
-    void Remove(const std::string& target)
+    void Remove()
     {
         FKept = false;
         if (!FName.empty() && ::unlink(FName.c_str()) == 0)
-            SyncFolderOf(target);
+            SyncFolderOf(FName);
         FName.clear();
     }
 
 private:
+    void Drop()
+    {
+        // invariant: the copy stays locked until its name is gone.
+        if (!FKept && !FName.empty())
+            (void)::unlink(FName.c_str());
+        FName.clear();
+        if (FHandle >= 0)
+            ::close(FHandle);
+        FHandle = -1;
+    }
+
     std::string FName;
     int FHandle = -1;
     bool FKept = false;
 };
 
-// Puts `bytes` into the file itself, so that it keeps its identity, links and owner. With
-// `keepCopy`, the old bytes stay in a copy beside it until the new ones are on disk: a save killed
-// on its way leaves the file restorable. Without it (the folder takes no new file) they are held
-// in memory, to put back when a write fails.
-void WriteInPlace(const std::string& target, const std::string& shownName, std::string_view bytes, bool keepCopy)
+// Where an in-place save keeps the old bytes until the new ones are on disk.
+enum class TOldBytesKept {
+    InCopy,         // a copy that restores them after a killed save, or the save fails
+    InCopyOrMemory, // that copy where it can be made, else in memory, to put back when a write fails
+};
+
+// Puts `bytes` into the file itself, so that it keeps its identity, links and owner, the old bytes
+// kept as `kept` says: a save killed on its way leaves the file restorable from the copy.
+void WriteInPlace(const std::string& target, const std::string& shownName, std::string_view bytes, TOldBytesKept kept)
 {
     int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     const bool readable = fd >= 0;
@@ -237,29 +290,30 @@ void WriteInPlace(const std::string& target, const std::string& shownName, std::
     const off_t oldSize = st.st_size;
     const auto newSize = static_cast<off_t>(bytes.size());
     TOldBytesCopy copy;
-    if (keepCopy && readable)
-        copy.Make(fd, st, target, shownName);
-    const bool copied = copy.Handle() >= 0;
+    if (readable && !copy.Make(fd, st, target) && kept == TOldBytesKept::InCopy)
+        RaiseWriteFailure(shownName, errno);
+    const int ahead = copy.Handle();
+    const bool copied = ahead >= 0;
     std::string old;
     const bool restorable = copied || (readable && ReadAllAt(fd, old, oldSize));
     // why: the file is still untouched here; a copy of it left behind would be offered at the
     // next open for nothing (the copy goes with `copy`).
-    if (newSize > oldSize && !ReserveBeyondEnd(fd, oldSize, newSize - oldSize))
+    if (!ReserveKeepingAhead(fd, oldSize, newSize, ahead))
         RaiseWriteFailure(shownName, errno);
     copy.Keep();
-    if (!WriteAllAt(fd, bytes, 0) || ::ftruncate(fd, newSize) != 0) {
+    if (!WriteKeepingAhead(fd, bytes, ahead) || !CutKeepingAhead(fd, newSize, ahead)) {
         const int error = errno;
         const bool putBack =
-            restorable && (copied ? OverwriteFrom(fd, newSize, copy.Handle(), InterruptedSaveRecordSize, oldSize)
+            restorable && (copied ? OverwriteFrom(fd, newSize, ahead, InterruptedSaveRecordSize, oldSize)
                                   : WriteAllAt(fd, old, 0) && ::ftruncate(fd, oldSize) == 0);
         if (putBack && copied && ::fsync(fd) == 0)
-            copy.Remove(target);
+            copy.Remove();
         RaiseWriteFailure(shownName, error);
     }
     // why: a copy stays while the new bytes may not be on disk yet; the next open offers it.
     if (::fsync(fd) != 0 && errno != EINVAL)
         RaiseWriteFailure(shownName, errno);
-    copy.Remove(target);
+    copy.Remove();
 }
 
 // Gives the new file the owner and group of the file it replaces; true when both are kept.
@@ -374,7 +428,7 @@ void TSafeFileStream::Commit()
     if (FCommitted)
         return;
     if (FHeld) {
-        WriteInPlace(FTarget, FFileName, FHeld->View(), false);
+        WriteInPlace(FTarget, FFileName, FHeld->View(), TOldBytesKept::InCopyOrMemory);
         FHeld.reset();
         FCommitted = true;
         return;
@@ -406,7 +460,7 @@ bool TSafeFileStream::CommitTemp(TFileStream& temp)
         if (::ftruncate(temp.Handle(), 0) != 0) {
             // its room is given back when it is removed
         }
-        WriteInPlace(FTarget, FFileName, bytes, true);
+        WriteInPlace(FTarget, FFileName, bytes, TOldBytesKept::InCopy);
         return false;
     }
     mode_t mode = st.st_mode & 07777;
@@ -467,5 +521,5 @@ void RestoreInterruptedSave(const std::string& fileName, TInterruptedSaveCopy& c
     if (!OverwriteFrom(fd, st.st_size, copy.Handle(), copy.Start(), copy.OldSize()) || (::fsync(fd) != 0 && errno != EINVAL))
         RaiseWriteFailure(fileName, errno);
     copy.Remove();
-    SyncFolderOf(target);
+    SyncFolderOf(copy.Name());
 }

@@ -6,14 +6,17 @@
 //
 // The target is written in place instead when renaming would change what it is: it has
 // several hard links, or its owner or group cannot be given to the new file. The old bytes are
-// then first copied beside it and synced (see SaveLeftovers.h), and the copy is removed once the
-// new bytes are on disk: a save killed on its way leaves a file that its next open can restore.
-// So it is too when the folder refuses new files (no write permission) but the file itself may be
-// written; the bytes are then held in memory until Commit, and no copy can be made. In place, the
-// room for the new bytes is reserved before the first byte is overwritten, and the file is cut to
-// length last; a write that fails still puts the old bytes back. Any other failure to make the
-// temporary file or the copy (no room, no free inodes, a read-only file system) fails with the
-// target untouched. Leftover temporary files of earlier saves are removed by TLeftoverSweeper.
+// then first copied beside it, or into the user's data folder where a copy beside it could not be
+// found again (see SaveLeftovers.h), and synced; a save that cannot keep that copy fails with the
+// target untouched. The copy is removed once the new bytes are on disk: a save killed on its way
+// leaves a file that its next open can restore. So it is too when the folder refuses new files
+// (no write permission) but the file itself may be written; the bytes are then held in memory
+// until Commit, and the copy goes to the data folder, or where it cannot, the old bytes are held
+// in memory to put back when a write fails. In place, the room for the new bytes is reserved
+// before the first byte is overwritten, and the file is cut to length last; a write that fails
+// still puts the old bytes back. Any other failure to make the temporary file or the copy (no
+// room, no free inodes, a read-only file system) fails with the target untouched. Leftover
+// temporary files of earlier saves are removed by TLeftoverSweeper.
 //
 // A set-user-ID or set-group-ID bit survives only on a file whose owner and group are kept.
 

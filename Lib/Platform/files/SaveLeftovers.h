@@ -11,15 +11,25 @@
 // A save that must write into the file itself (a file with several hard links, or whose owner
 // cannot be kept) first puts a copy of the old bytes, synced to disk, in a new file
 // ".NAME.zentu-old-xxxxxxxx" beside it, made exclusively under a name nobody else holds (so no
-// file found there can block the save), and removes the copy once the new bytes are on disk. The
-// saving process holds the copy locked from its first byte to its removal: a copy that someone
-// holds belongs to a save under way, or to another process that is offering it, and is neither
-// offered, restored nor removed. The copy begins with a record of what it copies: the file's
-// device, inode, size and birth time (an inode is reused at once for a new file; its birth time
-// tells the two apart). A copy is offered back only when it is ours: a regular file of our user,
-// mode 0600, one link, locked by nobody, whose record names the very file and whose bytes are all
-// there. A file planted there by someone else is never offered, nor read.
+// file found there can block the save), and removes the copy once the new bytes are on disk.
+// Where that copy could not be found again (a folder its user may write but not list) or not be
+// made (a folder that takes no new files), it goes to "Zentu/interrupted-saves" in the user's data
+// folder instead, as "DEVICE-INODE.NAME.zentu-old-xxxxxxxx". The saving process holds the copy
+// locked from its first byte to its removal: a copy that someone holds belongs to a save under
+// way, or to another process that is offering it, and is neither offered, restored nor removed.
+// The copy begins with a record of what it copies: the file's device, inode and size, and what
+// tells it from a later file on the same inode (an inode is reused at once for a new file): its
+// birth time and inode generation, where the file system keeps them. Where it keeps neither, the
+// copy's own time does: the save keeps it ahead of every change it makes to the file, so a copy
+// older than the file's last change is not the file's. A copy is offered back only when it is
+// ours: a regular file of our user, mode 0600, one link, locked by nobody, whose record names the
+// very file and whose bytes are all there. A file planted there by someone else is never offered,
+// nor read.
 
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -44,8 +54,24 @@ void RemoveStaleSaveTempsIn(const std::string& folder);
 constexpr off_t InterruptedSaveRecordSize = 128;
 // Makes a new, empty interrupted-save copy for `target`, whose state before the save is `original`
 // (the record is written, the old bytes are not yet), locked for as long as the handle is open:
-// its handle, and its name in `copyName`; -1 with errno set on failure.
+// its handle, and its name in `copyName`; -1 with errno set on failure. The copy is made beside the
+// target, or in the user's data folder where it could not be found or made there.
 int MakeInterruptedSaveCopy(const std::string& target, const struct stat& original, std::string& copyName);
+// Moves the time of the open copy `copy` ahead of the changes that a save or a restore makes to
+// its file in the next seconds; called before each slice it writes there.
+void KeepCopyAheadOfWrites(int copy);
+// The most bytes written into a file between two calls of KeepCopyAheadOfWrites.
+constexpr off_t CopyAheadSlice = off_t{1} << 20;
+
+// What tells a file apart from a later one on the same inode, where its file system keeps it.
+struct TFileOrigin {
+    std::optional<timespec> Birth;
+    std::optional<std::uint64_t> Generation;
+};
+// True when a copy whose record says `recorded`, last written at `copyWritten`, may hold the old
+// bytes of the file that its inode now holds, which shows `now` and last changed at `changed`.
+bool IsCopyOfTheFile(const TFileOrigin& recorded, const TFileOrigin& now, const timespec& changed,
+                     const timespec& copyWritten);
 
 // The copy of the old bytes an interrupted save of a file left, found when there is one that may
 // be offered, and held open and locked for as long as this object lives: no other process offers,
@@ -68,6 +94,11 @@ public:
     void Remove();
 
 private:
+    // Looks in `folder` among the names that start with `prefix` (and are `length` bytes long,
+    // unless 0); true when a copy to offer was found.
+    bool FindIn(const std::string& folder, const std::string& prefix, size_t length, const struct stat& target,
+                const TFileOrigin& origin);
+
     int FHandle = -1;
     std::string FName;
     off_t FStart = 0;

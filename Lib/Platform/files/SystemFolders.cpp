@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace {
 
@@ -106,4 +108,18 @@ std::string SpecialFolderLocation(int csidl)
     case 0x3E: return "/home"; // the users' profiles
     default: return {};
     }
+}
+
+int MakePrivateFolders(const std::string& folder)
+{
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    const size_t slash = folder.rfind('/');
+    if (slash != std::string::npos && slash > 0)
+        if (const int error = MakePrivateFolders(folder.substr(0, slash)))
+            return error;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return errno;
+    return 0;
 }

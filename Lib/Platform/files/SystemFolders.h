@@ -15,3 +15,7 @@ std::string SpecialFolderLocation(int csidl);
 // The path of an XDG user folder ("DESKTOP", "TEMPLATES", "PUBLICSHARE", ...) as the user's
 // "user-dirs.dirs" names it; empty when it names none.
 std::string XdgUserFolder(const std::string& name);
+
+// Makes `folder` and the missing folders above it, each made here for its owner alone (0700), for
+// the user's own data; 0, or the error.
+int MakePrivateFolders(const std::string& folder);

@@ -1,13 +1,15 @@
 // What saves killed on their way leave: an in-place save of a hard-linked file killed in the middle
-// of its write leaves old or new bytes, or a copy that restores the old ones, and only the user's
-// own copy of that very file is ever offered; leftover temporary files of killed saves are removed
-// by a sweep of their folder, once per folder, and only they.
+// of its write leaves old or new bytes, or a copy that restores the old ones, also in folders its
+// user cannot list or add to and on file systems that keep no birth time, and only the user's own
+// copy of that very file is ever offered; leftover temporary files of killed saves are removed by
+// a sweep of their folder, once per folder, and only they.
 
 #include "Platform/core/Exceptions.h"
 #include "Platform/files/FileNames.h"
 #include "Platform/files/LeftoverSweeper.h"
 #include "Platform/files/SafeFileStream.h"
 #include "Platform/files/SaveLeftovers.h"
+#include "Platform/files/ScratchFileSystems.h"
 
 #include "support/TempDir.h"
 #include "support/TracedChild.h"
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -27,11 +30,15 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The ids of nobody and nogroup on Debian: a user whom the folders' modes hold to them.
+constexpr uid_t Nobody = 65534;
 
 // Every entry of the folder, links that lead nowhere too, in name order.
 std::vector<std::string> Entries(const std::string& folder)
@@ -258,14 +265,46 @@ bool RecreateOnTheSameInode(const std::string& name, const std::string& copy, co
     return made;
 }
 
+// PHP lines up to `bytes` bytes, each line telling where it stands.
+std::string OldText(size_t bytes)
+{
+    std::string old;
+    while (old.size() < bytes)
+        old += "<?php echo 'old line " + std::to_string(old.size()) + "';\n";
+    return old;
+}
+
+// Lets the traced save run until it enters a write into the file `inode` itself.
+bool RunToTheWriteInto(TTracedChild& save, ino_t inode)
+{
+    const pid_t saver = save.Pid();
+    return save.RunToEntry(SYS_pwrite64, [&](const std::uint64_t* args) {
+        struct stat st {};
+        const std::string handle = "/proc/" + std::to_string(saver) + "/fd/" + std::to_string(args[0]);
+        return ::stat(handle.c_str(), &st) == 0 && st.st_ino == inode;
+    });
+}
+
+// Turns this (child) process into nobody, whose data folder is `dataHome`; false when it cannot.
+bool BecomeNobody(const std::string& dataHome)
+{
+    return ::setgroups(0, nullptr) == 0 && ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0 &&
+           ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1) == 0;
+}
+
+// The entries of a folder that only root may list here, or none when it is not there.
+std::vector<std::string> EntriesIfAny(const std::string& folder)
+{
+    std::error_code missing;
+    return std::filesystem::is_directory(folder, missing) ? Entries(folder) : std::vector<std::string>();
+}
+
 } // namespace
 
 TEST(InterruptedSave, AnotherProcessNeitherRemovesNorOffersTheCopyOfASaveUnderWay)
 {
     TempDir dir;
-    std::string old;
-    while (old.size() < (1 << 20))
-        old += "<?php echo 'old line " + std::to_string(old.size()) + "';\n";
+    const std::string old = OldText(1 << 20);
     const std::string newBytes(old.size() / 2, 'n');
     const std::string name = dir.Write("big.php", old);
     const std::string second = dir.File("second-link.php");
@@ -284,12 +323,7 @@ TEST(InterruptedSave, AnotherProcessNeitherRemovesNorOffersTheCopyOfASaveUnderWa
     EXPECT_EQ(OldBytesCopies(dir.Path()).size(), 1u) << "a copy being written was removed";
 
     // The save writes into the file itself: its copy is whole, and the save still runs.
-    const pid_t saver = save.Pid();
-    ASSERT_TRUE(save.RunToEntry(SYS_pwrite64, [&](const std::uint64_t* args) {
-        struct stat st {};
-        const std::string handle = "/proc/" + std::to_string(saver) + "/fd/" + std::to_string(args[0]);
-        return ::stat(handle.c_str(), &st) == 0 && st.st_ino == inode;
-    })) << "the save never wrote into the file";
+    ASSERT_TRUE(RunToTheWriteInto(save, inode)) << "the save never wrote into the file";
     EXPECT_FALSE(HasInterruptedSave(name)) << "the copy of a save under way is offered for restore";
     DiscardInterruptedSave(name);
     ASSERT_EQ(OldBytesCopies(dir.Path()).size(), 1u) << "the copy of a save under way was removed";
@@ -537,6 +571,211 @@ TEST(InterruptedSave, ACopyPlantedByAnotherUserNeitherReachesTheFileNorBlocksIts
     EXPECT_NE(code, 100) << "the save failed";
     EXPECT_EQ(code, 0);
     EXPECT_EQ(ReadWholeFile(name), "<?php echo 'new';\n");
+}
+
+TEST(InterruptedSave, ACopyIsToldFromANewFileOnItsInodeByWhatItsFileSystemKeeps)
+{
+    const auto at = [](time_t seconds) { return timespec{seconds, 500}; };
+    const timespec copyWritten = at(1000);
+    struct Case {
+        const char* What;
+        TFileOrigin Recorded;
+        TFileOrigin Now;
+        timespec Changed; // the file's last change
+        bool Offered;
+    };
+    const std::nullopt_t none = std::nullopt;
+    const Case cases[] = {
+        {"the birth time recorded", {at(900), none}, {at(900), none}, at(1001), true},
+        {"another birth time", {at(900), none}, {at(950), none}, at(990), false},
+        {"the birth time decides before the generation", {at(900), 7}, {at(950), 7}, at(990), false},
+        {"an earlier build's copy, of a file born before it", {none, none}, {at(900), none}, at(1001), true},
+        {"an earlier build's copy, and a file born after it", {none, none}, {at(1001), none}, at(1001), false},
+        {"the generation recorded", {none, 7}, {none, 7}, at(1001), true},
+        {"another generation", {none, 7}, {none, 8}, at(990), false},
+        {"no generation told now: the change time decides", {none, 7}, {none, none}, at(1001), false},
+        {"neither kept, changed before the copy's time", {none, none}, {none, none}, at(990), true},
+        {"neither kept, changed at the copy's time", {none, none}, {none, none}, copyWritten, true},
+        {"neither kept, changed after the copy's time", {none, none}, {none, none}, {1000, 501}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsCopyOfTheFile(c.Recorded, c.Now, c.Changed, copyWritten), c.Offered) << c.What;
+}
+
+struct TFileSystemCase {
+    TScratchKind Kind;
+    bool KeepsGeneration; // the inode generation reaches us through it
+};
+
+void PrintTo(const TFileSystemCase& c, std::ostream* out)
+{
+    *out << ScratchKindName(c.Kind);
+}
+
+class InterruptedSaveWithoutBirthTimes : public ::testing::TestWithParam<TFileSystemCase> {};
+
+TEST_P(InterruptedSaveWithoutBirthTimes, AKilledSavesCopyIsOfferedForItsFileAndNotForANewOneOnItsInode)
+{
+    const TScratchFileSystem disk(GetParam().Kind);
+    if (disk.Path().empty())
+        GTEST_SKIP() << ScratchKindName(GetParam().Kind) << " cannot be mounted here: " << disk.Why();
+    const std::string old = OldText(3 << 20);
+    const std::string newBytes(old.size() / 2, 'n');
+    const std::string name = disk.File("big.php");
+    const std::string second = disk.File("second-link.php");
+    {
+        std::ofstream(name, std::ios::binary) << old;
+    }
+    ASSERT_EQ(::link(name.c_str(), second.c_str()), 0);
+    struct statx sx {};
+    ASSERT_EQ(::statx(AT_FDCWD, name.c_str(), 0, STATX_BTIME, &sx), 0);
+    ASSERT_EQ(sx.stx_mask & STATX_BTIME, 0u) << "the file system keeps birth times: the test shows nothing";
+    const ino_t inode = InodeOf(name);
+
+    // A save killed in the middle of its write into the file, which a slow disk lets land in a
+    // later second than the copy of the old bytes.
+    TTracedChild save([&] {
+        SaveFileAtomically(name, newBytes);
+        return 0;
+    });
+    ASSERT_TRUE(RunToTheWriteInto(save, inode)) << "the save never wrote into the file";
+    EXPECT_FALSE(HasInterruptedSave(name)) << "the copy of a save under way is offered";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_TRUE(save.RunToExit());
+    save.Kill();
+    const std::string mixed = Bytes(name);
+    ASSERT_TRUE(mixed != old && mixed != newBytes) << "the save was not caught in its write";
+    ASSERT_TRUE(HasInterruptedSave(name)) << "a torn file without its copy offered";
+    RestoreInterruptedSave(name);
+    EXPECT_TRUE(Bytes(second) == old);
+    EXPECT_TRUE(OldBytesCopies(disk.Path()).empty());
+
+    // The file deleted and made anew on the same inode: the copy is not the new file's. Where
+    // the file system tells no generation, only a copy older than the new file tells it apart.
+    const std::string copy = KeepCopyOf(name);
+    if (GetParam().KeepsGeneration) {
+        const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+        KeepCopyAheadOfWrites(fd); // as a save killed a moment ago leaves it
+        ::close(fd);
+    } else {
+        Age(copy);
+    }
+    ASSERT_EQ(::unlink(second.c_str()), 0);
+    if (!RecreateOnTheSameInode(name, copy, "<?php echo 'a new big.php';\n"))
+        GTEST_SKIP() << "the file system does not reuse the inode at once";
+    EXPECT_FALSE(HasInterruptedSave(name)) << "the old file's text is offered for a new file";
+    EXPECT_ANY_THROW(RestoreInterruptedSave(name));
+    EXPECT_TRUE(ReadWholeFile(name) == "<?php echo 'a new big.php';\n") << "the new file was given the old one's text";
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, InterruptedSaveWithoutBirthTimes,
+                         ::testing::Values(TFileSystemCase{TScratchKind::Ext4SmallInodes, true},
+                                           TFileSystemCase{TScratchKind::OverlayOnExt4, false},
+                                           TFileSystemCase{TScratchKind::FuseOnExt4, false}),
+                         [](const ::testing::TestParamInfo<TFileSystemCase>& info) {
+                             switch (info.param.Kind) {
+                             case TScratchKind::Ext4SmallInodes: return std::string("Ext4SmallInodes");
+                             case TScratchKind::OverlayOnExt4: return std::string("OverlayOnExt4");
+                             case TScratchKind::FuseOnExt4: return std::string("FuseOnExt4");
+                             }
+                             return std::string();
+                         });
+
+// A folder that holds its user to its mode: as nobody, whom root's rights do not reach.
+TEST(InterruptedSave, AKilledSaveInAFolderItsUserCannotListOrAddToLeavesACopyThatIsOffered)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as the unprivileged user nobody needs root";
+    struct Case {
+        const char* What;
+        mode_t FolderMode;
+        bool SecondLink; // what has the save write into the file
+    };
+    const Case cases[] = {
+        {"a folder it may write to but not list (0333), a file with a second link", 0333, true},
+        {"a folder that takes no new files (0555)", 0555, false},
+        {"a folder it may only pass through (0111)", 0111, false},
+    };
+    const std::string old = OldText(3 << 20);
+    const std::string newBytes(old.size() / 2, 'n');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TempDir top;
+        TempDir data;
+        ASSERT_EQ(::chmod(top.Path().c_str(), 0755), 0);
+        ASSERT_EQ(::chown(data.Path().c_str(), Nobody, Nobody), 0);
+        const std::string name = top.Write("drop/big.php", old);
+        const std::string second = top.File("second-link.php");
+        ASSERT_EQ(::chown(name.c_str(), Nobody, Nobody), 0);
+        if (c.SecondLink) {
+            ASSERT_EQ(::link(name.c_str(), second.c_str()), 0);
+        }
+        ASSERT_EQ(::chmod(top.File("drop").c_str(), c.FolderMode), 0);
+        const ino_t inode = InodeOf(name);
+
+        TTracedChild save([&] {
+            if (!BecomeNobody(data.Path()))
+                return 255;
+            SaveFileAtomically(name, newBytes);
+            return 0;
+        });
+        ASSERT_TRUE(RunToTheWriteInto(save, inode)) << "the save never wrote into the file: " << save.Finish();
+        ASSERT_TRUE(save.RunToExit());
+        save.Kill();
+        const std::string mixed = Bytes(name);
+        ASSERT_TRUE(mixed != old && mixed != newBytes) << "the save was not caught in its write";
+
+        // Opened again by its user, the file's old text is offered and comes back.
+        const int code = RunAs(Nobody, [&] {
+            if (::setenv("XDG_DATA_HOME", data.Path().c_str(), 1) != 0 || !HasInterruptedSave(name))
+                return 1;
+            RestoreInterruptedSave(name);
+            return HasInterruptedSave(name) ? 2 : 0;
+        });
+        ASSERT_NE(code, -1) << "could not run as nobody";
+        EXPECT_NE(code, 1) << "a torn file, and no copy that its user is offered";
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(Bytes(name) == old);
+        EXPECT_EQ(InodeOf(name), inode);
+        EXPECT_TRUE(EntriesIfAny(data.File("Zentu/interrupted-saves")).empty()) << "the restored copy stays";
+    }
+}
+
+TEST(InterruptedSave, AFileIsNotWrittenInPlaceWhereItsCopyCouldNotBeFound)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as the unprivileged user nobody needs root";
+    TempDir top;
+    TempDir data;
+    ASSERT_EQ(::chmod(top.Path().c_str(), 0755), 0);
+    const std::string name = top.Write("drop/a.php", "<?php echo 'old';\n");
+    const std::string second = top.File("second-link.php");
+    ASSERT_EQ(::chown(name.c_str(), Nobody, Nobody), 0);
+    ASSERT_EQ(::link(name.c_str(), second.c_str()), 0);
+    ASSERT_EQ(::chmod(top.File("drop").c_str(), 0333), 0);
+    const auto saveAsNobody = [&](const std::string& dataHome) {
+        return RunAs(Nobody, [&] {
+            if (::setenv("XDG_DATA_HOME", dataHome.c_str(), 1) != 0)
+                return 1;
+            try {
+                SaveFileAtomically(name, "<?php echo 'new';\n");
+            } catch (const EStreamError&) {
+                return 2;
+            }
+            return 0;
+        });
+    };
+    // Nobody may not write into this data folder: the copy could be kept nowhere it is found.
+    EXPECT_EQ(saveAsNobody(data.Path()), 2) << "the save wrote into the file without a copy it could find";
+    EXPECT_EQ(ReadWholeFile(second), "<?php echo 'old';\n");
+    EXPECT_EQ(OldBytesCopies(top.File("drop")), std::vector<std::string>()) << "a copy is left";
+    // With a data folder of its own the save goes through, and leaves no copy.
+    ASSERT_EQ(::chown(data.Path().c_str(), Nobody, Nobody), 0);
+    EXPECT_EQ(saveAsNobody(data.Path()), 0);
+    EXPECT_EQ(ReadWholeFile(second), "<?php echo 'new';\n");
+    EXPECT_EQ(InodeOf(name), InodeOf(second));
+    EXPECT_TRUE(EntriesIfAny(data.File("Zentu/interrupted-saves")).empty());
+    EXPECT_EQ(OldBytesCopies(top.File("drop")), std::vector<std::string>());
 }
 
 TEST(SaveLeftovers, ASweepRemovesOnlyTheStaleTemporaryFilesTheProgramMade)
