@@ -7,13 +7,17 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdlib>
-#include <cerrno>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <set>
 
 namespace {
 
@@ -68,7 +72,6 @@ std::string BookmarksListPath()
 
 std::string ListFileOfFolder(PCItemIDList absolute)
 {
-    // A one-item list of the recent or favorites kind.
     if (!absolute || ItemCB(absolute) == 0 || ItemCB(PIDLMgr().NextID(absolute)) != 0)
         return {};
     switch (ItemKind(absolute)) {
