@@ -214,9 +214,16 @@ void TCodeEdit::PutText(int offset, const std::string& text)
 
 void TCodeEdit::ReplaceRange(int from, int to, const std::string& text, TUndoKind kind, bool replaces)
 {
+    // invariant: the last line break goes only with a whole line; a range from inside a line
+    // keeps it, so that the step's old text is exactly what the store lost.
+    if (to >= FLines->TextLength() && from < to &&
+        from != FLines->GetLineObj(OffsetToPoint(from).Y).Position)
+        to = std::max(from, FLines->TextLength() - 2);
+    const int lengthAfter = FLines->TextLength() - (to - from);
     std::string inserted = text;
-    // why: text put after the last line break opens a line of its own, so it ends with one.
-    if (!inserted.empty() && from >= FLines->TextLength() && FLines->Count() > 0 && !EndsWithBreak(inserted))
+    // why: text put after the last line break, or into an emptied store, opens a line of its
+    // own, and that line's break is part of what the step put in.
+    if (!inserted.empty() && from >= lengthAfter && !EndsWithBreak(inserted))
         inserted += "\r\n";
     TUndoItem step;
     step.Kind = kind;
@@ -226,6 +233,14 @@ void TCodeEdit::ReplaceRange(int from, int to, const std::string& text, TUndoKin
     step.AnchorBefore = FAnchor;
     step.CaretBefore = FCaretOffset;
     step.Replaces = replaces;
+    if (FLines->Count() > 0) {
+        step.FirstRow = OffsetToPoint(from).Y;
+        const int lastRow = to >= FLines->TextLength() ? FLines->Count() - 1 : OffsetToPoint(to).Y;
+        for (int row = step.FirstRow; row <= lastRow; ++row) {
+            const TLineObj& line = FLines->GetLineObj(row);
+            step.OldRows.push_back({line.Modified, line.Color, line.LineNumber, line.Place});
+        }
+    }
     {
         TStringsUpdate update(*FLines);
         RemoveText(from, to);
@@ -325,6 +340,17 @@ void TCodeEdit::ApplyUndoStep(const TUndoItem& step, bool undo)
         TStringsUpdate update(*FLines);
         RemoveText(step.Offset, step.Offset + static_cast<int>(removed.size()));
         PutText(step.Offset, put);
+        // why: the old text comes back as new rows; without what they carried, filler rows
+        // would come back as blank lines of the file.
+        if (undo)
+            for (size_t i = 0; i < step.OldRows.size() && step.FirstRow + static_cast<int>(i) < FLines->Count(); ++i) {
+                TLineObj& line = FLines->GetLineObj(step.FirstRow + static_cast<int>(i));
+                const TUndoRow& old = step.OldRows[i];
+                line.Modified = old.Modified;
+                line.Color = old.Color;
+                line.LineNumber = old.LineNumber;
+                line.Place = old.Place;
+            }
     }
     if (undo)
         SetSelection(step.AnchorBefore, step.CaretBefore);

@@ -7,12 +7,14 @@
 #include "Platform/text/Strings.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class TCodeEdit;
 
-struct TLineObj {
+// The object of each line in the store (Objects(i)).
+struct TLineObj : TObject {
     // Bytes in the line.
     std::int32_t Length = 0;
     // Offset of the line's first byte in the whole text.
@@ -33,6 +35,8 @@ public:
 
     int Count() const override { return static_cast<int>(FItems.size()); }
     std::string Get(int index) const override;
+    // The line's TLineObj.
+    TObject* GetObject(int index) const override;
     // Replaces a line's text; the line and the store become modified.
     void Put(int index, const std::string& s) override;
     void Insert(int index, const std::string& s) override;
@@ -54,9 +58,10 @@ public:
     const TLineObj& GetLineObj(int index) const;
     const std::string& LineText(int index) const { return FItems[static_cast<size_t>(index)].Text; }
 
-    // Lines carry their own objects; these string-list methods cannot be used here.
-    [[noreturn]] int AddObject(const std::string& s, TObject* object);
-    [[noreturn]] void InsertObject(int index, const std::string& s, TObject* object);
+    // Lines carry their own objects; these string-list methods cannot be used here, also when
+    // called through TStrings.
+    [[noreturn]] int AddObject(const std::string& s, TObject* object) override;
+    [[noreturn]] void InsertObject(int index, const std::string& s, TObject* object) override;
 
     bool Modified() const { return FModified; }
     // Also sets every line's mark.
@@ -74,7 +79,8 @@ protected:
 private:
     struct TItem {
         std::string Text;
-        TLineObj Obj;
+        // invariant: never null.
+        std::unique_ptr<TLineObj> Obj = std::make_unique<TLineObj>();
     };
     void MovePositions(int from, std::int32_t by);
     void Changed();

@@ -5,8 +5,11 @@ void TUndo::Add(TUndoItem item)
     if (Running)
         return;
     FItems.resize(static_cast<size_t>(FPosition));
-    if (Count() >= Limit)
-        FItems.erase(FItems.begin());
+    if (Count() >= Limit) {
+        // invariant: a replacement is undone whole or not at all, so its two steps leave together.
+        const bool pair = Count() > 1 && FItems[0].Kind == ukBlockDeleted && FItems[1].Replaces;
+        FItems.erase(FItems.begin(), FItems.begin() + (pair ? 2 : 1));
+    }
     FItems.push_back(std::move(item));
     FPosition = Count();
 }

@@ -1,12 +1,22 @@
 #pragma once
 // The undo list of the compare text view: at most 100 steps; a new step drops every step that
-// could have been redone, and beyond the limit the oldest step makes room for the newest.
+// could have been redone, and beyond the limit the oldest step (with its replacement) makes room.
+
+#include "Platform/graphics/Colors.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 enum TUndoKind : std::uint8_t { ukCharTyped = 0, ukCharDeleted = 1, ukBlockDeleted = 2, ukBlockInserted = 3 };
+
+// What a row carried besides its text before a change.
+struct TUndoRow {
+    bool Modified = false;
+    TColor Color = clWindow;
+    std::int32_t LineNumber = 0;
+    std::int32_t Place = -1;
+};
 
 // One change: at Offset, OldText was removed and NewText put in its place (line breaks as CR LF).
 // The selection is given by its anchor and caret offsets.
@@ -22,6 +32,10 @@ struct TUndoItem {
     // An inserted block that replaced (or moved) the deleted block of the step before it; both
     // are undone and redone together.
     bool Replaces = false;
+    // The rows of the old text, from FirstRow on, as they were: an undo gives them back their
+    // colours, numbers and marks with their text.
+    std::int32_t FirstRow = 0;
+    std::vector<TUndoRow> OldRows;
 };
 
 class TUndo {

@@ -18,6 +18,10 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -27,7 +31,9 @@ constexpr int MaxColumnPart = 255;
 // takes to give the focus back.
 constexpr int LateKeysMs = 1500;
 
-int ApplyPart(const std::string& part, int current)
+// why: summed in 64 bits, so that "+2147483647" from line 20 stays far down instead of
+// wrapping round to the first line; the caller clamps.
+std::int64_t ApplyPart(const std::string& part, std::int64_t current)
 {
     int value = 0;
     const bool number = TryStrToInt(part, value);
@@ -36,17 +42,22 @@ int ApplyPart(const std::string& part, int current)
     return number ? value : current;
 }
 
+std::int32_t Clamped(std::int64_t value)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 1, std::numeric_limits<std::int32_t>::max()));
+}
+
 } // namespace
 
 TBufferCoord GotoTarget(std::string_view text, TBufferCoord caret)
 {
-    int line = caret.LineNumber;
-    int column = caret.CharIndex;
+    std::int64_t line = caret.LineNumber;
+    std::int64_t column = caret.CharIndex;
     const size_t colon = text.find(':');
     line = ApplyPart(std::string(text.substr(0, colon)), line);
     if (colon != std::string_view::npos)
         column = ApplyPart(std::string(text.substr(colon + 1, MaxColumnPart)), column);
-    return MakeBufferCoord(std::max(column, 1), std::max(line, 1));
+    return MakeBufferCoord(Clamped(column), Clamped(line));
 }
 
 TGotoForm::TGotoForm(TCodeEditorForm* document, QWidget* parent) : QDialog(parent), FDocument(document)

@@ -15,7 +15,8 @@ class TCodeEditorForm;
 
 // Where the text moves a caret at `caret`: a part with "+" or "-" in it adds its value (nothing
 // when it is no number), any other part replaces the value (unless it is no number). Without ":"
-// the column stays. The result never lies before line 1, column 1.
+// the column stays. The result never lies before line 1, column 1, nor beyond the largest
+// 32-bit value, however large the sum.
 TBufferCoord GotoTarget(std::string_view text, TBufferCoord caret);
 
 class TGotoForm : public QDialog {

@@ -8,6 +8,7 @@
 #include "common/zuDialogParts.h"
 #include "options/zuOptionsControls.h"
 #include "projects/zuGuidList.h"
+#include "projects/zuProjects.h"
 #include "settings/zentuIniFiles.h"
 
 #include "Platform/core/QtBridge.h"
@@ -25,6 +26,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <string>
+#include <vector>
 
 TFTPManagerForm::TFTPManagerForm(TIniFileEx& accounts, TIniFileEx& settings, QWidget* parent)
     : QDialog(parent), FAccounts(accounts), FSettings(settings)
@@ -109,8 +113,11 @@ TFTPManagerForm::~TFTPManagerForm() = default;
 void TFTPManagerForm::FillAccountList(bool clearOnly)
 {
     AccountList->clear();
-    if (!clearOnly)
-        FillGuidList(*AccountList, ReadAccountList(FAccounts));
+    if (clearOnly)
+        return;
+    std::vector<std::string> skipped;
+    FillGuidList(*AccountList, ReadAccountList(FAccounts, &skipped));
+    FSkippedNotice.Report(FAccounts, skipped);
 }
 
 std::vector<TGUID> TFTPManagerForm::AccountIDs() const

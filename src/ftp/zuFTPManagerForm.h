@@ -4,6 +4,7 @@
 // accounts share ([FTP Client] of the main settings file). Apply and Cancel serve both pages.
 
 #include "common/zuGuid.h"
+#include "projects/zuProjects.h"
 
 #include <QDialog>
 
@@ -73,4 +74,5 @@ private:
 
     TIniFileEx& FAccounts;
     TIniFileEx& FSettings;
+    TSkippedSectionsNotice FSkippedNotice;
 };

@@ -310,7 +310,6 @@ void THTTPModule::DataModuleCreate(const TIniFileEx& settings, TCurrentProject& 
         values.DataFolder = IncludeTrailingPathDelimiter(dataFolder);
         values.ErrorLog = PHPErrorLogFile(settings);
     });
-    MakeDefaultPHPErrorLog(settings);
     SetDocumentRootSource([&project] { return project.DocumentRoot(); });
     project.OnRestartServer = [this](bool start) {
         const std::string host = ProjectHostSource ? ProjectHostSource() : std::string();

@@ -9,7 +9,6 @@
 #include "common/zuDialogParts.h"
 #include "documents/zuEditorModule.h"
 #include "http/zuHTTPModule.h"
-#include "run/zuPHPErrorLog.h"
 #include "settings/zuSettings.h"
 
 #include "SrcEdit/Source/highlighters/SrcEditHighlighterPhp.h"
@@ -182,7 +181,7 @@ void TEnvironmentOptionsForm::Apply()
         HTTPModule->UpdateServerValues([&](TServerValues& values) {
             values.PHPExecutable = CGIExecutableFor(interpreter);
             values.IndexFiles = indexFiles;
-            values.ErrorLog = PHPErrorLogFor(StdStr(edErrorLog->text()), *SettingsFile);
+            values.ErrorLog = StdStr(edErrorLog->text());
         });
         if (port != HTTPModule->BoundPort()) {
             const bool wasRunning = HTTPModule->Active();

@@ -17,6 +17,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <string>
+#include <vector>
+
 TProjectManagerForm::TProjectManagerForm(const TProjectServices& services, QWidget* parent)
     : QDialog(parent), FServices(services)
 {
@@ -61,8 +64,11 @@ TProjectManagerForm::~TProjectManagerForm() = default;
 void TProjectManagerForm::FillProjectList(bool clearOnly)
 {
     ProjectList->clear();
-    if (!clearOnly)
-        FillGuidList(*ProjectList, ReadProjectList(*FServices.Projects));
+    if (clearOnly)
+        return;
+    std::vector<std::string> skipped;
+    FillGuidList(*ProjectList, ReadProjectList(*FServices.Projects, &skipped));
+    FSkippedNotice.Report(*FServices.Projects, skipped);
 }
 
 std::vector<TGUID> TProjectManagerForm::ProjectIDs() const

@@ -3,6 +3,7 @@
 // and creates, edits, opens and removes them; and the New Project command of the main window.
 
 #include "projects/zuProjectOptionsDialog.h"
+#include "projects/zuProjects.h"
 
 #include <QDialog>
 
@@ -54,6 +55,7 @@ private:
     void ShowOptions(const TGUID& project);
 
     TProjectServices FServices;
+    TSkippedSectionsNotice FSkippedNotice;
 };
 
 // The main window's New Project: a new GUID in a new options dialog; OK opens that project.

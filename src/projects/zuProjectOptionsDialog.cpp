@@ -29,6 +29,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -184,13 +186,16 @@ void TProjectOptionsForm::FillAccountCombo(bool clearOnly)
     if (clearOnly)
         return;
     cmbxFTPAccount->addItem(QStringLiteral("-- None --"), QStr(GUIDToString(NullGUID)));
+    std::vector<std::string> skipped;
     if (FServices.FTPAccounts)
-        for (const TProjectListEntry& account : ReadAccountList(*FServices.FTPAccounts))
+        for (const TProjectListEntry& account : ReadAccountList(*FServices.FTPAccounts, &skipped))
             cmbxFTPAccount->addItem(QStr(account.Name), QStr(GUIDToString(account.ID)));
     cmbxFTPAccount->setCurrentIndex(0);
     const int row = cmbxFTPAccount->findData(QStr(GUIDToString(FAccount)));
     if (row >= 0)
         cmbxFTPAccount->setCurrentIndex(row);
+    if (FServices.FTPAccounts)
+        FSkippedNotice.Report(*FServices.FTPAccounts, skipped);
 }
 
 void TProjectOptionsForm::cmbxHTTPServerChange()

@@ -5,6 +5,7 @@
 // it normally again and shows its hint in the header.
 
 #include "common/zuGuid.h"
+#include "projects/zuProjects.h"
 
 #include "Platform/graphics/Colors.h"
 
@@ -100,4 +101,5 @@ private:
     std::string FProjectLocalPath;
     std::string FSharedServerURL;
     std::string FSharedDocumentPath;
+    TSkippedSectionsNotice FSkippedNotice;
 };

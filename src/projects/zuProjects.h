@@ -57,7 +57,21 @@ struct TProjectListEntry {
     std::string Name;
 };
 // Every section of "projects.dat" in file order with its ProjectName ("Untitled Project"
-// when missing). A section name that is not GUID text raises EConvertError.
-std::vector<TProjectListEntry> ReadProjectList(const TIniFileEx& projects);
+// when missing). A section whose name is not GUID text is left out of the list and stays in the
+// file; its name is added to `skipped` when given.
+std::vector<TProjectListEntry> ReadProjectList(const TIniFileEx& projects, std::vector<std::string>* skipped = nullptr);
 // The same for "ftp.dat": each account's Name ("Untitled" when missing).
-std::vector<TProjectListEntry> ReadAccountList(const TIniFileEx& accounts);
+std::vector<TProjectListEntry> ReadAccountList(const TIniFileEx& accounts, std::vector<std::string>* skipped = nullptr);
+
+// Tells the user, in a message box captioned "Zentu", which sections of a settings file a list
+// left out; a list that is filled again says it no more.
+class TSkippedSectionsNotice {
+public:
+    void Report(const TIniFileEx& file, const std::vector<std::string>& sections);
+
+private:
+    bool FShown = false;
+};
+
+// The message of that box.
+std::string SkippedSectionsMessage(const std::string& fileName, const std::vector<std::string>& sections);

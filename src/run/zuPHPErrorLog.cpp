@@ -3,34 +3,17 @@
 #include "settings/zentuIniFiles.h"
 #include "settings/zuSettings.h"
 
-#include "Platform/files/FileNames.h"
-
 #include <cerrno>
 #include <ctime>
+#include <string>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::string PHPErrorLogFor(const std::string& named, const TIniFileEx& settings)
-{
-    if (!named.empty())
-        return named;
-    return ExtractFilePath(settings.FileName()) + std::string(DefaultPHPErrorLogName);
-}
-
 std::string PHPErrorLogFile(const TIniFileEx& settings)
 {
-    return PHPErrorLogFor(Settings::HTTPServer::ErrorLog.Read(settings), settings);
-}
-
-void MakeDefaultPHPErrorLog(const TIniFileEx& settings)
-{
-    if (!Settings::HTTPServer::ErrorLog.Read(settings).empty())
-        return;
-    const std::string log = PHPErrorLogFor({}, settings);
-    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd >= 0)
-        ::close(fd);
+    return Settings::HTTPServer::ErrorLog.Read(settings);
 }
 
 bool AppendPHPErrors(const std::string& logFile, std::string_view text)

@@ -124,8 +124,6 @@ void TExFindForm::ScopeChanged()
 {
     const int scope = Scope();
     cmPath->setEnabled(scope == TGrepSettings::gsFolder);
-    // why: a project search always covers the project's tree; the box speaks of folders only.
-    ckbxSubDirs->setEnabled(scope == TGrepSettings::gsFolder);
     cmExtensions->setEnabled(scope == TGrepSettings::gsActiveProject || scope == TGrepSettings::gsFolder);
 }
 
@@ -140,14 +138,6 @@ TGrepSettings TExFindForm::Parameters() const
     parameters.SearchText = StdStr(cmPattern->currentText());
     parameters.Scope = static_cast<std::uint8_t>(Scope());
     return parameters;
-}
-
-void TExFindForm::SetChoices(const TGrepSettings& choices)
-{
-    ckbxNoCase->setChecked(choices.CaseSensitive);
-    ckbxWholeWords->setChecked(choices.WholeWords);
-    ckbxSubDirs->setChecked(choices.Recurse);
-    SetScope(choices.Scope);
 }
 
 void TExFindForm::done(int result)

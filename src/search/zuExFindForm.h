@@ -37,8 +37,6 @@ public:
     void SetScope(int scope);
     // The dialog's choices as search parameters (not yet marked as stored).
     TGrepSettings Parameters() const;
-    // The scope and the three options of an earlier search (text, folder and masks stay).
-    void SetChoices(const TGrepSettings& choices);
 
 protected:
     void done(int result) override;

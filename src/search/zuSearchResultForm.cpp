@@ -144,10 +144,6 @@ void TSearchResultForm::StartSearch(bool repeat)
 bool TSearchResultForm::AskParameters()
 {
     TExFindForm dialog(FHost->Settings(), FHost->WordAtCaret(), FHost->DefaultSearchFolder(), this);
-    // why: a dialog that fell back to another scope at each opening made the next search
-    // quietly look somewhere else than the one before.
-    if (GrepSettings.HaveParameters)
-        dialog.SetChoices(GrepSettings);
     if (FHost->ShowModal(dialog) != QDialog::Accepted)
         return false;
     TGrepSettings parameters = dialog.Parameters();
@@ -208,9 +204,8 @@ void TSearchResultForm::RunSearch()
             std::string masks = Trim(GrepSettings.Masks);
             if (masks.empty())
                 masks = project ? "*.*" : "*.php";
-            // why: the project is its whole folder tree; its top folder alone missed most uses.
             run->SearchFolder(project ? FHost->ProjectFolder() : GrepSettings.Folder, SplitMasks(masks),
-                              project || GrepSettings.Recurse);
+                              GrepSettings.Recurse);
             break;
         }
         default:

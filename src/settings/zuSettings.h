@@ -132,6 +132,8 @@ inline constexpr std::string_view Section = "General";
 // 0 "Prompt For Reload", 1 "Always Reload", 2 "Ignore".
 inline constexpr TIntKey Reload{Section, "Reload", 0};
 // 0 CR LF, 1 LF, 2 CR.
+// why: LF by default: it is this system's line break, which php, the shell and the other
+// tools here write and expect (CR LF is the other system's).
 inline constexpr TIntKey LineEnding{Section, "LineEnding", 1};
 inline constexpr TIntKey SQLDialect{Section, "SQLDialect", 3};
 // 0 "lowercase", 1 "UPPERCASE".

@@ -2,7 +2,6 @@
 
 #include "app/zuActionImages.h"
 #include "app/zuConstants.h"
-#include "run/zuPHPErrorLog.h"
 #include "settings/zuSettings.h"
 
 #include "ExLib/run/lists/ExTextListBox.h"
@@ -190,8 +189,7 @@ TLogForm::~TLogForm()
 
 void TLogForm::ErrorLogClick()
 {
-    // why: without a log named in the options, the built-in server's PHP errors have their own.
-    const std::string path = FSettings ? PHPErrorLogFile(*FSettings) : std::string();
+    const std::string path = FSettings ? Settings::HTTPServer::ErrorLog.Read(*FSettings) : std::string();
     ShowLog(path, "error log", "LAST PART OF ERROR LOG");
 }
 

@@ -25,9 +25,9 @@ public:
     virtual void Insert(int index, const std::string& s) = 0;
 
     virtual int Add(const std::string& s);
-    int AddObject(const std::string& s, TObject* object);
+    virtual int AddObject(const std::string& s, TObject* object);
     void Append(const std::string& s) { Add(s); }
-    void InsertObject(int index, const std::string& s, TObject* object);
+    virtual void InsertObject(int index, const std::string& s, TObject* object);
     virtual void AddStrings(const TStrings& strings);
     virtual void Exchange(int index1, int index2);
     virtual void Move(int curIndex, int newIndex);

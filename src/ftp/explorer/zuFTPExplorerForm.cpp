@@ -105,7 +105,10 @@ TFTPExplorerForm::TFTPExplorerForm(TIniFileEx& accounts, TIniFileEx& settings, Q
     Timer1.setInterval(FirstKeepAliveMs);
     connect(&Timer1, &QTimer::timeout, this, [this] { DoNOOP(); });
 
-    FAccount = StringToGUID(Settings::FTPClient::LastSession.Read(settings));
+    // why: a last session that is no GUID text must not keep the explorer, created at start-up,
+    // from being made; it stands for no session.
+    if (!TryStringToGUID(Settings::FTPClient::LastSession.Read(settings), FAccount))
+        FAccount = NullGUID;
     SetDialogMode(dmExplorer);
     UpdateUserInterface();
 }
@@ -370,9 +373,11 @@ void TFTPExplorerForm::FillAccountBox(bool clearOnly)
     if (clearOnly)
         return;
     AccountBox->addItem(QStringLiteral("-- None --"), QStr(GUIDToString(NullGUID)));
-    for (const TProjectListEntry& account : ReadAccountList(FAccounts))
+    std::vector<std::string> skipped;
+    for (const TProjectListEntry& account : ReadAccountList(FAccounts, &skipped))
         AccountBox->addItem(QStr(account.Name), QStr(GUIDToString(account.ID)));
     AccountBox->setCurrentIndex(std::max(0, AccountBox->findData(QStr(GUIDToString(FAccount)))));
+    FSkippedNotice.Report(FAccounts, skipped);
 }
 
 void TFTPExplorerForm::SelectAccount(const TGUID& account)

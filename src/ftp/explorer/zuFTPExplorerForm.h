@@ -19,6 +19,7 @@
 
 #include "app/zuDialogs.h"
 #include "common/zuGuid.h"
+#include "projects/zuProjects.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -220,6 +221,7 @@ private:
 
     TIniFileEx& FAccounts;
     TIniFileEx& FSettings;
+    TSkippedSectionsNotice FSkippedNotice;
     TNetFTP FClient;
     // How the server lists names that start with a dot, as learnt on the connection.
     TFTPDotListing FDotListing;

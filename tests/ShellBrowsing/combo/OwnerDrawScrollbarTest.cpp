@@ -78,26 +78,27 @@ TEST_F(TScrollbarTest, SettersKeepTheValuesInRange)
         int min, max, page, position;
     };
     const TCase cases[] = {
-        {"the defaults", [](TOwnerDrawScrollbar&) {}, 0, 100, 1, 0},
-        {"a position beyond the largest", [](auto& b) { b.SetPageSize(10); b.SetPosition(95); }, 0, 100, 10, 90},
-        {"a position below the minimum", [](auto& b) { b.SetPosition(-5); }, 0, 100, 1, 0},
-        {"a page larger than the range", [](auto& b) { b.SetPageSize(500); }, 0, 100, 100, 0},
-        {"a page of nothing", [](auto& b) { b.SetPageSize(0); }, 0, 100, 1, 0},
-        {"a maximum not above the minimum", [](auto& b) { b.SetMax(0); }, 0, 1, 1, 0},
-        {"a minimum not below the maximum", [](auto& b) { b.SetMin(200); }, 99, 100, 1, 0},
+        {"the defaults", [](TOwnerDrawScrollbar&) {}, 0, 99, 1, 0},
+        {"a position beyond the largest", [](auto& b) { b.SetPageSize(10); b.SetPosition(95); }, 0, 90, 10, 90},
+        {"a position below the minimum", [](auto& b) { b.SetPosition(-5); }, 0, 99, 1, 0},
+        {"a page larger than the range", [](auto& b) { b.SetPageSize(500); }, 0, 0, 100, 0},
+        {"a page of nothing", [](auto& b) { b.SetPageSize(0); }, 0, 99, 1, 0},
+        {"a maximum not above the minimum", [](auto& b) { b.SetMax(0); }, 0, 0, 1, 0},
+        {"a minimum not below the maximum", [](auto& b) { b.SetMin(200); }, 99, 99, 1, 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         TOwnerDrawScrollbar bar;
         c.change(bar);
         EXPECT_EQ(bar.Min(), c.min);
-        EXPECT_EQ(bar.Max(), c.max);
+        EXPECT_EQ(bar.Max(), c.max) << "Max reads the largest position";
         EXPECT_EQ(bar.PageSize(), c.page);
         EXPECT_EQ(bar.Position(), c.position);
     }
     TOwnerDrawScrollbar bar;
     bar.SetPageSize(10);
-    EXPECT_EQ(bar.LargestPosition(), 90);
+    EXPECT_EQ(bar.Max(), 90);
+    EXPECT_EQ(bar.Range(), 100);
     bar.SetBounds(0, 0, 300, 100);
     EXPECT_EQ(bar.Width(), ScrollBarWidth()) << "the width is always the system's";
 }

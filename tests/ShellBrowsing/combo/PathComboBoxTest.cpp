@@ -540,7 +540,8 @@ TEST_F(TDropDownWindow, TheScrollBarShowsWhenTheTreeIsTallerAndScrollsIt)
     ASSERT_TRUE(DropDown().Dropped());
     TOwnerDrawScrollbar& bar = *DropDown().Scrollbar();
     EXPECT_FALSE(bar.isHidden());
-    EXPECT_EQ(bar.Max(), Tree().RangeY());
+    EXPECT_EQ(bar.Range(), Tree().RangeY());
+    EXPECT_EQ(bar.Max(), Tree().RangeY() - Tree().ClientHeight());
     EXPECT_EQ(bar.PageSize(), Tree().ClientHeight());
     EXPECT_EQ(Tree().width(), DropDown().width() - 2 - bar.width()) << "the list leaves room for the bar";
     EXPECT_EQ(bar.Position(), -Tree().OffsetY());

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,20 @@ TEST_F(ExplorerTreeCore, ADisabledWaitCursorNeverShowsAndDisablingHidesIt)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+// The hourglass stays while any tree still works, whichever tree finishes first.
+TEST_F(ExplorerTreeCore, TheHourglassStaysUntilTheLastBusyTreeIsDone)
+{
+    TTestListview first;
+    TTestListview second;
+    first.WaitCursor(true);
+    second.WaitCursor(true);
+    first.WaitCursor(false);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr) << "the second tree still works";
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    second.WaitCursor(false);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(ExplorerTreeCore, TheProgramsMenuIsForgottenWithABeepWhenItIsFreed)
 {
     TBeepingList list;
@@ -206,11 +221,21 @@ TEST_F(ExplorerTreeCore, EveryRootKindOpensItsFolderHere)
         {TRootFolder::rfSystem, "/usr/lib"},
         {TRootFolder::rfCommonProgramFiles, "/usr/share"},
         {TRootFolder::rfControlPanel, ""},
-        {TRootFolder::rfFavorites, ""},
         {TRootFolder::rfNetwork, ""},
         {TRootFolder::rfPrinters, ""},
-        {TRootFolder::rfRecent, ""},
         {TRootFolder::rfAdminTools, ""},
+        {TRootFolder::rfCommonAdminTools, ""},
+        {TRootFolder::rfAltStartup, ""},
+        {TRootFolder::rfCommonAltStartup, ""},
+        {TRootFolder::rfCommonDesktopDirectory, ""},
+        {TRootFolder::rfCommonFavorties, ""},
+        {TRootFolder::rfCommonTemplates, ""},
+        {TRootFolder::rfCookies, ""},
+        {TRootFolder::rfHistory, ""},
+        {TRootFolder::rfInternet, ""},
+        {TRootFolder::rfNetHood, ""},
+        {TRootFolder::rfPrintHood, ""},
+        {TRootFolder::rfSendTo, ""},
     };
     TTestListview list;
     WithoutThreads(list);
@@ -226,6 +251,14 @@ TEST_F(ExplorerTreeCore, EveryRootKindOpensItsFolderHere)
         }
         ASSERT_NE(list.RootNamespace(), nullptr);
         EXPECT_EQ(list.RootNamespace()->PathBytes(), c.Folder);
+    }
+    // The recent files and the favourites are the recently-used list and the bookmarks.
+    for (const auto& [kind, parsing] : {std::pair{TRootFolder::rfRecent, "recent:///"},
+                                        std::pair{TRootFolder::rfFavorites, "bookmarks:///"}}) {
+        SCOPED_TRACE(parsing);
+        list.SetRootFolder(kind);
+        ASSERT_NE(list.RootNamespace(), nullptr);
+        EXPECT_EQ(list.RootNamespace()->ParsingPath().toStdString(), parsing);
     }
 }
 

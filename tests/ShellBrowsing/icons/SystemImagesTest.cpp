@@ -24,13 +24,27 @@ TEST(SystemImages, SharedListsAreMadeOnceAtTheirSizes)
 TEST(SystemImages, FreeingOneListLeavesTheTableToTheOthers)
 {
     auto own = std::make_unique<TShellSysImages>(nullptr, TSysImageSize::ExtraLarge);
-    EXPECT_EQ(own->Width(), 48);
+    EXPECT_EQ(own->Width(), 32) << "without the shell's image-list entry the large pictures serve";
     const int before = TSystemIconTable::Instance().Count();
     own.reset();
     EXPECT_EQ(TSystemIconTable::Instance().Count(), before);
     const int index = TSystemIconTable::Instance().IndexOf(QStringLiteral("zentu-test-only-icon;text-x-generic"));
     EXPECT_EQ(SmallSysImages()->Count(), TSystemIconTable::Instance().Count());
     EXPECT_FALSE(SmallSysImages()->Image(index).isNull());
+}
+
+TEST(SystemImages, TheShellsImageListEntryIsNotThereAndExtraLargeTakesTheLargePictures)
+{
+    int marker = 0;
+    void* list = &marker;
+    EXPECT_EQ(SHGetImageList(SHIL_EXTRALARGE, IID_IImageList, &list), E_NOTIMPL);
+    EXPECT_EQ(list, nullptr);
+    TShellSysImages extraLarge(nullptr, TSysImageSize::ExtraLarge);
+    EXPECT_EQ(extraLarge.ImageSize(), TSysImageSize::ExtraLarge);
+    EXPECT_EQ(extraLarge.Image(SystemIcon::Folder).size(), QSize(32, 32));
+    TShellSysImages switched(nullptr, TSysImageSize::Small);
+    switched.SetImageSize(TSysImageSize::ExtraLarge);
+    EXPECT_EQ(switched.Width(), 32);
 }
 
 TEST(SystemImages, IndicesAskedOnAWorkerThreadReachTheListsOnTheGuiThread)

@@ -360,23 +360,6 @@ TEST_F(TChangeNotification, AControlDestroyedWithABatchInFlightLeaksNothing)
     // The sanitizer's leak check at the end of the program catches a batch that was not released.
 }
 
-namespace {
-
-// "Home /path" or "Computer /path": under which item an event's first list names its folder.
-std::vector<std::string> EventForms(TShellKitEventList& batch)
-{
-    std::vector<std::string> forms;
-    for (int i = 0; i < batch.Count(); ++i) {
-        PCItemIDList list = batch.Event(i)->PIDL1;
-        const char* top = ItemKind(list) == TItemKind::Home ? "Home " : ItemKind(list) == TItemKind::Computer ? "Computer " : "? ";
-        forms.push_back(top + PIDLToFileSystemPath(list));
-    }
-    std::sort(forms.begin(), forms.end());
-    return forms;
-}
-
-} // namespace
-
 TEST_F(TChangeNotification, ChangesInTheDocumentsFolderAreReportedAgainUnderTheDocumentsItem)
 {
     const std::string documents = FakeHome() + "/Documents";

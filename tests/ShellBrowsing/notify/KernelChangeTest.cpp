@@ -210,22 +210,6 @@ TEST_F(TKernelChangeNotification, WatchesNeedAKernelRegistration)
     EXPECT_FALSE(notifier.KernelThreadRunning());
 }
 
-// "Home /x", "Computer /x" or "Desktop /x": which top item names each folder of a batch.
-Lines EventForms(TShellKitEventList& batch)
-{
-    Lines forms;
-    for (int i = 0; i < batch.Count(); ++i) {
-        PCItemIDList list = batch.Event(i)->PIDL1;
-        const char* top = PIDLMgr().IsDesktopFolder(list)   ? "Desktop "
-            : ItemKind(list) == TItemKind::Home     ? "Home "
-            : ItemKind(list) == TItemKind::Computer ? "Computer "
-                                                    : "? ";
-        forms.push_back(top + PIDLToFileSystemPath(list));
-    }
-    std::sort(forms.begin(), forms.end());
-    return forms;
-}
-
 TEST_F(TKernelChangeNotification, SystemFoldersAreReportedAlsoUnderTheirVirtualItems)
 {
     const std::string documents = FakeHome() + "/Documents";

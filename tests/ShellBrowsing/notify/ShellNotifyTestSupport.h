@@ -9,6 +9,8 @@
 #include "Platform/core/MessageWindow.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,22 @@ inline std::vector<std::string> DescribeBatch(TShellKitEventList& batch)
         lines.push_back(DescribeEvent(*batch.Event(i)));
     std::sort(lines.begin(), lines.end());
     return lines;
+}
+
+// "Home /x", "Computer /x" or "Desktop /x": which top item names each folder of a batch.
+inline std::vector<std::string> EventForms(TShellKitEventList& batch)
+{
+    std::vector<std::string> forms;
+    for (int i = 0; i < batch.Count(); ++i) {
+        PCItemIDList list = batch.Event(i)->PIDL1;
+        const char* top = PIDLMgr().IsDesktopFolder(list)   ? "Desktop "
+            : ItemKind(list) == TItemKind::Home     ? "Home "
+            : ItemKind(list) == TItemKind::Computer ? "Computer "
+                                                    : "? ";
+        forms.push_back(top + PIDLToFileSystemPath(list));
+    }
+    std::sort(forms.begin(), forms.end());
+    return forms;
 }
 
 struct TRecordingControl {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +113,36 @@ TEST_F(CompareTextViewTest, LineStoreKeepsPositionsMarksAndItsErrors)
         EXPECT_STREQ(e.what(), "TLines.InsertObject - invalid method");
     }
     EXPECT_EQ(lines.Count(), 3);
+}
+
+// The store's objects are its lines' own: through the string-list interface they can be read
+// but not supplied.
+TEST_F(CompareTextViewTest, ThroughTheStringListTheObjectsAreTheLinesAndCannotBeGiven)
+{
+    Load({"one", "two"});
+    TStrings& strings = Edit->Lines();
+    const auto* first = dynamic_cast<const TLineObj*>(strings.Objects(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Length, 3);
+    EXPECT_EQ(strings.Objects(1), &Edit->Lines().GetLineObj(1));
+    EXPECT_THROW(strings.Objects(2), EListError);
+    TObject other;
+    const struct {
+        const char* Message;
+        std::function<void()> Call;
+    } calls[] = {
+        {"TLines.AddObject - invalid method", [&] { strings.AddObject("three", &other); }},
+        {"TLines.InsertObject - invalid method", [&] { strings.InsertObject(0, "zero", &other); }},
+    };
+    for (const auto& call : calls) {
+        try {
+            call.Call();
+            ADD_FAILURE() << "no error: " << call.Message;
+        } catch (const EListError& e) {
+            EXPECT_STREQ(e.what(), call.Message);
+        }
+    }
+    EXPECT_EQ(Text(), (std::vector<std::string>{"one", "two"}));
 }
 
 TEST_F(CompareTextViewTest, AssignCopiesColoursAndNumbersAndForgetsUndo)
@@ -247,6 +278,80 @@ TEST_F(CompareTextViewTest, UndoAndRedoRestoreTextAndSelection)
     Edit->Undo();
     EXPECT_EQ(Text(), (std::vector<std::string>{"one X", "three"}));
     EXPECT_TRUE(Edit->CanRedo());
+}
+
+// Replacing the whole text opens the one line of an emptied store; undoing the replacement
+// must take that line with it.
+TEST_F(CompareTextViewTest, UndoAfterReplacingEverythingGivesBackExactlyTheOldLines)
+{
+    enum TAction { Typing, Pasting, Enter };
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Lines;
+        // Offset and length of the selection; length -1 selects all with Ctrl+A.
+        int SelStart, SelLength;
+        TAction Action;
+        const char* Text;
+        std::vector<std::string> Replaced;
+    };
+    const TCase cases[] = {
+        {"a character over one line", {"abc"}, 0, -1, Typing, "X", {"X"}},
+        {"a character over two lines", {"one", "two"}, 0, -1, Typing, "X", {"X"}},
+        {"a pasted word", {"one", "two"}, 0, -1, Pasting, "xyz", {"xyz"}},
+        {"pasted lines", {"one", "two"}, 0, -1, Pasting, "p\nq", {"p", "q"}},
+        {"an Enter", {"abc"}, 0, -1, Enter, "", {""}},
+        {"a character over an empty line", {""}, 0, -1, Typing, "X", {"X"}},
+        {"from inside a line through the last break", {"ab", "cd"}, 1, 100, Typing, "X", {"aX"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Load(c.Lines);
+        if (c.SelLength < 0) {
+            Key(Qt::Key_A, Qt::ControlModifier);
+        } else {
+            Edit->SetSelStart(c.SelStart);
+            Edit->SetSelLength(c.SelLength);
+        }
+        switch (c.Action) {
+        case Typing:
+            Type(c.Text);
+            break;
+        case Pasting:
+            QApplication::clipboard()->setText(QString::fromUtf8(c.Text));
+            Key(Qt::Key_V, Qt::ControlModifier);
+            break;
+        case Enter:
+            Key(Qt::Key_Return);
+            break;
+        }
+        EXPECT_EQ(Text(), c.Replaced);
+        Edit->Undo();
+        EXPECT_EQ(Text(), c.Lines);
+        EXPECT_FALSE(Edit->CanUndo());
+        Edit->Redo();
+        EXPECT_EQ(Text(), c.Replaced);
+        Edit->Undo();
+        EXPECT_EQ(Text(), c.Lines);
+    }
+}
+
+// The deleted selection and the character typed over it are one replacement; dropping only the
+// first of them at the limit would let the last undo make text the user never had.
+TEST_F(CompareTextViewTest, TheUndoLimitDropsAReplacementWhole)
+{
+    Load({"abc"});
+    Edit->SetCaretPoint(0, 0);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    Type("X");
+    for (int i = 0; i < 99; ++i)
+        Type("y");
+    ASSERT_EQ(Text(), std::vector<std::string>{"X" + std::string(99, 'y') + "bc"});
+    while (Edit->CanUndo())
+        Edit->Undo();
+    EXPECT_EQ(Text(), std::vector<std::string>{"Xbc"});
+    while (Edit->CanRedo())
+        Edit->Redo();
+    EXPECT_EQ(Text(), std::vector<std::string>{"X" + std::string(99, 'y') + "bc"});
 }
 
 TEST_F(CompareTextViewTest, SelectingEverythingAndDeletingLeavesAnEmptyStore)

@@ -353,6 +353,58 @@ TEST_F(CompareWindowTest, ASavedSideKeepsTheLineBreaksOfItsFile)
     }
 }
 
+// Replacing a pane's whole text and undoing it leaves the file's bytes as they were.
+TEST_F(CompareWindowTest, APaneSavedAfterAReplacementWasUndoneKeepsTheOldBytes)
+{
+    struct Case {
+        const char* Name;
+        std::string File;
+        bool Paste;
+    };
+    const std::vector<Case> cases = {
+        {"one line, a typed character", "abc\n", false},
+        {"two lines, a paste", "one\ntwo\n", true},
+        {"CR LF lines, a typed character", "one\r\ntwo\r\n", false},
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Window->LoadFile(0, Dir.Write("one.php", c.File));
+        TCodeEdit* pane = Window->Pane(0);
+        QTest::keyClick(pane, Qt::Key_A, Qt::ControlModifier);
+        if (c.Paste) {
+            QApplication::clipboard()->setText(QStringLiteral("pasted"));
+            QTest::keyClick(pane, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClick(pane, Qt::Key_X);
+        }
+        ASSERT_EQ(Texts(0).size(), 1U);
+        QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(SaveSide(0, "saved.php"), c.File);
+    }
+}
+
+// An undone deletion gives the rows back what they carried: filler rows stay fillers, in their
+// colours, and are no lines of the saved file.
+TEST_F(CompareWindowTest, UndoingADeletionOfEveryRowBringsBackFillersColoursAndNumbers)
+{
+    OpenComparing(Php1, Php2);
+    const std::vector<TRow> laidOut = Rows(0);
+    TCodeEdit* pane = Window->Pane(0);
+    pane->setFocus();
+    QTest::keyClick(pane, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(pane, Qt::Key_Delete);
+    ASSERT_EQ(pane->Lines().Count(), 0);
+    QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Rows(0), laidOut);
+    QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
+    // The filler row of the added line is painted in the added colour again.
+    const QImage image = pane->viewport()->grab().toImage();
+    const int y = TCodeEdit::UpperMargin + 3 * pane->LineHeight() + pane->LineHeight() / 2;
+    EXPECT_EQ(image.pixelColor(pane->viewport()->width() - 10, y), ToQColor(A));
+    EXPECT_EQ(SaveSide(0, "one.php"), Php1);
+}
+
 TEST_F(CompareWindowTest, CopyingBlocksMakesOneSideLikeTheOther)
 {
     OpenComparing(Php1, Php2);

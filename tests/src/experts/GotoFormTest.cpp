@@ -10,6 +10,9 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cstdint>
+#include <limits>
+
 namespace {
 
 struct TGotoCase {
@@ -47,6 +50,28 @@ TEST(GotoTarget, AbsoluteRelativeAndInvalidParts)
     }
 }
 
+// Sums beyond 32 bits clamp instead of wrapping round to the other end.
+TEST(GotoTarget, HugeValuesClampToTheFirstAndTheLargestPlace)
+{
+    constexpr std::int32_t most = std::numeric_limits<std::int32_t>::max();
+    const TBufferCoord caret = MakeBufferCoord(7, 20);
+    const TGotoCase cases[] = {
+        {"+2147483647", caret, MakeBufferCoord(7, most)},
+        {"2147483647", caret, MakeBufferCoord(7, most)},
+        {":+2147483647", caret, MakeBufferCoord(most, 20)},
+        {"+2147483647:+2147483647", MakeBufferCoord(most, most), MakeBufferCoord(most, most)},
+        {"-2147483648", caret, MakeBufferCoord(7, 1)},
+        {"-2147483648", MakeBufferCoord(7, most), MakeBufferCoord(7, 1)},
+        {":-2147483648", caret, MakeBufferCoord(1, 20)},
+        {"+2147483648", caret, caret}, // no 32-bit number: adds 0
+    };
+    for (const TGotoCase& c : cases) {
+        const TBufferCoord got = GotoTarget(c.Text, c.From);
+        EXPECT_EQ(got.LineNumber, c.Expected.LineNumber) << '"' << c.Text << '"';
+        EXPECT_EQ(got.CharIndex, c.Expected.CharIndex) << '"' << c.Text << '"';
+    }
+}
+
 TEST(GotoTarget, AColumnPartIsReadUpTo255Characters)
 {
     const std::string longColumn = "4" + std::string(300, ' ');
@@ -73,6 +98,17 @@ TEST_F(GotoForm, GoToMovesTheCaretMarksTheLineAndCloses)
     EXPECT_EQ(document->Editor()->CaretChar(), 9);
     EXPECT_EQ(document->MarkedLine(), 15);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(GotoForm, AHugeRelativeLineGoesToTheLastLine)
+{
+    Start();
+    TCodeEditorForm* document = Open(WriteWork("a.php", "one\ntwo\nthree\n"));
+    document->Editor()->SetCaretCoord(MakeBufferCoord(1, 2));
+    TGotoForm dialog(document);
+    dialog.PositionEdit->setText(QStringLiteral("+2147483647"));
+    dialog.GotoClick();
+    EXPECT_EQ(document->Editor()->CaretLine(), document->Editor()->Lines().Count());
 }
 
 TEST_F(GotoForm, EnterInTheBoxGoesThereAndCloseChangesNothing)

@@ -14,6 +14,7 @@
 
 #include "Platform/controls/ComCtrls.h"
 
+#include "Platform/core/Application.h"
 #include "Platform/core/QtBridge.h"
 #include "support/TempDir.h"
 
@@ -109,6 +110,28 @@ TEST_F(FTPDialogsTest, AccountDialogWritesAndLoadsTheAccount)
     EXPECT_EQ(again.AccPort->IntValue(), 2121);
     EXPECT_FALSE(again.AccPasv->isChecked());
     EXPECT_TRUE(again.AccPrxy->isChecked());
+}
+
+TEST_F(FTPDialogsTest, ManagerLeavesOutSectionsNotNamedByAGuidAndTellsOnce)
+{
+    std::vector<TMessageBoxRequest> boxes;
+    const auto savedHook = Application()->MessageBoxHook;
+    Application()->MessageBoxHook = [&](const TMessageBoxRequest& request) {
+        boxes.push_back(request);
+        return int(IDOK);
+    };
+    Accounts.WriteString("Old account", "Name", "Kept");
+    const TGUID first = AddAccount("First");
+    {
+        TFTPManagerForm manager(Accounts, Settings);
+        EXPECT_EQ(manager.AccountIDs(), std::vector<TGUID>{first});
+        manager.FillAccountList(false);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Caption, "Zentu");
+        EXPECT_NE(boxes[0].Text.find("[Old account]"), std::string::npos) << boxes[0].Text;
+    }
+    EXPECT_EQ(Accounts.ReadString("Old account", "Name", ""), "Kept");
+    Application()->MessageBoxHook = savedHook;
 }
 
 TEST_F(FTPDialogsTest, ManagerListsAddsEditsAndDeletes)

@@ -354,13 +354,24 @@ TEST_F(ProjectCommandsTest, TheManagersOptionsDialogsAnswerThroughTheSameSeam)
     EXPECT_TRUE(Server->Active());
 }
 
-TEST_F(ProjectCommandsTest, ASectionNameThatIsNoGuidStopsTheManagerWithTheConversionMessage)
+TEST_F(ProjectCommandsTest, ASectionNameThatIsNoGuidIsLeftOutOfTheManagerAndTold)
 {
     TIniFileEx(UserFile("projects.dat")).WriteString("broken", "ProjectName", "Hand-made");
     StartWithServer();
     Answers = {IDOK};
-    Form->acOpenProject->trigger(); // as the menu does: the error ends at the event boundary
-    EXPECT_EQ(QuestionTexts(), std::vector<std::string>{"'broken' is not a valid GUID value."});
+    std::vector<std::string> listed;
+    DialogAnswers = {[&](QDialog& dialog) {
+        listed = dynamic_cast<TProjectManagerForm&>(dialog).ProjectNames();
+        return int(QDialog::Rejected);
+    }};
+    Form->acOpenProject->trigger();
+    EXPECT_TRUE(DialogAnswers.empty()) << "the manager opened";
+    EXPECT_EQ(listed, std::vector<std::string>{"First"});
+    ASSERT_EQ(Questions.size(), 1u);
+    EXPECT_EQ(Questions[0].Caption, "Zentu");
+    EXPECT_EQ(Questions[0].Text, "These sections of \"projects.dat\" are not named by a GUID: [broken]. They are left out "
+                                 "of the list and kept in the file.");
+    EXPECT_EQ(TIniFileEx(UserFile("projects.dat")).ReadString("broken", "ProjectName", ""), "Hand-made");
     EXPECT_EQ(Current(), Project);
     EXPECT_TRUE(Server->Active());
 }

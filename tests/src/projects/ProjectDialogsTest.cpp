@@ -15,6 +15,7 @@
 #include "ExLib/run/dialogs/ExBrowseForFolder.h"
 #include "ExLib/run/edits/ExFileDirEdit.h"
 
+#include "Platform/core/Application.h"
 #include "Platform/files/FileNames.h"
 #include "Platform/core/QtBridge.h"
 
@@ -427,6 +428,55 @@ TEST_F(ProjectDialogsTest, TheNewProjectCommandOpensWhatTheDialogMade)
     }));
     EXPECT_EQ(Current.CurrentProject(), made);
     EXPECT_EQ(Read(made, "ProjectName"), "Via command");
+}
+
+// A section that is not named by a GUID (written by hand or by another program) is left out of
+// the lists, kept in the file, and told once in a box captioned "Zentu".
+TEST_F(ProjectDialogsTest, SectionsNotNamedByAGuidAreLeftOutKeptAndToldOnce)
+{
+    std::vector<TMessageBoxRequest> boxes;
+    const auto savedHook = Application()->MessageBoxHook;
+    Application()->MessageBoxHook = [&](const TMessageBoxRequest& request) {
+        boxes.push_back(request);
+        return int(IDOK);
+    };
+    const TGUID a = CreateGUID(), b = CreateGUID();
+    Projects.WriteString(ProjectSection(a), "ProjectName", "Alpha");
+    Projects.WriteString("My old site", "ProjectName", "Hand made");
+    Projects.WriteString(ProjectSection(b), "ProjectName", "Beta");
+    const TGUID account = CreateGUID();
+    Accounts.WriteString("{not-a-guid}", "Name", "Broken");
+    Accounts.WriteString(GUIDToString(account), "Name", "Host");
+
+    {
+        TProjectManagerForm manager(Services);
+        EXPECT_EQ(manager.ProjectNames(), (std::vector<std::string>{"Alpha", "Beta"}));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Caption, "Zentu");
+        EXPECT_NE(boxes[0].Text.find("\"projects.dat\""), std::string::npos) << boxes[0].Text;
+        EXPECT_NE(boxes[0].Text.find("[My old site]"), std::string::npos) << boxes[0].Text;
+        // Filled again after a removal: the list says it no more.
+        manager.SelectRow(1);
+        manager.DoRemoveProject();
+        EXPECT_EQ(manager.ProjectNames(), std::vector<std::string>{"Alpha"});
+        EXPECT_EQ(boxes.size(), 1u);
+    }
+    EXPECT_EQ(Projects.ReadString("My old site", "ProjectName", ""), "Hand made");
+
+    boxes.clear();
+    {
+        TProjectOptionsForm form(Services);
+        form.LoadProject(a);
+        ASSERT_EQ(form.cmbxFTPAccount->count(), 2);
+        EXPECT_EQ(form.cmbxFTPAccount->itemText(1), "Host");
+        form.FillAccountCombo(false);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Caption, "Zentu");
+        EXPECT_NE(boxes[0].Text.find("\"ftp.dat\""), std::string::npos) << boxes[0].Text;
+        EXPECT_NE(boxes[0].Text.find("[{not-a-guid}]"), std::string::npos) << boxes[0].Text;
+    }
+    EXPECT_EQ(Accounts.ReadString("{not-a-guid}", "Name", ""), "Broken");
+    Application()->MessageBoxHook = savedHook;
 }
 
 TEST_F(ProjectDialogsTest, RowsAreDrawnWithIconTextAndSeparator)

@@ -200,8 +200,14 @@ TEST(ProjectRecords, TheListNamesEveryProjectInFileOrder)
     EXPECT_EQ(list[1].ID, second);
     EXPECT_EQ(list[1].Name, "Untitled Project");
 
+    // A section that is not named by a GUID is left out and named, and it stays in the file.
     projects.WriteString("not-a-guid", "ProjectName", "x");
-    EXPECT_THROW(ReadProjectList(projects), EConvertError);
+    std::vector<std::string> skipped;
+    const std::vector<TProjectListEntry> rest = ReadProjectList(projects, &skipped);
+    ASSERT_EQ(rest.size(), 2u);
+    EXPECT_EQ(rest[1].ID, second);
+    EXPECT_EQ(skipped, std::vector<std::string>{"not-a-guid"});
+    EXPECT_EQ(projects.ReadString("not-a-guid", "ProjectName", ""), "x");
 }
 
 TEST(HTTPModuleStart, OpensTheSavedProjectAndFollowsItsChoice)

@@ -627,28 +627,21 @@ TEST_F(RunShellTest, ASecondConsoleRunWaitsUntilTheFirstWindowHasClosed)
     PHPEnvironment.PHPExecutable.clear();
 }
 
-TEST_F(RunShellTest, ThePHPErrorsOfARunGoToAnErrorLogThatServerLogsShows)
+TEST_F(RunShellTest, ThePHPErrorsOfARunGoToTheNamedErrorLogThatServerLogsShows)
 {
-    // Without a log in the options: "php_errors.log" in the settings folder, there from the start.
+    // Without a log in the options the server keeps none of its own, and Server Logs says so.
     StartWithServer();
-    const std::string defaultLog = UserFile("php_errors.log");
-    EXPECT_TRUE(FileExists(defaultLog));
     Open(Dir.Write("www/warn.php", "<?php trigger_error('mine is wrong', E_USER_WARNING); echo 'page';\n"));
     Form->acInternalPreview->Execute();
     ASSERT_NE(View, nullptr);
     EXPECT_EQ(View->Reply.Body, "page");
-    const std::string logged = ReadWholeFile(defaultLog);
-    EXPECT_NE(logged.find("mine is wrong"), std::string::npos) << logged;
-    EXPECT_EQ(logged.front(), '[') << "each line starts with its time";
+    EXPECT_FALSE(FileExists(UserFile("php_errors.log")));
     TLogForm* logs = Form->LogForm();
     ASSERT_NE(logs, nullptr);
     logs->ErrorLogClick();
-    EXPECT_EQ(logs->ShownFile(), defaultLog);
-    bool shown = false;
-    const TStrings& rows = logs->LogListBox->Items();
-    for (int i = 0; i < rows.Count(); ++i)
-        shown = shown || rows.Get(i).find("mine is wrong") != std::string::npos;
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(logs->ShownFile().empty());
+    ASSERT_EQ(logs->LogListBox->Items().Count(), 1);
+    EXPECT_EQ(logs->LogListBox->Items().Get(0), "Unable to find error log! Please check environment options");
     StopWithServer();
     View = nullptr;
 
@@ -665,6 +658,11 @@ TEST_F(RunShellTest, ThePHPErrorsOfARunGoToAnErrorLogThatServerLogsShows)
     EXPECT_NE(namedText.find("mine is wrong"), std::string::npos) << namedText;
     Form->LogForm()->ErrorLogClick();
     EXPECT_EQ(Form->LogForm()->ShownFile(), named);
+    bool shown = false;
+    const TStrings& rows = Form->LogForm()->LogListBox->Items();
+    for (int i = 0; i < rows.Count(); ++i)
+        shown = shown || rows.Get(i).find("mine is wrong") != std::string::npos;
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(RunShellTest, AConsoleRunOrSyntaxCheckWithoutAnInterpreterOpensTheEnvironmentOptions)

@@ -242,11 +242,10 @@ TEST_F(SearchResultFormTest, EachScopeSearchesItsFiles)
     EXPECT_EQ(RowTexts(), (std::vector<std::string>{"+ project/p.txt", "+ project/q"}));
     EXPECT_FALSE(Form.StatusLabel->isVisibleTo(&Form));
 
-    // A folder with the PHP files when no mask is given (the dialog opens with the project
-    // scope of the search before).
+    // A folder with the PHP files when no mask is given (the dialog opens with the folder
+    // scope again).
     Answer([this](TExFindForm& form) {
-        EXPECT_EQ(form.Scope(), TGrepSettings::gsActiveProject);
-        form.SetScope(TGrepSettings::gsFolder);
+        EXPECT_EQ(form.Scope(), TGrepSettings::gsFolder);
         form.cmPattern->setEditText("needle");
         form.cmPath->setText(QString::fromStdString(Dir.File("folder")));
         form.cmExtensions->setText("");
@@ -255,35 +254,48 @@ TEST_F(SearchResultFormTest, EachScopeSearchesItsFiles)
     EXPECT_EQ(RowTexts(), (std::vector<std::string>{"- folder/f.php", "1: needle"}));
 }
 
-TEST_F(SearchResultFormTest, AProjectSearchCoversTheProjectTreeAndTheNextDialogKeepsTheChoices)
+// Recursing is the dialog's choice for the project as for a folder, and every opening starts
+// from the defaults, whatever the search before chose.
+TEST_F(SearchResultFormTest, AProjectSearchRecursesByTheBoxAndTheNextDialogStartsFromTheDefaults)
 {
     Dir.Write("project/index.php", "$TEXT = cleanText($INPUT);");
     Dir.Write("project/lib/text/clean.php", "function cleanText($s) {}");
     Dir.Write("project/lib/other.php", "nothing here");
     Host.Project = Dir.File("project");
-    Answer([](TExFindForm& form) {
-        form.cmPattern->setEditText("cleantext(");
-        form.SetScope(TGrepSettings::gsActiveProject);
-        form.ckbxWholeWords->setChecked(true);
-    });
-    Form.StartSearch(false);
+    const auto projectSearch = [this](bool recurse) {
+        bool recurseOffered = false;
+        Answer([&recurseOffered, recurse](TExFindForm& form) {
+            form.cmPattern->setEditText("cleanText(");
+            form.SetScope(TGrepSettings::gsActiveProject);
+            recurseOffered = form.ckbxSubDirs->isEnabled();
+            form.ckbxWholeWords->setChecked(true);
+            form.ckbxNoCase->setChecked(true);
+            form.ckbxSubDirs->setChecked(recurse);
+        });
+        Form.StartSearch(false);
+        EXPECT_TRUE(recurseOffered) << "the box is offered for the project";
+    };
+    projectSearch(false);
+    EXPECT_EQ(RowTexts(), (std::vector<std::string>{"- project/index.php", "1: $TEXT = cleanText($INPUT);"}));
+    projectSearch(true);
     EXPECT_EQ(RowTexts(), (std::vector<std::string>{"+ project/index.php", "+ project/lib/text/clean.php"}));
 
-    // The next opening shows the scope and the options of this search, not the defaults.
+    // The next opening shows the defaults, not the scope and options of this search.
     int scope = -1;
-    bool wholeWords = false;
-    bool recurseOffered = true;
+    bool wholeWords = true, caseSensitive = true, recurse = true;
     Answer(
         [&](TExFindForm& form) {
             scope = form.Scope();
             wholeWords = form.ckbxWholeWords->isChecked();
-            recurseOffered = form.ckbxSubDirs->isEnabled();
+            caseSensitive = form.ckbxNoCase->isChecked();
+            recurse = form.ckbxSubDirs->isChecked();
         },
         false);
     Form.StartSearch(false);
-    EXPECT_EQ(scope, TGrepSettings::gsActiveProject);
-    EXPECT_TRUE(wholeWords);
-    EXPECT_FALSE(recurseOffered);
+    EXPECT_EQ(scope, TGrepSettings::gsFolder);
+    EXPECT_FALSE(wholeWords);
+    EXPECT_FALSE(caseSensitive);
+    EXPECT_FALSE(recurse);
 }
 
 TEST_F(SearchResultFormTest, ACurrentDocumentWithoutAFileIsReported)

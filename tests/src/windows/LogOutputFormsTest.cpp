@@ -66,8 +66,14 @@ struct LogWindow {
 TEST(LogForm, AMissingOrEmptySettingGivesTheMessageNamingTheLog)
 {
     LogWindow w;
+    // A log beside the settings file is no log the options name.
+    w.dir.Write("php_errors.log", "an error of some run\n");
     w.form->ErrorLogClick();
     EXPECT_EQ(w.Rows(), std::vector<std::string>{"Unable to find error log! Please check environment options"});
+    w.settings->WriteString("HTTPServer", "ErrorLog", "");
+    w.form->ErrorLogClick();
+    EXPECT_EQ(w.Rows(), std::vector<std::string>{"Unable to find error log! Please check environment options"});
+    EXPECT_TRUE(w.form->ShownFile().empty());
     w.settings->WriteString("HTTPServer", "AccessLog", w.dir.File("no-such.log"));
     w.form->AccessLogClick();
     EXPECT_EQ(w.Rows(), std::vector<std::string>{"Unable to find access log! Please check environment options"});

@@ -75,7 +75,7 @@ void TCustomOwnerDrawScrollbar::SetPageSize(int value)
 
 void TCustomOwnerDrawScrollbar::SetPosition(int value)
 {
-    FPosition = std::max(FMin, std::min(value, LargestPosition()));
+    FPosition = std::max(FMin, std::min(value, Max()));
     InvalidateRect(TrackRect());
     Update();
 }
@@ -154,7 +154,7 @@ int TCustomOwnerDrawScrollbar::ThumbCenter() const
 {
     const TRect track = TrackRect();
     const int thumb = ThumbHeight();
-    const int largest = LargestPosition();
+    const int largest = Max();
     if (FPosition <= FMin || largest <= FMin)
         return track.Top + thumb / 2;
     if (FPosition >= largest)
@@ -173,8 +173,8 @@ int TCustomOwnerDrawScrollbar::PositionFromY(int y) const
     if (y < insetTop || length <= 0)
         return FMin;
     if (y > insetTop + length)
-        return LargestPosition();
-    const double span = LargestPosition() - FMin;
+        return Max();
+    const double span = Max() - FMin;
     return FMin + static_cast<int>(std::lround(static_cast<double>(y - insetTop) * span / length));
 }
 

@@ -75,15 +75,15 @@ public:
 
     int Min() const { return FMin; }
     void SetMin(int value);
-    // The content size.
-    int Max() const { return FRange; }
+    // Reads the largest position (Range - PageSize); sets the range.
+    int Max() const { return FRange - FPageSize; }
     void SetMax(int value);
+    // The content size.
+    int Range() const { return FRange; }
     int Position() const { return FPosition; }
     void SetPosition(int value);
     int PageSize() const { return FPageSize; }
     void SetPageSize(int value);
-    // The largest position: Max - PageSize.
-    int LargestPosition() const { return FRange - FPageSize; }
     int LargeChange() const { return FLargeChange; }
     void SetLargeChange(int value) { FLargeChange = value; }
     int SmallChange() const { return FSmallChange; }

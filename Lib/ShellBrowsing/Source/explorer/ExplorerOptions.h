@@ -37,11 +37,15 @@ enum TVETSyncOption { toCollapseTargetFirst, toExpandTarget, toSelectTarget };
 using TVETSyncOptions = TSet<TVETSyncOption>;
 
 // The root folder kinds: the special folder of each (the special-folder number of the same
-// name), then the custom kinds.
-// why: the kinds for what this system does not have (administrative tools, the alternative
-// start-up folders, the common desktop, favourites, templates and administrative tools, the
-// control panel, cookies, history, the internet, network and printer folders, recent files and
-// send-to) open no root: the tree stays empty.
+// name), then the custom kinds. rfRecent is the desktop's recently-used list and rfFavorites the
+// file manager's bookmarks, both shown as folders of the items they name.
+// why: these 16 kinds open no root (the tree stays empty), as a Linux desktop has no such
+// folder: rfAdminTools and rfCommonAdminTools (no administrative-tools folder), rfAltStartup and
+// rfCommonAltStartup (no second start-up folder), rfCommonDesktopDirectory, rfCommonFavorties
+// and rfCommonTemplates (desktop, bookmarks and templates are each user's own), rfControlPanel,
+// rfCookies and rfHistory (kept by each browser in its own store), rfInternet, rfNetHood,
+// rfNetwork, rfPrinters and rfPrintHood (no network or printer folders in the file system) and
+// rfSendTo (no send-to menu).
 enum class TRootFolder : std::uint8_t {
     rfAdminTools, rfAltStartup, rfAppData, rfBitBucket, rfCommonAdminTools, rfCommonAltStartup, rfCommonAppData,
     rfCommonDesktopDirectory, rfCommonDocuments, rfCommonFavorties, rfCommonPrograms, rfCommonStartMenu,

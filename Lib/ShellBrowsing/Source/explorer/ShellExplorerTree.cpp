@@ -26,6 +26,8 @@
 namespace {
 
 // The process-wide hourglass: shown while any explorer works.
+// why: it counts the trees at work instead of holding one flag: with one flag the first tree
+// to finish took the hourglass away while another still worked.
 int& WaitCursorUsers()
 {
     static int users = 0;

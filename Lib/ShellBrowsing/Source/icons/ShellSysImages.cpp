@@ -33,12 +33,22 @@ TShellSysImages::~TShellSysImages()
     TSystemIconTable::Instance().RemoveListener(this);
 }
 
+HRESULT SHGetImageList(int, const QUuid&, void** list)
+{
+    if (list)
+        *list = nullptr;
+    return E_NOTIMPL;
+}
+
 int TShellSysImages::PixelSize(TSysImageSize size)
 {
     switch (size) {
     case TSysImageSize::Small: return 16;
     case TSysImageSize::Large: return 32;
-    case TSysImageSize::ExtraLarge: return 48;
+    case TSysImageSize::ExtraLarge: {
+        void* list = nullptr;
+        return SHGetImageList(SHIL_EXTRALARGE, IID_IImageList, &list) == S_OK && list ? 48 : PixelSize(TSysImageSize::Large);
+    }
     }
     return 16;
 }

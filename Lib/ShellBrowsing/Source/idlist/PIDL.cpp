@@ -27,9 +27,12 @@ bool NameAllowed(TItemKind kind, std::string_view name)
     case TItemKind::Home:
     case TItemKind::Computer:
     case TItemKind::Trash:
+    case TItemKind::Recent:
+    case TItemKind::Favorites:
         return name.empty();
     case TItemKind::Volume:
     case TItemKind::TrashEntry:
+    case TItemKind::ListedEntry:
         return !name.empty() && name.front() == '/' && name.find('\0') == std::string_view::npos
             && name.find("/../") == std::string_view::npos && !name.ends_with("/..");
     case TItemKind::Entry:
@@ -132,7 +135,8 @@ bool ValidIDListBytes(const std::uint8_t* bytes, std::size_t size)
             return false;
         const auto kind = static_cast<TItemKind>(format & 0x0F);
         const std::string_view name(reinterpret_cast<const char*>(bytes + at + 3), cb - 3u);
-        if (static_cast<std::uint8_t>(kind) < 1 || static_cast<std::uint8_t>(kind) > 6 || !NameAllowed(kind, name))
+        if (static_cast<std::uint8_t>(kind) < 1 || static_cast<std::uint8_t>(kind) > static_cast<std::uint8_t>(TItemKind::ListedEntry)
+            || !NameAllowed(kind, name))
             return false;
         at += cb;
     }

@@ -9,6 +9,9 @@
 //   volume                  the absolute path of a mount point ("/" is the root folder)
 //   entry                   one file-system name, as bytes, inside its parent folder
 //   trash entry             the absolute path of an item inside a trash folder's "files"
+//   recent, favorites       no name (the recently-used list and the bookmarks: folders of the
+//                           desktop that it does not list)
+//   listed entry            the absolute path of an item that recent or favorites lists
 // Names are bytes as the file system has them, so names that are not UTF-8 survive.
 //
 // Lists live in memory from one allocator (PIDLAlloc / PIDLFree); TPIDLManager is the one
@@ -33,6 +36,9 @@ enum class TItemKind : std::uint8_t {
     Volume = 4,
     Entry = 5,
     TrashEntry = 6,
+    Recent = 7,
+    Favorites = 8,
+    ListedEntry = 9,
 };
 
 constexpr std::uint8_t ItemFormatVersion = 1;

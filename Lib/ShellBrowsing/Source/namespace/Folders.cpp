@@ -1,13 +1,16 @@
-// The four kinds of folder: the desktop, Computer, the trash and file-system folders, and the
-// binding of an absolute list to its folder.
+// The kinds of folder: the desktop, Computer, the trash, the recently-used list, the bookmarks
+// and file-system folders, and the binding of an absolute list to its folder.
 
 #include "ShellBrowsing/Source/namespace/ShellFolder.h"
 
+#include "ShellBrowsing/Source/namespace/ListedItems.h"
 #include "ShellBrowsing/Source/namespace/ShellColumns.h"
 #include "ShellBrowsing/Source/namespace/ShellLocations.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
+
+#include <utility>
 
 namespace {
 
@@ -167,6 +170,43 @@ public:
     const std::vector<TShellColumn>& Columns() const override { return TrashColumns(); }
 };
 
+// The recently-used list or the bookmarks: the items that the list names and that are there,
+// each by its path, named as the list names it (else by its own name). The items are the
+// list's, so the folder neither renames nor deletes them.
+class TListedFolder : public TShellFolder {
+public:
+    TListedFolder(PCItemIDList absolute, bool favorites) : TShellFolder(absolute), FFavorites(favorites) {}
+
+    std::unique_ptr<TEnumIDList> EnumObjects(std::uint32_t flags) override
+    {
+        std::vector<PItemIDList> items;
+        for (const TListedItem& listed : FFavorites ? BookmarkItems() : RecentItems()) {
+            struct stat st {};
+            if (::stat(listed.Path.c_str(), &st) != 0)
+                continue;
+            const std::string_view name = std::string_view(listed.Path).substr(listed.Path.find_last_of('/') + 1);
+            if (!Wanted(flags, S_ISDIR(st.st_mode), !name.empty() && name.front() == '.'))
+                continue;
+            if (PItemIDList item = MakeItem(TItemKind::ListedEntry, listed.Path))
+                items.push_back(item);
+        }
+        return std::make_unique<TListEnum>(std::move(items));
+    }
+
+protected:
+    std::string ChildDisplayName(PCItemIDList child) const override
+    {
+        if (FFavorites && child && ItemCB(child) != 0 && ItemKind(child) == TItemKind::ListedEntry)
+            for (const TListedItem& listed : BookmarkItems())
+                if (listed.Path == ItemName(child) && !listed.Label.empty())
+                    return listed.Label;
+        return TShellFolder::ChildDisplayName(child);
+    }
+
+private:
+    bool FFavorites;
+};
+
 } // namespace
 
 PShellFolder DesktopShellFolder()
@@ -190,6 +230,11 @@ PShellFolder MakeTrashFolder(PCItemIDList absolute)
     return std::make_shared<TTrashFolder>(absolute);
 }
 
+PShellFolder MakeListedFolder(PCItemIDList absolute, bool favorites)
+{
+    return std::make_shared<TListedFolder>(absolute, favorites);
+}
+
 PShellFolder BindFolder(PCItemIDList absolute)
 {
     if (!absolute)
@@ -203,6 +248,8 @@ PShellFolder BindFolder(PCItemIDList absolute)
         return MakeComputerFolder(absolute);
     if (kind == TItemKind::Trash && m.IDCount(absolute) == 1)
         return MakeTrashFolder(absolute);
+    if ((kind == TItemKind::Recent || kind == TItemKind::Favorites) && m.IDCount(absolute) == 1)
+        return MakeListedFolder(absolute, kind == TItemKind::Favorites);
     const std::string path = PIDLToFileSystemPath(absolute);
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))

@@ -28,6 +28,8 @@ std::unique_ptr<TNamespace> CreateSpecialNamespace(int csidl)
     case CSIDL_DESKTOP: return std::make_unique<TNamespace>(MakeDesktopPIDL(), nullptr);
     case CSIDL_BITBUCKET: return std::make_unique<TNamespace>(MakeItem(TItemKind::Trash), nullptr);
     case CSIDL_DRIVES: return std::make_unique<TNamespace>(MakeItem(TItemKind::Computer), nullptr);
+    case CSIDL_RECENT: return std::make_unique<TNamespace>(MakeItem(TItemKind::Recent), nullptr);
+    case CSIDL_FAVORITES: return std::make_unique<TNamespace>(MakeItem(TItemKind::Favorites), nullptr);
     case CSIDL_DESKTOPDIRECTORY: return FromPath(PhysicalDesktopPath());
     case CSIDL_PERSONAL: return FromPath(DocumentsPath());
     default: return FromPath(SpecialFolderLocation(csidl));

@@ -1,8 +1,9 @@
 #pragma once
 // The namespaces of the special folders, shared by the library from its start to its end, and
-// the special-folder numbers. Folders this system does not have (control panel, network
-// neighbourhood, favourites, ...; Platform/files/SystemFolders.h lists them) are nil, and every
-// question about them answers as for an item that is not there.
+// the special-folder numbers. The recent files and the favourites are the desktop's
+// recently-used list and the file manager's bookmarks. Folders this system does not have
+// (control panel, network neighbourhood, ...; Platform/files/SystemFolders.h lists them) are
+// nil, and every question about them answers as for an item that is not there.
 
 #include "ShellBrowsing/Source/namespace/Namespace.h"
 

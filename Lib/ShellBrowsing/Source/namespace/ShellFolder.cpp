@@ -97,9 +97,12 @@ std::string TShellFolder::ChildPath(PCItemIDList child) const
     switch (ItemKind(child)) {
     case TItemKind::Home: return HomeFolderPath();
     case TItemKind::Computer:
-    case TItemKind::Trash: return {};
+    case TItemKind::Trash:
+    case TItemKind::Recent:
+    case TItemKind::Favorites: return {};
     case TItemKind::Volume:
-    case TItemKind::TrashEntry: return std::string(ItemName(child));
+    case TItemKind::TrashEntry:
+    case TItemKind::ListedEntry: return std::string(ItemName(child));
     case TItemKind::Entry: {
         std::string folder = FolderPath();
         return folder.empty() ? std::string() : JoinPath(std::move(folder), ItemName(child));
@@ -122,6 +125,8 @@ bool VirtualAttributes(PCItemIDList child, std::uint32_t mask, std::uint32_t& at
         attributes = mask & (SFGAO_FOLDER | SFGAO_HASSUBFOLDER | SFGAO_FILESYSANCESTOR | SFGAO_VALIDATE);
     else if (ItemKind(child) == TItemKind::Trash)
         attributes = mask & (SFGAO_FOLDER | SFGAO_DROPTARGET | SFGAO_VALIDATE);
+    else if (ItemKind(child) == TItemKind::Recent || ItemKind(child) == TItemKind::Favorites)
+        attributes = mask & (SFGAO_FOLDER | SFGAO_HASSUBFOLDER | SFGAO_VALIDATE);
     else
         return false;
     return true;
@@ -164,8 +169,10 @@ std::uint32_t TShellFolder::FileSystemAttributes(PCItemIDList child, std::uint32
     const std::string path = ChildPath(child);
     if ((mask & SFGAO_READONLY) && !Writable(path))
         bits |= SFGAO_READONLY;
+    // why: a listed item is the list's entry for a file elsewhere; deleting or moving it there
+    // would take the user's file, not the entry.
     if ((mask & (SFGAO_CANRENAME | SFGAO_CANDELETE | SFGAO_CANMOVE)) && kind != TItemKind::Home
-        && kind != TItemKind::Volume) {
+        && kind != TItemKind::Volume && kind != TItemKind::ListedEntry) {
         const std::size_t slash = path.find_last_of('/');
         const std::string parent = slash == 0 ? std::string("/") : path.substr(0, slash);
         if (Writable(parent))
@@ -188,6 +195,8 @@ std::string TShellFolder::ChildDisplayName(PCItemIDList child) const
     case TItemKind::Home: return HomeDisplayName().toStdString();
     case TItemKind::Computer: return ComputerDisplayName().toStdString();
     case TItemKind::Trash: return TrashDisplayName().toStdString();
+    case TItemKind::Recent: return RecentDisplayName().toStdString();
+    case TItemKind::Favorites: return FavoritesDisplayName().toStdString();
     case TItemKind::Volume: {
         const std::string_view path = ItemName(child);
         if (path == "/")
@@ -199,6 +208,12 @@ std::string TShellFolder::ChildDisplayName(PCItemIDList child) const
         return original.substr(original.find_last_of('/') + 1);
     }
     case TItemKind::Entry: return std::string(ItemName(child));
+    case TItemKind::ListedEntry: {
+        const std::string_view path = ItemName(child);
+        if (path == "/")
+            return RootVolumeDisplayName().toStdString();
+        return std::string(path.substr(path.find_last_of('/') + 1));
+    }
     }
     return {};
 }
@@ -215,7 +230,12 @@ std::string TShellFolder::GetDisplayNameOf(PCItemIDList child, std::uint32_t fla
             return ComputerParsingName;
         if (kind == TItemKind::Trash)
             return TrashParsingName;
-        if ((flags & SHGDN_INFOLDER) && (kind == TItemKind::Entry || kind == TItemKind::TrashEntry)) {
+        if (kind == TItemKind::Recent)
+            return RecentParsingName;
+        if (kind == TItemKind::Favorites)
+            return FavoritesParsingName;
+        if ((flags & SHGDN_INFOLDER)
+            && (kind == TItemKind::Entry || kind == TItemKind::TrashEntry || kind == TItemKind::ListedEntry)) {
             const std::string_view name = ItemName(child);
             return std::string(name.substr(name.find_last_of('/') + 1));
         }
@@ -236,6 +256,8 @@ PShellFolder TShellFolder::BindToObject(PCItemIDList child)
     switch (ItemKind(child)) {
     case TItemKind::Computer: return MakeComputerFolder(absolute.Get());
     case TItemKind::Trash: return MakeTrashFolder(absolute.Get());
+    case TItemKind::Recent:
+    case TItemKind::Favorites: return MakeListedFolder(absolute.Get(), ItemKind(child) == TItemKind::Favorites);
     default: {
         const std::string path = ChildPath(child);
         struct stat st {};
@@ -361,7 +383,8 @@ QString TShellFolder::TypeNameOfData(PCItemIDList child, const TItemData* data)
 {
     if (!child)
         return {};
-    if (ItemCB(child) == 0 || ItemKind(child) == TItemKind::Computer || ItemKind(child) == TItemKind::Trash)
+    if (ItemCB(child) == 0 || ItemKind(child) == TItemKind::Computer || ItemKind(child) == TItemKind::Trash
+        || ItemKind(child) == TItemKind::Recent || ItemKind(child) == TItemKind::Favorites)
         return QString::fromLatin1(ShellTexts::SystemFolder);
     return data ? EntryTypeName(ChildDisplayName(child), *data) : QString();
 }
@@ -371,7 +394,8 @@ QString TShellFolder::IconNameOf(PCItemIDList child, bool open)
     TItemData data;
     // why: only entries need their data for an icon; Home and volumes would be read for nothing.
     const bool entry = child && ItemCB(child) != 0
-        && (ItemKind(child) == TItemKind::Entry || ItemKind(child) == TItemKind::TrashEntry);
+        && (ItemKind(child) == TItemKind::Entry || ItemKind(child) == TItemKind::TrashEntry
+            || ItemKind(child) == TItemKind::ListedEntry);
     return IconNameOfData(child, open, entry && GetItemData(child, data) ? &data : nullptr);
 }
 
@@ -401,6 +425,8 @@ QString TShellFolder::IconNameOfData(PCItemIDList child, bool open, const TItemD
         return full ? QStringLiteral("user-trash-full;user-trash") : QStringLiteral("user-trash;folder");
     }
     case TItemKind::Home: return QStringLiteral("user-home;folder");
+    case TItemKind::Recent: return QStringLiteral("document-open-recent;folder");
+    case TItemKind::Favorites: return QStringLiteral("user-bookmarks;folder");
     case TItemKind::Volume:
         return GetAttributesOf(child, SFGAO_REMOVABLE) ? QStringLiteral("drive-removable-media;drive-harddisk")
                                                        : QStringLiteral("drive-harddisk");

@@ -1,9 +1,9 @@
 #pragma once
 // TShellFolder: one folder of the namespace, answering questions about its children (given by
 // their one-item relative lists): enumeration, attributes, display names, binding to a child
-// folder, ordering, renaming and the details columns. Four kinds of folder exist: the desktop
-// (Home, Computer, Trash), Computer (the volumes), the trash (the items of every trash folder)
-// and file-system folders. Folders are shared (std::shared_ptr) by the items that ask them and
+// folder, ordering, renaming and the details columns. These kinds of folder exist: the desktop
+// (Home, Computer, Trash), Computer (the volumes), the trash (the items of every trash folder),
+// the recently-used list and the bookmarks (the items they name) and file-system folders. Folders are shared (std::shared_ptr) by the items that ask them and
 // hold no state that changes, so an answer always reflects the disk as it is.
 
 #include "ShellBrowsing/Source/idlist/PIDLManager.h"
@@ -99,6 +99,8 @@ PShellFolder BindFolder(PCItemIDList absolute);
 PShellFolder MakeFileSystemFolder(const std::string& path, PCItemIDList absolute);
 PShellFolder MakeComputerFolder(PCItemIDList absolute);
 PShellFolder MakeTrashFolder(PCItemIDList absolute);
+// The recently-used list, or with `favorites` the bookmarks.
+PShellFolder MakeListedFolder(PCItemIDList absolute, bool favorites);
 
 // The display form of a child name (the original name of a trashed item).
 std::string TrashItemOriginalPath(const std::string& filesPath);

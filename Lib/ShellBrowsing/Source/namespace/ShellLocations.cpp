@@ -255,7 +255,8 @@ std::string NormalizePath(const std::string& path)
 
 PItemIDList PathToPIDL(const std::string& path)
 {
-    if (path != ComputerParsingName && path != TrashParsingName) {
+    if (path != ComputerParsingName && path != TrashParsingName && path != RecentParsingName
+        && path != FavoritesParsingName) {
         const std::string normal = NormalizePath(path);
         struct stat st {};
         if (normal.empty() || ::lstat(normal.c_str(), &st) != 0)
@@ -270,6 +271,10 @@ PItemIDList PathToPIDLLexical(const std::string& path)
         return MakeItem(TItemKind::Computer);
     if (path == TrashParsingName)
         return MakeItem(TItemKind::Trash);
+    if (path == RecentParsingName)
+        return MakeItem(TItemKind::Recent);
+    if (path == FavoritesParsingName)
+        return MakeItem(TItemKind::Favorites);
     const std::string normal = NormalizePath(path);
     if (normal.empty())
         return nullptr;
@@ -309,9 +314,12 @@ std::string PIDLToFileSystemPath(PCItemIDList absolute)
         switch (ItemKind(p)) {
         case TItemKind::Home: path = HomeFolderPath(); break;
         case TItemKind::Computer:
-        case TItemKind::Trash: path.clear(); break;
+        case TItemKind::Trash:
+        case TItemKind::Recent:
+        case TItemKind::Favorites: path.clear(); break;
         case TItemKind::Volume:
-        case TItemKind::TrashEntry: path = ItemName(p); break;
+        case TItemKind::TrashEntry:
+        case TItemKind::ListedEntry: path = ItemName(p); break;
         case TItemKind::Entry:
             if (path.empty())
                 return {};
@@ -343,6 +351,16 @@ QString ComputerDisplayName()
 QString TrashDisplayName()
 {
     return QStringLiteral("Trash");
+}
+
+QString RecentDisplayName()
+{
+    return QStringLiteral("Recent");
+}
+
+QString FavoritesDisplayName()
+{
+    return QStringLiteral("Bookmarks");
 }
 
 QString DesktopDisplayName()

@@ -49,7 +49,8 @@ std::string TrashFolderFor(const std::string& path, std::string* topDir = nullpt
 std::string NormalizePath(const std::string& path);
 
 // The canonical list of an existing path; nil when the path is empty, not absolute or missing.
-// "computer:///" names Computer and "trash:///" the trash.
+// "computer:///" names Computer, "trash:///" the trash, "recent:///" the recently-used list and
+// "bookmarks:///" the bookmarks.
 PItemIDList PathToPIDL(const std::string& path);
 // The same without asking the disk (for paths that are gone, as in change announcements).
 PItemIDList PathToPIDLLexical(const std::string& path);
@@ -60,8 +61,8 @@ inline PItemIDList PathToPIDL(const QString& path)
 // The list of a path from "Computer" and the volume that holds it, also inside the home folder
 // (the path as the file system names it); nil for a path that is not absolute. Not checked on disk.
 PItemIDList VolumePathToPIDL(const std::string& path);
-// The file-system path of an absolute list ("" for Computer, the trash and their lists that
-// have none); the desktop gives the physical desktop folder, else the home folder.
+// The file-system path of an absolute list ("" for Computer, the trash, the recently-used list,
+// the bookmarks and their lists that have none); the desktop gives the physical desktop folder, else the home folder.
 std::string PIDLToFileSystemPath(PCItemIDList absolute);
 // The list of the user's documents folder; nil when there is none.
 PItemIDList MyDocumentsPIDL();
@@ -70,8 +71,12 @@ PItemIDList MyDocumentsPIDL();
 QString HomeDisplayName();
 QString ComputerDisplayName();
 QString TrashDisplayName();
+QString RecentDisplayName();
+QString FavoritesDisplayName();
 QString DesktopDisplayName();
 QString RootVolumeDisplayName();
 // The parsing names of the virtual folders.
 inline constexpr const char* ComputerParsingName = "computer:///";
 inline constexpr const char* TrashParsingName = "trash:///";
+inline constexpr const char* RecentParsingName = "recent:///";
+inline constexpr const char* FavoritesParsingName = "bookmarks:///";

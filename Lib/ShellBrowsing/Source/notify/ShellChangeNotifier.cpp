@@ -2,6 +2,7 @@
 
 #include "ShellBrowsing/Source/common/ShellLibrary.h"
 #include "ShellBrowsing/Source/common/ShellTexts.h"
+#include "ShellBrowsing/Source/namespace/ListedItems.h"
 #include "ShellBrowsing/Source/namespace/ShellLocations.h"
 #include "ShellBrowsing/Source/namespace/KnownNamespaces.h"
 #include "ShellBrowsing/Source/notify/ChangeDispatchThread.h"
@@ -24,11 +25,14 @@ std::unique_ptr<TShellChangeNotifier>& Instance()
     return notifier;
 }
 
-// The file-system folders behind a watched list: the trash's "files" folders for the trash,
-// nothing for Computer and the desktop (their items change only with the mount table).
+// The file-system folders behind a watched list: the trash's "files" folders for the trash, the
+// folder that holds the list for the recently-used list and the bookmarks, nothing for Computer
+// and the desktop (their items change only with the mount table).
 std::vector<std::string> WatchedPaths(PCItemIDList folder)
 {
     const TPIDLManager& m = PIDLMgr();
+    if (const std::string list = ListFileOfFolder(folder); !list.empty())
+        return {list.substr(0, list.find_last_of('/'))};
     if (m.IDCount(folder) == 1 && ItemKind(folder) == TItemKind::Trash) {
         std::vector<std::string> paths;
         for (const std::string& trash : TrashFolders())

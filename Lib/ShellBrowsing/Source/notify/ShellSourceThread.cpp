@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ShellBrowsing/Source/namespace/ListedItems.h"
 #include "ShellBrowsing/Source/namespace/ShellLocations.h"
 #include "ShellBrowsing/Source/notify/ChangeDispatchThread.h"
 
@@ -27,10 +28,13 @@ std::set<std::string> MountPoints()
 }
 
 // The list of a child of a folder known by `form`: a trash item under the virtual trash, an
-// entry under any other form.
+// entry under any other form; nil under the recently-used list and the bookmarks, whose items
+// are not the files of the folder that holds the list.
 PItemIDList ChildOf(PCItemIDList form, const std::string& folderPath, const std::string& name)
 {
     const TPIDLManager& m = PIDLMgr();
+    if (!ListFileOfFolder(form).empty())
+        return nullptr;
     const bool trash = m.IDCount(form) == 1 && ItemKind(form) == TItemKind::Trash;
     TPIDLHolder item(trash ? MakeItem(TItemKind::TrashEntry, folderPath + "/" + name) : MakeItem(TItemKind::Entry, name));
     return item ? m.AppendPIDL(form, item.Get()) : nullptr;
@@ -203,6 +207,15 @@ void TShellSourceThread::AnnounceChild(TShellKitEventKind kind, const TWatch& wa
     }
 }
 
+void TShellSourceThread::AnnounceListChange(const TWatch& watch, const std::string& name)
+{
+    for (PCItemIDList form : watch.Forms) {
+        const std::string list = ListFileOfFolder(form);
+        if (!list.empty() && list == watch.Path + "/" + name)
+            Announce(TShellKitEventKind::UPDATEDIR, form, nullptr);
+    }
+}
+
 void TShellSourceThread::ReadInotify()
 {
     using K = TShellKitEventKind;
@@ -244,6 +257,8 @@ void TShellSourceThread::ReadInotify()
                     Announce(K::RMDIR, form, nullptr);
                 continue;
             }
+            if (!name.empty())
+                AnnounceListChange(watch, name);
             if (name.empty()) {
                 if (event.mask & IN_ATTRIB)
                     for (PCItemIDList form : watch.Forms)
@@ -270,7 +285,8 @@ void TShellSourceThread::ReadInotify()
                         PCItemIDList toForm = watch.Forms[std::min(i, watch.Forms.size() - 1)];
                         TPIDLHolder oldItem(ChildOf(fromForm, fromWatch->second.Path, from->second.Name));
                         TPIDLHolder newItem(ChildOf(toForm, watch.Path, name));
-                        Announce(folder ? K::RENAMEFOLDER : K::RENAMEITEM, oldItem.Get(), newItem.Get());
+                        if (oldItem && newItem)
+                            Announce(folder ? K::RENAMEFOLDER : K::RENAMEITEM, oldItem.Get(), newItem.Get());
                     }
                 }
                 if (from != moves.end())

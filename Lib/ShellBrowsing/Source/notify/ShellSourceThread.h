@@ -76,6 +76,9 @@ private:
     // folder's file-system list; nil otherwise.
     PItemIDList UnderDocumentsItem(PCItemIDList list) const;
     void AnnounceChild(TShellKitEventKind kind, const TWatch& watch, const std::string& name);
+    // A change of the file `name` in the watched folder: when it is the list that a watched
+    // recently-used list or bookmarks folder shows, that folder is updated.
+    void AnnounceListChange(const TWatch& watch, const std::string& name);
 
     TShellChangeDispatchThread& FDispatch;
     int FInotify = -1;

@@ -818,4 +818,22 @@ TEST_F(FTPExplorerTest, AccountBoxOffersEveryAccountAndTheLastSession)
     EXPECT_EQ(StdStr(Explorer->AccountBox->currentText()), "-- None --");
 }
 
+// An account section that is not named by a GUID is left out and told once; a last session that
+// is no GUID text stands for none instead of keeping the explorer from being made.
+TEST_F(FTPExplorerTest, AccountsNotNamedByAGuidAreLeftOutAndAGarbledLastSessionIsNone)
+{
+    Accounts.WriteString("hand-made", "Name", "Old");
+    Settings::FTPClient::LastSession.Write(Settings, "garbled");
+    Answers = {IDOK};
+    TFTPExplorerForm fresh(Accounts, Settings);
+    EXPECT_EQ(fresh.Account(), NullGUID);
+    fresh.FillAccountBox();
+    fresh.FillAccountBox();
+    ASSERT_EQ(fresh.AccountBox->count(), 2);
+    EXPECT_EQ(StdStr(fresh.AccountBox->itemText(1)), "Test site");
+    ASSERT_EQ(Questions.size(), 1u);
+    EXPECT_NE(Questions[0].find("[hand-made]"), std::string::npos) << Questions[0];
+    EXPECT_EQ(Accounts.ReadString("hand-made", "Name", ""), "Old");
+}
+
 } // namespace
