@@ -336,6 +336,8 @@ public:
             const double staticZentu = Rate("StaticZentu", threads), staticPhp = Rate("StaticPhpBuiltIn", threads);
             const double phpZentu = Rate("PhpZentu", threads), phpBuiltIn = Rate("PhpPhpBuiltIn", threads);
             const double direct = Rate("PhpCgiDirect", threads);
+            if (staticZentu == 0 && phpZentu == 0 && direct == 0)
+                continue; // not measured in this run
             std::printf("%s\n", threads);
             std::printf("  10 KB static: zentu %.0f/s, php -S %.0f/s, ratio %.2f\n", staticZentu, staticPhp,
                         staticPhp > 0 ? staticZentu / staticPhp : 0.0);
