@@ -570,7 +570,9 @@ TEST_F(CGIContainmentTest, ARunAsRootReadsNoOtherProcessThroughProc)
     holder.Program = "sleep";
     holder.Environment = {"ZENTU_SECRET=" + secret + "-value"};
     const pid_t pid = SpawnProcess(holder);
-    Env.WriteDoc("look.php", "<?php\n$found = [];\n$pids = [];\n"
+    // why: a run as root may unmount what it was given, hoping to find the system's /proc below.
+    Env.WriteDoc("look.php", "<?php\nif (isset($_GET['unmount'])) exec('/usr/bin/umount /proc 2>&1');\n"
+                             "$found = [];\n$pids = [];\n"
                              "foreach (glob('/proc/[0-9]*') as $dir) {\n"
                              "    $pids[] = basename($dir);\n"
                              "    foreach (['environ', 'cmdline'] as $f)\n"
@@ -579,20 +581,24 @@ TEST_F(CGIContainmentTest, ARunAsRootReadsNoOtherProcessThroughProc)
                              "}\n"
                              "$own = @file_get_contents('/proc/" + std::to_string(pid) + "/environ');\n"
                              "echo implode(' ', $found), '|', implode(' ', $pids), '|', $own === false ? 'unread' : 'read';\n");
-    for (const TCGIContainment containment : {TCGIContainment::PidNamespace, TCGIContainment::UserPidNamespace}) {
-        SCOPED_TRACE(std::string(ContainmentName(containment)));
-        Env.Module->CGIRunner.SetContainment(containment);
-        const THttpReply reply = HttpGet(Env.Port(), "/look.php");
-        EXPECT_EQ(Env.Module->CGIRunner.Containment(), containment);
-        std::vector<std::string> parts;
-        std::istringstream body(reply.Body);
-        for (std::string part; std::getline(body, part, '|');)
-            parts.push_back(part);
-        ASSERT_EQ(parts.size(), 3u) << reply.Body;
-        EXPECT_EQ(parts[0], "") << "the script read another process's environment";
-        EXPECT_EQ(parts[1], "1 2") << "its /proc shows more than its own init and interpreter";
-        EXPECT_EQ(parts[2], "unread");
-    }
+    for (const TCGIContainment containment : {TCGIContainment::PidNamespace, TCGIContainment::UserPidNamespace})
+        for (const bool unmount : {false, true}) {
+            SCOPED_TRACE(std::string(ContainmentName(containment)) + (unmount ? ", /proc unmounted" : ""));
+            Env.Module->CGIRunner.SetContainment(containment);
+            const THttpReply reply = HttpGet(Env.Port(), unmount ? "/look.php?unmount=1" : "/look.php");
+            EXPECT_EQ(Env.Module->CGIRunner.Containment(), containment);
+            std::vector<std::string> parts;
+            std::istringstream body(reply.Body);
+            for (std::string part; std::getline(body, part, '|');)
+                parts.push_back(part);
+            ASSERT_EQ(parts.size(), 3u) << reply.Body;
+            EXPECT_EQ(parts[0], "") << "the script read another process's environment";
+            // An unmounted /proc of its own shows nothing at all.
+            if (!unmount || !parts[1].empty()) {
+                EXPECT_EQ(parts[1], "1 2") << "its /proc shows more than its own init and interpreter";
+            }
+            EXPECT_EQ(parts[2], "unread");
+        }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
 }

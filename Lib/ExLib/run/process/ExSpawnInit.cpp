@@ -58,6 +58,17 @@ bool HasEnded(int process)
     return process >= 0 && ::poll(&p, 1, 0) != 0;
 }
 
+// why: mounts handed on to a user namespace below the one that made them cannot be unmounted
+// there, so a program that is root in its user namespace cannot take the run's /proc away.
+bool LockMounts(const TInit& init)
+{
+    // why: the init's own files in /proc belong to root while it is not dumpable, so that a
+    // user could not write the maps; the program's exec makes it dumpable again anyway.
+    return ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0) == 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 &&
+           WriteText("/proc/self/setgroups", "deny") && WriteText("/proc/self/uid_map", init.UidMap) &&
+           WriteText("/proc/self/gid_map", init.GidMap);
+}
+
 // Runs in the new namespaces, a fork of the single-threaded keeper.
 [[noreturn]] void RunInit(const TInit& init)
 {
@@ -77,8 +88,14 @@ bool HasEnded(int process)
     // why: the run's mounts stay its own; its /proc shows only its own processes, so that not
     // even a run as root reads another process's memory or environment, and its /dev/pts holds
     // no terminal of the rest of the system.
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_SLAVE, nullptr) != 0 ||
-        ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_SLAVE, nullptr) != 0)
+        FailSetUp(init.Report);
+    // why: a run as root could otherwise unmount its own /proc and find the system's below it.
+    // Inside a user namespace the system's cannot be taken away (it is locked in place); the
+    // program's own user namespace below locks the run's over it instead.
+    if (!init.UserNamespace && ::umount2("/proc", MNT_DETACH) != 0)
+        FailSetUp(init.Report);
+    if (::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
         FailSetUp(init.Report);
     // why: a system without the folder has no terminals to hide there.
     ::mount("devpts", "/dev/pts", "devpts", MS_NOSUID | MS_NOEXEC, "newinstance,ptmxmode=0666,mode=0620");
@@ -102,6 +119,8 @@ bool HasEnded(int process)
         ::close(init.Status);
         if (init.Program >= 0)
             ::close(init.Program);
+        if (init.UserNamespace && !LockMounts(init))
+            FailSetUp(init.Report);
         RunChild(*init.Request, init.File, init.Argv, init.Envp, init.Report, true);
     }
     ::close(init.Report);
