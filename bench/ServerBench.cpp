@@ -3,8 +3,9 @@
 // hello-world PHP script, with one client and with four; for the static file also the two
 // servers taken in turns; and, for the script, the time of starting php-cgi on it directly,
 // which bounds what any CGI server can reach (measured alone and in turns with server
-// requests). Taking turns keeps a changing machine load out of the ratio. The summary at the
-// end gives the ratios.
+// requests, also while this process holds the memory of an open document of 50 MB and of
+// 1 GiB). Taking turns keeps a changing machine load out of the ratio. The summary at the end
+// gives the ratios.
 
 #include "http/zuCGIRunner.h"
 #include "http/zuHTTPModule.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -30,6 +32,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -215,19 +218,63 @@ void StaticPaired(benchmark::State& state)
               [&] { return Fetch(port, zentu, received); });
 }
 
-// The same turns while this process holds and has touched as much memory as the program does
-// with a large document open (a 50 MB PHP file takes about 400 MB): a run's start must not
-// cost more for it. Registered last, since the memory stays.
-void PhpPairedLargeProcess(benchmark::State& state)
+// Direct starts and server requests for the script in turns while this process holds and has
+// touched as much memory as the program does with a document of the argument's MiB open (2.55
+// times the file: the text, its line records, the code explorer's tree and the outline): a
+// run's start must not cost more for it, in time or in this process's own processor time. The
+// counters are medians over the turns of one run; `ratio` is the server's median over the
+// direct start's, and the `_cpu_us` counters the processor time of the whole process (every
+// thread) during each kind of request. Registered last, and by growing size, since the memory
+// stays.
+void PhpPairedHolding(benchmark::State& state)
 {
-    static const std::vector<char> held = [] {
-        std::vector<char> block(size_t(400) << 20);
+    static std::vector<std::vector<char>> held;
+    const size_t wanted = static_cast<size_t>(static_cast<double>(state.range(0)) * 2.55 * double(1 << 20));
+    size_t holding = 0;
+    for (const std::vector<char>& block : held)
+        holding += block.size();
+    if (wanted > holding) {
+        std::vector<char> block(wanted - holding);
         for (size_t i = 0; i < block.size(); i += 4096)
             block[i] = static_cast<char>(i >> 12);
-        return block;
-    }();
+        held.push_back(std::move(block));
+    }
     benchmark::DoNotOptimize(held.data());
-    PhpPaired(state);
+
+    const auto cpu = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+    };
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    using Clock = std::chrono::steady_clock;
+    const int port = Env->Zentu->BoundPort();
+    const std::string request = RequestFor(port, "/hello.php");
+    std::vector<double> direct, zentu, directCpu, zentuCpu;
+    size_t received = 0, errors = 0, turn = 0;
+    for (auto _ : state) {
+        // why: in turns first, so that neither kind always follows the other.
+        for (const bool server : {turn % 2 == 0, turn % 2 != 0}) {
+            const double cpuBefore = cpu();
+            const auto start = Clock::now();
+            const bool ok = server ? Fetch(port, request, received) : RunDirect();
+            const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+            (server ? zentu : direct).push_back(us);
+            (server ? zentuCpu : directCpu).push_back(cpu() - cpuBefore);
+            errors += ok ? 0 : 1;
+        }
+        ++turn;
+    }
+    state.counters["direct_us"] = median(direct);
+    state.counters["zentu_us"] = median(zentu);
+    state.counters["ratio"] = median(zentu) / median(direct);
+    state.counters["direct_cpu_us"] = median(directCpu);
+    state.counters["zentu_cpu_us"] = median(zentuCpu);
+    state.counters["held_mib"] = static_cast<double>(wanted >> 20);
+    state.counters["errors"] = static_cast<double>(errors);
 }
 
 // The same start through the CGI runner's process run, without HTTP around it.
@@ -255,7 +302,16 @@ BENCHMARK(PhpPaired)->UseRealTime()->MinTime(2 * MinTime)->Threads(1)->Threads(4
 BENCHMARK(PhpRunCGIProcess)->UseRealTime()->MinTime(MinTime)->Threads(1)->Threads(4);
 BENCHMARK(PhpZentu)->UseRealTime()->MinTime(MinTime)->Threads(1)->Threads(4);
 BENCHMARK(PhpPhpBuiltIn)->UseRealTime()->MinTime(MinTime)->Threads(1)->Threads(4);
-BENCHMARK(PhpPairedLargeProcess)->UseRealTime()->MinTime(2 * MinTime)->Threads(1)->Threads(4);
+// why: the document sizes of the goal: none, 50 MB and 1 GiB (in MiB); six runs of 101 turns.
+BENCHMARK(PhpPairedHolding)
+    ->UseRealTime()
+    ->Arg(0)
+    ->Arg(50)
+    ->Arg(1024)
+    ->Iterations(101)
+    ->Repetitions(6)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 
 // Console output plus the ratios the server is held to.
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -264,7 +320,8 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            for (const char* counter : {"items_per_second", "direct_us", "php_us", "zentu_us", "ratio"}) {
+            for (const char* counter : {"items_per_second", "direct_us", "php_us", "zentu_us", "ratio",
+                                        "direct_cpu_us", "zentu_cpu_us"}) {
                 const auto found = run.counters.find(counter);
                 if (found != run.counters.end())
                     FRates[run.benchmark_name() + "#" + counter] = found->second.value;
@@ -279,6 +336,8 @@ public:
             const double staticZentu = Rate("StaticZentu", threads), staticPhp = Rate("StaticPhpBuiltIn", threads);
             const double phpZentu = Rate("PhpZentu", threads), phpBuiltIn = Rate("PhpPhpBuiltIn", threads);
             const double direct = Rate("PhpCgiDirect", threads);
+            if (staticZentu == 0 && phpZentu == 0 && direct == 0)
+                continue; // not measured in this run
             std::printf("%s\n", threads);
             std::printf("  10 KB static: zentu %.0f/s, php -S %.0f/s, ratio %.2f\n", staticZentu, staticPhp,
                         staticPhp > 0 ? staticZentu / staticPhp : 0.0);
@@ -293,14 +352,33 @@ public:
                         "(goal <= 1.10)\n",
                         Rate("PhpPaired", threads, "zentu_us"), Rate("PhpPaired", threads, "direct_us"),
                         Rate("PhpPaired", threads, "ratio"));
-            std::printf("  hello.php taken in turns, 400 MB held: zentu %.0f us, php-cgi direct %.0f us, zentu / "
-                        "direct %.3f (goal <= 1.10)\n",
-                        Rate("PhpPairedLargeProcess", threads, "zentu_us"),
-                        Rate("PhpPairedLargeProcess", threads, "direct_us"), Rate("PhpPairedLargeProcess", threads, "ratio"));
+        }
+        std::printf("hello.php and php-cgi started directly in turns, 101 turns a run, medians of each run; over "
+                    "the runs: median (min-max, n)\n");
+        for (const char* document : {"0", "50", "1024"}) {
+            const std::string name = std::string("PhpPairedHolding/") + document + "/";
+            std::printf("  memory of a %s MiB document held: zentu / direct %.3f (%.3f-%.3f, n=6) (goal <= 1.10); "
+                        "zentu %.0f us, direct %.0f us; processor time of this process per request: zentu %.0f us, "
+                        "direct %.0f us\n",
+                        document, Aggregate(name, "median", "ratio"), Aggregate(name, "min", "ratio"),
+                        Aggregate(name, "max", "ratio"), Aggregate(name, "median", "zentu_us"),
+                        Aggregate(name, "median", "direct_us"), Aggregate(name, "median", "zentu_cpu_us"),
+                        Aggregate(name, "median", "direct_cpu_us"));
         }
     }
 
 private:
+    // An aggregate over the repetitions of the benchmark whose name starts with `prefix`.
+    double Aggregate(const std::string& prefix, const std::string& statistic, const std::string& counter) const
+    {
+        const std::string end = "_" + statistic + "#" + counter;
+        for (const auto& [key, value] : FRates)
+            if (key.rfind(prefix, 0) == 0 && key.size() > end.size() &&
+                key.compare(key.size() - end.size(), std::string::npos, end) == 0)
+                return value;
+        return 0;
+    }
+
     double Rate(const std::string& name, const std::string& threads, const std::string& counter = "items_per_second") const
     {
         for (const auto& [key, value] : FRates)

@@ -1,9 +1,10 @@
 #pragma once
 // How the processes of one CGI run are held together, so that all of them end with the run:
-// in a PID namespace of their own where the system allows one (then the kernel itself ends
-// every process of the run when the interpreter ends, and nothing in it can reach a process
-// outside it), else below the keeper processes of a contained spawn. The first run finds out
-// what the system allows; later runs go the same way.
+// every run starts from the small keeper program; where the system allows, in PID and mount
+// namespaces of their own below an init of the keeper's (then the kernel itself ends every
+// process of the run when the init ends, nothing in it can reach a process or terminal outside
+// it, and nothing in it can keep the init from ending), else below two keepers. The first run
+// finds out what the system allows; later runs go the same way.
 
 #include "ExLib/run/process/ExSpawn.h"
 
@@ -14,8 +15,8 @@
 enum class TCGIContainment {
     // The first of the three below that the system allows.
     Automatic,
-    // The interpreter is the first process of a PID namespace of its own. Needs the privilege
-    // to make namespaces (root, or CAP_SYS_ADMIN).
+    // The run has a PID and a mount namespace of its own. Needs the privilege to make
+    // namespaces (root, or CAP_SYS_ADMIN).
     PidNamespace,
     // The same inside a user namespace that maps the user and the group to themselves, which
     // an unprivileged user may make where the kernel allows it.
@@ -44,14 +45,8 @@ private:
     std::atomic<TCGIContainment> FFound{TCGIContainment::PidNamespace};
 };
 
-// Starts `request` (its ContainTree unset) as the first process of a new PID namespace, in a
-// new user namespace too with `userNamespace`. The process gets SIGKILL when the thread that
-// started it ends (so the whole namespace goes with the program), and it can be ended, with
-// everything in its namespace, only by SIGKILL from outside. Returns its pid; -1 when the
-// system does not allow the namespaces (nothing was started). Raises EOSError when the
-// program cannot run.
-pid_t SpawnInPidNamespace(const TSpawnRequest& request, bool userNamespace);
+// The isolation a run is started with for `containment` (none below keepers).
+TSpawnIsolation IsolationFor(TCGIContainment containment);
 
-// Ends a run's processes: the namespace's first process by SIGKILL (which takes the rest),
-// the keeper of a run below keepers by asking it.
-void EndContainedRun(pid_t pid, TCGIContainment containment);
+// Ends a run's processes by asking its keeper, which ends them all and then itself.
+void EndContainedRun(pid_t pid);

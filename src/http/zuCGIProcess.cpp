@@ -29,8 +29,8 @@ void TCGIProcessGroups::EndAll()
 {
     const std::lock_guard lock(FLock);
     FEnded = true;
-    for (const auto& [pid, containment] : FGroups)
-        EndContainedRun(pid, containment);
+    for (const pid_t pid : FGroups)
+        EndContainedRun(pid);
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t n = ::write(FEndedEvent.Fd(), &one, sizeof one);
 }
@@ -55,12 +55,12 @@ size_t TCGIProcessGroups::Count() const
     return FGroups.size();
 }
 
-bool TCGIProcessGroups::Register(pid_t pid, TCGIContainment containment)
+bool TCGIProcessGroups::Register(pid_t pid)
 {
     const std::lock_guard lock(FLock);
-    FGroups[pid] = containment;
+    FGroups.insert(pid);
     if (FEnded)
-        EndContainedRun(pid, containment);
+        EndContainedRun(pid);
     return !FEnded;
 }
 
@@ -302,15 +302,16 @@ namespace {
 // for good and the next is tried. Raises EOSError when the program cannot run.
 pid_t SpawnContained(TSpawnRequest spawn, TCGIContainmentChoice& choice, TCGIContainment& used)
 {
+    // why: the keeper holds the interpreter and anything it starts, in whatever group or
+    // session, so that the run's end or a server stop ends all of it and nothing else; and it
+    // starts without copying this program, whatever this program has open.
+    spawn.ContainTree = true;
     for (;;) {
         used = choice.Current();
-        if (used == TCGIContainment::Keepers) {
-            // why: the keeper holds the interpreter and anything it starts, in whatever group
-            // or session, so that the run's end or a server stop ends all of it and nothing else.
-            spawn.ContainTree = true;
+        spawn.Isolation = IsolationFor(used);
+        if (used == TCGIContainment::Keepers)
             return SpawnProcess(spawn);
-        }
-        const pid_t pid = SpawnInPidNamespace(spawn, used == TCGIContainment::UserPidNamespace);
+        const pid_t pid = SpawnIsolated(spawn);
         if (pid > 0)
             return pid;
         if (choice.Wanted() != TCGIContainment::Automatic)
@@ -349,7 +350,9 @@ TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGr
     spawn.StdIn = input.Read.Fd();
     spawn.StdOut = output.Write.Fd();
     spawn.StdErr = errors.Write.Fd();
-    spawn.NewProcessGroup = true;
+    // why: a run that shared this program's session could push input into the terminal the
+    // program was started from (TIOCSTI), which its shell would then run.
+    spawn.NewSession = true;
     pid_t pid = 0;
     try {
         pid = SpawnContained(spawn, groups.ContainmentChoice(), result.Containment);
@@ -360,8 +363,7 @@ TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGr
     input.Read.Close();
     output.Write.Close();
     errors.Write.Close();
-    const TCGIContainment containment = result.Containment;
-    groups.Register(pid, containment);
+    groups.Register(pid);
 
     TFileHandle process(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     ::fcntl(output.Read.Fd(), F_SETFL, ::fcntl(output.Read.Fd(), F_GETFL) | O_NONBLOCK);
@@ -379,7 +381,7 @@ TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGr
     bool clientFinished = false;
     const auto endGroup = [&](Clock::time_point now) {
         if (giveUp == Clock::time_point::max()) {
-            EndContainedRun(pid, containment);
+            EndContainedRun(pid);
             giveUp = now + EndGrace;
         }
     };
@@ -477,7 +479,7 @@ TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGr
     groups.Unregister(pid);
     bool ended = HasExited(pid, killed);
     if (!ended && giveUp == Clock::time_point::max()) {
-        EndContainedRun(pid, containment);
+        EndContainedRun(pid);
         ended = AwaitExit(pid, process, Clock::now() + EndGrace, killed);
     }
     if (!ended) {

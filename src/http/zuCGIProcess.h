@@ -1,6 +1,6 @@
 #pragma once
 // One CGI process run: the executable started directly (no shell) below a keeper that holds
-// its whole process tree, with the given environment, the request body on its standard input,
+// its whole process tree (in namespaces of their own where the system allows), with the given environment, the request body on its standard input,
 // its standard output and standard error collected apart, a time-out after which the whole tree
 // is ended; and the register of running runs through which the server ends exactly the
 // processes it started.
@@ -12,14 +12,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
-// The runs in progress, by the pids of their first processes (the namespace's first process or
-// the outer keeper), and how runs hold their processes together.
+// The runs in progress, by the pids of their keepers, and how runs hold their processes
+// together.
 class TCGIProcessGroups {
 public:
     TCGIProcessGroups();
@@ -32,7 +32,7 @@ public:
     size_t Count() const;
 
     // false: runs are refused, the run's tree has been ended already.
-    bool Register(pid_t pid, TCGIContainment containment);
+    bool Register(pid_t pid);
     void Unregister(pid_t pid);
 
     // How the next runs hold their processes together; Automatic (the default) takes the best
@@ -47,7 +47,7 @@ public:
 
 private:
     mutable std::mutex FLock;
-    std::map<pid_t, TCGIContainment> FGroups;
+    std::set<pid_t> FGroups;
     bool FEnded = false;
     TFileHandle FEndedEvent;
     TCGIContainmentChoice FContainment;
@@ -134,9 +134,10 @@ struct TCGIProcessRequest {
 // its client's end or EndAll. Never raises: a failed start is StartError. A child that stops
 // reading early only ends the input. Whichever way the run ends, its whole process tree is
 // ended with it before this returns, within a bounded time whatever the script does: whatever
-// the script started goes too, also in a process group or session of its own. In a PID
-// namespace (the groups' containment) the kernel ends all of it with the interpreter, and the
-// script reaches no process outside; below keepers, a script that kills or stops the keeper it
-// sees leaves what it started to an outer one, which ends it (this program adopts nothing), but
-// one that kills both keepers leaves its children running.
+// the script started goes too, also in a process group or session of its own. The run is in
+// a session of its own with no terminal. In namespaces (the groups' containment) the kernel
+// ends all of it with their init, which the script can neither reach nor change, and the
+// script reaches no process or terminal outside; below keepers, a script that kills or stops
+// the keeper it sees leaves what it started to an outer one, which ends it (this program
+// adopts nothing), but one that kills both keepers leaves its children running.
 TCGIProcessResult RunCGIProcess(const TCGIProcessRequest& request, TCGIProcessGroups& groups);

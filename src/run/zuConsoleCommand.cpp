@@ -210,7 +210,9 @@ void TDosCommand::RunCommandLoop(TDosCommand* command, const std::shared_ptr<TRu
         request.StdIn = input.Read.Fd();
         request.StdOut = output.Write.Fd();
         request.StdErr = output.Write.Fd();
-        request.NewProcessGroup = true;
+        // why: a command sharing this program's session could push input into the terminal
+        // the program was started from.
+        request.NewSession = true;
         // why: whatever the command starts ends with it, also in a group or session of its own.
         request.ContainTree = true;
         pid = SpawnProcess(request);

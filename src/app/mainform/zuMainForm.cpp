@@ -89,9 +89,10 @@ TMainForm::TMainForm() : CodePrint([this] { return MakeCodePrint(); })
     setObjectName(QStringLiteral("MainForm"));
     UseIconThemeOfDesktopOrFallback();
     ProcessManager = std::make_unique<TExCreateProcess>(nullptr);
-    ProcessManager->SetCreationFlags({cfUnicode});
-    // why: whatever a script in the console window starts ends with the window or the program.
-    ProcessManager->SetContainProcessTree(true);
+    // why: a console program started from a window program gets a console of its own; here the
+    // terminal window runs in a session of its own, holding nothing of the terminal Zentu may
+    // have been started from. The window and what runs in it outlive Zentu, as consoles do.
+    ProcessManager->SetCreationFlags({cfUnicode, cfNewConsole});
     ConsoleTerminalProgram = std::string(ConsoleTerminal);
     BrowserLauncher = std::make_unique<TProgramLauncher>();
     BrowserOpenerProgram = std::string(BrowserOpener);

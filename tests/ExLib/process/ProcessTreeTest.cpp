@@ -1,23 +1,28 @@
 // Contained runs with real processes: whatever the program starts, also in a process group or
 // session of its own or below a parent that has gone, ends with the run, when the run is ended
 // from outside, and when the program that started the run ends; the run's own exit status and
-// start errors come through unchanged.
+// start errors come through unchanged, also from namespaces of its own, where the run sees only
+// its own processes; a run in a session of its own holds no terminal of the program.
 
 #include "ExLib/run/process/ExSpawn.h"
 
 #include "Platform/core/Exceptions.h"
 #include "support/ProcessState.h"
+#include "support/PseudoTerminal.h"
 #include "support/TempDir.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -249,4 +254,123 @@ TEST(ProcessTree, WhatTheProgramStartedEndsWhenTheProgramKillsItsKeeper)
     const std::vector<pid_t> pids = ReadPids(file, 1);
     ASSERT_EQ(pids.size(), 1u);
     EXPECT_TRUE(WaitFor([&] { return !ProcessAlive(pids[0]); }, std::chrono::milliseconds(3000)));
+}
+
+// ---- runs in namespaces of their own
+
+namespace {
+
+// The isolations this system allows the tests (namespaces as root, a user namespace where
+// unprivileged ones are allowed, which they are in the tests' kernels).
+std::vector<TSpawnIsolation> Isolations()
+{
+    std::vector<TSpawnIsolation> isolations = {TSpawnIsolation::UserPidNamespace};
+    if (::geteuid() == 0)
+        isolations.push_back(TSpawnIsolation::PidNamespace);
+    return isolations;
+}
+
+} // namespace
+
+TEST(ProcessTree, AnIsolatedRunEndsWithTheProgramsOwnStatusOnceNothingOfItIsLeft)
+{
+    struct Case {
+        const char* Script;
+        bool Signaled;
+        int Code; // exit status or signal
+    };
+    const Case cases[] = {
+        {"exit 3", false, 3},
+        {"setsid sleep 300 & sleep 300 & exit 42", false, 42},
+        {"kill -TERM $$", true, SIGTERM},
+        {"kill -SEGV $$", true, SIGSEGV},
+    };
+    for (const TSpawnIsolation isolation : Isolations()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.Script) + (isolation == TSpawnIsolation::PidNamespace ? ", PID" : ", user"));
+            TSpawnRequest request;
+            request.Program = "/bin/sh";
+            request.Arguments = {"sh", "-c", c.Script};
+            request.NewSession = true;
+            request.ContainTree = true;
+            request.Isolation = isolation;
+            const pid_t keeper = SpawnIsolated(request);
+            ASSERT_GT(keeper, 0) << "the namespaces were refused";
+            const int status = WaitStatus(keeper);
+            if (c.Signaled) {
+                ASSERT_TRUE(WIFSIGNALED(status)) << status;
+                EXPECT_EQ(WTERMSIG(status), c.Code);
+            } else {
+                ASSERT_TRUE(WIFEXITED(status)) << status;
+                EXPECT_EQ(WEXITSTATUS(status), c.Code);
+            }
+        }
+    }
+}
+
+TEST(ProcessTree, AnIsolatedRunSeesOnlyItsOwnProcessesAndNoTerminal)
+{
+    TPseudoTerminal terminal;
+    ASSERT_TRUE(terminal.Valid());
+    for (const TSpawnIsolation isolation : Isolations()) {
+        SCOPED_TRACE(isolation == TSpawnIsolation::PidNamespace ? "PID" : "user");
+        TPipe output = CreatePipe();
+        TSpawnRequest request;
+        request.Program = "/bin/sh";
+        // The run's own processes: the init and the shell (the shell counts without a child).
+        request.Arguments = {"sh", "-c", "set -- /proc/[0-9]*; echo $#; set -- /dev/pts/[0-9]*; [ -e \"$1\" ] || set --; "
+                                         "echo $#; (: < " + terminal.Name() + ") 2>/dev/null && echo open || echo closed"};
+        request.StdOut = output.Write.Fd();
+        request.ContainTree = true;
+        request.Isolation = isolation;
+        const pid_t keeper = SpawnIsolated(request);
+        output.Write.Close();
+        std::string text;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(output.Read.Fd(), buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<size_t>(n));
+        WaitStatus(keeper);
+        EXPECT_EQ(text, "2\n0\nclosed\n");
+    }
+}
+
+TEST(ProcessTree, ASessionOfItsOwnHoldsNoTerminalOfTheProgram)
+{
+    struct Case {
+        const char* Name;
+        bool NewSession;
+        bool ContainTree;
+        // Whether descriptors 0, 1 and 2 are terminals, then whether /dev/tty opens ("-": as the
+        // program's own, which the test does not know).
+        std::vector<std::string> Expected;
+    };
+    const Case cases[] = {
+        {"a session of its own", true, false, {"0 0 0", "no"}},
+        {"a session of its own below keepers", true, true, {"0 0 0", "no"}},
+        // Asked for nothing, the child keeps the descriptors it is given.
+        {"the program's session", false, false, {"1 1 1", "-"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPseudoTerminal terminal;
+        ASSERT_TRUE(terminal.Valid());
+        TempDir dir;
+        const std::string result = dir.Path() + "/result";
+        TSpawnRequest request;
+        request.Program = "/bin/sh";
+        request.Arguments = {"sh", "-c",
+                             "a=0; b=0; c=0; [ -t 0 ] && a=1; [ -t 1 ] && b=1; [ -t 2 ] && c=1; "
+                             "{ echo $a $b $c; (: < /dev/tty) 2>/dev/null && echo tty || echo no; } > " +
+                                 result};
+        request.StdIn = request.StdOut = request.StdErr = ::open(terminal.Name().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        request.NewSession = c.NewSession;
+        request.ContainTree = c.ContainTree;
+        const pid_t child = SpawnProcess(request);
+        ::close(request.StdIn);
+        WaitStatus(child);
+        std::vector<std::string> lines = ReadLines(result);
+        if (lines.size() == 2 && c.Expected[1] == "-")
+            lines[1] = "-";
+        EXPECT_EQ(lines, c.Expected);
+    }
 }

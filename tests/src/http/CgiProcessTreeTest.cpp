@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -89,8 +90,12 @@ TEST(CGIProcessTreeProbe, ServesAScriptAndEnds)
     auto* env = new TServerTestEnvironment; // never freed: the program ends without cleaning up
     env->WriteDoc("stay.php", StartingScript(Escapes[0].Command, file, "sleep(300);\n"));
     std::thread([env] { HttpGet(env->Port(), "/stay.php"); }).detach();
-    while (ReadPid(file) <= 0)
+    int child = 0;
+    while ((child = ReadPid(file)) <= 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // why: the child is found by its number in the run only while it lives, which after an exit
+    // may be too short for the test to see it.
+    WriteAtOnce(std::string(file) + ".host", std::to_string(child));
     if (how == "exit")
         std::_Exit(0);
     for (;;)
@@ -113,8 +118,8 @@ TEST(CGIProcessTree, WhatScriptsStartedIsGoneWhenTheProgramEnds)
         environment.push_back("ZENTU_CGI_TREE_PROBE_END=" + how);
         request.Environment = environment;
         const pid_t probe = SpawnProcess(request);
-        ASSERT_TRUE(WaitFor([&] { return ReadPid(file) > 0; }, std::chrono::seconds(60)));
-        const int child = ReadPid(file);
+        ASSERT_TRUE(WaitFor([&] { return ReadPid(file + ".host") > 0; }, std::chrono::seconds(60)));
+        const int child = ReadPid(file + ".host");
         if (how == "killed")
             ::kill(probe, SIGKILL);
         int status = 0;

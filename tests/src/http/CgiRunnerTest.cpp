@@ -392,13 +392,12 @@ TEST(CGIProcess, TimeOutEndsTheWholeGroup)
     const TCGIProcessResult result = RunCGIProcess(request, groups);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_TRUE(result.TimedOut);
-    int shell = 0, child = 0;
-    std::ifstream(pids) >> shell >> child;
-    ASSERT_GT(child, 0);
-    for (int i = 0; i < 100 && ProcessAlive(child); ++i)
+    const std::vector<std::string> words = ReadWords(pids);
+    ASSERT_EQ(words.size(), 2u);
+    for (int i = 0; i < 100 && ProcessAlive(HostPid(words[1])); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(ProcessAlive(shell));
-    EXPECT_FALSE(ProcessAlive(child));
+    EXPECT_FALSE(ProcessAlive(HostPid(words[0])));
+    EXPECT_FALSE(ProcessAlive(HostPid(words[1])));
 }
 
 TEST(CGIProcess, OutputBeyondTheLimitEndsTheRunAndIsNotKept)
@@ -594,10 +593,10 @@ TEST(CGIProcess, AClientThatGoesAwayEndsTheRunWithItsGroup)
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
         EXPECT_TRUE(result.ClientGone);
         EXPECT_FALSE(result.TimedOut);
-        int shell = 0, child = 0;
-        std::ifstream(pids) >> shell >> child;
-        ASSERT_GT(child, 0);
-        EXPECT_TRUE(WaitFor([&] { return !ProcessAlive(shell) && !ProcessAlive(child); }, std::chrono::seconds(3)));
+        const std::vector<std::string> words = ReadWords(pids);
+        ASSERT_EQ(words.size(), 2u);
+        EXPECT_TRUE(WaitFor([&] { return !ProcessAlive(HostPid(words[0])) && !ProcessAlive(HostPid(words[1])); },
+                            std::chrono::seconds(3)));
         EXPECT_EQ(groups.Count(), 0u);
     }
 }
@@ -627,9 +626,9 @@ TEST(CGIProcess, WhatTheScriptStartedEndsWithTheRun)
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_FALSE(result.TimedOut);
         EXPECT_EQ(result.ExitCode, 0);
-        const int child = std::atoi(result.Output.c_str());
-        ASSERT_GT(child, 0) << result.Output;
-        EXPECT_TRUE(WaitFor([&] { return !ProcessAlive(child); }, std::chrono::seconds(3)));
+        const std::string child = result.Output.substr(0, result.Output.find('\n'));
+        ASSERT_NE(child.find('@'), std::string::npos) << result.Output;
+        EXPECT_TRUE(WaitFor([&] { return !ProcessAlive(HostPid(child)); }, std::chrono::seconds(3)));
     }
 }
 

@@ -312,12 +312,13 @@ int ZombieChildren()
 
 } // namespace
 
-TEST_F(HostileScriptTest, AChildThatJoinsTheProgramsGroupEndsWhenTheScriptKillsItsKeeper)
+TEST_F(HostileScriptTest, AChildThatTriesToJoinTheProgramsGroupEndsWhenTheScriptKillsItsKeeper)
 {
     const std::string groupFile = Env.Dir.File("group");
     const std::string joiner =
-        Env.Dir.Write("join.pl", "setpgrp(0, " + std::to_string(::getpgrp()) + ") or exit 1;\n" +
-                                     "open(my $f, '>', '" + groupFile + "'); print $f getpgrp(0); close $f;\n" +
+        Env.Dir.Write("join.pl", "my $joined = setpgrp(0, " + std::to_string(::getpgrp()) + ");\n" +
+                                     "open(my $f, '>', '" + groupFile + "'); print $f ($joined ? getpgrp(0) : 'refused');"
+                                     " close $f;\n" +
                                      "exec('sleep', '" + SleeperDuration() + "');\n");
     const std::string target =
         Write("join.php", WritePids + "exec('/usr/bin/perl " + joiner + " > /dev/null 2>&1 &');\n" +
@@ -326,7 +327,8 @@ TEST_F(HostileScriptTest, AChildThatJoinsTheProgramsGroupEndsWhenTheScriptKillsI
     Clock::duration took{};
     const THttpReply reply = GetWithin(target, std::chrono::seconds(20), took);
     EXPECT_NE(reply.Status, 0);
-    EXPECT_EQ(ReadPid(groupFile), ::getpgrp()) << "the script's child joined the program's process group";
+    // why: the run is in a session of its own, and a process group belongs to one session.
+    EXPECT_EQ(ReadWholeFile(groupFile), "refused") << "the script's child joined the program's process group";
     EXPECT_TRUE(WaitFor([] { return Sleepers().empty(); }, std::chrono::seconds(3)))
         << "left: " << Sleepers().size() << " sleepers";
     EXPECT_EQ(Env.Module->CGIRunner.RunningCount(), 0u);

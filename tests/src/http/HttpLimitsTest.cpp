@@ -369,7 +369,7 @@ TEST_F(HttpLimitsTest, WhatAScriptStartsEndsWithItsRunItsClientOrTheServer)
     struct Case {
         const char* name;
         TEnd end;
-        std::string script; // writes "<interpreter pid> <child pid>" to PIDS
+        std::string script; // writes host_pid words of the interpreter and its child to PIDS
     };
     const std::string start = "<?php " + PHPHostPid + "$child = trim(shell_exec('sleep 300 > /dev/null 2>&1 & echo $!'));\n"
                               "file_put_contents('PIDS', host_pid() . ' ' . host_pid((int) $child));\n";
@@ -404,11 +404,11 @@ TEST_F(HttpLimitsTest, WhatAScriptStartsEndsWithItsRunItsClientOrTheServer)
             if (c.end == TEnd::ServerStops)
                 ::close(fd);
         }
-        int php = 0, child = 0;
-        std::ifstream(pids) >> php >> child;
-        ASSERT_GT(child, 0);
-        EXPECT_TRUE(WaitFor([&] { return !ProcessAlive(php) && !ProcessAlive(child); }, std::chrono::seconds(3)))
-            << php << " " << child;
+        const std::vector<std::string> words = ReadWords(pids);
+        ASSERT_EQ(words.size(), 2u);
+        EXPECT_TRUE(WaitFor([&] { return !ProcessAlive(HostPid(words[0])) && !ProcessAlive(HostPid(words[1])); },
+                            std::chrono::seconds(3)))
+            << words[0] << " " << words[1];
         EXPECT_TRUE(WaitFor([&] { return Env.Module->CGIRunner.RunningCount() == 0; }, std::chrono::seconds(3)));
         if (!Env.Module->Active())
             Env.Module->RestartServer(true);

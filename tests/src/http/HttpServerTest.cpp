@@ -456,12 +456,10 @@ TEST_F(HttpServerTest, TimeOutEndsTheInterpreterAndWhatItStarted)
     EXPECT_EQ(reply.Status, 500);
     EXPECT_EQ(reply.Body, Env.Module->CGIRunner.TimeOutMsg);
 
-    std::ifstream in(pids);
-    int php = 0, child = 0;
-    in >> php >> child;
-    ASSERT_GT(php, 0);
-    ASSERT_GT(child, 0);
-    EXPECT_TRUE(WaitFor([&] { return !ProcessAlive(php) && !ProcessAlive(child); }, std::chrono::seconds(3)));
+    const std::vector<std::string> words = ReadWords(pids);
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_TRUE(WaitFor([&] { return !ProcessAlive(HostPid(words[0])) && !ProcessAlive(HostPid(words[1])); },
+                        std::chrono::seconds(3)));
     EXPECT_EQ(Env.Module->CGIRunner.RunningCount(), 0u);
 }
 

@@ -4,8 +4,11 @@
 
 #include "Platform/text/TextUtils.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
@@ -160,12 +163,54 @@ std::string PreformattedText(const std::string& page)
     return end == std::string::npos ? std::string("(no pre)") : page.substr(start + 1, end - start - 1);
 }
 
-int ReadPid(const std::string& file)
+std::vector<std::string> ReadWords(const std::string& file)
 {
     std::ifstream in(file);
-    int pid = 0;
-    in >> pid;
-    return pid;
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+int ReadPid(const std::string& file)
+{
+    const std::vector<std::string> words = ReadWords(file);
+    return words.empty() ? 0 : HostPid(words.front());
+}
+
+int HostPid(const std::string& word)
+{
+    const size_t first = word.find('@');
+    if (first == std::string::npos)
+        return std::atoi(word.c_str());
+    const size_t second = word.find('@', first + 1);
+    if (second == std::string::npos)
+        return 0;
+    const std::string pid = word.substr(0, first);
+    const std::string ns = "pid:[" + word.substr(first + 1, second - first - 1) + "]";
+    const std::string start = word.substr(second + 1);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path() / "ns" / "pid", error).string() != ns)
+            continue;
+        // The last number of "NSpid:" is the number inside the process's own namespace.
+        std::ifstream status(entry.path() / "status");
+        std::string line, inside;
+        while (std::getline(status, line))
+            if (line.rfind("NSpid:", 0) == 0)
+                inside = line.substr(line.find_last_of(" \t") + 1);
+        const std::string stat = ReadWholeFile((entry.path() / "stat").string());
+        std::istringstream fields(stat.substr(std::min(stat.size(), stat.rfind(')') + 2)));
+        std::string field;
+        for (int i = 0; i < 20 && fields >> field; ++i) {
+        }
+        if (inside == pid && field == start && ProcessAlive(std::stoi(name)))
+            return std::stoi(name);
+    }
+    return 0;
 }
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
@@ -181,14 +226,10 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 
 const std::string PHPHostPid = R"PHP(
 function host_pid($pid = 0) {
-    if ($pid == 0) return (int) basename(readlink('/proc/self'));
-    $ns = readlink('/proc/self/ns/pid');
-    foreach (glob('/proc/[0-9]*') as $dir) {
-        if (@readlink("$dir/ns/pid") !== $ns) continue;
-        if (preg_match('/^NSpid:.*?(\d+)\s*$/m', (string) @file_get_contents("$dir/status"), $m) && (int) $m[1] == $pid)
-            return (int) basename($dir);
-    }
-    return 0;
+    if ($pid == 0) $pid = (int) basename(readlink('/proc/self'));
+    $stat = (string) @file_get_contents("/proc/$pid/stat");
+    $fields = explode(' ', substr($stat, (int) strrpos($stat, ')') + 2));
+    return $pid . '@' . substr((string) readlink('/proc/self/ns/pid'), 5, -1) . '@' . ($fields[19] ?? 0);
 }
 )PHP";
 
@@ -196,6 +237,14 @@ const std::string ShellHostPids = R"SH(
 host_pids() {
     read -r self _ < /proc/self/stat
     read -r child _ < "/proc/$self/task/$self/children"
+    ns=$(readlink /proc/self/ns/pid)
+    ns=${ns#pid:?}
+    ns=${ns%?}
+    read -r _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ start _ < /proc/$self/stat
+    self=$self@$ns@$start
+    start=0
+    read -r _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ start _ < /proc/$child/stat
+    child=$child@$ns@$start
 }
 )SH";
 
@@ -225,4 +274,30 @@ std::vector<int> SleepersWith(const std::string& argument)
 std::vector<int> Sleepers()
 {
     return SleepersWith(SleeperDuration());
+}
+
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra, const std::vector<std::string>& dropped)
+{
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (std::find(dropped.begin(), dropped.end(), name) == dropped.end())
+            environment.push_back(entry);
+    }
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    return environment;
+}
+
+std::string SelfExecutable()
+{
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+void WriteAtOnce(const std::string& file, const std::string& text)
+{
+    std::ofstream(file + ".part") << text;
+    std::rename((file + ".part").c_str(), file.c_str());
 }

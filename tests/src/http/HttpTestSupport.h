@@ -65,17 +65,23 @@ public:
 // The text of the first "<pre>" element of a page (as it stands, references not decoded);
 // "(no pre)" without one.
 std::string PreformattedText(const std::string& page);
-// The first number in a file (0 when there is none yet).
+// The process the first word of a file names, as HostPid finds it (0 when there is no word yet).
 int ReadPid(const std::string& file);
+// The words of a file.
+std::vector<std::string> ReadWords(const std::string& file);
 // Asks `condition` every 20 ms until it holds or `limit` has passed; its last answer.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
-// PHP that defines host_pid($pid = 0): the number this program knows a process of the script's
-// run by, given the number the script knows it by (its own without one); 0 when there is no
-// such process. A run in a PID namespace of its own numbers its processes apart.
+// A run in namespaces of its own numbers its processes apart and sees only them in its /proc,
+// so a script names a process to this program by a word "PID@NAMESPACE@START": its number in
+// the run, the run's PID namespace and the time it started. HostPid gives the number this
+// program knows that process by, or a plain number as it is; 0 once the process has ended.
+int HostPid(const std::string& word);
+// PHP that defines host_pid($pid = 0): that word for a process of the script's run, given the
+// number the script knows it by (its own without one).
 extern const std::string PHPHostPid;
-// A shell function `host_pids` that sets $self to the shell's own number and $child to that of
-// its one child, as this program knows them (without starting a process: it must be quick).
+// A shell function `host_pids` that sets $self to that word for the shell and $child for its one
+// child (it starts one short process of its own, once the child is found).
 extern const std::string ShellHostPids;
 
 // The argument of the test's sleepers ("300.<pid>"), which no other program on the machine uses.
@@ -84,3 +90,14 @@ const std::string& SleeperDuration();
 std::vector<int> Sleepers();
 // The processes whose command line is "sleep `argument`".
 std::vector<int> SleepersWith(const std::string& argument);
+
+// ---- this test binary run as a program of its own (a probe)
+
+// This program's own environment with `extra` added and the variables named in `dropped` left
+// out.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra,
+                                         const std::vector<std::string>& dropped = {});
+// The file this program runs.
+std::string SelfExecutable();
+// Writes `text` to `file` whole, so that a reader in another process never sees a part of it.
+void WriteAtOnce(const std::string& file, const std::string& text);

@@ -6,6 +6,7 @@
 
 #include "src/http/HttpTestSupport.h"
 #include "src/run/ShellTestSupport.h"
+#include "support/PseudoTerminal.h"
 
 #include "run/zuBrowserFrame.h"
 #include "run/zuConsoleCommand.h"
@@ -44,6 +45,14 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -576,7 +585,7 @@ TEST_F(RunShellTest, ConsoleRunsGetTheFileAsAnArgumentWhateverItsName)
     PHPEnvironment.PHPExecutable.clear();
 }
 
-TEST_F(RunShellTest, WhatAConsoleRunStartedEndsWithItsWindow)
+TEST_F(RunShellTest, WhatAConsoleRunStartedOutlivesItsWindow)
 {
     StartWithServer();
     Form->ConsoleTerminalProgram = FakeTerminal("");
@@ -592,8 +601,127 @@ TEST_F(RunShellTest, WhatAConsoleRunStartedEndsWithItsWindow)
     ASSERT_EQ(ends.size(), 1u);
     const int child = ReadPid(pidFile);
     ASSERT_GT(child, 0);
-    EXPECT_FALSE(ProcessAlive(child)) << "the script's child outlived the console window";
+    EXPECT_TRUE(ProcessAlive(child)) << "the console run ended what its script started, as only the server's runs do";
+    ::kill(child, SIGKILL);
     PHPEnvironment.PHPExecutable.clear();
+}
+
+// Run by RunShellEnd.AConsoleOutlivesTheProgramWhileTheServersRunsDoNot as the program: opens a
+// console whose window stays open (a sleeper with the argument ZENTU_CONSOLE_SLEEP) and serves a
+// script that starts a sleeper in a session of its own (ZENTU_SERVER_SLEEP) and waits; writes
+// ZENTU_END_PROBE once both run, then ends as the program ends when ZENTU_END_PROBE.exit
+// appears, unless it is killed first.
+TEST_F(RunShellTest, ProbeOpensAConsoleAndAServerRunThenEnds)
+{
+    const char* ready = std::getenv("ZENTU_END_PROBE");
+    if (!ready)
+        GTEST_SKIP() << "only run by RunShellEnd.AConsoleOutlivesTheProgramWhileTheServersRunsDoNot";
+    const std::string console = std::getenv("ZENTU_CONSOLE_SLEEP");
+    const std::string server = std::getenv("ZENTU_SERVER_SLEEP");
+    StartWithServer();
+    Form->ConsoleTerminalProgram = Executable("bin/terminal", "#!/bin/sh\nexec sleep " + console + "\n");
+    PHPEnvironment.PHPExecutable = "/usr/bin/php";
+    Open(Dir.Write("www/console.php", "<?php"));
+    Form->acRunConsole->trigger();
+    Dir.Write("www/wait.php", "<?php exec('setsid sleep " + server + " > /dev/null 2>&1 &'); sleep(300);");
+    std::thread([port = Server->BoundPort()] { HttpGet(port, "/wait.php"); }).detach();
+    for (int i = 0; i < 3000 && (SleepersWith(console).empty() || SleepersWith(server).empty()); ++i)
+        QTest::qWait(20);
+    WriteAtOnce(ready, "");
+    for (int i = 0; i < 3000 && !FileExists(std::string(ready) + ".exit"); ++i)
+        QTest::qWait(20);
+    PHPEnvironment.PHPExecutable.clear();
+}
+
+TEST(RunShellEnd, AConsoleOutlivesTheProgramWhileTheServersRunsDoNot)
+{
+    struct Case {
+        const char* Name;
+        bool Killed;
+    };
+    for (const Case c : {Case{"ordinary exit", false}, Case{"killed", true}}) {
+        SCOPED_TRACE(c.Name);
+        TempDir dir;
+        const std::string ready = dir.File("ready");
+        const std::string console = "303." + std::to_string(::getpid());
+        const std::string server = "304." + std::to_string(::getpid());
+        TSpawnRequest request;
+        request.Arguments = {SelfExecutable(), "--gtest_filter=RunShellTest.ProbeOpensAConsoleAndAServerRunThenEnds"};
+        request.Program = request.Arguments.front();
+        request.Environment = EnvironmentWith(
+            {"ZENTU_END_PROBE=" + ready, "ZENTU_CONSOLE_SLEEP=" + console, "ZENTU_SERVER_SLEEP=" + server});
+        const pid_t probe = SpawnProcess(request);
+        const bool running = WaitFor([&] { return FileExists(ready); }, std::chrono::seconds(90));
+        if (c.Killed)
+            ::kill(probe, SIGKILL);
+        else
+            WriteAtOnce(ready + ".exit", "");
+        if (!WaitFor([&] { return ::waitpid(probe, nullptr, WNOHANG) == probe; }, std::chrono::seconds(60))) {
+            ::kill(probe, SIGKILL);
+            ::waitpid(probe, nullptr, 0);
+        }
+        EXPECT_TRUE(running);
+        EXPECT_TRUE(WaitFor([&] { return SleepersWith(server).empty(); }, std::chrono::seconds(1)))
+            << "the server's run outlived the program";
+        EXPECT_EQ(SleepersWith(console).size(), 1u) << "the console window ended with the program";
+        for (const std::string& sleeper : {console, server})
+            for (const int pid : SleepersWith(sleeper))
+                ::kill(pid, SIGKILL);
+    }
+}
+
+// Run by RunShellEnd.AConsoleRunTypesNothingIntoTheTerminalTheProgramWasStartedFrom on a terminal
+// of its own, as the program: runs the script that types into terminals in a console (a terminal
+// program that runs the command it is given in its own place), writes ZENTU_TERMINAL_PROBE once
+// it has ended and waits for ZENTU_TERMINAL_PROBE.done.
+TEST_F(RunShellTest, ProbeRunsAScriptThatTypesIntoTerminalsInAConsole)
+{
+    const char* result = std::getenv("ZENTU_TERMINAL_PROBE");
+    if (!result)
+        GTEST_SKIP() << "only run by RunShellEnd.AConsoleRunTypesNothingIntoTheTerminalTheProgramWasStartedFrom";
+    StartWithServer();
+    Form->ConsoleTerminalProgram = Executable("bin/terminal", "#!/bin/sh\n"
+                                                              "while [ \"$1\" != -e ]; do shift; done\n"
+                                                              "shift\n"
+                                                              "exec \"$@\"\n");
+    PHPEnvironment.PHPExecutable = "/usr/bin/php";
+    const std::string typed = Dir.File("typed");
+    Open(Dir.Write("www/type.php", TerminalTypingScript(typed)));
+    std::vector<std::uint32_t> ends;
+    Form->ProcessManager->OnTerminate = [&](TObject*, std::uint32_t code) { ends.push_back(code); };
+    Form->acRunConsole->trigger();
+    for (int i = 0; i < 3000 && ends.empty(); ++i)
+        QTest::qWait(20);
+    WriteAtOnce(result, ReadWholeFile(typed) + "\n" + std::to_string(ends.size()) + "\n");
+    for (int i = 0; i < 3000 && !FileExists(std::string(result) + ".done"); ++i)
+        QTest::qWait(20);
+    PHPEnvironment.PHPExecutable.clear();
+}
+
+TEST(RunShellEnd, AConsoleRunTypesNothingIntoTheTerminalTheProgramWasStartedFrom)
+{
+    TempDir dir;
+    TPseudoTerminal terminal;
+    ASSERT_TRUE(terminal.Valid());
+    const std::string result = dir.File("result");
+    const pid_t probe = terminal.Start(
+        {SelfExecutable(), "--gtest_filter=RunShellTest.ProbeRunsAScriptThatTypesIntoTerminalsInAConsole"},
+        EnvironmentWith({"ZENTU_TERMINAL_PROBE=" + result}));
+    const bool ended = WaitFor(
+        [&] {
+            terminal.TakeOutput();
+            return FileExists(result);
+        },
+        std::chrono::seconds(90));
+    const std::string pending = terminal.PendingInput();
+    WriteAtOnce(result + ".done", "");
+    if (!WaitFor([&] { return ::waitpid(probe, nullptr, WNOHANG) == probe; }, std::chrono::seconds(60))) {
+        ::kill(probe, SIGKILL);
+        ::waitpid(probe, nullptr, 0);
+    }
+    ASSERT_TRUE(ended) << terminal.TakeOutput();
+    EXPECT_EQ(ReadLines(result), (std::vector<std::string>{"0", "1"})) << "bytes typed, then runs ended";
+    EXPECT_EQ(pending, "") << "reached the terminal the program was started from";
 }
 
 TEST_F(RunShellTest, ASecondConsoleRunWaitsUntilTheFirstWindowHasClosed)

@@ -13,9 +13,10 @@
 //
 // The start-up window settings (StartupInfo) and the creation flags that speak of windows,
 // error modes and 16-bit machines have no counterpart for Linux processes; they are kept but
-// do not act. cfNewConsole and cfDetached start the child in a session of its own (so it does
-// not share the IDE's terminal), cfNewProcGroup in a process group of its own; no terminal
-// window is opened: a console window is a terminal program that the command line names.
+// do not act. cfNewConsole and cfDetached start the child in a session of its own, with
+// /dev/null for a standard descriptor that is the IDE's terminal (so it shares nothing of that
+// terminal), cfNewProcGroup in a process group of its own; no terminal window is opened: a
+// console window is a terminal program that the command line names.
 
 #include "ExLib/run/controls/ExComponent.h"
 #include "ExLib/run/common/ExMessageWindow.h"

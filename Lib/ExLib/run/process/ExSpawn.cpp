@@ -119,7 +119,7 @@ std::vector<char*> PointersTo(std::vector<std::string>& strings)
 namespace {
 
 // The keeper program: beside this program's executable, else where the build put it; "" when
-// there is none (a contained run is then kept by a fork of this process).
+// there is none.
 std::string KeeperExecutable()
 {
     char self[4096];
@@ -147,6 +147,10 @@ pid_t SpawnKeeper(const std::string& keeper, const TSpawnRequest& request, const
     std::string flags = request.NewProcessGroup ? "g" : "";
     if (request.NewSession)
         flags += 's';
+    if (request.Isolation == TSpawnIsolation::PidNamespace)
+        flags += 'p';
+    else if (request.Isolation == TSpawnIsolation::UserPidNamespace)
+        flags += 'u';
     keeperArgs.push_back(flags.empty() ? "-" : flags);
     keeperArgs.push_back(request.Niceness ? std::to_string(*request.Niceness) : std::string("-"));
     keeperArgs.push_back(request.Directory);
@@ -183,9 +187,10 @@ pid_t SpawnKeeper(const std::string& keeper, const TSpawnRequest& request, const
     return pid;
 }
 
-} // namespace
-
-pid_t SpawnProcess(const TSpawnRequest& request)
+// Starts the request and waits for the child's report: `childError` is 0 once the program
+// runs, else what the child reported (the errno of a failed exec; minus the errno of namespaces
+// that could not be made), and the child has been collected.
+pid_t StartAndAwaitReport(const TSpawnRequest& request, int& childError)
 {
     int error = 0;
     const std::string file = ResolveProgram(request.Program, error);
@@ -202,10 +207,13 @@ pid_t SpawnProcess(const TSpawnRequest& request)
         envp = PointersTo(env);
     }
     TPipe report = CreatePipe();
-    const pid_t parent = ::getpid();
-    const std::string keeper = request.ContainTree ? KeeperExecutable() : std::string();
     pid_t pid = 0;
-    if (!keeper.empty()) {
+    if (request.ContainTree) {
+        // why: a fork of this program, even one that execs at once, copies its page tables,
+        // which grow with what it has open; the keeper starts without copying anything.
+        const std::string keeper = KeeperExecutable();
+        if (keeper.empty())
+            throw EOSError("The program zentu-keeper, which every contained run needs, is not beside Zentu.", ENOENT);
         pid = SpawnKeeper(keeper, request, file, args, request.Environment ? envp.data() : environ, report.Write.Fd());
     } else {
         pid = ::fork();
@@ -213,25 +221,54 @@ pid_t SpawnProcess(const TSpawnRequest& request)
             RaiseLastOSError();
         if (pid == 0) {
             report.Read.Close();
-            char* const* environment = request.Environment ? envp.data() : environ;
-            if (request.ContainTree)
-                RunKeeper(request, file.c_str(), argv.data(), environment, report.Write.Fd(), parent, false, true);
-            RunChild(request, file.c_str(), argv.data(), environment, report.Write.Fd(), false);
+            RunChild(request, file.c_str(), argv.data(), request.Environment ? envp.data() : environ,
+                     report.Write.Fd(), false);
         }
     }
     report.Write.Close();
-    int childError = 0;
+    childError = 0;
     ssize_t n;
     do
         n = ::read(report.Read.Fd(), &childError, sizeof childError);
     while (n < 0 && errno == EINTR);
-    if (n == static_cast<ssize_t>(sizeof childError)) {
-        // The exec failed: collect the child, then report why.
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        RaiseLastOSError(childError);
+    if (n != static_cast<ssize_t>(sizeof childError)) {
+        childError = 0;
+        return pid;
     }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return pid;
+}
+
+// Namespaces that the system does not allow, as opposed to a passing shortage.
+bool NamespacesRefused(int error)
+{
+    // EPERM: no privilege, user namespaces switched off, or a /proc the run may not mount;
+    // EINVAL: a kernel without them; ENOSPC, EUSERS: the namespace limits reached.
+    return error == EPERM || error == EINVAL || error == ENOSPC || error == EUSERS || error == ENOSYS ||
+           error == EACCES;
+}
+
+} // namespace
+
+pid_t SpawnProcess(const TSpawnRequest& request)
+{
+    int childError = 0;
+    const pid_t pid = StartAndAwaitReport(request, childError);
+    if (childError != 0)
+        RaiseLastOSError(childError < 0 ? -childError : childError);
+    return pid;
+}
+
+pid_t SpawnIsolated(const TSpawnRequest& request)
+{
+    int childError = 0;
+    const pid_t pid = StartAndAwaitReport(request, childError);
+    if (childError < 0 && NamespacesRefused(-childError))
+        return -1;
+    if (childError != 0)
+        RaiseLastOSError(childError < 0 ? -childError : childError);
     return pid;
 }
 

@@ -58,6 +58,19 @@ private:
     TFileHandle FHandle;
 };
 
+// How a contained run is set apart from the rest of the system.
+enum class TSpawnIsolation {
+    // Below two keepers in this program's PID namespace (the program sees all of the run).
+    None,
+    // The keeper starts the run in a PID and a mount namespace of their own, below a small init
+    // of its own as the namespace's first process; the run's /proc and /dev/pts are its own, so
+    // it reaches no process and no terminal outside it. Needs the privilege to make namespaces.
+    PidNamespace,
+    // The same inside a user namespace that maps the user and the group to themselves, which an
+    // unprivileged user may make where the kernel allows it.
+    UserPidNamespace,
+};
+
 struct TSpawnRequest {
     std::string Program;                // a path, or a name looked up on PATH
     std::vector<std::string> Arguments; // argv, the program's name first
@@ -65,6 +78,8 @@ struct TSpawnRequest {
     std::string Directory;              // empty: the parent's
     std::optional<int> Niceness;        // none: the parent's
     bool NewProcessGroup = false;
+    // A session of its own, with no controlling terminal; a standard descriptor inherited from
+    // this program that is a terminal is replaced by /dev/null.
     bool NewSession = false;
     bool Suspended = false;             // stopped (SIGSTOP) before the program starts
     int StdIn = -1;                     // -1: inherited
@@ -74,13 +89,20 @@ struct TSpawnRequest {
     // starts, whatever it does to its process group or session, and ends all of it when the
     // program ends, when EndProcessTree asks, or when this process ends. The pid returned is
     // then the keeper's; it ends with the program's own status once nothing of the run is
-    // left. Not with Suspended: the keeper would not pass the resumption on.
+    // left. Not with Suspended: the keeper would not pass the resumption on. The keeper is the
+    // small program "zentu-keeper" beside this one, started without copying this process; a run
+    // cannot start without it.
     bool ContainTree = false;
+    // With ContainTree: how the run is set apart.
+    TSpawnIsolation Isolation = TSpawnIsolation::None;
 };
 
 // Starts the program; raises EOSError with the system's code when it cannot run (also when the
-// program is missing or not executable).
+// program is missing or not executable, and when the system refuses the isolation asked for).
 pid_t SpawnProcess(const TSpawnRequest& request);
+// The same for a contained run with an isolation; -1 when the system refuses its namespaces
+// (nothing was started).
+pid_t SpawnIsolated(const TSpawnRequest& request);
 
 // The exit code of a wait status: the exit status, or 128 + the signal number.
 std::uint32_t ExitCodeOfStatus(int status);
@@ -93,7 +115,8 @@ struct TWaitResult {
 TWaitResult WaitForChild(pid_t pid, const TStopEvent& stop);
 
 // Ends the whole process tree of a contained run (the keeper's pid) with SIGKILL; the keeper
-// ends last, killed by SIGKILL unless the program had ended by itself.
+// ends last, killed by SIGKILL unless the program had ended by itself, and only once nothing of
+// the run is left.
 void EndProcessTree(pid_t keeper);
 
 // Lets the system collect `pid` once it ends, so that no zombie is left behind.

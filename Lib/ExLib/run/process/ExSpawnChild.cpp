@@ -1,5 +1,7 @@
 #include "ExLib/run/process/ExSpawnChild.h"
 
+#include "ExLib/run/process/ExSpawnInit.h"
+
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
@@ -49,6 +51,23 @@ void PlaceStandardDescriptors(const TSpawnRequest& r, int report)
         Fail(report);
 }
 
+// why: a process in a session of its own that still held this program's terminal could push
+// input into it (TIOCSTI) or read what the user types there.
+void DropTerminalDescriptors(int report)
+{
+    int null = -1;
+    for (int fd = 0; fd < 3; ++fd) {
+        if (!::isatty(fd))
+            continue;
+        if (null < 0 && (null = ::open("/dev/null", O_RDWR | O_CLOEXEC)) < 0)
+            Fail(report);
+        if (::dup2(null, fd) < 0)
+            Fail(report);
+    }
+    if (null >= 0)
+        ::close(null);
+}
+
 } // namespace
 
 void RunChild(const TSpawnRequest& r, const char* file, char* const* argv, char* const* envp, int report,
@@ -66,6 +85,8 @@ void RunChild(const TSpawnRequest& r, const char* file, char* const* argv, char*
     // The originals close at exec.
     if (!stdioInPlace)
         PlaceStandardDescriptors(r, report);
+    if (r.NewSession)
+        DropTerminalDescriptors(report);
     if (!r.Directory.empty() && ::chdir(r.Directory.c_str()) != 0)
         Fail(report);
     // why: like a priority class the system cannot grant, a niceness it refuses is left out.
@@ -271,12 +292,8 @@ struct TKeeperState {
 } // namespace
 
 void RunKeeper(const TSpawnRequest& r, const char* file, char* const* argv, char* const* envp, int report,
-               pid_t parent, bool stdioInPlace, bool nested)
+               pid_t parent, bool nested)
 {
-    // The program's standard descriptors go in place now; the keeper gives them up once the
-    // program has them, so that only the program and what it starts keep them open.
-    if (!stdioInPlace)
-        PlaceStandardDescriptors(r, report);
     // why: the keeper never execs, so close-on-exec does not help: whatever descriptors of the
     // program's it kept (another run's pipes among them) would stay open as long as it runs.
     constexpr int ReportFd = 3;
@@ -291,8 +308,7 @@ void RunKeeper(const TSpawnRequest& r, const char* file, char* const* argv, char
         sigaddset(&watched, signal);
     ::sigprocmask(SIG_BLOCK, &watched, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
-    const int signalFd = ::signalfd(-1, &watched, SFD_CLOEXEC);
-    if (signalFd < 0 || ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0)
+    if (::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0)
         Fail(report);
     // The program's end is seen through a descriptor of the whole process; where the system
     // has none, through the end of the thread that started the keeper.
@@ -305,11 +321,22 @@ void RunKeeper(const TSpawnRequest& r, const char* file, char* const* argv, char
 
     TKeeperState state;
     state.Self = ::getpid();
-    state.Program = ::fork();
+    // The wait status the namespace's init leaves of the program; -1 without namespaces.
+    int programStatus = -1;
+    if (r.Isolation != TSpawnIsolation::None) {
+        state.Program = StartNamespaceInit(r, file, argv, envp, report, parentFd, programStatus);
+        if (state.Program < 0) {
+            // why: minus the errno tells namespaces the system refused from a failed exec.
+            const int code = -errno;
+            [[maybe_unused]] const ssize_t n = ::write(report, &code, sizeof code);
+            ::_exit(127);
+        }
+    } else {
+        state.Program = ::fork();
+    }
     if (state.Program < 0)
         Fail(report);
     if (state.Program == 0) {
-        ::close(signalFd);
         if (parentFd >= 0)
             ::close(parentFd);
         // why: a program that killed its keeper must not run on unwatched.
@@ -319,9 +346,14 @@ void RunKeeper(const TSpawnRequest& r, const char* file, char* const* argv, char
         // why: a program that kills its keeper hands what it started to the keeper's parent;
         // an outer keeper there takes it and ends it, and the run's starter adopts nothing.
         if (nested)
-            RunKeeper(r, file, argv, envp, report, state.Self, true, false);
+            RunKeeper(r, file, argv, envp, report, state.Self, false);
         RunChild(r, file, argv, envp, report, true);
     }
+    // invariant: the signals were blocked before the program started, so none is lost; the
+    // program and the namespace's init hold nothing of the keeper's watch.
+    const int signalFd = ::signalfd(-1, &watched, SFD_CLOEXEC);
+    if (signalFd < 0)
+        Fail(report);
     ::close(report);
     ::close(0);
     ::close(1);
@@ -345,5 +377,9 @@ void RunKeeper(const TSpawnRequest& r, const char* file, char* const* argv, char
             break;
     }
     state.EndTree();
+    // why: the init of a namespace cannot end by its program's signal, so it hands the status on.
+    int status = 0;
+    if (programStatus >= 0 && ::read(programStatus, &status, sizeof status) == static_cast<ssize_t>(sizeof status))
+        state.ProgramStatus = status;
     EndAs(state.ProgramStatus);
 }

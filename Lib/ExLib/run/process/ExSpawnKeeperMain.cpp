@@ -5,7 +5,8 @@
 // Usage (by SpawnProcess only): zentu-keeper PARENT FLAGS NICENESS DIRECTORY FILE ARGV...
 // with the run's standard descriptors in place, the exec report on descriptor 3 and the run's
 // environment as its own. FLAGS holds "g" for a process group of its own, "s" for a session of
-// its own (or "-"); NICENESS is a number or "-"; DIRECTORY "" for the keeper's own.
+// its own, "p" for PID and mount namespaces of its own, "u" for those in a user namespace (or
+// "-"); NICENESS is a number or "-"; DIRECTORY "" for the keeper's own.
 
 #include "ExLib/run/process/ExSpawnChild.h"
 
@@ -30,11 +31,17 @@ int main(int argc, char** argv)
     TSpawnRequest request;
     request.NewProcessGroup = std::strchr(argv[2], 'g') != nullptr;
     request.NewSession = std::strchr(argv[2], 's') != nullptr;
+    if (std::strchr(argv[2], 'p'))
+        request.Isolation = TSpawnIsolation::PidNamespace;
+    else if (std::strchr(argv[2], 'u'))
+        request.Isolation = TSpawnIsolation::UserPidNamespace;
     if (std::strcmp(argv[3], "-") != 0)
         request.Niceness = static_cast<int>(std::strtol(argv[3], nullptr, 10));
     request.Directory = argv[4];
     // invariant: the report closes when the program starts, so its reader learns of the start.
     if (::fcntl(ReportFd, F_SETFD, FD_CLOEXEC) != 0)
         return 127;
-    RunKeeper(request, argv[5], argv + 6, environ, ReportFd, static_cast<pid_t>(parent), true, true);
+    // why: a run in namespaces of its own is held by their init, which the run cannot reach.
+    RunKeeper(request, argv[5], argv + 6, environ, ReportFd, static_cast<pid_t>(parent),
+              request.Isolation == TSpawnIsolation::None);
 }
