@@ -103,7 +103,7 @@ void TExCustomListBox::DrawItem(int index, const TRect& rect, TOwnerDrawState st
         return;
     }
     DoDrawItem(index, rect, state);
-    if (FShowFocusRect && state.Contains(odFocused))
+    if (FShowFocusRect && state.Contains(odFocused) && !state.Contains(odNoFocusRect))
         DrawFocusRect(ItemCanvas(), rect);
 }
 
