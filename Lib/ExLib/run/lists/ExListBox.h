@@ -207,6 +207,8 @@ private:
     void ConsumerExtensionAdded(TExDataConsumerAggregatedObject* extension);
     void UpdateItemCount();
     void DrawProviderItem(int index, TRect rect, TOwnerDrawState state);
+    // An item's text, with its tabs at the list's tab stops.
+    void DrawItemText(TCanvas& canvas, const std::string& text, unsigned flags, const TRect& rect);
     int RowHeight(int index);
     void DrawRow(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state);
     void ScrollRequested(bool vertical, int action);
