@@ -115,4 +115,9 @@ TEST_F(ListFixture, ASortedListMeasuresEachLineWhereItWent)
     EXPECT_EQ(list.WidestItem(), Width(wide));
     list.Items().Delete(2);
     EXPECT_EQ(list.WidestItem(), Width("aa short"));
+    // A wide line that sorts in before the end is measured where it went, not at the end.
+    const std::string first = "a a rather wide line that sorts first";
+    list.Items().Add(first);
+    EXPECT_EQ(list.Items()[0], first);
+    EXPECT_EQ(list.WidestItem(), Width(first));
 }
