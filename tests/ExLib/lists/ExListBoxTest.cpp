@@ -175,6 +175,37 @@ TEST_F(ExListFixture, TabsStandAtTheTabStopsInPlainAndOwnerDrawnRows)
     }
 }
 
+TEST_F(ExListFixture, RightToLeftAlignmentPutsTheTextAtTheRightEdgeInPlainAndOwnerDrawnRows)
+{
+    Fill({"Mid"});
+    list->Font().SetColor(clBlack);
+    form.show();
+    for (const TListBoxStyle style : {TListBoxStyle::lbStandard, TListBoxStyle::lbOwnerDrawFixed})
+        for (const TBiDiMode mode : {TBiDiMode::bdLeftToRight, TBiDiMode::bdRightToLeft}) {
+            SCOPED_TRACE(static_cast<int>(style) * 10 + static_cast<int>(mode));
+            list->SetStyle(style);
+            list->SetBiDiMode(mode);
+            QApplication::processEvents();
+            const QImage image = list->viewport()->grab().toImage();
+            const QRect row = list->visualItemRect(list->item(0));
+            int left = image.width(), right = -1; // the text's ink inside the focus rectangle
+            for (int x = 2; x < image.width() - 2; ++x)
+                for (int y = row.top() + 2; y <= row.bottom() - 2; ++y)
+                    if (qGray(image.pixel(x, y)) < 100) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            ASSERT_GE(right, 0);
+            if (mode == TBiDiMode::bdRightToLeft) {
+                EXPECT_GT(left, image.width() / 2);
+                EXPECT_GE(right, row.right() - 6);
+            } else {
+                EXPECT_LE(left, 6);
+                EXPECT_LT(right, image.width() / 2);
+            }
+        }
+}
+
 TEST_F(ExListFixture, DraggingAnItemDropsItWhereTheMouseIs)
 {
     Fill({"zero", "one", "two", "three", "four"});

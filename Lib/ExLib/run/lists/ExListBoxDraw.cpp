@@ -80,9 +80,10 @@ void TExCustomListBox::DrawRow(TCanvas& canvas, int index, const TRect& rect, TO
         canvas.Font().SetColor(state.Contains(odSelected) ? FSelectedTextColor : Font().Color());
         if (!Enabled())
             canvas.Font().SetColor(FDisabledTextColor);
-        const TRect r{rect.Left + 2, rect.Top, rect.Right, rect.Bottom};
+        const bool mirrored = UseRightToLeftAlignment();
+        const TRect r{rect.Left + (mirrored ? 0 : 2), rect.Top, rect.Right - (mirrored ? 2 : 0), rect.Bottom};
         const std::string text = index < ItemsShowing().Count() ? ItemsShowing().Get(index) : std::string();
-        DrawItemText(canvas, text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, r);
+        DrawItemText(canvas, text, DrawTextBiDiModeFlags(*this, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX), r);
         return;
     }
     canvas.Font().Assign(Font());
