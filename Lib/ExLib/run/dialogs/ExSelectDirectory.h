@@ -3,7 +3,7 @@
 // name of a folder that does not exist may be typed (and new folders made); sdPrompt asks before
 // taking such a name, and sdPerformCreate makes the folder once the dialog is confirmed.
 
-#include "Platform/core/Types.h"
+#include "Platform/core/Set.h"
 
 #include <QFileDialog>
 #include <string>
