@@ -1,6 +1,7 @@
 #include "Platform/controls/Control.h"
 
 #include "Platform/controls/ControlDrag.h"
+#include "Platform/controls/Menus.h"
 
 #include "Platform/core/Application.h"
 #include "Platform/graphics/PainterState.h"
@@ -17,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QTimerEvent>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -161,6 +163,57 @@ TWinControlCore* TWinControlCore::ControlOf(QWidget* widget)
 TWinControlCore* TWinControlCore::Parent() const
 {
     return ControlOf(FWidget->parentWidget());
+}
+
+TWinControlCore* TWinControlCore::ParentControl() const
+{
+    for (QWidget* w = FWidget->parentWidget(); w; w = w->parentWidget())
+        if (TWinControlCore* control = ControlOf(w))
+            return control;
+    return nullptr;
+}
+
+void TWinControlCore::UpdateUIState(WPARAM change)
+{
+    const WPARAM flags = (change >> 16) & (UISF_HIDEFOCUS | UISF_HIDEACCEL);
+    WPARAM state = FUIState;
+    switch (change & 0xFFFF) {
+    // why: the setting that hides the cues until the keyboard is used counts as on, so a form
+    // starts without them, as it does when it was opened with the mouse.
+    case UIS_INITIALIZE: state = UISF_HIDEFOCUS | UISF_HIDEACCEL; break;
+    case UIS_SET: state |= flags; break;
+    case UIS_CLEAR: state &= ~flags; break;
+    default: return;
+    }
+    if (state != FUIState) {
+        FUIState = state;
+        FWidget->update();
+    }
+    if (!ParentControl()) {
+        QWidget* window = FWidget->window();
+        const bool focusCues = !(state & UISF_HIDEFOCUS);
+        if (window->testAttribute(Qt::WA_KeyboardFocusChange) != focusCues) {
+            window->setAttribute(Qt::WA_KeyboardFocusChange, focusCues);
+            window->update();
+            for (QWidget* w : window->findChildren<QWidget*>())
+                w->update();
+        }
+    }
+    // Every control below takes the same change; widgets that are no controls pass it on.
+    std::vector<QWidget*> pending{FWidget};
+    while (!pending.empty()) {
+        QWidget* w = pending.back();
+        pending.pop_back();
+        for (QObject* child : w->children()) {
+            auto* widget = qobject_cast<QWidget*>(child);
+            if (!widget)
+                continue;
+            if (TWinControlCore* control = ControlOf(widget))
+                control->Perform(WM_UPDATEUISTATE, change, 0);
+            else
+                pending.push_back(widget);
+        }
+    }
 }
 
 TWinControlCore* TWinControlCore::FormControl() const
@@ -433,6 +486,7 @@ bool TWinControlCore::Translate(QEvent* event, bool forViewport)
         QWidget* other = QApplication::focusWidget();
         TMessage m{type == QEvent::FocusIn ? UINT(WM_SETFOCUS) : UINT(WM_KILLFOCUS),
                    reinterpret_cast<WPARAM>(other == FWidget ? nullptr : other), 0, 0};
+        const QScopedValueRollback<bool> losing(FLosingFocus, type == QEvent::FocusOut);
         Deliver(m, true);
         return true;
     }
@@ -648,6 +702,11 @@ void TWinControlCore::WndProc(TMessage& m)
         KeyDown(key, ShiftFromKeyData(m.LParam));
         if (key == 0)
             return;
+        // The Alt key is the form's to hear (it shows the accelerators), and stays the control's;
+        // once, from the control with the focus, not again as the key passes to its parents.
+        if (key == VK_MENU && FWidget->hasFocus())
+            if (TWinControlCore* form = FormControl())
+                form->Perform(CM_DIALOGKEY, key, m.LParam);
         // A dialog key the control does not want is the form's first; one it wants stays with
         // it and does not travel on to its parents.
         if (m.Msg == WM_KEYDOWN && IsDialogKey(key)) {
@@ -766,6 +825,18 @@ void TWinControlCore::WndProc(TMessage& m)
     case WM_GETDLGCODE:
         m.Result = NativeDialogCode();
         return;
+    case WM_CHANGEUISTATE:
+        if (TWinControlCore* parent = ParentControl())
+            m.Result = parent->Perform(WM_CHANGEUISTATE, m.WParam, m.LParam);
+        else
+            Perform(WM_UPDATEUISTATE, m.WParam, m.LParam);
+        return;
+    case WM_UPDATEUISTATE:
+        UpdateUIState(m.WParam);
+        return;
+    case WM_QUERYUISTATE:
+        m.Result = static_cast<LRESULT>(FUIState);
+        return;
     case CM_HITTEST:
         m.Result = 1; // the whole client area belongs to the control
         return;
@@ -794,7 +865,14 @@ void TWinControlCore::WndProc(TMessage& m)
         return;
     case WM_CONTEXTMENU: {
         bool handled = false;
-        DoContextPopup({LowWordSigned(m.LParam), HighWordSigned(m.LParam)}, handled);
+        const TPoint at{LowWordSigned(m.LParam), HighWordSigned(m.LParam)};
+        DoContextPopup(at, handled);
+        if (!handled && FPopupMenu && FPopupMenu->AutoPopup) {
+            FPopupMenu->PopupComponent = this;
+            const TPoint screen = at.X == -1 && at.Y == -1 ? ClientToScreen({0, 0}) : ClientToScreen(at);
+            FPopupMenu->Popup(screen.X, screen.Y);
+            handled = true;
+        }
         if (handled) {
             m.Result = 1;
             KeepEvent();
@@ -803,6 +881,14 @@ void TWinControlCore::WndProc(TMessage& m)
         DefaultHandler(m);
         return;
     }
+    case CM_BIDIMODECHANGED:
+        FWidget->update();
+        NotifyFollowingChildren(CM_PARENTBIDIMODECHANGED, &TWinControlCore::ParentBiDiMode);
+        return;
+    case CM_PARENTBIDIMODECHANGED:
+        if (FParentBiDiMode)
+            Perform(CM_BIDIMODECHANGED, 0, 0);
+        return;
     default:
         DefaultHandler(m);
         return;
@@ -894,6 +980,160 @@ void TWinControlCore::DoExit()
 {
     if (OnExit)
         OnExit(this);
+}
+
+TBiDiMode TWinControlCore::BiDiMode() const
+{
+    if (FParentBiDiMode)
+        if (const TWinControlCore* parent = Parent())
+            return parent->BiDiMode();
+    return FBiDiMode;
+}
+
+bool TWinControlCore::UseRightToLeftScrollBar() const
+{
+    const TBiDiMode mode = BiDiMode();
+    return mode == TBiDiMode::bdRightToLeft || mode == TBiDiMode::bdRightToLeftNoAlign;
+}
+
+TAlignment TWinControlCore::ShownAlignment(TAlignment alignment) const
+{
+    if (!UseRightToLeftAlignment() || alignment == taCenter)
+        return alignment;
+    return alignment == taLeftJustify ? taRightJustify : taLeftJustify;
+}
+
+void TWinControlCore::SetBiDiMode(TBiDiMode value)
+{
+    const TBiDiMode was = BiDiMode();
+    FBiDiMode = value;
+    FParentBiDiMode = false;
+    FWidget->setLayoutDirection(UseRightToLeftScrollBar() ? Qt::RightToLeft : Qt::LeftToRight);
+    if (was != value)
+        Perform(CM_BIDIMODECHANGED, 0, 0);
+}
+
+void TWinControlCore::SetParentBiDiMode(bool value)
+{
+    if (value == FParentBiDiMode)
+        return;
+    const TBiDiMode was = BiDiMode();
+    FParentBiDiMode = value;
+    if (!value)
+        return;
+    // The widget mirrors as its parent does again.
+    FWidget->unsetLayoutDirection();
+    if (const TWinControlCore* parent = Parent())
+        FBiDiMode = parent->BiDiMode();
+    if (BiDiMode() != was)
+        Perform(CM_BIDIMODECHANGED, 0, 0);
+}
+
+void TWinControlCore::SetPopupMenu(TPopupMenu* menu)
+{
+    if (menu == FPopupMenu)
+        return;
+    if (FPopupMenu)
+        RemoveFreeNotification(FPopupMenu);
+    FPopupMenu = menu;
+    if (menu)
+        FreeNotification(menu);
+}
+
+void TWinControlCore::Notification(TComponent* component, TOperation operation)
+{
+    TComponent::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == FPopupMenu)
+        FPopupMenu = nullptr;
+}
+
+void TWinControlCore::SetImeMode(TImeMode value)
+{
+    if (value == FImeMode)
+        return;
+    FImeMode = value;
+    ApplyImeMode();
+}
+
+void TWinControlCore::ApplyImeMode()
+{
+    const bool enabled = FImeMode != TImeMode::imDisable;
+    Qt::InputMethodHints hints = Qt::ImhNone;
+    switch (FImeMode) {
+    case TImeMode::imClose:
+    case TImeMode::imSAlpha:
+    case TImeMode::imAlpha: hints = Qt::ImhLatinOnly; break;
+    default: break;
+    }
+    // The widget's own setting comes back when the input method is no longer turned off.
+    static constexpr const char* ownSetting = "zentuInputMethodEnabled";
+    for (QWidget* w : {FWidget, FWidget->focusProxy()}) {
+        if (!w)
+            continue;
+        const QVariant own = w->property(ownSetting);
+        if (!enabled) {
+            if (!own.isValid())
+                w->setProperty(ownSetting, w->testAttribute(Qt::WA_InputMethodEnabled));
+            w->setAttribute(Qt::WA_InputMethodEnabled, false);
+        } else if (own.isValid()) {
+            w->setAttribute(Qt::WA_InputMethodEnabled, own.toBool());
+            w->setProperty(ownSetting, QVariant());
+        }
+        w->setInputMethodHints((w->inputMethodHints() & ~Qt::ImhLatinOnly) | hints);
+    }
+}
+
+void TWinControlCore::SetBevelKind(TBevelKind value)
+{
+    if (value == FBevels.Kind)
+        return;
+    FBevels.Kind = value;
+    BevelsChanged();
+}
+
+void TWinControlCore::SetBevelInner(TBevelCut value)
+{
+    if (value == FBevels.Inner)
+        return;
+    FBevels.Inner = value;
+    BevelsChanged();
+}
+
+void TWinControlCore::SetBevelOuter(TBevelCut value)
+{
+    if (value == FBevels.Outer)
+        return;
+    FBevels.Outer = value;
+    BevelsChanged();
+}
+
+void TWinControlCore::SetBevelEdges(TBevelEdges value)
+{
+    if (value == FBevels.Edges)
+        return;
+    FBevels.Edges = value;
+    BevelsChanged();
+}
+
+void TWinControlCore::SetBevelWidth(int value)
+{
+    value = std::max(1, value);
+    if (value == FBevels.Width)
+        return;
+    FBevels.Width = value;
+    BevelsChanged();
+}
+
+void TWinControlCore::BevelsChanged()
+{
+    FWidget->setContentsMargins(FBevels.Ring());
+    FWidget->update();
+}
+
+void TWinControlCore::PaintBevels(QPainter& painter) const
+{
+    QRect r = FWidget->rect();
+    FBevels.Paint(painter, r);
 }
 
 void TWinControlCore::DoContextPopup(TPoint mousePos, bool& handled)

@@ -28,12 +28,17 @@
 //     Alt+character goes to the form as CM_DIALOGCHAR;
 //   - CM_FOCUSCHANGED (LParam: the control) to the form when a control receives the focus;
 //   - WM_CONTEXTMENU (LParam: the client point, (-1, -1) from the keyboard) when a context menu
-//     is asked for; a control whose OnContextPopup handles it shows none of its own.
+//     is asked for; a control whose OnContextPopup handles it shows none of its own;
+//   - the Alt key goes to the form as CM_DIALOGKEY (VK_MENU), whatever the control wants.
+// The keyboard cues a window tree hides (focus rectangles, accelerators) are its UI state:
+// WM_CHANGEUISTATE travels up to the outermost control, which applies it to itself and to every
+// control below it as WM_UPDATEUISTATE; WM_QUERYUISTATE answers a control's state.
 // CM_DIALOGKEY, CM_DIALOGCHAR and CM_FOCUSCHANGED are passed on to every child control until
 // one answers non-zero, as the class library broadcasts them.
 
 #include "Platform/graphics/Canvas.h"
 #include "Platform/core/Component.h"
+#include "Platform/controls/Bevels.h"
 #include "Platform/controls/ControlTypes.h"
 #include "Platform/controls/Keys.h"
 #include "Platform/core/Messages.h"
@@ -63,6 +68,7 @@ using TMouseWheelEvent =
 
 class TWinControlCore;
 class TDragObject;
+class TPopupMenu;
 class TDragDockObject;
 
 // The class library's drag and drop between controls (ControlDrag.h): the drag object an
@@ -170,8 +176,18 @@ public:
     bool Enabled() const;
     void SetEnabled(bool enabled);
     bool Focused() const;
+    // True while the control handles the loss of the focus (WM_KILLFOCUS): Qt has moved the
+    // focus already, but what the control made for its focus (a caret) is still its own.
+    bool LosingFocus() const { return FLosingFocus; }
     bool CanFocus() const;
     void SetFocus();
+
+    // The keyboard cues the control hides now (UISF_HIDEFOCUS, UISF_HIDEACCEL); none until its
+    // window tree's UI state is first changed. A change repaints the control, and Qt's widgets
+    // in the window show focus frames while the focus cue shows.
+    WPARAM UIState() const { return FUIState; }
+    bool HidesFocusCues() const { return (FUIState & UISF_HIDEFOCUS) != 0; }
+    bool HidesAccelerators() const { return (FUIState & UISF_HIDEACCEL) != 0; }
 
     // The control's text (the window caption of a top-level control); CM_TEXTCHANGED follows a change.
     const std::string& Text() const { return FText; }
@@ -210,6 +226,51 @@ public:
     // without a parent control's widget); a value out of range goes to the nearest end.
     int TabOrder() const;
     void SetTabOrder(int value);
+
+    // The reading order. With ParentBiDiMode the control follows its parent's; setting BiDiMode
+    // ends that. A change arrives as CM_BIDIMODECHANGED, and at the children that follow as
+    // CM_PARENTBIDIMODECHANGED. bdRightToLeft and bdRightToLeftNoAlign mirror the widget (its
+    // layout direction: scroll bars and buttons on the left); the Use... tests say what a
+    // control that draws or aligns by itself mirrors.
+    // why: the reading order holds on every system, where the class library honoured it only
+    // on systems with a Middle Eastern locale; Qt lays out right-to-left text everywhere.
+    TBiDiMode BiDiMode() const;
+    void SetBiDiMode(TBiDiMode value);
+    bool ParentBiDiMode() const { return FParentBiDiMode; }
+    void SetParentBiDiMode(bool value);
+    bool UseRightToLeftAlignment() const { return BiDiMode() == TBiDiMode::bdRightToLeft; }
+    bool UseRightToLeftReading() const { return BiDiMode() != TBiDiMode::bdLeftToRight; }
+    bool UseRightToLeftScrollBar() const;
+    // The alignment as it shows: left and right exchanged with right-to-left alignment.
+    TAlignment ShownAlignment(TAlignment alignment) const;
+
+    // The menu a right click (or the menu key) pops up at the pointer when OnContextPopup did
+    // not handle the request; it is forgotten when it goes.
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* menu);
+
+    // The input method the control asks for: imDisable turns it off, imClose, imSAlpha and
+    // imAlpha ask for Latin input only; ImeName is kept for whoever reads it.
+    // why: an input method cannot be opened, nor one of its named modes (Hiragana, Katakana,
+    // Hangul, Chinese) chosen, nor one picked by name through Qt: imOpen and those modes leave
+    // the input method as it is, and ImeName selects nothing.
+    TImeMode ImeMode() const { return FImeMode; }
+    void SetImeMode(TImeMode value);
+    std::string ImeName;
+
+    // The bevel ring inside the control's edge (Bevels.h): a change lays the contents out
+    // inside the ring and repaints.
+    const TBevels& Bevels() const { return FBevels; }
+    TBevelKind BevelKind() const { return FBevels.Kind; }
+    void SetBevelKind(TBevelKind value);
+    TBevelCut BevelInner() const { return FBevels.Inner; }
+    void SetBevelInner(TBevelCut value);
+    TBevelCut BevelOuter() const { return FBevels.Outer; }
+    void SetBevelOuter(TBevelCut value);
+    TBevelEdges BevelEdges() const { return FBevels.Edges; }
+    void SetBevelEdges(TBevelEdges value);
+    int BevelWidth() const { return FBevels.Width; }
+    void SetBevelWidth(int value);
 
     // The limits the widget's size is held in (its minimum and maximum size).
     const TSizeConstraints& Constraints() const { return FConstraints; }
@@ -280,6 +341,13 @@ protected:
     virtual void DoExit();
     // A context menu is asked for (WM_CONTEXTMENU): OnContextPopup.
     virtual void DoContextPopup(TPoint mousePos, bool& handled);
+    void Notification(TComponent* component, TOperation operation) override;
+    // Puts the input method's attribute and hints on the widget (and its focus proxy).
+    void ApplyImeMode();
+    // The bevels changed: by default the contents move inside the ring and the control repaints.
+    virtual void BevelsChanged();
+    // Paints the bevel ring along the widget's edge.
+    void PaintBevels(QPainter& painter) const;
     // The drag's steps: its start (OnStartDrag), whether the control takes `source` at a client
     // point (Accept starts as whether OnDragOver is assigned; OnDragOver decides), and its end at
     // the source (OnEndDrag); the same for a dock drag (OnStartDock, OnEndDock).
@@ -335,6 +403,9 @@ private:
     bool IsClientEvent(QEvent::Type type) const;
 
     void BroadcastToChildren(TMessage& message);
+    // The nearest control among the widget's ancestors, or null.
+    TWinControlCore* ParentControl() const;
+    void UpdateUIState(WPARAM change);
     // Sends `msg` to the child controls that follow this control's value (`follows`).
     void NotifyFollowingChildren(UINT msg, bool (TWinControlCore::*follows)() const);
     void DeliverParentNotification(UINT parentMsg, UINT ownMsg, bool inherited);
@@ -354,6 +425,13 @@ private:
     bool FCustomPaint = false;
     bool FClientIsViewport = false;
     bool FClicked = false;
+    bool FLosingFocus = false;
+    WPARAM FUIState = 0;
+    TBiDiMode FBiDiMode = TBiDiMode::bdLeftToRight;
+    bool FParentBiDiMode = true;
+    TPopupMenu* FPopupMenu = nullptr;
+    TImeMode FImeMode = TImeMode::imDontCare;
+    TBevels FBevels;
     std::map<std::uintptr_t, int> FTimers; // our number -> Qt's timer id
     QtEventContext* FEventContext = nullptr;
 };

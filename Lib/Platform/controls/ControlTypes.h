@@ -1,6 +1,6 @@
 #pragma once
 // The class library's small vocabulary shared by controls: cursor numbers, scroll-bar and
-// border settings, text alignment, reading order and drag states.
+// border settings, text alignment, reading order, input methods and drag states.
 
 #include "Platform/core/Set.h"
 
@@ -39,6 +39,11 @@ enum TAlignment { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
 // Where a text lies vertically in its control.
 enum class TTextLayout { tlTop, tlCenter, tlBottom };
 enum class TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+// The input method a control asks for while it has the focus.
+enum class TImeMode {
+    imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata, imChinese, imSHanguel,
+    imHanguel,
+};
 // Where a drag stands relative to a control that it passes over.
 enum class TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 

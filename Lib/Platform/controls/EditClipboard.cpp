@@ -3,8 +3,11 @@
 #include "Platform/controls/Control.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 
 UINT ClipboardMessageForKey(const QKeyEvent& event)
 {
@@ -17,6 +20,17 @@ UINT ClipboardMessageForKey(const QKeyEvent& event)
     if (event.matches(QKeySequence::Undo))
         return WM_UNDO;
     return 0;
+}
+
+bool IsSelectionPaste(const QMouseEvent& event)
+{
+    return event.button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection();
+}
+
+void SendPasteEvent(TWinControlCore& control, QEvent& event)
+{
+    event.ignore();
+    control.Perform(WM_PASTE, PASTE_FROM_EVENT, reinterpret_cast<LPARAM>(&event));
 }
 
 bool SendClipboardKey(TWinControlCore& control, QKeyEvent& event)

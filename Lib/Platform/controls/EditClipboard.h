@@ -5,9 +5,23 @@
 
 #include "Platform/core/Messages.h"
 
+class QEvent;
 class QKeyEvent;
 class QMenu;
+class QMouseEvent;
 class TWinControlCore;
+
+// WM_PASTE's WParam when the text comes without the clipboard, in the Qt event at LParam: a
+// middle click that pastes the X11 selection, or a drag that offers text (its entry, its moves
+// and its drop). WParam 0 is a paste from the clipboard.
+constexpr WPARAM PASTE_FROM_EVENT = 1;
+
+// Whether a mouse release pastes the X11 selection (the middle button, where there is one).
+bool IsSelectionPaste(const QMouseEvent& event);
+// Sends an event that pastes without the clipboard through the control's window procedure as
+// WM_PASTE; the event stays ignored unless the control's own paste takes it, so a refused drag
+// shows that it cannot drop and leaves its source as it was.
+void SendPasteEvent(TWinControlCore& control, QEvent& event);
 
 // The clipboard message that a key press stands for (WM_COPY, WM_CUT, WM_PASTE, WM_UNDO), or 0.
 UINT ClipboardMessageForKey(const QKeyEvent& event);
@@ -17,9 +31,10 @@ bool SendClipboardKey(TWinControlCore& control, QKeyEvent& event);
 
 // Carries out a clipboard message on a Qt edit widget (QLineEdit, QPlainTextEdit): copying
 // always, the commands that change the text only when it is not read-only; `clearSelection`
-// deletes the selection. False for any other message.
-template <class TEdit, class TClear>
-bool PerformClipboardMessage(TEdit& edit, TMessage& message, TClear clearSelection)
+// deletes the selection and `pasteFromEvent` hands a PASTE_FROM_EVENT event to the widget's own
+// handler of it. False for any other message.
+template <class TEdit, class TClear, class TPasteEvent>
+bool PerformClipboardMessage(TEdit& edit, TMessage& message, TClear clearSelection, TPasteEvent pasteFromEvent)
 {
     const bool writable = !edit.isReadOnly();
     switch (message.Msg) {
@@ -31,7 +46,11 @@ bool PerformClipboardMessage(TEdit& edit, TMessage& message, TClear clearSelecti
             edit.cut();
         return true;
     case WM_PASTE:
-        if (writable)
+        if (!writable)
+            return true;
+        if (message.WParam == PASTE_FROM_EVENT)
+            pasteFromEvent(*reinterpret_cast<QEvent*>(message.LParam));
+        else
             edit.paste();
         return true;
     case WM_CLEAR:

@@ -3,16 +3,32 @@
 #include "Platform/controls/EditClipboard.h"
 #include "Platform/core/Application.h"
 #include "Platform/core/QtBridge.h"
+#include "Platform/graphics/PainterState.h"
 
 #include <QAbstractItemView>
+#include <QCompleter>
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
+#include <QTextOption>
+#include <QValidator>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -134,11 +150,14 @@ public:
         std::function<void(int, const QString&)> Insert;
         std::function<void(int)> Delete;
         std::function<void()> Clear;
+        // Adds at the end, or where the widget puts it; answers the index (optional).
+        std::function<int(const QString&)> Add = {};
     };
 
     explicit TItemStrings(Access access) : FAccess(std::move(access)) {}
 
     int Count() const override { return FAccess.Count(); }
+    int Add(const std::string& s) override { return FAccess.Add ? FAccess.Add(QStr(s)) : TStrings::Add(s); }
     std::string Get(int index) const override
     {
         CheckIndex(index);
@@ -170,6 +189,50 @@ private:
     }
 
     Access FAccess;
+};
+
+// Draws a list box's item texts with their tabs at the list's tab stops, and gives every row
+// the list's fixed row height when it has one.
+class TListItemDelegate : public QStyledItemDelegate {
+public:
+    TListItemDelegate(const TCustomListBox& list, QObject* parent) : QStyledItemDelegate(parent), FList(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (const int height = FList.FixedRowHeight(); height > 0)
+            size.setHeight(height);
+        return size;
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const int stop = FList.TabStop();
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (stop <= 0 || !text.contains(QLatin1Char('\t'))) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        item.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        QTextOption layout(Qt::AlignLeft | Qt::AlignVCenter);
+        layout.setTabStopDistance(stop);
+        layout.setWrapMode(QTextOption::NoWrap);
+        const TPainterStateGuard state(*painter);
+        painter->setFont(item.font);
+        painter->setPen(item.palette.color(item.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        // The text margin the style keeps on the left.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        painter->drawText(QRectF(area.adjusted(margin, 0, -margin, 0)), text, layout);
+    }
+
+private:
+    const TCustomListBox& FList;
 };
 
 } // namespace
@@ -236,8 +299,43 @@ LRESULT TCustomMemo::NativeDialogCode() const
 
 void TCustomMemo::WndProc(TMessage& message)
 {
-    if (!PerformClipboardMessage(*this, message, [this] { textCursor().removeSelectedText(); }))
+    if (!PerformClipboardMessage(
+            *this, message, [this] { textCursor().removeSelectedText(); }, [this](QEvent& e) { PasteFromEvent(e); }))
         TQtScrollControl<QPlainTextEdit>::WndProc(message);
+}
+
+void TCustomMemo::PasteFromEvent(QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::MouseButtonRelease: QPlainTextEdit::mouseReleaseEvent(static_cast<QMouseEvent*>(&event)); break;
+    case QEvent::DragEnter: QPlainTextEdit::dragEnterEvent(static_cast<QDragEnterEvent*>(&event)); break;
+    case QEvent::DragMove: QPlainTextEdit::dragMoveEvent(static_cast<QDragMoveEvent*>(&event)); break;
+    case QEvent::Drop: QPlainTextEdit::dropEvent(static_cast<QDropEvent*>(&event)); break;
+    default: break;
+    }
+}
+
+void TCustomMemo::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (IsSelectionPaste(*event))
+        SendPasteEvent(*this, *event);
+    else
+        QPlainTextEdit::mouseReleaseEvent(event);
+}
+
+void TCustomMemo::dragEnterEvent(QDragEnterEvent* event)
+{
+    SendPasteEvent(*this, *event);
+}
+
+void TCustomMemo::dragMoveEvent(QDragMoveEvent* event)
+{
+    SendPasteEvent(*this, *event);
+}
+
+void TCustomMemo::dropEvent(QDropEvent* event)
+{
+    SendPasteEvent(*this, *event);
 }
 
 void TCustomMemo::keyPressEvent(QKeyEvent* event)
@@ -270,10 +368,17 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner, QWidget* parent)
           [this](int i, const QString& s) { insertItem(i, s); },
           [this](int i) { removeItem(i); },
           [this] { clear(); },
+          [this](const QString& s) {
+              const int index = InsertIndex(count(), s);
+              insertItem(index, s);
+              return index;
+          },
       }))
 {
     SetInitialColor(clWindow);
     setEditable(true);
+    setMaxVisibleItems(8);
+    ApplyEditPart();
     FTextConnection = QObject::connect(this, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         SyncText(StdStr(text));
         Change();
@@ -291,6 +396,192 @@ void TCustomComboBox::SetStyle(TComboBoxStyle style)
         return;
     FStyle = style;
     setEditable(style == TComboBoxStyle::csDropDown || style == TComboBoxStyle::csSimple);
+    ApplyEditPart();
+}
+
+namespace {
+
+// Turns what is typed into one case.
+class TCharCaseValidator : public QValidator {
+public:
+    TCharCaseValidator(TEditCharCase charCase, QObject* parent) : QValidator(parent), FCase(charCase) {}
+    State validate(QString& input, int&) const override
+    {
+        input = FCase == TEditCharCase::ecUpperCase ? input.toUpper() : input.toLower();
+        return Acceptable;
+    }
+
+private:
+    TEditCharCase FCase;
+};
+
+} // namespace
+
+void TCustomComboBox::ApplyEditPart()
+{
+    QLineEdit* edit = lineEdit();
+    if (!edit)
+        return;
+    edit->setMaxLength(FMaxLength > 0 ? FMaxLength : 32767);
+    if (FCharCase == TEditCharCase::ecNormal) {
+        edit->setValidator(nullptr);
+    } else {
+        edit->setValidator(new TCharCaseValidator(FCharCase, edit)); // owned by the edit part
+        const QString text = edit->text();
+        const QString cased = FCharCase == TEditCharCase::ecUpperCase ? text.toUpper() : text.toLower();
+        if (cased != text)
+            edit->setText(cased);
+    }
+    if (!FAutoComplete)
+        setCompleter(nullptr);
+    else if (!completer()) {
+        // The completer an editable combo box starts with: inline, without regard to case.
+        auto* inline_ = new QCompleter(model(), edit);
+        inline_->setCompletionMode(QCompleter::InlineCompletion);
+        inline_->setCaseSensitivity(Qt::CaseInsensitive);
+        setCompleter(inline_);
+    }
+    PlaceEditPart();
+}
+
+void TCustomComboBox::SetAutoComplete(bool value)
+{
+    if (value == FAutoComplete)
+        return;
+    FAutoComplete = value;
+    ApplyEditPart();
+}
+
+void TCustomComboBox::SetCharCase(TEditCharCase value)
+{
+    if (value == FCharCase)
+        return;
+    FCharCase = value;
+    ApplyEditPart();
+}
+
+void TCustomComboBox::SetMaxLength(int value)
+{
+    FMaxLength = std::max(0, value);
+    ApplyEditPart();
+}
+
+int TCustomComboBox::InsertIndex(int index, const QString& text) const
+{
+    // why: an insertion at a given index stays there, as in a sorted list of the platform.
+    if (!FSorted)
+        return index;
+    int low = 0, high = count();
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (QString::compare(itemText(middle), text, Qt::CaseInsensitive) <= 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+void TCustomComboBox::SetSorted(bool value)
+{
+    if (value == FSorted)
+        return;
+    FSorted = value;
+    SortItems();
+}
+
+void TCustomComboBox::SortItems()
+{
+    if (!FSorted || count() < 2)
+        return;
+    struct Item {
+        QString Text;
+        QVariant Data;
+    };
+    std::vector<Item> items;
+    for (int i = 0; i < count(); ++i)
+        items.push_back({itemText(i), itemData(i)});
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return QString::compare(a.Text, b.Text, Qt::CaseInsensitive) < 0;
+    });
+    const QString shown = currentText();
+    const int selected = currentIndex();
+    const QString selectedText = selected >= 0 ? itemText(selected) : QString();
+    const QSignalBlocker quiet(this);
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+        setItemText(i, items[static_cast<size_t>(i)].Text);
+        setItemData(i, items[static_cast<size_t>(i)].Data);
+    }
+    // The chosen item stays chosen where it went, and the text stays as it was.
+    if (selected >= 0)
+        setCurrentIndex(findText(selectedText, Qt::MatchExactly));
+    if (isEditable())
+        setEditText(shown);
+}
+
+void TCustomComboBox::InitFieldOption(QStyleOptionComboBox& option) const
+{
+    initStyleOption(&option);
+    option.rect = contentsRect();
+}
+
+void TCustomComboBox::paintEvent(QPaintEvent* event)
+{
+    if (Bevels().Ring().isNull()) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    // The field as the combo box draws it, inside the bevels.
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    InitFieldOption(option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    PaintBevels(painter);
+}
+
+void TCustomComboBox::PlaceEditPart()
+{
+    QLineEdit* edit = lineEdit();
+    if (!edit || Bevels().Ring().isNull())
+        return;
+    QStyleOptionComboBox option;
+    InitFieldOption(option);
+    edit->setGeometry(style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this));
+}
+
+void TCustomComboBox::BevelsChanged()
+{
+    TQtControl<QComboBox>::BevelsChanged();
+    if (!lineEdit())
+        return;
+    if (Bevels().Ring().isNull()) {
+        // Back to where the combo box itself puts its edit part.
+        QResizeEvent again(size(), size());
+        QComboBox::resizeEvent(&again);
+        return;
+    }
+    PlaceEditPart();
+}
+
+void TCustomComboBox::resizeEvent(QResizeEvent* event)
+{
+    QComboBox::resizeEvent(event);
+    PlaceEditPart();
+}
+
+void TCustomComboBox::showEvent(QShowEvent* event)
+{
+    QComboBox::showEvent(event);
+    PlaceEditPart();
+}
+
+void TCustomComboBox::keyPressEvent(QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (FAutoDropDown && !text.isEmpty() && text.at(0).isPrint() && !(view() && view()->isVisible()))
+        showPopup();
+    QComboBox::keyPressEvent(event);
 }
 
 void TCustomComboBox::Change()
@@ -363,17 +654,181 @@ TCustomListBox::TCustomListBox(TComponent* AOwner, QWidget* parent)
       }))
 {
     SetInitialColor(clWindow);
+    setItemDelegate(new TListItemDelegate(*this, this)); // owned by the list
+    ApplySelectionMode();
 }
 
 TCustomListBox::~TCustomListBox() = default;
 
+int ListTabStop(int zeroWidth, int tabWidth)
+{
+    return static_cast<int>(std::nearbyint(zeroWidth * tabWidth * 0.25));
+}
+
+int TCustomListBox::TabStop() const
+{
+    return FTabWidth > 0 ? ListTabStop(fontMetrics().horizontalAdvance(QLatin1Char('0')), FTabWidth) : 0;
+}
+
+void TCustomListBox::SetTabWidth(int value)
+{
+    value = std::max(0, value);
+    if (value == FTabWidth)
+        return;
+    FTabWidth = value;
+    viewport()->update();
+}
+
+void TCustomListBox::SetSorted(bool value)
+{
+    if (value == FSorted)
+        return;
+    FSorted = value;
+    SortItems();
+}
+
+int TCustomListBox::SortedPosition(const QString& text) const
+{
+    int low = 0, high = count();
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (QString::compare(item(middle)->text(), text, Qt::CaseInsensitive) <= 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+void TCustomListBox::SortItems()
+{
+    if (!SortsItems())
+        return;
+    std::vector<QListWidgetItem*> items;
+    while (count() > 0)
+        items.push_back(takeItem(0));
+    std::stable_sort(items.begin(), items.end(), [](QListWidgetItem* a, QListWidgetItem* b) {
+        return QString::compare(a->text(), b->text(), Qt::CaseInsensitive) < 0;
+    });
+    for (QListWidgetItem* i : items)
+        addItem(i);
+}
+
+void TCustomListBox::SetMultiSelect(bool value)
+{
+    FMultiSelect = value;
+    ApplySelectionMode();
+}
+
+void TCustomListBox::SetExtendedSelect(bool value)
+{
+    FExtendedSelect = value;
+    ApplySelectionMode();
+}
+
+void TCustomListBox::ApplySelectionMode()
+{
+    setSelectionMode(!FMultiSelect      ? QAbstractItemView::SingleSelection
+                     : FExtendedSelect ? QAbstractItemView::ExtendedSelection
+                                       : QAbstractItemView::MultiSelection);
+}
+
+bool TCustomListBox::Selected(int index) const
+{
+    const QListWidgetItem* i = item(index);
+    return i && i->isSelected();
+}
+
+void TCustomListBox::SetSelected(int index, bool value)
+{
+    if (QListWidgetItem* i = item(index))
+        i->setSelected(value);
+}
+
+int TCustomListBox::SelCount() const
+{
+    return static_cast<int>(selectedItems().size());
+}
+
+void TCustomListBox::SetBorderStyle(TBorderStyle value)
+{
+    if (value == FBorderStyle)
+        return;
+    FBorderStyle = value;
+    setFrameShape(value == TBorderStyle::bsSingle ? QFrame::StyledPanel : QFrame::NoFrame);
+    FitIntegralHeight();
+}
+
+void TCustomListBox::SetColumns(int value)
+{
+    value = std::max(0, value);
+    if (value == FColumns)
+        return;
+    FColumns = value;
+    ApplyColumns();
+}
+
+void TCustomListBox::ApplyColumns()
+{
+    setFlow(QListView::TopToBottom);
+    setWrapping(FColumns > 0);
+    setResizeMode(FColumns > 0 ? QListView::Adjust : QListView::Fixed);
+    setGridSize(FColumns > 0 ? QSize(std::max(1, viewport()->width() / FColumns), RowHeight()) : QSize());
+}
+
+void TCustomListBox::SetIntegralHeight(bool value)
+{
+    if (value == FIntegralHeight)
+        return;
+    FIntegralHeight = value;
+    FitIntegralHeight();
+}
+
+int TCustomListBox::RowHeight() const
+{
+    if (const int fixed = FixedRowHeight(); fixed > 0)
+        return fixed;
+    return count() > 0 ? std::max(1, sizeHintForRow(0)) : fontMetrics().height();
+}
+
+void TCustomListBox::FitIntegralHeight()
+{
+    if (!FIntegralHeight || FFitting)
+        return;
+    // The frame and a horizontal scroll bar take what the rows do not.
+    const int frame = height() - contentsRect().height() +
+                      (horizontalScrollBar()->isVisibleTo(this) ? horizontalScrollBar()->sizeHint().height() : 0);
+    const int rows = std::max(1, (height() - frame) / RowHeight());
+    const int fitted = frame + rows * RowHeight();
+    if (fitted == height())
+        return;
+    const QScopedValueRollback fitting(FFitting, true);
+    resize(width(), fitted);
+}
+
+void TCustomListBox::resizeEvent(QResizeEvent* event)
+{
+    TQtScrollControl<QListWidget>::resizeEvent(event);
+    if (FColumns > 0)
+        ApplyColumns();
+    FitIntegralHeight();
+}
+
 void TCustomListBox::WndProc(TMessage& message)
 {
     switch (message.Msg) {
-    case LB_ADDSTRING:
-        addItem(QStr(*reinterpret_cast<const std::string*>(message.LParam)));
+    case LB_ADDSTRING: {
+        const QString text = QStr(*reinterpret_cast<const std::string*>(message.LParam));
+        if (SortsItems()) {
+            const int index = SortedPosition(text);
+            insertItem(index, text);
+            message.Result = index;
+            return;
+        }
+        addItem(text);
         message.Result = count() - 1;
         return;
+    }
     case LB_INSERTSTRING: {
         const int index = static_cast<int>(message.WParam);
         insertItem(index, QStr(*reinterpret_cast<const std::string*>(message.LParam)));
@@ -403,6 +858,7 @@ void TCustomListBox::updateGeometries()
         return;
     const QScopedValueRollback inside(FInUpdateGeometries, true);
     QListWidget::updateGeometries();
-    if (FHorizontalExtent >= 0)
+    // why: a list in columns scrolls sideways by its columns, not by the widest item.
+    if (FHorizontalExtent >= 0 && FColumns == 0)
         horizontalScrollBar()->setRange(0, std::max(0, FHorizontalExtent - viewport()->width()));
 }

@@ -67,6 +67,8 @@ enum : UINT {
     WM_SYSCHAR = 0x0106,
     WM_IME_COMPOSITION = 0x010F,
     WM_CHANGEUISTATE = 0x0127,
+    WM_UPDATEUISTATE = 0x0128,
+    WM_QUERYUISTATE = 0x0129,
     WM_TIMER = 0x0113,
     WM_HSCROLL = 0x0114,
     WM_VSCROLL = 0x0115,
@@ -106,7 +108,8 @@ enum : LRESULT {
     DLGC_BUTTON = 0x2000,
 };
 
-// WM_CHANGEUISTATE: the action in the low word of WParam, the flags in the high word.
+// WM_CHANGEUISTATE, WM_UPDATEUISTATE: the action in the low word of WParam, the flags in the
+// high word; WM_QUERYUISTATE answers the flags a control hides now.
 enum : WPARAM { UIS_SET = 1, UIS_CLEAR = 2, UIS_INITIALIZE = 3 };
 enum : WPARAM { UISF_HIDEFOCUS = 0x1, UISF_HIDEACCEL = 0x2 };
 

@@ -355,13 +355,40 @@ bool TDockSite::HasDockClient(const TWinControlCore* control) const
 
 bool TDockSite::DoUnDock(TWinControlCore* newTarget, TWinControlCore* client)
 {
-    return FControl.Perform(CM_UNDOCKCLIENT, reinterpret_cast<WPARAM>(newTarget), reinterpret_cast<LPARAM>(client)) ==
-           0;
+    return DoUnDockEvent(client, newTarget) &&
+           FControl.Perform(CM_UNDOCKCLIENT, reinterpret_cast<WPARAM>(newTarget), reinterpret_cast<LPARAM>(client)) == 0;
 }
 
 void TDockSite::DockDrop(TDragDockObject& source, int x, int y)
 {
     FControl.Perform(CM_DOCKCLIENT, reinterpret_cast<WPARAM>(&source), MakeLParam(x, y));
+    DoDockDrop(source, x, y);
+}
+
+void TDockSite::DoDockOver(TDragDockObject& source, int x, int y, TDragState state, bool& accept)
+{
+    if (OnDockOver)
+        OnDockOver(&FControl, &source, x, y, state, accept);
+}
+
+void TDockSite::DoDockDrop(TDragDockObject& source, int x, int y)
+{
+    if (OnDockDrop)
+        OnDockDrop(&FControl, &source, x, y);
+}
+
+bool TDockSite::DoUnDockEvent(TWinControlCore* client, TWinControlCore* newTarget)
+{
+    bool allow = true;
+    if (OnUnDock)
+        OnUnDock(&FControl, client, newTarget, allow);
+    return allow;
+}
+
+void TDockSite::DoGetSiteInfo(TWinControlCore* client, TRect& influenceRect, TPoint mousePos, bool& canDock)
+{
+    if (OnGetSiteInfo)
+        OnGetSiteInfo(&FControl, client, influenceRect, mousePos, canDock);
 }
 
 void TDockSite::DoAddDockClient(TWinControlCore* client, const TRect& rect)

@@ -23,6 +23,7 @@
 #include "Platform/docking/DockMessages.h"
 #include "Platform/files/Streams.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,19 @@ enum class TDragMode { dmManual, dmAutomatic };
 enum class TDockOrientation { doNoOrient, doHorizontal, doVertical };
 
 class TDockSite;
+class TDragDockObject;
+
+// The events of a dock site at the steps of a dock drag onto it: whether it takes the drag at a
+// client point (Accept starts as the site's own answer), the drop, its consent to let a client
+// go to NewTarget (null: float; Allow starts true), and the screen area in which it is a target
+// for the client (with CanDock starting as the site's own answer).
+using TDockOverEvent =
+    std::function<void(TObject* Sender, TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDockDropEvent = std::function<void(TObject* Sender, TDragDockObject* Source, int X, int Y)>;
+using TUnDockEvent =
+    std::function<void(TObject* Sender, TWinControlCore* Client, TWinControlCore* NewTarget, bool& Allow)>;
+using TGetSiteInfoEvent = std::function<void(TObject* Sender, TWinControlCore* DockClient, TRect& InfluenceRect,
+                                             TPoint MousePos, bool& CanDock)>;
 
 // The layout of a site's dock clients; the site owns it.
 class IDockManager {
@@ -154,6 +168,16 @@ public:
 
     // The default handling of CM_DOCKCLIENT and CM_UNDOCKCLIENT; true when `m` was one of them.
     bool DefaultDockHandler(TMessage& m);
+
+    TDockOverEvent OnDockOver;
+    TDockDropEvent OnDockDrop;
+    TUnDockEvent OnUnDock;
+    TGetSiteInfoEvent OnGetSiteInfo;
+    // Fire the events; whoever runs the drag calls them at its steps (each does nothing unset).
+    void DoDockOver(TDragDockObject& source, int x, int y, TDragState state, bool& accept);
+    void DoDockDrop(TDragDockObject& source, int x, int y);
+    bool DoUnDockEvent(TWinControlCore* client, TWinControlCore* newTarget);
+    void DoGetSiteInfo(TWinControlCore* client, TRect& influenceRect, TPoint mousePos, bool& canDock);
 
 protected:
     virtual std::unique_ptr<IDockManager> CreateDockManager() { return nullptr; }

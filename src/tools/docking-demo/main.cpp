@@ -1,12 +1,15 @@
 // A main window with a dock server and three tool forms. Drag a tool form by its caption to an
 // edge of the main window to dock it, away from it to float it, onto the middle of another tool
 // form to make a tab host, or onto one of its sides to put them side by side; hold Ctrl to keep
-// it floating. With --layout FILE the arrangement is loaded at start and saved at exit.
+// it floating. With --layout FILE the arrangement is loaded at start and saved at exit. With
+// --tab-rows a window shows a dock page control whose tabs take several rows (add --opposite for
+// rows that roll over below the pages, --ragged for rows that are not stretched).
 
 #include "ExLib/run/docking/control/ExDockClient.h"
 #include "ExLib/run/docking/control/ExDockGlobals.h"
 #include "ExLib/run/docking/control/ExDockServer.h"
 #include "ExLib/run/docking/layout/ExDockLayout.h"
+#include "ExLib/run/docking/sites/ExDockPageControl.h"
 
 #include "Platform/controls/ExtCtrls.h"
 #include "Platform/core/Application.h"
@@ -49,15 +52,50 @@ std::unique_ptr<TExForm> MakeTool(const std::string& name, const std::string& ca
     return form;
 }
 
+// A window with a page control of many docked forms, their tabs in rows.
+std::unique_ptr<TExForm> MakeTabRows(bool opposite, bool ragged, std::vector<std::unique_ptr<TCustomForm>>& pages)
+{
+    auto window = std::make_unique<TExForm>(nullptr);
+    window->SetCaption("Tab rows");
+    window->setGeometry(40, 660, 420, 300);
+    auto* control = new TExDockPageControl(nullptr, window.get());
+    control->setGeometry(0, 0, 420, 300);
+    SetControlDockSite(*control, true);
+    control->SetMultiLine(true);
+    control->SetScrollOpposite(opposite);
+    control->SetRaggedRight(ragged);
+    const char* names[] = {"Project", "Files", "FTP", "Code", "Library", "Output", "Search Results", "Server Logs",
+                           "Bookmarks", "Clipboard", "Snippets", "Tasks"};
+    for (const char* name : names) {
+        auto page = std::make_unique<TCustomForm>(nullptr);
+        page->SetCaption(name);
+        AddPanel(*page, std::string(name) + " page", clWindow, TAlign::alClient, 0);
+        page->resize(200, 150);
+        page->show(); // a hidden form's tab would not show
+        ManualDock(*page, control);
+        pages.push_back(std::move(page));
+    }
+    control->SetActivePageIndex(0);
+    control->show();
+    window->show();
+    return window;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
     std::string layout;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == "--layout")
+    bool tabRows = false, opposite = false, ragged = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--layout" && i + 1 < argc)
             layout = argv[i + 1];
+        tabRows = tabRows || arg == "--tab-rows";
+        opposite = opposite || arg == "--opposite";
+        ragged = ragged || arg == "--ragged";
+    }
 
     TExForm main(nullptr);
     main.SetName("MainForm");
@@ -79,6 +117,9 @@ int main(int argc, char** argv)
     tools.push_back(MakeTool("OutputForm", "Output", RGBColor(0xFF, 0xF4, 0xE0), style, 960, 270));
     tools.push_back(MakeTool("SearchForm", "Search Results", RGBColor(0xE8, 0xFF, 0xE8), style, 960, 500));
 
+    std::vector<std::unique_ptr<TCustomForm>> rowPages;
+    std::unique_ptr<TExForm> rows = tabRows ? MakeTabRows(opposite, ragged, rowPages) : nullptr;
+
     if (!layout.empty()) {
         try {
             LoadDockLayoutFromIniFile(layout);
@@ -95,6 +136,10 @@ int main(int argc, char** argv)
         }
     }
     GlobalDockManager()->AbortDrag();
+    for (auto& page : rowPages)
+        page->SetParent(nullptr);
+    rowPages.clear();
+    rows.reset();
     tools.clear();
     FreeEmptyHostForms();
     return result;

@@ -161,6 +161,34 @@ TEST_F(SpinButtonFixture, CustomGlyphsReplaceTheArrowsAndAColourChangeRendersAga
     EXPECT_EQ(bitmaps->RenderCount, renders + 1);
 }
 
+TEST(SpinButtonGlyphs, AHeldUpperHalfSinksTheUpGlyphAPixelOnlyWithoutThemes)
+{
+    QImage glyph(4, 4, QImage::Format_RGB32);
+    glyph.fill(Qt::white);
+    glyph.setPixel(1, 1, qRgb(255, 0, 0));
+    const auto redAt = [](const QImage& image, int x, int y) { return QColor(image.pixel(x, y)) == QColor(255, 0, 0); };
+    // The up glyph of a 20 x 20 button stands at (round(5 - 2) + k, round(5 - 2) + k), k being 2
+    // while the upper half is held without themes and 1 otherwise; the down glyph stays put.
+    for (const bool themes : {false, true}) {
+        CurrentThemeServices().SetThemesEnabled(themes);
+        TExSpinButton button(nullptr);
+        button.SetUpGlyph(glyph);
+        button.SetDownGlyph(glyph);
+        const auto shown = [&] { return button.grab().toImage(); };
+        const int k = themes ? 1 : 2;
+        QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(3, 3));
+        const QImage held = shown();
+        EXPECT_TRUE(redAt(held, 3 + k + 1, 3 + k + 1)) << themes;
+        EXPECT_TRUE(redAt(held, 12 + 1, 12 + 1)) << themes;
+        QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_TRUE(redAt(shown(), 3 + 1 + 1, 3 + 1 + 1)) << themes;
+        QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(17, 17));
+        EXPECT_TRUE(redAt(shown(), 3 + 1 + 1, 3 + 1 + 1)) << themes;
+        QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(17, 17));
+    }
+    CurrentThemeServices().SetThemesEnabled(true);
+}
+
 TEST(SpinArrows, ArrowPicturesHaveTheirRows)
 {
     const QImage up = SpinArrowPicture(true, false);

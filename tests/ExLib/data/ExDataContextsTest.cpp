@@ -104,6 +104,17 @@ TEST_F(ContextFixture, AFixedContextSurvivesDeletionButNotRemoveAll)
     EXPECT_TRUE(provider.Log.empty());
 }
 
+TEST_F(ContextFixture, DeletingAtAnIndexThatHoldsNoContextDoesNothing)
+{
+    provider.Log.clear();
+    const int count = nested->ContextCount();
+    for (int index : {-1, count, count + 5}) {
+        EXPECT_NO_THROW(nested->DeleteContextAt(index)) << index;
+        EXPECT_EQ(nested->ContextCount(), count) << index;
+    }
+    EXPECT_TRUE(provider.Log.empty());
+}
+
 TEST(DataContexts, AContextNeedsAListAndTheListCanCarryAnEditor)
 {
     try {

@@ -5,12 +5,15 @@
 
 #include "DockFixture.h"
 
+#include "ExLib/run/docking/sites/ExDockTabRows.h"
+
 #include "Platform/core/Application.h"
 #include "Platform/core/Exceptions.h"
 #include "Platform/graphics/Colors.h"
 #include "Platform/graphics/ImgList.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QTabBar>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -348,4 +351,184 @@ TEST(ExDockPageControl, TheFocusOfThePageInFrontMovesToTheNewPage)
     EXPECT_TRUE(edits[1]->Focused());
     b.pages->SetActivePage(b.pages->Pages(2));
     EXPECT_EQ(QApplication::focusWidget(), b.pages->Widget());
+}
+
+TEST(ExDockTabRows, TabsFillRowsAndTheSelectedRowStandsNextToThePages)
+{
+    // Five tabs of 40 in rows of 100: rows {0, 1}, {2, 3}, {4}.
+    const std::vector<int> lengths(5, 40);
+    struct Case {
+        int Selected;
+        bool Ragged, Opposite;
+        std::vector<int> Distance;   // per tab
+        std::vector<bool> Far;       // per tab: on the other side
+        int NearRows, FarRows;
+    };
+    const std::vector<Case> cases = {
+        {0, true, false, {0, 0, 1, 1, 2}, {false, false, false, false, false}, 3, 0},
+        // The rows turn round: the selected row first, those before it at the back.
+        {4, true, false, {1, 1, 2, 2, 0}, {false, false, false, false, false}, 3, 0},
+        {2, true, false, {2, 2, 0, 0, 1}, {false, false, false, false, false}, 3, 0},
+        // The rows before the selected one roll over to the other side, the nearest first.
+        {4, true, true, {1, 1, 0, 0, 0}, {true, true, true, true, false}, 1, 2},
+        {2, true, true, {0, 0, 0, 0, 1}, {true, true, false, false, false}, 2, 1},
+        {0, true, true, {0, 0, 1, 1, 2}, {false, false, false, false, false}, 3, 0},
+    };
+    for (const Case& c : cases) {
+        const TTabRows rows = PlaceTabRows(lengths, 100, c.Selected, c.Ragged, c.Opposite);
+        ASSERT_EQ(rows.RowCount, 3);
+        EXPECT_EQ(rows.NearRows, c.NearRows) << c.Selected << c.Opposite;
+        EXPECT_EQ(rows.FarRows, c.FarRows) << c.Selected << c.Opposite;
+        for (size_t i = 0; i < lengths.size(); ++i) {
+            EXPECT_EQ(rows.Tabs[i].Distance, c.Distance[i]) << c.Selected << c.Opposite << " tab " << i;
+            EXPECT_EQ(rows.Tabs[i].Opposite, c.Far[i]) << c.Selected << c.Opposite << " tab " << i;
+        }
+    }
+    // Stretched rows fill the row; ragged ones keep the natural lengths; one row never stretches.
+    const TTabRows stretched = PlaceTabRows({30, 35, 40, 20}, 100, 0, false, false);
+    EXPECT_EQ(stretched.Tabs[1].Offset + stretched.Tabs[1].Length, 100);
+    EXPECT_EQ(stretched.Tabs[0].Length + stretched.Tabs[1].Length, 100);
+    EXPECT_EQ(stretched.Tabs[2].Length + stretched.Tabs[3].Length, 100);
+    const TTabRows ragged = PlaceTabRows({30, 35, 40, 20}, 100, 0, true, false);
+    EXPECT_EQ(ragged.Tabs[1].Offset + ragged.Tabs[1].Length, 65);
+    const TTabRows single = PlaceTabRows({30, 35}, 100, 0, false, false);
+    EXPECT_EQ(single.RowCount, 1);
+    EXPECT_EQ(single.Tabs[1].Offset + single.Tabs[1].Length, 65);
+    // A tab longer than the row has a row of its own.
+    EXPECT_EQ(PlaceTabRows({150, 30}, 100, 0, true, false).RowCount, 2);
+}
+
+namespace {
+
+// A page control 240 wide with ten pages whose tabs take several rows.
+struct RowsBench : PageBench {
+    RowsBench()
+    {
+        pages->setGeometry(0, 0, 240, 260);
+        for (int i = 0; i < 10; ++i)
+            Dock("Page" + std::to_string(i))->SetCaption("Page number " + std::to_string(i));
+        pages->SetActivePageIndex(0);
+        main.resize(240, 260);
+    }
+    QImage Shown() { return pages->grab().toImage(); }
+    // Whether anything but the page's background is drawn in the strip of the control.
+    static bool Drawn(const QImage& image, const QRect& strip, QColor background)
+    {
+        for (int y = strip.top(); y <= strip.bottom(); ++y)
+            for (int x = strip.left(); x <= strip.right(); ++x)
+                if (image.pixelColor(x, y) != background)
+                    return true;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(ExDockPageControl, TabsThatDoNotFitTakeSeveralRowsTheSelectedRowNextToThePage)
+{
+    RowsBench b;
+    const QImage oneRow = b.Shown();
+    const TRect oneRowClient = AlignClientRect(b.pages);
+    b.pages->SetMultiLine(true);
+    const TRect client = AlignClientRect(b.pages);
+    const int rowHeight = b.pages->TabRect(0).height();
+    ASSERT_GT(rowHeight, 0);
+    EXPECT_GE(client.Top, 3 * rowHeight) << "at least three rows above the page";
+    EXPECT_GT(client.Top, oneRowClient.Top);
+    const QImage rows = b.Shown();
+    EXPECT_NE(rows, oneRow);
+    // Every tab stands inside the control, none over another.
+    for (int i = 0; i < b.pages->Tabs().Count(); ++i) {
+        EXPECT_TRUE(b.pages->rect().contains(b.pages->TabRect(i))) << i;
+        for (int k = i + 1; k < b.pages->Tabs().Count(); ++k)
+            EXPECT_FALSE(b.pages->TabRect(i).intersects(b.pages->TabRect(k))) << i << " " << k;
+    }
+    // The first tab (selected) lies in the row next to the page; a click on a tab of the top
+    // row selects it and brings its row down to the page.
+    EXPECT_EQ(b.pages->TabRect(0).bottom() + 1, client.Top);
+    const int last = b.pages->Tabs().Count() - 1;
+    const QRect top = b.pages->TabRect(last);
+    EXPECT_LT(top.top(), rowHeight);
+    QTest::mouseClick(b.pages->TabBar(), Qt::LeftButton, {}, b.pages->TabBar()->mapFrom(b.pages, top.center()));
+    EXPECT_EQ(b.pages->TabIndex(), last);
+    EXPECT_EQ(b.pages->TabRect(last).bottom() + 1, AlignClientRect(b.pages).Top);
+    EXPECT_EQ(b.pages->ActivePage(), b.pages->PageOfTab(last));
+}
+
+TEST(ExDockPageControl, WithoutRaggedRightTheRowsAreStretchedToTheRightEdge)
+{
+    RowsBench b;
+    b.pages->SetMultiLine(true);
+    b.pages->SetRaggedRight(true);
+    const QColor background = b.pages->palette().color(QPalette::Window);
+    const TRect client = AlignClientRect(b.pages);
+    // A strip at the right edge, down the rows above the page.
+    const QRect edge(b.pages->width() - 3, 2, 2, client.Top - 4);
+    int raggedGap = 0;
+    for (int i = 0; i < b.pages->Tabs().Count(); ++i)
+        raggedGap = std::max(raggedGap, b.pages->TabRect(i).right());
+    EXPECT_LT(raggedGap, b.pages->width() - 3) << "a ragged row ends before the edge";
+    EXPECT_FALSE(RowsBench::Drawn(b.Shown(), edge, background));
+    b.pages->SetRaggedRight(false);
+    for (int i = 0; i < b.pages->Tabs().Count(); ++i) {
+        if (i + 1 == b.pages->Tabs().Count() || b.pages->TabRect(i + 1).top() != b.pages->TabRect(i).top()) {
+            EXPECT_EQ(b.pages->TabRect(i).right(), b.pages->width() - 1) << "row end " << i;
+        }
+    }
+    EXPECT_TRUE(RowsBench::Drawn(b.Shown(), edge, background));
+}
+
+TEST(ExDockPageControl, WithScrollOppositeTheRowsBeforeTheSelectedOneGoBelowThePage)
+{
+    RowsBench b;
+    b.pages->SetScrollOpposite(true);
+    EXPECT_TRUE(b.pages->MultiLine());
+    const QColor background = b.pages->palette().color(QPalette::Window);
+    EXPECT_EQ(AlignClientRect(b.pages).Bottom, b.pages->height());
+    const QImage before = b.Shown();
+    const int last = b.pages->Tabs().Count() - 1;
+    QTest::mouseClick(b.pages->TabBar(), Qt::LeftButton, {},
+                      b.pages->TabBar()->mapFrom(b.pages, b.pages->TabRect(last).center()));
+    ASSERT_EQ(b.pages->TabIndex(), last);
+    const TRect client = AlignClientRect(b.pages);
+    EXPECT_LT(client.Bottom, b.pages->height()) << "rows stand below the page now";
+    EXPECT_GT(b.pages->TabRect(0).top(), client.Bottom - 1) << "the first tabs rolled over";
+    // Below the page, where the page was drawn before, tabs are drawn now.
+    const QRect below(0, client.Bottom + 2, b.pages->width(), 4);
+    EXPECT_FALSE(RowsBench::Drawn(before, below, background));
+    EXPECT_TRUE(RowsBench::Drawn(b.Shown(), below, background));
+    // The selected row stands next to the page above it.
+    EXPECT_EQ(b.pages->TabRect(last).bottom() + 1, client.Top);
+}
+
+TEST(ExDockPageControl, WithMultiSelectCtrlPressesFurtherButtonsAndAPlainClickReleasesThem)
+{
+    PageBench b;
+    b.Dock("A");
+    b.Dock("B");
+    b.Dock("C");
+    b.pages->SetStyle(TTabStyle::tsButtons);
+    QTabBar* bar = b.pages->TabBar();
+    const auto tabImage = [&](int i) { return bar->grab(bar->tabRect(i)).toImage(); };
+    b.pages->SetActivePageIndex(0);
+    const QImage up = tabImage(2);
+    // Without MultiSelect a Ctrl click selects as any click does.
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::ControlModifier, bar->tabRect(2).center());
+    EXPECT_EQ(b.pages->TabIndex(), 2);
+    EXPECT_FALSE(b.pages->TabPressed(2));
+    b.pages->SetActivePageIndex(0);
+
+    b.pages->SetMultiSelect(true);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::ControlModifier, bar->tabRect(2).center());
+    EXPECT_EQ(b.pages->TabIndex(), 0);
+    EXPECT_TRUE(b.pages->TabPressed(2));
+    EXPECT_NE(tabImage(2), up) << "drawn pressed";
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::ControlModifier, bar->tabRect(2).center());
+    EXPECT_FALSE(b.pages->TabPressed(2));
+    EXPECT_EQ(tabImage(2), up);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::ControlModifier, bar->tabRect(2).center());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    EXPECT_EQ(b.pages->TabIndex(), 1);
+    EXPECT_FALSE(b.pages->TabPressed(2));
+    EXPECT_EQ(tabImage(2), up);
 }

@@ -1,6 +1,7 @@
 // The caption-bar style's tab strip: tab widths shared fairly, widths that follow a caption,
 // hit tests, reordering and undocking by dragging a tab, the double click that floats a form, a
-// host with one form that shows no strip, and the images of removed pages.
+// host with one form that shows no strip, the images of removed pages, and the page control's
+// dock events at the steps of a drag onto it and of an undock.
 
 #include "DockFixture.h"
 
@@ -288,4 +289,60 @@ TEST(ExDockVIDTabs, TheStripComesBackWhenASecondFormShowsAgain)
     TRect r = t.pages->ClientRect();
     t.pages->AdjustClientRect(r);
     EXPECT_EQ(r.Top, t.strip->TabHeight - 1) << "the pages leave room for it";
+}
+
+TEST(ExDockVIDTabs, ThePageControlsDockEventsSeeEachStepAndDecide)
+{
+    DockFixture f(MakeVID);
+    TabHost t(f, {"One", "Two"});
+    TExForm* third = f.Tool("Third", 1000, 700);
+    std::vector<std::string> steps;
+    t.pages->OnGetSiteInfo = [&](TObject* sender, TWinControlCore* client, TRect&, TPoint, bool& canDock) {
+        EXPECT_EQ(sender, t.pages);
+        EXPECT_EQ(client, third);
+        if (steps.empty() || steps.back() != "site")
+            steps.push_back("site");
+        (void)canDock;
+    };
+    t.pages->OnDockOver = [&](TObject*, TDragDockObject* source, int, int, TDragState, bool& accept) {
+        EXPECT_EQ(source->Control, third);
+        if (steps.empty() || steps.back() != "over")
+            steps.push_back("over");
+        EXPECT_TRUE(accept);
+    };
+    t.pages->OnDockDrop = [&](TObject*, TDragDockObject* source, int, int) {
+        EXPECT_EQ(source->Control, third);
+        steps.push_back("drop");
+    };
+    TExDockableForm* host = t.pages->Host();
+    const TPoint onHost = host->ClientToScreen({60, -5});
+    DockFixture::Drag(third, CaptionPoint(third), onHost);
+    DockFixture::Settle();
+    EXPECT_EQ(HostDockSite(*third), t.pages);
+    EXPECT_EQ(steps, (std::vector<std::string>{"site", "over", "drop"}));
+
+    // An event that says no: the site is no target, or refuses the drag over it.
+    TExForm* fourth = f.Tool("Fourth", 1000, 900);
+    t.pages->OnGetSiteInfo = [](TObject*, TWinControlCore*, TRect&, TPoint, bool& canDock) { canDock = false; };
+    t.pages->OnDockOver = nullptr;
+    t.pages->OnDockDrop = nullptr;
+    DockFixture::Drag(fourth, CaptionPoint(fourth), host->ClientToScreen({60, -5}));
+    DockFixture::Settle();
+    EXPECT_NE(HostDockSite(*fourth), t.pages);
+
+    // OnUnDock keeps a form in its page when it says no.
+    int asked = 0;
+    t.pages->OnUnDock = [&](TObject*, TWinControlCore* client, TWinControlCore* newTarget, bool& allow) {
+        ++asked;
+        EXPECT_EQ(client, third);
+        EXPECT_EQ(newTarget, nullptr);
+        allow = false;
+    };
+    EXPECT_FALSE(ManualFloat(*third, {1000, 500, 1200, 650}));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(HostDockSite(*third), t.pages);
+    t.pages->OnUnDock = nullptr;
+    EXPECT_TRUE(ManualFloat(*third, {1000, 500, 1200, 650}));
+    DockFixture::Settle();
+    EXPECT_NE(HostDockSite(*third), t.pages);
 }

@@ -8,11 +8,13 @@
 #include "support/TempDir.h"
 
 #include "Platform/controls/Forms.h"
+#include "Platform/core/Application.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
@@ -115,6 +117,33 @@ TEST_F(FileEditFixture, DroppedFilesFillTheEditWholeAndAMultiSelectEditListsThem
     EXPECT_EQ(folder->Text(), temp.Path() + "/");
 }
 
+// The find-in-files folder edit takes no paste: neither a dropped text nor the X11 selection
+// gets in, while dropped files still do.
+TEST_F(FileEditFixture, AnEditWithoutPasteTakesNoDroppedTextNorTheSelectionButStillDroppedFiles)
+{
+    folder->SetClipboardCommands({});
+    folder->SetText("typed");
+    QMimeData data;
+    data.setText("/dropped/text");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(folder, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(folder, &drop);
+    EXPECT_EQ(folder->Text(), "typed");
+
+    QDir(QString::fromStdString(temp.Path())).mkpath("files");
+    Drop(folder, {temp.File("files")});
+    EXPECT_EQ(folder->Text(), temp.File("files"));
+
+    if (!QApplication::clipboard()->supportsSelection())
+        GTEST_SKIP() << "no X11 selection on this platform";
+    QApplication::clipboard()->setText("/selected", QClipboard::Selection);
+    dialog.show();
+    QTest::mouseClick(folder, Qt::MiddleButton, {}, QPoint(5, 5));
+    EXPECT_EQ(folder->Text(), temp.File("files"));
+}
+
 TEST_F(FileEditFixture, APastedLineBreakCutsTheTextAndChangesItOnce)
 {
     std::vector<std::string> changes;
@@ -158,6 +187,58 @@ TEST_F(FileEditFixture, AFolderEditCollectsSeveralFolders)
     });
     folder->InnerButtonClick();
     EXPECT_EQ(folder->Text(), temp.File("missing"));
+}
+
+TEST_F(FileEditFixture, TheSelectDirectoryDialogFollowsTheDialogOptions)
+{
+    struct Case {
+        TSelectDirOpts Options;
+        int Answer;          // to the question whether to make the folder (0: not asked)
+        bool Taken;          // the typed folder that does not exist is taken
+        bool Made;           // and made
+    };
+    const std::vector<Case> cases = {
+        {{}, 0, false, false},
+        {{sdAllowCreate}, 0, true, false},
+        {{sdAllowCreate, sdPerformCreate}, 0, true, true},
+        {{sdAllowCreate, sdPrompt}, IDNO, false, false},
+        {{sdAllowCreate, sdPrompt}, IDYES, true, false},
+        {{sdAllowCreate, sdPrompt, sdPerformCreate}, IDYES, true, true},
+    };
+    const auto savedHook = Application()->MessageBoxHook;
+    folder->DialogKind = TDirDialogKind::dkLib;
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string missing = temp.File("new" + std::to_string(++n));
+        folder->DialogOptions = c.Options;
+        folder->SetText(temp.Path());
+        int asked = 0;
+        Application()->MessageBoxHook = [&](const TMessageBoxRequest& request) {
+            ++asked;
+            EXPECT_EQ(request.Text, "The specified directory does not exist. Create it?");
+            return c.Answer;
+        };
+        bool stayedOpen = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = dynamic_cast<TExSelectDirectoryDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            // Without sdAllowCreate no folder can be made in the dialog either.
+            EXPECT_EQ(box->testOption(QFileDialog::ReadOnly), !c.Options.Contains(sdAllowCreate)) << n;
+            if (c.Options.Contains(sdAllowCreate)) {
+                box->selectFile(QString::fromStdString(missing));
+                box->accept();
+            }
+            stayedOpen = box->isVisible();
+            if (stayedOpen)
+                box->reject();
+        });
+        folder->InnerButtonClick();
+        EXPECT_EQ(asked, c.Answer != 0 ? 1 : 0) << n;
+        EXPECT_EQ(stayedOpen, !c.Taken) << n;
+        EXPECT_EQ(folder->Text(), c.Taken ? missing : temp.Path()) << n;
+        EXPECT_EQ(QFileInfo::exists(QString::fromStdString(missing)), c.Made) << n;
+    }
+    Application()->MessageBoxHook = savedHook;
 }
 
 TEST_F(FileEditFixture, TheEventsAroundTheDialogMayCancelOrChangeTheResult)

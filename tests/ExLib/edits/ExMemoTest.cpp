@@ -1,6 +1,7 @@
 // The memo and its caret shape: the line limit while pasting, typing and lifting it, the
 // scroll-only viewer with a hidden caret, clipboard commands that leave only copying, scroll
-// events, and the caret's shapes and update brackets.
+// events, pastes that bring no clipboard with them (a drop, a middle click) refused as Ctrl+V
+// is, and the caret's shapes, update brackets and going with the focus.
 
 #include "ExLib/run/common/ExExceptions.h"
 #include "ExLib/run/edits/ExMemo.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -123,6 +125,37 @@ TEST_F(MemoFixture, OnlyCopyingLeftMakesTheMemoReadOnly)
     memo->selectAll();
     memo->Perform(WM_CLEAR);
     EXPECT_EQ(Text(), "log");
+}
+
+TEST_F(MemoFixture, WithoutPasteADropOrAMiddleClickPastesNothing)
+{
+    const auto drop = [&](const char* text) {
+        QMimeData data;
+        data.setText(text);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo->viewport(), &enter);
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo->viewport(), &dropped);
+        return enter.isAccepted();
+    };
+    memo->SetClipboardCommands(AllClipboardCommands - TExClipboardCommands{caPaste});
+    EXPECT_FALSE(drop("dropped"));
+    EXPECT_EQ(Text(), "");
+    memo->SetClipboardCommands(AllClipboardCommands);
+    EXPECT_TRUE(drop("dropped"));
+    EXPECT_EQ(Text(), "dropped");
+
+    // The X11 selection pasted by the middle button (where the platform has a selection).
+    if (!QApplication::clipboard()->supportsSelection())
+        GTEST_SKIP() << "no X11 selection on this platform";
+    QApplication::clipboard()->setText("selected", QClipboard::Selection);
+    memo->SetText("");
+    memo->SetClipboardCommands(AllClipboardCommands - TExClipboardCommands{caPaste});
+    QTest::mouseClick(memo->viewport(), Qt::MiddleButton, {}, QPoint(5, 5));
+    EXPECT_EQ(Text(), "");
+    memo->SetClipboardCommands(AllClipboardCommands);
+    QTest::mouseClick(memo->viewport(), Qt::MiddleButton, {}, QPoint(5, 5));
+    EXPECT_EQ(Text(), "selected");
 }
 
 TEST_F(MemoFixture, ScrollingRaisesTheScrollEvents)
@@ -253,6 +286,37 @@ TEST(Caret, OnlyAFocusedOwnerGetsACaretAndOnlyAShapeThatIsNotTheDefault)
     EXPECT_EQ(memo->cursorWidth(), 0); // the memo draws the shape itself
     caret.SetBitmap(QImage());
     EXPECT_FALSE(caret.Created());
+}
+
+TEST(Caret, ACaretShapeGoesWithTheFocusAndIsDrawnNoMore)
+{
+    TCustomForm form(nullptr);
+    auto* memo = new TExMemo(&form, &form);
+    memo->SetBounds(0, 0, 200, 100);
+    auto* other = new TWinControl(&form, &form);
+    other->SetBounds(0, 110, 50, 20);
+    other->setFocusPolicy(Qt::StrongFocus);
+    memo->Caret().SetWidth(6);
+    memo->Caret().SetHeight(12);
+    form.resize(300, 200);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    memo->SetFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return memo->hasFocus(); }));
+    // The middle of the block, in the memo's own picture.
+    const QPoint block = memo->viewport()->mapTo(memo, memo->cursorRect().topLeft() + QPoint(3, 6));
+    const QColor ink = memo->palette().color(QPalette::Text);
+    const auto blockShown = [&] { return QColor(memo->grab().toImage().pixel(block)) == ink; };
+    EXPECT_TRUE(blockShown());
+
+    other->SetFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }));
+    EXPECT_FALSE(memo->Caret().Created());
+    // Over two blinks the block never comes back.
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FALSE(blockShown()) << i;
+        QTest::qWait(200);
+    }
 }
 
 TEST(Caret, AnEmptyPictureIsNotStoredAndAPictureRoundTrips)

@@ -1,12 +1,13 @@
 // The spin edit in a dialog: reading and writing its value in the three types, the bounds while
 // typing, on steps and on leaving the field, the keys it takes and refuses, decimal separators
-// of the user's locale, and the step buttons.
+// of the user's locale, the step buttons, right-to-left reading and a bevel ring.
 
 #include "ExLib/run/edits/ExSpinEdit.h"
 
 #include "Platform/controls/Forms.h"
 #include "Platform/core/Application.h"
 #include "Platform/core/Exceptions.h"
+#include "Platform/graphics/Colors.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -365,4 +366,51 @@ TEST_F(SpinEditFixture, AutoSelectDecidesWhetherEnteringSelectsTheNumber)
     QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, edit->height() / 2));
     ASSERT_TRUE(edit->hasFocus());
     EXPECT_EQ(edit->SelText(), "");
+}
+
+TEST_F(SpinEditFixture, RightToLeftPutsTheButtonsOnTheLeftAndSwapsTheAlignment)
+{
+    dialog.show();
+    edit->resize(100, 24);
+    edit->SetAlignment(taLeftJustify);
+    for (const TSpinButtonKind kind : {TSpinButtonKind::bkStandard, TSpinButtonKind::bkDiagonal}) {
+        edit->SetBiDiMode(TBiDiMode::bdLeftToRight);
+        edit->SetButtonKind(kind);
+        QWidget* buttons = edit->UpDown() ? static_cast<QWidget*>(edit->UpDown()) : edit->ButtonContainer();
+        EXPECT_GT(buttons->x(), 50);
+        EXPECT_EQ(edit->alignment() & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter), Qt::AlignLeft);
+        edit->SetBiDiMode(TBiDiMode::bdRightToLeft);
+        buttons = edit->UpDown() ? static_cast<QWidget*>(edit->UpDown()) : edit->ButtonContainer();
+        EXPECT_LT(buttons->x(), 5);
+        EXPECT_EQ(edit->alignment() & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter), Qt::AlignRight);
+        EXPECT_EQ(edit->textMargins().left(), edit->ButtonWidth() + 1);
+        // Drawn: the number stands at the right, beside no button.
+        edit->SetValue(7);
+        const QImage image = edit->grab().toImage();
+        const QColor ink = edit->palette().color(QPalette::Text);
+        int inkRight = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (QColor(image.pixel(x, y)) == ink && x > buttons->geometry().right())
+                    inkRight = std::max(inkRight, x);
+        EXPECT_GT(inkRight, 80) << static_cast<int>(kind);
+    }
+}
+
+TEST_F(SpinEditFixture, TheButtonsStandInsideABevelRing)
+{
+    dialog.show();
+    edit->SetButtonKind(TSpinButtonKind::bkStandard);
+    edit->SetAutoSize(false);
+    edit->resize(100, 30);
+    const QRect before = edit->UpDown()->geometry();
+    edit->SetBevelKind(TBevelKind::bkFlat);
+    edit->SetBevelInner(TBevelCut::bvNone);
+    edit->SetBevelWidth(3);
+    const QRect after = edit->UpDown()->geometry();
+    EXPECT_EQ(after.right(), before.right() - 3);
+    EXPECT_EQ(after.top(), before.top() + 3);
+    const QImage image = edit->grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(1, 15)), ToQColor(clBtnShadow));
+    EXPECT_EQ(QColor(image.pixel(98, 15)), ToQColor(clBtnShadow));
 }

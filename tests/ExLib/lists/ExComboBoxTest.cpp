@@ -1,5 +1,5 @@
 // The combo box: placeholder, read-only mode, pixel cap, owner-drawn measuring and drawing,
-// searching, and the rows of a linked provider.
+// searching, sorting with its own item list, and the rows of a linked provider.
 
 #include "ExLib/data/DataTestProvider.h"
 
@@ -7,6 +7,7 @@
 
 #include "Platform/controls/Forms.h"
 #include "Platform/core/Exceptions.h"
+#include "Platform/graphics/Colors.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -179,6 +180,24 @@ TEST_F(ExComboFixture, TheOwnerDrawFallbackWritesTheItemTextOnTheFilledRow)
     // Text starts 2 pixels in.
     for (int y = 0; y < 20; ++y)
         EXPECT_GT(qGray(image.pixel(0, y)), 100);
+}
+
+// Sorted, an added item answers the index it went to and still selects nothing; an owner-drawn
+// field keeps its bevel ring.
+TEST_F(ExComboFixture, ASortedComboBoxAddsWhereItemsSortAndSelectsNone)
+{
+    combo->SetSorted(true);
+    EXPECT_EQ(combo->Items()[1], "Banana");
+    EXPECT_EQ(combo->Items().Add("Avocado"), 1);
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(combo->Items().IndexOf("Avocado"), 1);
+
+    combo->SetStyle(TComboBoxStyle::csOwnerDrawFixed);
+    combo->SetBevelKind(TBevelKind::bkFlat);
+    combo->SetBevelInner(TBevelCut::bvNone);
+    const QImage shown = combo->grab().toImage();
+    EXPECT_EQ(QColor(shown.pixel(0, 12)), ToQColor(clBtnShadow));
+    EXPECT_EQ(QColor(shown.pixel(149, 12)), ToQColor(clBtnShadow));
 }
 
 TEST_F(ExComboFixture, FindingWrapsAroundFromTheItemAfterTheStart)

@@ -12,8 +12,11 @@
 #include "Platform/controls/Forms.h"
 #include "Platform/docking/DockCore.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -140,6 +143,67 @@ TEST_F(ExListFixture, AnAlignmentOtherThanLeftSwitchesToFixedOwnerDrawing)
                 right = std::max(right, x);
             }
     EXPECT_LE(std::abs((left + right) / 2 - (2 + width) / 2), 2);
+}
+
+TEST_F(ExListFixture, TabsStandAtTheTabStopsInPlainAndOwnerDrawnRows)
+{
+    Fill({"a\tb"});
+    list->Font().SetColor(clBlack);
+    list->SetTabWidth(32); // 8 characters of the width of "0"
+    const int stop = list->TabStop();
+    ASSERT_GT(stop, 20);
+    ASSERT_LT(stop, list->viewport()->width() - 20);
+    form.show();
+    for (const TListBoxStyle style : {TListBoxStyle::lbStandard, TListBoxStyle::lbOwnerDrawFixed}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        list->SetStyle(style);
+        QApplication::processEvents();
+        const QImage image = list->viewport()->grab().toImage();
+        const QRect row = list->visualItemRect(list->item(0));
+        std::vector<int> columns; // those with dark (text) pixels inside the row's focus rectangle
+        for (int x = 2; x < image.width() - 2; ++x)
+            for (int y = row.top() + 2; y <= row.bottom() - 2; ++y)
+                if (qGray(image.pixel(x, y)) < 100) {
+                    columns.push_back(x);
+                    break;
+                }
+        ASSERT_FALSE(columns.empty());
+        // "b" starts at the tab stop, counted from the start of "a", and nothing lies between.
+        const int start = columns.front();
+        EXPECT_TRUE(std::any_of(columns.begin(), columns.end(), [&](int x) { return std::abs(x - (start + stop)) <= 2; }));
+        EXPECT_TRUE(std::none_of(columns.begin(), columns.end(), [&](int x) { return x > start + 10 && x < start + stop - 2; }));
+    }
+}
+
+TEST_F(ExListFixture, RightToLeftAlignmentPutsTheTextAtTheRightEdgeInPlainAndOwnerDrawnRows)
+{
+    Fill({"Mid"});
+    list->Font().SetColor(clBlack);
+    form.show();
+    for (const TListBoxStyle style : {TListBoxStyle::lbStandard, TListBoxStyle::lbOwnerDrawFixed})
+        for (const TBiDiMode mode : {TBiDiMode::bdLeftToRight, TBiDiMode::bdRightToLeft}) {
+            SCOPED_TRACE(static_cast<int>(style) * 10 + static_cast<int>(mode));
+            list->SetStyle(style);
+            list->SetBiDiMode(mode);
+            QApplication::processEvents();
+            const QImage image = list->viewport()->grab().toImage();
+            const QRect row = list->visualItemRect(list->item(0));
+            int left = image.width(), right = -1; // the text's ink inside the focus rectangle
+            for (int x = 2; x < image.width() - 2; ++x)
+                for (int y = row.top() + 2; y <= row.bottom() - 2; ++y)
+                    if (qGray(image.pixel(x, y)) < 100) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            ASSERT_GE(right, 0);
+            if (mode == TBiDiMode::bdRightToLeft) {
+                EXPECT_GT(left, image.width() / 2);
+                EXPECT_GE(right, row.right() - 6);
+            } else {
+                EXPECT_LE(left, 6);
+                EXPECT_LT(right, image.width() / 2);
+            }
+        }
 }
 
 TEST_F(ExListFixture, DraggingAnItemDropsItWhereTheMouseIs)

@@ -1,5 +1,6 @@
 // The text list box: its horizontal extent follows the widest line as lines come and go, a font
-// change re-measures every line, and tabs expand to the list's tab stops.
+// change re-measures every line, tabs expand to the list's tab stops, and a sorted list
+// measures each line where it went.
 
 #include "ExLib/run/lists/ExTextListBox.h"
 
@@ -98,4 +99,25 @@ TEST_F(ListFixture, RowsFollowTheFontUntilAnItemHeightIsSetThenAllAreThatHigh)
     // No height is no change.
     list.SetItemHeight(0);
     EXPECT_EQ(list.ItemHeight(), 13);
+}
+
+// Sorted, the text list box measures the line where the list put it.
+TEST_F(ListFixture, ASortedListMeasuresEachLineWhereItWent)
+{
+    list.SetSorted(true);
+    const std::string wide = "zz a rather wide line that sorts last";
+    list.Items().Add(wide);
+    list.Items().Add("aa short");
+    EXPECT_EQ(list.Items()[0], "aa short");
+    EXPECT_EQ(list.WidestItem(), Width(wide));
+    list.Items().Add("mm");
+    EXPECT_EQ(list.Items()[1], "mm");
+    EXPECT_EQ(list.WidestItem(), Width(wide));
+    list.Items().Delete(2);
+    EXPECT_EQ(list.WidestItem(), Width("aa short"));
+    // A wide line that sorts in before the end is measured where it went, not at the end.
+    const std::string first = "a a rather wide line that sorts first";
+    list.Items().Add(first);
+    EXPECT_EQ(list.Items()[0], first);
+    EXPECT_EQ(list.WidestItem(), Width(first));
 }

@@ -1,5 +1,6 @@
 // The label: auto-size with margins, glyphs and rotation, the engraved disabled look, frames,
-// transparency, the accelerator, hot tracking and a linked data provider.
+// transparency, the accelerator, hot tracking, right-to-left reading, the keyboard cues of its
+// form and a linked data provider.
 
 #include "ExLib/data/DataTestProvider.h"
 
@@ -8,11 +9,14 @@
 #include "ExLib/run/data/ExDataConsumer.h"
 #include "ExLib/run/panels/ExLabel.h"
 
+#include "ExLib/run/controls/ExComponent.h"
+
 #include "Platform/controls/Forms.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -263,6 +267,84 @@ TEST_F(LabelFixture, TheAcceleratorFocusesTheFocusControl)
     EXPECT_TRUE(edit->Focused());
     delete edit;
     EXPECT_EQ(label->FocusControl(), nullptr);
+}
+
+TEST_F(LabelFixture, RightToLeftReadingMirrorsTheAlignmentOfTheTextAndOfTheFit)
+{
+    label->SetAutoSize(false);
+    label->resize(200, 20);
+    label->SetCaption("Text");
+    const QRect leftToRight = InkBox(Render(), Qt::white);
+    EXPECT_LT(leftToRight.left(), 10);
+    label->SetBiDiMode(TBiDiMode::bdRightToLeft);
+    const QRect rightToLeft = InkBox(Render(), Qt::white);
+    EXPECT_GT(rightToLeft.right(), 190);
+    // Centred text stays centred; reading only leaves the alignment alone.
+    label->SetBiDiMode(TBiDiMode::bdRightToLeftReadingOnly);
+    EXPECT_LT(InkBox(Render(), Qt::white).left(), 10);
+
+    // The fit keeps the edge the mirrored alignment stands on.
+    label->SetBiDiMode(TBiDiMode::bdRightToLeft);
+    label->SetBounds(10, 10, 200, 20);
+    label->SetAutoSize(true);
+    const int right = label->Left() + label->Width();
+    EXPECT_EQ(right, 210);
+    label->SetCaption("A longer text");
+    EXPECT_EQ(label->Left() + label->Width(), right);
+    label->SetAlignment(taRightJustify);
+    const int left = label->Left();
+    label->SetCaption("Short");
+    EXPECT_EQ(label->Left(), left);
+}
+
+TEST(KeyboardCues, FocusRectanglesAndAcceleratorsShowOnceTheUserWorksTheFormWithTheKeyboard)
+{
+    TExForm form(nullptr);
+    form.resize(300, 120);
+    auto* first = new TWinControl(&form, &form);
+    auto* second = new TWinControl(&form, &form);
+    for (TWinControl* edit : {first, second})
+        edit->setFocusPolicy(Qt::StrongFocus);
+    first->SetBounds(100, 10, 50, 20);
+    second->SetBounds(100, 40, 50, 20);
+    auto* label = new TExLabel(&form, &form);
+    label->SetBounds(10, 40, 80, 20);
+    label->SetCaption("&Name");
+    label->SetFocusControl(second);
+    label->SetShowFocus(true);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    const auto shown = [&] {
+        QImage image(label->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        label->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    // The focus reaches the label's control without the keyboard: neither cue shows.
+    second->SetFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->hasFocus(); }));
+    const QImage quiet = shown();
+    const QRect text = InkBox(quiet, Qt::white);
+    ASSERT_TRUE(text.isValid());
+    // No focus rectangle: nothing is drawn along the label's upper edge.
+    EXPECT_EQ(InkBox(quiet.copy(0, 0, quiet.width(), 1), Qt::white), QRect());
+
+    first->SetFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }));
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->hasFocus(); }));
+    const QImage focused = shown();
+    EXPECT_NE(InkBox(focused.copy(0, 0, focused.width(), 1), Qt::white), QRect());
+    // The accelerator's mark still hides: inside the frame the text drew the same.
+    const auto inner = [](const QImage& image) { return image.copy(2, 1, image.width() - 4, image.height() - 2); };
+    EXPECT_EQ(InkBox(inner(focused), Qt::white), InkBox(inner(quiet), Qt::white));
+
+    QTest::keyClick(second, Qt::Key_Alt);
+    const QImage marked = shown();
+    // The mark underlines the "N": ink below the text's lowest row so far.
+    const QRect before = InkBox(inner(focused), Qt::white);
+    const QRect after = InkBox(inner(marked), Qt::white);
+    EXPECT_GT(after.bottom(), before.bottom());
 }
 
 TEST_F(LabelFixture, HotTrackingSizesTheLabelForTheHotFontOnlyWhileTheMouseIsOver)

@@ -1,14 +1,21 @@
 // The properties every control publishes and Qt carries out: the tab chain (TabStop, TabOrder),
 // the tool tip (ShowHint, ParentShowHint), the parent's font (ParentFont), the size limits
-// (Constraints), the edges kept on a parent's resize (Anchors) and the three-dimensional look.
+// (Constraints), the edges kept on a parent's resize (Anchors), the three-dimensional look, the
+// reading order (BiDiMode, ParentBiDiMode), the pop-up menu, the input method, the bevels and
+// the keyboard cues a window tree hides.
 
 #include "Platform/controls/AlignLayout.h"
 #include "Platform/controls/Control.h"
 #include "Platform/controls/ControlFont.h"
+#include "Platform/controls/Forms.h"
+#include "Platform/controls/Menus.h"
+#include "Platform/graphics/Colors.h"
 
 #include "support/WaitFor.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QPainter>
 #include <QHelpEvent>
 #include <QTest>
 #include <QToolTip>
@@ -302,4 +309,224 @@ TEST(Ctl3D, TheLookFollowsTheParentUntilSetAndChildrenHearOfIt)
 
     child->SetParentCtl3D(true);
     EXPECT_FALSE(child->Ctl3D());
+}
+
+TEST(BiDiMode, TheReadingOrderFollowsTheParentUntilSetAndMirrorsTheWidget)
+{
+    LogControl parent;
+    auto* child = new LogControl(&parent);
+    auto* grandchild = new LogControl(child);
+    EXPECT_TRUE(child->ParentBiDiMode());
+    EXPECT_EQ(child->BiDiMode(), TBiDiMode::bdLeftToRight);
+
+    parent.SetBiDiMode(TBiDiMode::bdRightToLeft);
+    EXPECT_FALSE(parent.ParentBiDiMode());
+    EXPECT_EQ(grandchild->BiDiMode(), TBiDiMode::bdRightToLeft);
+    EXPECT_EQ(std::count(parent.Log.begin(), parent.Log.end(), UINT(CM_BIDIMODECHANGED)), 1);
+    // The change travels down: each follower hears of its parent's change and of its own.
+    for (LogControl* c : {child, grandchild}) {
+        EXPECT_EQ(std::count(c->Log.begin(), c->Log.end(), UINT(CM_PARENTBIDIMODECHANGED)), 1);
+        EXPECT_EQ(std::count(c->Log.begin(), c->Log.end(), UINT(CM_BIDIMODECHANGED)), 1);
+        EXPECT_EQ(c->layoutDirection(), Qt::RightToLeft);
+        EXPECT_TRUE(c->UseRightToLeftAlignment());
+        EXPECT_EQ(c->ShownAlignment(taLeftJustify), taRightJustify);
+        EXPECT_EQ(c->ShownAlignment(taCenter), taCenter);
+    }
+
+    // Each mode says what it mirrors.
+    struct Case {
+        TBiDiMode Mode;
+        bool Alignment, Reading, ScrollBar;
+    };
+    for (const Case& c : std::vector<Case>{{TBiDiMode::bdLeftToRight, false, false, false},
+                                           {TBiDiMode::bdRightToLeft, true, true, true},
+                                           {TBiDiMode::bdRightToLeftNoAlign, false, true, true},
+                                           {TBiDiMode::bdRightToLeftReadingOnly, false, true, false}}) {
+        child->SetBiDiMode(c.Mode);
+        EXPECT_EQ(child->UseRightToLeftAlignment(), c.Alignment);
+        EXPECT_EQ(child->UseRightToLeftReading(), c.Reading);
+        EXPECT_EQ(child->UseRightToLeftScrollBar(), c.ScrollBar);
+        EXPECT_EQ(child->layoutDirection(), c.ScrollBar ? Qt::RightToLeft : Qt::LeftToRight);
+    }
+
+    // Set on its own, a child no longer follows; taking the parent's again follows once more.
+    child->SetBiDiMode(TBiDiMode::bdLeftToRight);
+    EXPECT_FALSE(child->ParentBiDiMode());
+    parent.SetBiDiMode(TBiDiMode::bdRightToLeftNoAlign);
+    EXPECT_EQ(child->BiDiMode(), TBiDiMode::bdLeftToRight);
+    child->SetParentBiDiMode(true);
+    EXPECT_EQ(child->BiDiMode(), TBiDiMode::bdRightToLeftNoAlign);
+    EXPECT_EQ(child->layoutDirection(), Qt::RightToLeft);
+}
+
+namespace {
+
+// Remembers where it was asked to pop up instead of showing.
+class RecordingPopupMenu : public TPopupMenu {
+public:
+    using TPopupMenu::TPopupMenu;
+    void Popup(int x, int y, const TRect* = nullptr) override { At.push_back({x, y}); }
+    std::vector<TPoint> At;
+};
+
+} // namespace
+
+TEST(PopupMenu, AContextRequestPopsTheMenuUpUnlessTheEventHandlesItAndAFreedMenuIsForgotten)
+{
+    QWidget window;
+    window.resize(200, 100);
+    auto* control = new LogControl(&window);
+    control->setGeometry(10, 20, 100, 50);
+    window.show();
+    auto menu = std::make_unique<RecordingPopupMenu>(nullptr);
+    control->SetPopupMenu(menu.get());
+
+    // A right click.
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 6), control->mapToGlobal(QPoint(5, 6)));
+    QApplication::sendEvent(control, &click);
+    ASSERT_EQ(menu->At.size(), 1u);
+    EXPECT_EQ(menu->At[0], control->ClientToScreen({5, 6}));
+    EXPECT_EQ(menu->PopupComponent, control);
+    // The menu key: at the control's corner.
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), control->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(control, &key);
+    ASSERT_EQ(menu->At.size(), 2u);
+    EXPECT_EQ(menu->At[1], control->ClientToScreen({0, 0}));
+
+    control->OnContextPopup = [](TObject*, TPoint, bool& handled) { handled = true; };
+    QApplication::sendEvent(control, &click);
+    EXPECT_EQ(menu->At.size(), 2u);
+    control->OnContextPopup = nullptr;
+    menu->AutoPopup = false;
+    QApplication::sendEvent(control, &click);
+    EXPECT_EQ(menu->At.size(), 2u);
+
+    menu.reset();
+    EXPECT_EQ(control->PopupMenu(), nullptr);
+    QApplication::sendEvent(control, &click); // nothing left to pop up
+}
+
+TEST(ImeMode, TheInputMethodIsTurnedOffOrAskedForLatinInputAndComesBack)
+{
+    TWinControl control(nullptr);
+    control.setAttribute(Qt::WA_InputMethodEnabled, true);
+    EXPECT_EQ(control.ImeMode(), TImeMode::imDontCare);
+    control.SetImeMode(TImeMode::imDisable);
+    EXPECT_FALSE(control.testAttribute(Qt::WA_InputMethodEnabled));
+    for (TImeMode latin : {TImeMode::imClose, TImeMode::imSAlpha, TImeMode::imAlpha}) {
+        control.SetImeMode(latin);
+        EXPECT_TRUE(control.testAttribute(Qt::WA_InputMethodEnabled));
+        EXPECT_TRUE(control.inputMethodHints() & Qt::ImhLatinOnly);
+    }
+    // A named mode has no counterpart: the input method stays as it is.
+    control.SetImeMode(TImeMode::imHira);
+    EXPECT_TRUE(control.testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_FALSE(control.inputMethodHints() & Qt::ImhLatinOnly);
+
+    // A widget without an input method of its own gets none back.
+    TWinControl plain(nullptr);
+    plain.SetImeMode(TImeMode::imDisable);
+    plain.SetImeMode(TImeMode::imDontCare);
+    EXPECT_FALSE(plain.testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+TEST(Bevels, ABevelTakesRoomOnlyWhenShownAndCutAndItsEdgesArePainted)
+{
+    struct Case {
+        TBevelKind Kind;
+        TBevelCut Inner, Outer;
+        TBevelEdges Edges;
+        int Width;
+        QMargins Ring;
+    };
+    const std::vector<Case> cases = {
+        {TBevelKind::bkNone, TBevelCut::bvRaised, TBevelCut::bvLowered, AllBevelEdges, 1, {}},
+        {TBevelKind::bkTile, TBevelCut::bvRaised, TBevelCut::bvLowered, AllBevelEdges, 1, {2, 2, 2, 2}},
+        {TBevelKind::bkFlat, TBevelCut::bvNone, TBevelCut::bvLowered, AllBevelEdges, 3, {3, 3, 3, 3}},
+        {TBevelKind::bkSoft, TBevelCut::bvRaised, TBevelCut::bvNone, {beTop, beBottom}, 2, {0, 2, 0, 2}},
+        {TBevelKind::bkTile, TBevelCut::bvNone, TBevelCut::bvNone, AllBevelEdges, 1, {}},
+    };
+    for (const Case& c : cases) {
+        TWinControl control(nullptr);
+        control.SetBevelKind(c.Kind);
+        control.SetBevelInner(c.Inner);
+        control.SetBevelOuter(c.Outer);
+        control.SetBevelEdges(c.Edges);
+        control.SetBevelWidth(c.Width);
+        EXPECT_EQ(control.Bevels().Ring(), c.Ring);
+        EXPECT_EQ(control.contentsMargins(), c.Ring);
+    }
+    // A lowered outer bevel: dark above and left, light below and right; a flat one all dark.
+    const auto paint = [](TBevels bevels) {
+        QImage image(10, 10, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QPainter painter(&image);
+        QRect r = image.rect();
+        bevels.Paint(painter, r);
+        painter.end();
+        return std::pair{image, r};
+    };
+    const auto [lowered, inside] = paint({TBevelKind::bkTile, TBevelCut::bvNone, TBevelCut::bvLowered, AllBevelEdges, 1});
+    EXPECT_EQ(inside, QRect(1, 1, 8, 8));
+    EXPECT_EQ(QColor(lowered.pixel(0, 5)), ToQColor(clBtnShadow));
+    EXPECT_EQ(QColor(lowered.pixel(5, 0)), ToQColor(clBtnShadow));
+    EXPECT_EQ(QColor(lowered.pixel(9, 5)), ToQColor(clBtnHighlight));
+    EXPECT_EQ(QColor(lowered.pixel(5, 9)), ToQColor(clBtnHighlight));
+    EXPECT_EQ(QColor(lowered.pixel(5, 5)), QColor(Qt::red));
+    const auto [flat, flatInside] = paint({TBevelKind::bkFlat, TBevelCut::bvRaised, TBevelCut::bvNone, {beLeft}, 2});
+    EXPECT_EQ(flatInside, QRect(2, 0, 8, 10));
+    EXPECT_EQ(QColor(flat.pixel(1, 5)), ToQColor(clBtnShadow));
+    EXPECT_EQ(QColor(flat.pixel(9, 5)), QColor(Qt::red));
+}
+
+TEST(UIState, AChangeGoesUpToTheOutermostControlAndFromThereToEveryControlBelow)
+{
+    TCustomForm form(nullptr);
+    form.resize(200, 100);
+    auto* panel = new LogControl(&form);
+    auto* plain = new QWidget(panel); // not a control: the change passes through it
+    auto* inner = new LogControl(plain);
+    for (TWinControlCore* c : std::vector<TWinControlCore*>{&form, panel, inner})
+        EXPECT_EQ(c->UIState(), 0u);
+    inner->Perform(WM_CHANGEUISTATE, UIS_INITIALIZE, 0);
+    for (TWinControlCore* c : std::vector<TWinControlCore*>{&form, panel, inner}) {
+        EXPECT_TRUE(c->HidesFocusCues());
+        EXPECT_TRUE(c->HidesAccelerators());
+        EXPECT_EQ(c->Perform(WM_QUERYUISTATE), LRESULT(UISF_HIDEFOCUS | UISF_HIDEACCEL));
+    }
+    // Up through each control, then down once to each.
+    EXPECT_EQ(std::count(panel->Log.begin(), panel->Log.end(), UINT(WM_CHANGEUISTATE)), 1);
+    EXPECT_EQ(std::count(inner->Log.begin(), inner->Log.end(), UINT(WM_UPDATEUISTATE)), 1);
+    EXPECT_FALSE(form.testAttribute(Qt::WA_KeyboardFocusChange));
+
+    // Clearing the focus cue shows Qt's focus frames in the window too.
+    panel->Perform(WM_CHANGEUISTATE, UIS_CLEAR | (UISF_HIDEFOCUS << 16), 0);
+    EXPECT_FALSE(inner->HidesFocusCues());
+    EXPECT_TRUE(inner->HidesAccelerators());
+    EXPECT_TRUE(form.testAttribute(Qt::WA_KeyboardFocusChange));
+    form.Perform(WM_CHANGEUISTATE, UIS_SET | ((UISF_HIDEFOCUS | UISF_HIDEACCEL) << 16), 0);
+    EXPECT_TRUE(inner->HidesFocusCues());
+    EXPECT_FALSE(form.testAttribute(Qt::WA_KeyboardFocusChange));
+}
+
+TEST(UIState, TheAltKeyReachesTheFormAsADialogKey)
+{
+    struct Form : TCustomForm {
+        using TCustomForm::TCustomForm;
+        std::vector<WPARAM> DialogKeys;
+        void WndProc(TMessage& m) override
+        {
+            if (m.Msg == CM_DIALOGKEY)
+                DialogKeys.push_back(m.WParam);
+            TCustomForm::WndProc(m);
+        }
+    } form(nullptr);
+    form.resize(200, 100);
+    auto* control = new FocusControl(&form);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    control->SetFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control->hasFocus(); }));
+    QTest::keyClick(control, Qt::Key_Alt);
+    EXPECT_EQ(form.DialogKeys, std::vector<WPARAM>{VK_MENU});
 }

@@ -1,6 +1,7 @@
 // The standard controls over Qt widgets: the memo's lines and text with CR LF, items of combo
-// and list boxes, clipboard commands of the edits as messages, the page control's sheets as
-// children, the panel and the windowless graphic control.
+// and list boxes, clipboard commands of the edits as messages (also a paste by a drop), the
+// published properties of the edit, the combo box and the list box, the page control's sheets
+// as children, the panel and the windowless graphic control.
 
 #include "Platform/controls/ComCtrls.h"
 #include "Platform/core/Exceptions.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -247,4 +250,276 @@ TEST(ListBox, AHorizontalExtentWiderThanTheRowsLaysTheShownListOutOnce)
         }
         EXPECT_GT(list.horizontalScrollBar()->maximum(), 0) << "the widest row can be scrolled to";
     }
+}
+
+namespace {
+
+// Offers `text` to a widget as a drag from elsewhere and drops it at `at`; answers whether the
+// widget took the drag.
+bool DropText(QWidget* target, const QString& text, QPoint at = {5, 5})
+{
+    QMimeData data;
+    data.setText(text);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return enter.isAccepted() && drop.isAccepted();
+}
+
+int CountColour(const QImage& image, const QRect& area, const QColor& colour)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += QColor(image.pixel(x, y)) == colour;
+    return n;
+}
+
+} // namespace
+
+TEST(EditPaste, ADropPastesThroughTheWindowProcedureAndARefusalLeavesTheDragUntaken)
+{
+    TCustomMaskEdit edit(nullptr);
+    TCustomMemo memo(nullptr);
+    for (TWinControlCore* control : std::vector<TWinControlCore*>{&edit, &memo}) {
+        ClipboardLog<TWinControlCore> log(*control);
+        QWidget* target = control == &memo ? memo.viewport() : control->Widget();
+        log.Block = true;
+        EXPECT_FALSE(DropText(target, "dropped"));
+        EXPECT_EQ(control->Text(), "");
+        // The entry was refused, so the drop never came.
+        EXPECT_EQ(std::count(log.Seen.begin(), log.Seen.end(), UINT(WM_PASTE)), 1);
+        log.Block = false;
+        EXPECT_TRUE(DropText(target, "dropped"));
+        EXPECT_EQ(control->Text(), "dropped");
+    }
+}
+
+TEST(MaskEdit, TheFrameTheHeightAndTheSelectionFollowTheirProperties)
+{
+    QWidget window;
+    window.resize(300, 100);
+    auto* edit = new TCustomMaskEdit(nullptr, &window);
+    auto* other = new TCustomMaskEdit(nullptr, &window);
+    other->move(0, 50);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    // AutoSize: the font's line height and the frame.
+    EXPECT_EQ(edit->height(), edit->fontMetrics().height() + 8);
+    QFont big = edit->font();
+    big.setPixelSize(30);
+    edit->setFont(big);
+    EXPECT_EQ(edit->height(), edit->fontMetrics().height() + 8);
+    edit->SetAutoSize(false);
+    edit->setFont(QFont());
+    EXPECT_EQ(edit->height(), QFontMetrics(big).height() + 8);
+    edit->SetBorderStyle(TBorderStyle::bsNone);
+    EXPECT_FALSE(edit->hasFrame());
+    edit->SetBorderStyle(TBorderStyle::bsSingle);
+    EXPECT_TRUE(edit->hasFrame());
+
+    // HideSelection: the selection shows only with the focus, and is kept either way.
+    edit->resize(200, 30);
+    edit->SetText("selected text");
+    edit->SetFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));
+    edit->setSelection(0, 8);
+    const QColor highlight = edit->palette().color(QPalette::Inactive, QPalette::Highlight);
+    const QRect inside = edit->rect().adjusted(3, 3, -3, -3);
+    other->SetFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }));
+    EXPECT_EQ(CountColour(edit->grab().toImage(), inside, highlight), 0);
+    edit->SetHideSelection(false);
+    EXPECT_GT(CountColour(edit->grab().toImage(), inside, highlight), 20);
+    EXPECT_EQ(edit->SelText(), "selected");
+    edit->SetHideSelection(true);
+    EXPECT_EQ(CountColour(edit->grab().toImage(), inside, highlight), 0);
+    edit->SetAutoSelect(false);
+    edit->SetFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));
+    EXPECT_EQ(edit->SelText(), "selected");
+}
+
+TEST(MaskEdit, ABevelRingStandsOutsideTheFrame)
+{
+    TCustomMaskEdit edit(nullptr);
+    edit.resize(100, 30);
+    const QImage plain = edit.grab().toImage();
+    edit.SetBevelKind(TBevelKind::bkFlat);
+    edit.SetBevelInner(TBevelCut::bvNone);
+    edit.SetBevelWidth(3);
+    // AutoSize makes room for the ring.
+    EXPECT_EQ(edit.height(), edit.fontMetrics().height() + 8 + 6);
+    edit.resize(100, 30);
+    const QImage bevelled = edit.grab().toImage();
+    const QColor shadow = ToQColor(clBtnShadow);
+    for (const QPoint p : {QPoint(1, 15), QPoint(50, 1), QPoint(98, 15), QPoint(50, 28)})
+        EXPECT_EQ(QColor(bevelled.pixel(p)), shadow) << p.x() << "," << p.y();
+    // The frame moved inside the ring.
+    EXPECT_EQ(bevelled.pixel(3, 15), plain.pixel(0, 15));
+}
+
+TEST(ComboBox, ThePublishedPropertiesActOnTheFieldAndTheList)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* combo = new TCustomComboBox(nullptr, &window);
+    combo->setGeometry(10, 10, 150, 24);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    EXPECT_EQ(combo->DropDownCount(), 8);
+    combo->SetDropDownCount(3);
+    EXPECT_EQ(combo->maxVisibleItems(), 3);
+
+    // Sorted: added items go where they sort, inserted ones where they are put.
+    combo->Items().Add("pear");
+    combo->Items().Add("Apple");
+    combo->SetSorted(true);
+    EXPECT_EQ(Lines(combo->Items()), (V{"Apple", "pear"}));
+    EXPECT_EQ(combo->Items().Add("banana"), 1);
+    combo->Items().Insert(0, "zebra");
+    EXPECT_EQ(Lines(combo->Items()), (V{"zebra", "Apple", "banana", "pear"}));
+
+    // Typing: the case, the length limit and the completion.
+    combo->SetText("");
+    combo->SetFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->hasFocus(); }));
+    combo->SetCharCase(TEditCharCase::ecUpperCase);
+    QTest::keyClicks(combo->lineEdit(), "ab");
+    EXPECT_EQ(combo->lineEdit()->text().left(2), "AB");
+    combo->SetCharCase(TEditCharCase::ecNormal);
+    combo->SetText("");
+    combo->SetAutoComplete(false);
+    QTest::keyClicks(combo->lineEdit(), "ba");
+    EXPECT_EQ(combo->Text(), "ba");
+    combo->SetText("");
+    combo->SetAutoComplete(true);
+    QTest::keyClicks(combo->lineEdit(), "ba");
+    EXPECT_EQ(combo->Text(), "banana");
+    combo->SetText("");
+    combo->SetMaxLength(4);
+    QTest::keyClicks(combo->lineEdit(), "zzzzzz");
+    EXPECT_EQ(combo->Text(), "zzzz");
+
+    // AutoDropDown: a typed character drops the list down.
+    combo->SetText("");
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Q);
+    EXPECT_FALSE(combo->view()->isVisible());
+    combo->SetAutoDropDown(true);
+    QTest::keyClick(combo, Qt::Key_Q);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return combo->view()->isVisible(); }));
+    combo->hidePopup();
+}
+
+TEST(ComboBox, ABevelRingStandsAroundTheField)
+{
+    TCustomComboBox combo(nullptr);
+    combo.resize(120, 30);
+    combo.SetBevelKind(TBevelKind::bkFlat);
+    combo.SetBevelInner(TBevelCut::bvNone);
+    combo.SetBevelWidth(2);
+    const QImage shown = combo.grab().toImage();
+    const QColor shadow = ToQColor(clBtnShadow);
+    for (const QPoint p : {QPoint(0, 15), QPoint(60, 1), QPoint(119, 15), QPoint(60, 28)})
+        EXPECT_EQ(QColor(shown.pixel(p)), shadow) << p.x() << "," << p.y();
+    // The edit part stays inside the ring.
+    EXPECT_TRUE(QRect(2, 2, 116, 26).contains(combo.lineEdit()->geometry()));
+}
+
+TEST(ListBox, SortingSelectingAndTheBorder)
+{
+    TCustomListBox list(nullptr);
+    list.Items().Add("pear");
+    list.Items().Add("Apple");
+    list.SetSorted(true);
+    EXPECT_EQ(Lines(list.Items()), (V{"Apple", "pear"}));
+    list.Items().Add("banana");
+    EXPECT_EQ(Lines(list.Items()), (V{"Apple", "banana", "pear"}));
+
+    EXPECT_EQ(list.selectionMode(), QAbstractItemView::SingleSelection);
+    list.SetMultiSelect(true);
+    EXPECT_EQ(list.selectionMode(), QAbstractItemView::ExtendedSelection);
+    list.SetExtendedSelect(false);
+    EXPECT_EQ(list.selectionMode(), QAbstractItemView::MultiSelection);
+    list.SetSelected(0, true);
+    list.SetSelected(2, true);
+    EXPECT_EQ(list.SelCount(), 2);
+    EXPECT_TRUE(list.Selected(2));
+
+    EXPECT_EQ(list.frameShape(), QFrame::StyledPanel);
+    list.SetBorderStyle(TBorderStyle::bsNone);
+    EXPECT_EQ(list.frameShape(), QFrame::NoFrame);
+}
+
+TEST(ListBox, IntegralHeightKeepsWholeRows)
+{
+    TCustomListBox list(nullptr);
+    for (const char* s : {"a", "b", "c", "d", "e", "f"})
+        list.Items().Add(s);
+    list.resize(100, 100);
+    list.show();
+    const int frame = list.height() - list.contentsRect().height();
+    const int row = list.RowHeight();
+    ASSERT_GT(row, 0);
+    list.SetIntegralHeight(true);
+    EXPECT_EQ((list.height() - frame) % row, 0);
+    EXPECT_LE(list.height(), 100);
+    list.resize(100, 3 * row + frame + row / 2);
+    EXPECT_EQ(list.height(), 3 * row + frame);
+}
+
+TEST(ListBox, ColumnsFillFromTheTopDownAndEachTakesItsShareOfTheWidth)
+{
+    TCustomListBox list(nullptr);
+    list.resize(200, 4 * 20 + 10);
+    for (int i = 0; i < 12; ++i)
+        list.Items().Add("item " + std::to_string(i));
+    list.show();
+    list.SetColumns(2);
+    QApplication::processEvents();
+    const QRect first = list.visualItemRect(list.item(0));
+    const QRect second = list.visualItemRect(list.item(1));
+    EXPECT_EQ(first.left(), second.left()); // down the first column
+    EXPECT_GT(second.top(), first.top());
+    // A later item stands in the next column, half the width further.
+    int nextColumn = -1;
+    for (int i = 1; i < 12 && nextColumn < 0; ++i)
+        if (list.visualItemRect(list.item(i)).left() > first.left())
+            nextColumn = i;
+    ASSERT_GT(nextColumn, 0);
+    EXPECT_EQ(list.visualItemRect(list.item(nextColumn)).left() - first.left(), list.viewport()->width() / 2);
+}
+
+TEST(ListBox, TabsStandAtTheTabStops)
+{
+    TCustomListBox list(nullptr);
+    list.resize(300, 60);
+    list.Items().Add("a\tb");
+    list.show();
+    QApplication::processEvents();
+    // The columns with dark (text) pixels in the first row.
+    const auto inkColumns = [&] {
+        const QImage image = list.viewport()->grab().toImage();
+        const QRect row = list.visualItemRect(list.item(0));
+        std::vector<int> columns;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                if (qGray(image.pixel(x, y)) < 100) {
+                    columns.push_back(x);
+                    break;
+                }
+        return columns;
+    };
+    list.SetTabWidth(64); // 16 characters of the width of "0"
+    const int stop = list.TabStop();
+    EXPECT_EQ(stop, ListTabStop(list.fontMetrics().horizontalAdvance('0'), 64));
+    const std::vector<int> columns = inkColumns();
+    ASSERT_FALSE(columns.empty());
+    // "b" starts at the tab stop (from the text's start), well to the right of "a".
+    const int start = columns.front();
+    const bool atStop = std::any_of(columns.begin(), columns.end(), [&](int x) { return std::abs(x - (start + stop)) <= 2; });
+    EXPECT_TRUE(atStop);
+    EXPECT_TRUE(std::none_of(columns.begin(), columns.end(), [&](int x) { return x > start + 8 && x < start + stop - 2; }));
+    EXPECT_EQ(ListTabStop(7, 8), 14);
 }

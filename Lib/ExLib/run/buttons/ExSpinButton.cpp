@@ -273,7 +273,6 @@ void TSpinButtonBitmaps::Draw(TCanvas& canvas, TSpinButtonState state, bool hove
 void TSpinButtonBitmaps::DrawGlyphs(TCanvas& canvas, TSpinButtonState state, const QImage& upGlyph,
                                     const QImage& downGlyph, bool enabled)
 {
-    (void)state;
     if (FThemed && FStyle == TExSpinButtonStyle::sbsClassic)
         return;
     const auto place = [](double v) { return static_cast<int>(std::lround(v)); };
@@ -284,7 +283,9 @@ void TSpinButtonBitmaps::DrawGlyphs(TCanvas& canvas, TSpinButtonState state, con
         DrawBitmapMasked(canvas, x, y, picture.convertToFormat(QImage::Format_RGB32), clDefault);
     };
     if (FStyle == TExSpinButtonStyle::sbsDefault) {
-        const int k = 1;
+        // Like the drawn arrows, the up glyph sinks a pixel further while its half is held,
+        // but not on the themed picture.
+        const int k = !FThemed && enabled && state == TSpinButtonState::dsTop ? 2 : 1;
         draw(upGlyph, place(FWidth / 4.0 - upGlyph.width() / 2.0) + k, place(FHeight / 4.0 - upGlyph.height() / 2.0) + k);
         draw(downGlyph, place(3.0 * FWidth / 4 - downGlyph.width() / 2.0) - 1,
              place(3.0 * FHeight / 4 - downGlyph.height() / 2.0) - 1);

@@ -1,5 +1,6 @@
 #include "ExLib/run/controls/ExTextDraw.h"
 
+#include "Platform/controls/Control.h"
 #include "Platform/core/Exceptions.h"
 #include "Platform/graphics/PainterState.h"
 #include "Platform/core/QtBridge.h"
@@ -43,7 +44,8 @@ std::string ElidePath(std::string_view path, const QFontMetrics& metrics, int ma
 
 int QtTextFlags(unsigned format)
 {
-    int flags = 0;
+    // why: left and right are the rectangle's, whatever the reading order.
+    int flags = Qt::AlignAbsolute;
     flags |= (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
     if (format & DT_SINGLELINE)
         flags |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
@@ -58,7 +60,7 @@ int QtTextFlags(unsigned format)
     if (format & DT_NOCLIP)
         flags |= Qt::TextDontClip;
     if (!(format & DT_NOPREFIX))
-        flags |= Qt::TextShowMnemonic;
+        flags |= (format & DT_HIDEPREFIX) ? Qt::TextHideMnemonic : Qt::TextShowMnemonic;
     return flags;
 }
 
@@ -112,8 +114,18 @@ int DrawTextOnCanvas(TCanvas& canvas, std::string_view text, int length, unsigne
     const TPainterStateGuard state(*painter);
     painter->setFont(font);
     painter->setPen(ToQColor(canvas.Font().Color()));
+    painter->setLayoutDirection((format & DT_RTLREADING) ? Qt::RightToLeft : Qt::LeftToRight);
     painter->drawText(rect.ToQt(), flags, QStr(shown));
     return extent.height();
+}
+
+unsigned DrawTextBiDiModeFlags(const TWinControlCore& control, unsigned flags)
+{
+    if (control.UseRightToLeftAlignment() && !(flags & DT_CENTER))
+        flags = (flags & DT_RIGHT) ? flags & ~static_cast<unsigned>(DT_RIGHT) : flags | DT_RIGHT;
+    if (control.UseRightToLeftReading())
+        flags |= DT_RTLREADING;
+    return flags;
 }
 
 bool CopyBits(QPainter& dest, int x, int y, int width, int height, const QImage& source, int sourceX, int sourceY,

@@ -10,12 +10,14 @@
 #include <string_view>
 
 class QPainter;
+class TWinControlCore;
 
 // Formatted-text flags.
 enum : unsigned {
     DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10,
     DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40, DT_NOCLIP = 0x100, DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800,
-    DT_PATH_ELLIPSIS = 0x4000, DT_END_ELLIPSIS = 0x8000, DT_MODIFYSTRING = 0x10000, DT_WORD_ELLIPSIS = 0x40000,
+    DT_PATH_ELLIPSIS = 0x4000, DT_END_ELLIPSIS = 0x8000, DT_MODIFYSTRING = 0x10000, DT_RTLREADING = 0x20000,
+    DT_WORD_ELLIPSIS = 0x40000, DT_HIDEPREFIX = 0x100000,
 };
 
 // Raster operations of CopyBits.
@@ -33,9 +35,14 @@ std::string ShortenTextToWidth(std::string_view text, const TCanvas& canvas, int
 std::string ShortenPathToWidth(std::string_view path, TCanvas& canvas, int maxWidth);
 
 // Draws `length` bytes of `text` (-1: all) into `rect` with the canvas's font and DT_* `format`;
-// DT_MODIFYSTRING is ignored. With DT_CALCRECT nothing is drawn and `rect` grows to the text's
+// DT_MODIFYSTRING is ignored. DT_HIDEPREFIX takes the "&" marks out without underlining, and
+// DT_RTLREADING lays the text out from right to left. With DT_CALCRECT nothing is drawn and `rect` grows to the text's
 // extent. Returns the height of the text.
 int DrawTextOnCanvas(TCanvas& canvas, std::string_view text, int length, unsigned format, TRect& rect);
+
+// The text flags adjusted for the control's reading order: left and right exchanged with
+// right-to-left alignment (centred text stays), DT_RTLREADING added with right-to-left reading.
+unsigned DrawTextBiDiModeFlags(const TWinControlCore& control, unsigned flags);
 
 // Copies a `width` x `height` block of `source` at (sourceX, sourceY) to (x, y) on `dest` with a
 // raster operation; false for an operation this platform cannot do.

@@ -74,8 +74,10 @@ IExDataContext* TExDataContexts::ContextAt(int index)
 
 void TExDataContexts::DeleteContextAt(int index)
 {
-    IExDataContext* context = ContextAt(index);
-    if (!context->CanDelete())
+    if (index < 0 || index >= ContextCount())
+        return;
+    IExDataContext* context = FContexts[static_cast<size_t>(index)].get();
+    if (!context || !context->CanDelete())
         return;
     IExDataContextList* owner = context->OwnerList();
     const TIntf<IExDataContext> ancestor(owner ? owner->AncestorContext() : nullptr);

@@ -38,8 +38,10 @@ void TExCaret::CreateCaret()
 
 void TExCaret::DestroyCaret()
 {
-    // why: a caret made in another shape goes also when the shape has become the default one.
-    if (!FCreated || !FOwner->Focused() || FOwner->ComponentState().Contains(csDesigning))
+    // why: a caret made in another shape goes also when the shape has become the default one;
+    // the owner that is losing the focus still holds it here, so its caret goes with the focus.
+    if (!FCreated || !(FOwner->Focused() || FOwner->LosingFocus()) ||
+        FOwner->ComponentState().Contains(csDesigning))
         return;
     if (auto* host = dynamic_cast<ICaretHost*>(FOwner))
         host->HideCaretShape();

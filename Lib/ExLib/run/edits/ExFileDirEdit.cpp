@@ -439,11 +439,7 @@ void TExDirectoryEdit::RunButtonAction(bool)
     if (DialogKind == TDirDialogKind::dkWin32) {
         action = PickFolder(DialogText, DialogOptions.Contains(sdAllowCreate), path, 0);
     } else {
-        const QString chosen = QFileDialog::getExistingDirectory(this, QStr(DialogText), QStr(path),
-                                                                 QFileDialog::DontUseNativeDialog);
-        action = !chosen.isEmpty();
-        if (action)
-            path = StdStr(chosen);
+        action = SelectDirectory(this, DialogText, path, DialogOptions);
     }
     if (CanFocus())
         SetFocus();

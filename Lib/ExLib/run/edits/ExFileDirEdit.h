@@ -3,6 +3,7 @@
 // accept files dropped on them, complete paths from the file system, cut a pasted text at its
 // first line break, and bracket every dialog with two events that may change the path or cancel.
 
+#include "ExLib/run/dialogs/ExSelectDirectory.h"
 #include "ExLib/run/edits/ExComboEdit.h"
 
 enum TExAutoCompleteFileOption { acfFileSystem, acfURLHistory, acfURLMRU, acfFileSysDirs };
@@ -129,8 +130,6 @@ private:
 };
 
 enum class TDirDialogKind { dkLib, dkWin32 };
-enum TSelectDirOpt { sdAllowCreate, sdPerformCreate, sdPrompt };
-using TSelectDirOpts = TSet<TSelectDirOpt>;
 
 class TExDirectoryEdit : public TExFileDirEdit {
 public:

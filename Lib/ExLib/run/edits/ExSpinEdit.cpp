@@ -471,6 +471,23 @@ void TExCustomSpinEdit::WndProc(TMessage& message)
     if ((message.Msg == WM_CUT || message.Msg == WM_PASTE) && (!EditorEnabled || ReadOnly()))
         return; // dropped
     TExExCustomMaskEdit::WndProc(message);
+    switch (message.Msg) {
+    case CM_BIDIMODECHANGED:
+        ApplyAlignment();
+        [[fallthrough]];
+    case CM_CTL3DCHANGED:
+        ResizeButton();
+        SetEditRect();
+        break;
+    default: break;
+    }
+}
+
+void TExCustomSpinEdit::BevelsChanged()
+{
+    TExExCustomMaskEdit::BevelsChanged();
+    ResizeButton();
+    SetEditRect();
 }
 
 // ---- layout
@@ -480,9 +497,16 @@ void TExCustomSpinEdit::SetAlignment(TAlignment alignment)
     if (alignment == FAlignment)
         return;
     FAlignment = alignment;
-    setAlignment(alignment == TAlignment::taCenter        ? Qt::AlignHCenter
-                 : alignment == TAlignment::taRightJustify ? Qt::AlignRight
-                                                           : Qt::AlignLeft);
+    ApplyAlignment();
+}
+
+void TExCustomSpinEdit::ApplyAlignment()
+{
+    // Left and right swap with right-to-left alignment; they are the edit's own sides.
+    const TAlignment shown = ShownAlignment(FAlignment);
+    setAlignment(Qt::AlignAbsolute | (shown == TAlignment::taCenter        ? Qt::AlignHCenter
+                                      : shown == TAlignment::taRightJustify ? Qt::AlignRight
+                                                                            : Qt::AlignLeft));
 }
 
 void TExCustomSpinEdit::SetButtonKind(TSpinButtonKind kind)
@@ -541,12 +565,17 @@ void TExCustomSpinEdit::RecreateButton()
 
 void TExCustomSpinEdit::ResizeButton()
 {
-    const int w = Width(), h = Height(), d = DefaultButtonWidth();
-    // The table's rectangles are in client coordinates, which lie inside the 2-pixel frame.
+    // The table's rectangles are in client coordinates, which lie inside the bevels and the
+    // 2-pixel frame.
+    const QRect inside = contentsRect();
+    const int w = inside.width(), h = inside.height(), d = DefaultButtonWidth();
     const bool look3D = hasFrame();
     const int shift = look3D ? 2 : 0;
+    const QPoint origin = inside.topLeft() + QPoint(shift, shift);
     if (FUpDown) {
-        FUpDown->SetBounds(w - shift - d, shift, d, h - 2 * shift);
+        // The up-down stands at the right edge, at the left one when it reads right to left.
+        const bool left = FUpDown->BiDiMode() == TBiDiMode::bdRightToLeft;
+        FUpDown->SetBounds(left ? origin.x() : origin.x() + w - 2 * shift - d, origin.y(), d, h - 2 * shift);
         return;
     }
     if (!FContainer)
@@ -557,13 +586,22 @@ void TExCustomSpinEdit::ResizeButton()
         r = classic ? Bounds(w - d - 4, -1, d, h - 3) : Bounds(w - h - 1, -1, h - 3, h - 3);
     else
         r = classic ? Bounds(w - d, 0, d, h) : Bounds(w - h, 0, h, h);
-    FContainer->setGeometry(r.Left + shift, r.Top + shift, std::max(0, r.Width()), std::max(0, r.Height()));
+    if (BiDiMode() == TBiDiMode::bdRightToLeft) {
+        const int width = r.Width();
+        r.Left = look3D ? -1 : 0;
+        r.Right = r.Left + width;
+    }
+    FContainer->setGeometry(r.Left + origin.x(), r.Top + origin.y(), std::max(0, r.Width()), std::max(0, r.Height()));
     FSpinButton->SetBounds(1, 1, FContainer->width() - 1, FContainer->height() - 1);
 }
 
 void TExCustomSpinEdit::SetEditRect()
 {
-    setTextMargins(0, 0, ButtonWidth() + 2, 0);
+    // The text keeps off the buttons' side.
+    if (BiDiMode() == TBiDiMode::bdRightToLeft)
+        setTextMargins(ButtonWidth() + 1, 0, 1, 0);
+    else
+        setTextMargins(0, 0, ButtonWidth() + 2, 0);
 }
 
 void TExCustomSpinEdit::Resized()

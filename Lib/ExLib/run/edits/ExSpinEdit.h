@@ -114,6 +114,7 @@ protected:
     void EnabledChanged() override;
     void FontChanged() override;
     void WndProc(TMessage& message) override;
+    void BevelsChanged() override;
 
     bool EditFocused() const { return FEditFocused; }
     void SetEditFocused(bool value);
@@ -127,6 +128,7 @@ private:
     void ResizeButton();
     void SetEditRect();
     void UpDownClick(TUDBtnType button);
+    void ApplyAlignment();
 
     double FMinValue = 0;
     double FMaxValue = 0;

@@ -101,7 +101,11 @@ int TExComboBoxStrings::WindowInsert(int index, const std::string& s)
     // why: adding items selects none of them; the platform would select the first.
     const bool noSelection = FComboBox.currentIndex() < 0;
     const std::string text = FComboBox.Text();
-    Window().Insert(index, s);
+    // An item added at the end goes where it sorts.
+    if (index == Window().Count())
+        index = Window().Add(s);
+    else
+        Window().Insert(index, s);
     if (noSelection && FComboBox.currentIndex() >= 0) {
         FComboBox.setCurrentIndex(-1);
         FComboBox.SetText(text);
@@ -532,7 +536,7 @@ void TExCustomComboBox::PaintOwnerDrawnField()
 {
     QStylePainter painter(this);
     QStyleOptionComboBox option;
-    initStyleOption(&option);
+    InitFieldOption(option);
     option.currentText.clear();
     option.currentIcon = QIcon();
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
@@ -552,6 +556,8 @@ void TExCustomComboBox::PaintOwnerDrawnField()
         throw;
     }
     canvas.SetHandle(nullptr);
+    painter.setClipping(false);
+    PaintBevels(painter);
 }
 
 // ---- items and rows

@@ -114,14 +114,6 @@ void TExListBoxStrings::DetachProvider()
     FListBox.DetachProvider();
 }
 
-int TExListBoxStrings::Add(const std::string& s)
-{
-    if (UseInternal())
-        return Internal().Add(s);
-    DetachProvider();
-    return WindowInsert(WindowCount(), s);
-}
-
 void TExListBoxStrings::Move(int curIndex, int newIndex)
 {
     if (curIndex == newIndex)
@@ -180,7 +172,6 @@ TExCustomListBox::TExCustomListBox(TComponent* AOwner, QWidget* parent)
             viewport()->update();
     });
     ApplyScrollBars();
-    ApplySelectionMode();
 }
 
 TExCustomListBox::~TExCustomListBox()
@@ -311,43 +302,6 @@ void TExCustomListBox::ApplyScrollBars()
         RecalcHorizontalExtent();
 }
 
-void TExCustomListBox::SetSorted(bool value)
-{
-    if (value == FSorted)
-        return;
-    FSorted = value;
-    ApplySort();
-}
-
-int TExCustomListBox::SortedPosition(const std::string& s) const
-{
-    const QString text = QStr(s);
-    int low = 0, high = count();
-    while (low < high) {
-        const int middle = (low + high) / 2;
-        if (QString::compare(item(middle)->text(), text, Qt::CaseInsensitive) <= 0)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
-}
-
-void TExCustomListBox::ApplySort()
-{
-    if (!FSorted || FProviderMode)
-        return;
-    // The window sorts what it holds, keeping each item's object and selection.
-    std::vector<QListWidgetItem*> items;
-    while (count() > 0)
-        items.push_back(takeItem(0));
-    std::stable_sort(items.begin(), items.end(), [](QListWidgetItem* a, QListWidgetItem* b) {
-        return QString::compare(a->text(), b->text(), Qt::CaseInsensitive) < 0;
-    });
-    for (QListWidgetItem* i : items)
-        addItem(i);
-}
-
 void TExCustomListBox::SetShowFocusRect(bool value)
 {
     if (value == FShowFocusRect)
@@ -391,42 +345,6 @@ void TExCustomListBox::SetHotTrack(bool value)
     FHotTrack = value;
     // A hot-tracking list is flat until the mouse comes.
     setFrameShadow(value ? QFrame::Plain : QFrame::Sunken);
-}
-
-void TExCustomListBox::SetMultiSelect(bool value)
-{
-    FMultiSelect = value;
-    ApplySelectionMode();
-}
-
-void TExCustomListBox::SetExtendedSelect(bool value)
-{
-    FExtendedSelect = value;
-    ApplySelectionMode();
-}
-
-void TExCustomListBox::ApplySelectionMode()
-{
-    setSelectionMode(!FMultiSelect      ? QAbstractItemView::SingleSelection
-                     : FExtendedSelect ? QAbstractItemView::ExtendedSelection
-                                       : QAbstractItemView::MultiSelection);
-}
-
-bool TExCustomListBox::Selected(int index) const
-{
-    const QListWidgetItem* i = item(index);
-    return i && i->isSelected();
-}
-
-void TExCustomListBox::SetSelected(int index, bool value)
-{
-    if (QListWidgetItem* i = item(index))
-        i->setSelected(value);
-}
-
-int TExCustomListBox::SelCount() const
-{
-    return static_cast<int>(selectedItems().size());
 }
 
 void TExCustomListBox::SetBounds(int left, int top, int width, int height)
@@ -516,13 +434,7 @@ void TExCustomListBox::AddString(TMessage& message)
         if (width > FMaxWidth)
             SetMaxWidth(width);
     }
-    if (FSorted && !FProviderMode) {
-        TMessage insert{LB_INSERTSTRING, static_cast<WPARAM>(SortedPosition(text)), message.LParam, 0};
-        TExExCustomListBox::WndProc(insert);
-        message.Result = insert.Result;
-    } else {
-        TExExCustomListBox::WndProc(message);
-    }
+    TExExCustomListBox::WndProc(message);
     if (OnAddString)
         OnAddString(this, text);
     NotifyChanged();
@@ -586,7 +498,7 @@ void TExCustomListBox::MoveSelectedUp()
     if (FProviderMode)
         return;
     const int n = FItems->Count();
-    if (FMultiSelect) {
+    if (MultiSelect()) {
         if (n == 0 || SelCount() == 0 || Selected(0))
             return;
         for (int i = 1; i < n; ++i)
@@ -610,7 +522,7 @@ void TExCustomListBox::MoveSelectedDown()
     if (FProviderMode)
         return;
     const int n = FItems->Count();
-    if (FMultiSelect) {
+    if (MultiSelect()) {
         if (n == 0 || SelCount() == 0 || Selected(n - 1))
             return;
         for (int i = n - 2; i >= 0; --i)
@@ -633,7 +545,7 @@ void TExCustomListBox::DeleteSelected()
 {
     if (FProviderMode)
         return;
-    if (FMultiSelect) {
+    if (MultiSelect()) {
         for (int i = FItems->Count() - 1; i >= 0; --i)
             if (Selected(i))
                 FItems->Delete(i);
@@ -647,7 +559,7 @@ void TExCustomListBox::DeleteSelected()
 
 void TExCustomListBox::SelectAll()
 {
-    if (!FMultiSelect)
+    if (!MultiSelect())
         return;
     const TStringsUpdate update(*FItems);
     for (int i = 0; i < count(); ++i)

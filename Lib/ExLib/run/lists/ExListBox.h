@@ -59,8 +59,6 @@ private:
 class TExListBoxStrings : public TExListItems {
 public:
     explicit TExListBoxStrings(TExCustomListBox& listBox) : FListBox(listBox) {}
-    // The index where the window put the string (a sorted list sorts it in).
-    int Add(const std::string& s) override;
     // Keeps the item's object.
     void Move(int curIndex, int newIndex) override;
 
@@ -107,21 +105,12 @@ public:
     void SetBackground(const TExListBoxBackground& background) { FBackground.Assign(background); }
     TScrollStyle ScrollBars() const { return FScrollBars; }
     void SetScrollBars(TScrollStyle value);
-    bool Sorted() const { return FSorted; }
-    void SetSorted(bool value);
     bool HotTrack() const { return FHotTrack; }
     void SetHotTrack(bool value);
     TListBoxStyle Style() const { return FStyle; }
     void SetStyle(TListBoxStyle value);
     int ItemHeight() const { return FItemHeight; }
     void SetItemHeight(int value);
-    bool MultiSelect() const { return FMultiSelect; }
-    void SetMultiSelect(bool value);
-    bool ExtendedSelect() const { return FExtendedSelect; }
-    void SetExtendedSelect(bool value);
-    bool Selected(int index) const;
-    void SetSelected(int index, bool value);
-    int SelCount() const;
     TExDataConsumer& Provider() { return *FConsumer; }
     bool ProviderMode() const { return FProviderMode; }
 
@@ -196,6 +185,10 @@ protected:
     void DoStartDrag(TDragObject*& dragObject) override;
     void DragOver(TObject* source, int x, int y, TDragState state, bool& accept) override;
     QImage GetDragImage() override { return FDragImage; }
+    // Provider rows stay in the provider's order.
+    bool SortsItems() const override { return !FProviderMode && TExExCustomListBox::SortsItems(); }
+    // Rows of variable height have none.
+    int FixedRowHeight() const override { return FStyle == TListBoxStyle::lbOwnerDrawVariable ? 0 : FItemHeight; }
 
 private:
     friend class TExListBoxStrings;
@@ -207,9 +200,6 @@ private:
     int TextWidthWithBlank(const std::string& s);
     void UpdateStyle();
     void ApplyScrollBars();
-    void ApplySelectionMode();
-    void ApplySort();
-    int SortedPosition(const std::string& s) const;
     void AddString(TMessage& message);
     void DeleteString(TMessage& message);
     void ConsumerChanging(int reason);
@@ -217,6 +207,8 @@ private:
     void ConsumerExtensionAdded(TExDataConsumerAggregatedObject* extension);
     void UpdateItemCount();
     void DrawProviderItem(int index, TRect rect, TOwnerDrawState state);
+    // An item's text, with its tabs at the list's tab stops.
+    void DrawItemText(TCanvas& canvas, const std::string& text, unsigned flags, const TRect& rect);
     int RowHeight(int index);
     void DrawRow(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state);
     void ScrollRequested(bool vertical, int action);
@@ -236,12 +228,9 @@ private:
     TColor FDisabledTextColor = clGrayText;
     bool FShowFocusRect = true;
     TScrollStyle FScrollBars = TScrollStyle::ssBoth;
-    bool FSorted = false;
     bool FHotTrack = false;
     TListBoxStyle FStyle = TListBoxStyle::lbStandard;
     int FItemHeight = 16;
-    bool FMultiSelect = false;
-    bool FExtendedSelect = true;
     int FMaxWidth = 0;
     int FLeftPosition = 0;
     int FDragIndex = -1;

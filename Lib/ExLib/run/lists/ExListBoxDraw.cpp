@@ -9,10 +9,13 @@
 
 #include "Platform/core/QtBridge.h"
 #include "Platform/docking/DockCore.h"
+#include "Platform/graphics/Colors.h"
 #include "Platform/graphics/FocusRect.h"
+#include "Platform/graphics/PainterState.h"
 
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextOption>
 
 namespace {
 
@@ -77,9 +80,10 @@ void TExCustomListBox::DrawRow(TCanvas& canvas, int index, const TRect& rect, TO
         canvas.Font().SetColor(state.Contains(odSelected) ? FSelectedTextColor : Font().Color());
         if (!Enabled())
             canvas.Font().SetColor(FDisabledTextColor);
-        TRect r{rect.Left + 2, rect.Top, rect.Right, rect.Bottom};
-        std::string text = index < ItemsShowing().Count() ? ItemsShowing().Get(index) : std::string();
-        DrawTextOnCanvas(canvas, text, -1, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, r);
+        const bool mirrored = UseRightToLeftAlignment();
+        const TRect r{rect.Left + (mirrored ? 0 : 2), rect.Top, rect.Right - (mirrored ? 2 : 0), rect.Bottom};
+        const std::string text = index < ItemsShowing().Count() ? ItemsShowing().Get(index) : std::string();
+        DrawItemText(canvas, text, DrawTextBiDiModeFlags(*this, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX), r);
         return;
     }
     canvas.Font().Assign(Font());
@@ -103,7 +107,7 @@ void TExCustomListBox::DrawItem(int index, const TRect& rect, TOwnerDrawState st
         return;
     }
     DoDrawItem(index, rect, state);
-    if (FShowFocusRect && state.Contains(odFocused))
+    if (FShowFocusRect && state.Contains(odFocused) && !state.Contains(odNoFocusRect))
         DrawFocusRect(ItemCanvas(), rect);
 }
 
@@ -130,13 +134,17 @@ void TExCustomListBox::DoDrawItem(int index, const TRect& rect, TOwnerDrawState 
         canvas.FillRect(r);
     unsigned flags = AlignmentFlag(FAlignment) | DT_NOPREFIX;
     flags |= FMultiLine ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER;
-    r.Left += 2;
+    flags = DrawTextBiDiModeFlags(*this, flags);
+    if (UseRightToLeftAlignment())
+        r.Right -= 2;
+    else
+        r.Left += 2;
     if (FProviderMode) {
         DrawProviderItem(index, r, state);
     } else {
         std::string text = ItemsShowing().Get(index);
         DoGetText(index, text);
-        DrawTextOnCanvas(canvas, text, -1, flags, r);
+        DrawItemText(canvas, text, flags, r);
     }
     if (picture && state.Contains(odSelected)) {
         QPainter& painter = *canvas.Handle();
@@ -145,6 +153,27 @@ void TExCustomListBox::DoDrawItem(int index, const TRect& rect, TOwnerDrawState 
         painter.fillRect(rect.ToQt(), Qt::black);
         painter.restore();
     }
+}
+
+void TExCustomListBox::DrawItemText(TCanvas& canvas, const std::string& text, unsigned flags, const TRect& rect)
+{
+    const int stop = TabStop();
+    if (stop <= 0 || text.find('\t') == std::string::npos) {
+        TRect r = rect;
+        DrawTextOnCanvas(canvas, text, -1, flags, r);
+        return;
+    }
+    // Tabs stand at the list's tab stops, counted from the text's start.
+    QPainter& painter = *canvas.Handle();
+    const TPainterStateGuard guard(painter);
+    QTextOption layout(Qt::AlignAbsolute | ((flags & DT_VCENTER) ? Qt::AlignVCenter : Qt::AlignTop) |
+                       ((flags & DT_CENTER) ? Qt::AlignHCenter : (flags & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft));
+    layout.setTabStopDistance(stop);
+    layout.setWrapMode((flags & DT_WORDBREAK) ? QTextOption::WordWrap : QTextOption::NoWrap);
+    layout.setTextDirection((flags & DT_RTLREADING) ? Qt::RightToLeft : Qt::LeftToRight);
+    painter.setFont(canvas.Font().ToQFont());
+    painter.setPen(ToQColor(canvas.Font().Color()));
+    painter.drawText(QRectF(rect.ToQt()), QStr(text), layout);
 }
 
 void TExCustomListBox::DrawProviderItem(int index, TRect rect, TOwnerDrawState state)

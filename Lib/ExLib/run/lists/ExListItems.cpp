@@ -45,6 +45,14 @@ void TExListItems::Insert(int index, const std::string& s)
     WindowInsert(index, s);
 }
 
+int TExListItems::Add(const std::string& s)
+{
+    if (FUseInternal)
+        return FInternal.Add(s);
+    DetachProvider();
+    return WindowInsert(WindowCount(), s);
+}
+
 void TExListItems::Delete(int index)
 {
     if (FUseInternal) {

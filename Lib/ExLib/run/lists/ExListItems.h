@@ -13,6 +13,8 @@ public:
     void PutObject(int index, TObject* object) override;
     void Put(int index, const std::string& s) override;
     void Insert(int index, const std::string& s) override;
+    // The index where the window put the string (a sorted window sorts it in).
+    int Add(const std::string& s) override;
     void Delete(int index) override;
     void Clear() override;
     int IndexOf(const std::string& s) const override;

@@ -1,5 +1,6 @@
 #include "ExLib/run/lists/ExOwnerDraw.h"
 
+#include "Platform/controls/Control.h"
 #include "Platform/core/Application.h"
 #include "Platform/graphics/PainterState.h"
 
@@ -16,6 +17,13 @@ TOwnerDrawState OwnerDrawStateOf(const QStyleOptionViewItem& option)
         state.Include(odFocused);
     if (option.state & QStyle::State_MouseOver)
         state.Include(odHotLight);
+    // The keyboard cues the control hides now.
+    if (const TWinControlCore* control = TWinControlCore::ControlOf(const_cast<QWidget*>(option.widget))) {
+        if (control->HidesFocusCues())
+            state.Include(odNoFocusRect);
+        if (control->HidesAccelerators())
+            state.Include(odNoAccel);
+    }
     return state;
 }
 

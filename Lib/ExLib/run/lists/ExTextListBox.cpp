@@ -3,37 +3,6 @@
 #include "Platform/controls/ControlFont.h"
 
 #include <QScrollBar>
-#include <QStyledItemDelegate>
-#include <cmath>
-#include <functional>
-
-namespace {
-
-// Gives every row of the list the list's item height, when one is set.
-class TRowHeightDelegate : public QStyledItemDelegate {
-public:
-    TRowHeightDelegate(std::function<int()> height, QObject* parent)
-        : QStyledItemDelegate(parent), FHeight(std::move(height))
-    {
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        if (const int height = FHeight(); height > 0)
-            size.setHeight(height);
-        return size;
-    }
-
-private:
-    std::function<int()> FHeight;
-};
-
-} // namespace
-
-int ListTabStop(int zeroWidth, int tabWidth)
-{
-    return static_cast<int>(std::nearbyint(zeroWidth * tabWidth * 0.25));
-}
 
 int TabbedTextWidth(const TCanvas& canvas, std::string_view text, int tabStop)
 {
@@ -53,7 +22,6 @@ int TabbedTextWidth(const TCanvas& canvas, std::string_view text, int tabStop)
 TExTextListBox::TExTextListBox(TComponent* AOwner, QWidget* parent) : TExExCustomListBox(AOwner, parent)
 {
     AssignQFont(FMeasure.Font(), font());
-    setItemDelegate(new TRowHeightDelegate([this] { return FItemHeight; }, this)); // owned by the list
     ApplyExtent();
 }
 
@@ -72,18 +40,18 @@ void TExTextListBox::SetItemHeight(int value)
 
 void TExTextListBox::SetTabWidth(int value)
 {
-    if (value == FTabWidth)
+    if (value == TabWidth())
         return;
-    FTabWidth = value;
+    TExExCustomListBox::SetTabWidth(value);
     RecalcExtent();
 }
 
 int TExTextListBox::TextWidthOfItem(int index)
 {
     const std::string text = Items().Get(index) + "x";
-    if (FTabWidth <= 0)
+    if (TabWidth() <= 0)
         return FMeasure.TextWidth(text);
-    return TabbedTextWidth(FMeasure, text, ListTabStop(FMeasure.TextWidth("0"), FTabWidth));
+    return TabbedTextWidth(FMeasure, text, ListTabStop(FMeasure.TextWidth("0"), TabWidth()));
 }
 
 void TExTextListBox::ApplyExtent()

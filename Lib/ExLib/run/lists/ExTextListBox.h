@@ -4,9 +4,6 @@
 
 #include "ExLib/run/controls/ExExStdCtrls.h"
 
-// The tab stop of a list whose TabWidth counts quarter characters of width `zeroWidth` (the
-// width of "0"), rounded half to even.
-int ListTabStop(int zeroWidth, int tabWidth);
 // The width of `text` with its tabs expanded to multiples of `tabStop`, as its low 16 bits.
 int TabbedTextWidth(const TCanvas& canvas, std::string_view text, int tabStop);
 
@@ -14,11 +11,12 @@ class TExTextListBox : public TExExCustomListBox {
 public:
     explicit TExTextListBox(TComponent* AOwner, QWidget* parent = nullptr);
 
-    int TabWidth() const { return FTabWidth; }
-    void SetTabWidth(int value);
+    // Measures every line anew for the new tab stops.
+    void SetTabWidth(int value) override;
     // The height of every row; until one is set, the font's line height.
     int ItemHeight() const;
     void SetItemHeight(int value);
+    int FixedRowHeight() const override { return FItemHeight; }
     // The widest item seen so far: the horizontal extent sent to the list.
     int WidestItem() const { return FWidestItem; }
     int TextWidthOfItem(int index);
@@ -34,6 +32,5 @@ private:
 
     TCanvas FMeasure;
     int FWidestItem = 0;
-    int FTabWidth = 0;
     int FItemHeight = 0;
 };

@@ -433,6 +433,10 @@ void TExCustomLabel::PaintCaptionText(TCanvas& canvas, TRect& rect, unsigned fla
     if (!FShowAccelChar)
         flags |= DT_NOPREFIX;
     flags |= EllipsisFlag(FTextEllipsis);
+    flags = DrawTextBiDiModeFlags(*this, flags);
+    // The accelerator's mark shows once the user works the form with the keyboard.
+    if (HidesAccelerators())
+        flags |= DT_HIDEPREFIX;
     SelectFont(canvas, true);
     TShadowPosition position = FShadowPos;
     int size = FShadowSize;
@@ -568,7 +572,8 @@ void TExCustomLabel::FitToContent()
         int x = Left();
         if (HasGlyph())
             r.Bottom = std::max(r.Bottom, r.Top + GlyphHeight());
-        if (FAlignment == taRightJustify && !HasGlyph())
+        // The right edge stays where the text ends, the left one in right-to-left alignment.
+        if (ShownAlignment(FAlignment) == taRightJustify && !HasGlyph())
             x += Width() - r.Right;
         SetBounds(x, Top(), r.Right, r.Bottom);
     }
@@ -609,7 +614,8 @@ void TExCustomLabel::Paint()
     r.Right = ClientWidth() - 1 - mr;
     canvas.Brush().SetStyle(TBrushStyle::bsClear);
     RenderContent(canvas, r, flags);
-    if (FShowFocus && FFocusControl && FFocusControlActive && !ComponentState().Contains(csDesigning)) {
+    if (FShowFocus && FFocusControl && FFocusControlActive && !HidesFocusCues() &&
+        !ComponentState().Contains(csDesigning)) {
         InflateRect(r, 1, 0);
         canvas.Brush().SetColor(Color());
         DrawFocusRect(canvas, r);

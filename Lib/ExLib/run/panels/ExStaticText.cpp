@@ -147,6 +147,8 @@ unsigned TExCustomStaticText::TextFlags() const
     flags |= FLayout == TTextLayout::tlCenter ? DT_VCENTER : FLayout == TTextLayout::tlBottom ? DT_BOTTOM : 0u;
     if (!FShowAccelChar)
         flags |= DT_NOPREFIX;
+    else if (HidesAccelerators())
+        flags |= DT_HIDEPREFIX; // the mark shows once the user works the form with the keyboard
     if (FWordWrap)
         flags |= DT_WORDBREAK;
     return flags;

@@ -2,6 +2,7 @@
 // The value types of the tree view: node and tree state sets, check states, attach modes,
 // change reasons, hit parts and the enumerations of the tree's published properties.
 
+#include "Platform/controls/Bevels.h"
 #include "Platform/controls/ControlTypes.h"
 #include "Platform/core/Set.h"
 #include "Platform/core/Types.h"
@@ -115,10 +116,3 @@ using TScrollUpdateOptions = TSet<TScrollUpdateOption>;
 constexpr TScrollUpdateOptions AllScrollUpdates{suoRepaintHeader, suoRepaintScrollbars, suoScrollClientArea,
                                                 suoUpdateNCArea};
 enum class TScrollBarStyle { sbmRegular, sbmFlat, sbm3D };
-// The bevel and border ring inside the window's border: its kind (flat or three-dimensional
-// looks), the cut of its inner and outer bevel and the edges it runs along.
-enum class TBevelKind { bkNone, bkTile, bkSoft, bkFlat };
-enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
-enum TBevelEdge { beLeft, beTop, beRight, beBottom };
-using TBevelEdges = TSet<TBevelEdge>;
-constexpr TBevelEdges AllBevelEdges{beLeft, beTop, beRight, beBottom};

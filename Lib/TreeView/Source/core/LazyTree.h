@@ -214,6 +214,7 @@ public:
     void SetBorderWidth(int value);
     // The ring's width on each side of the window.
     QMargins BevelRing() const;
+    TBevels Bevels() const;
     // The header's place in window coordinates; its height is 0 while the header is hidden.
     const TRect& HeaderRect() const { return FHeaderRect; }
     TLTButtonFillMode ButtonFillMode() const { return FButtonFillMode; }

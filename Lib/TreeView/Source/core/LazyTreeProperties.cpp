@@ -310,18 +310,14 @@ void TBaseLazyTree::SetBorderWidth(int value)
         ApplyFrameRing();
 }
 
+TBevels TBaseLazyTree::Bevels() const
+{
+    return {FBevelKind, FBevelInner, FBevelOuter, FBevelEdges, FBevelWidth};
+}
+
 QMargins TBaseLazyTree::BevelRing() const
 {
-    // why: a bevel takes room only when it is shown (a kind) and cut (inner or outer not none).
-    int bevel = 0;
-    if (FBevelKind != TBevelKind::bkNone) {
-        if (FBevelInner != TBevelCut::bvNone)
-            bevel += FBevelWidth;
-        if (FBevelOuter != TBevelCut::bvNone)
-            bevel += FBevelWidth;
-    }
-    auto side = [&](TBevelEdge edge) { return FBorderWidth + (FBevelEdges.Contains(edge) ? bevel : 0); };
-    return {side(beLeft), side(beTop), side(beRight), side(beBottom)};
+    return Bevels().Ring() + QMargins(FBorderWidth, FBorderWidth, FBorderWidth, FBorderWidth);
 }
 
 QStyle* TBaseLazyTree::LookStyle() const

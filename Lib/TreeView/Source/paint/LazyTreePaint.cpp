@@ -141,34 +141,7 @@ void TBaseLazyTree::DrawBevelBorder(QPainter& painter)
         return;
     const TPoint insets = BorderInsets();
     QRect r = rect().adjusted(-insets.X, -insets.Y, insets.X, insets.Y);
-    auto edges = [&](const QColor& topLeft, const QColor& bottomRight, int w) {
-        if (FBevelEdges.Contains(beLeft))
-            painter.fillRect(QRect(r.left(), r.top(), w, r.height()), topLeft);
-        if (FBevelEdges.Contains(beTop))
-            painter.fillRect(QRect(r.left(), r.top(), r.width(), w), topLeft);
-        if (FBevelEdges.Contains(beRight))
-            painter.fillRect(QRect(r.right() - w + 1, r.top(), w, r.height()), bottomRight);
-        if (FBevelEdges.Contains(beBottom))
-            painter.fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), bottomRight);
-        r.adjust(FBevelEdges.Contains(beLeft) ? w : 0, FBevelEdges.Contains(beTop) ? w : 0,
-                 FBevelEdges.Contains(beRight) ? -w : 0, FBevelEdges.Contains(beBottom) ? -w : 0);
-    };
-    // The outer bevel, then the inner one: a flat bevel is a line of the shadow colour, a raised
-    // one light above and left and dark below and right, a lowered one the other way round.
-    for (const TBevelCut cut : {FBevelOuter, FBevelInner}) {
-        if (FBevelKind == TBevelKind::bkNone || cut == TBevelCut::bvNone)
-            continue;
-        const QColor light = ToQColor(clBtnHighlight);
-        const QColor dark = ToQColor(clBtnShadow);
-        if (FBevelKind == TBevelKind::bkFlat)
-            edges(dark, dark, FBevelWidth);
-        else if (cut == TBevelCut::bvRaised)
-            edges(light, dark, FBevelWidth);
-        else if (cut == TBevelCut::bvLowered)
-            edges(dark, light, FBevelWidth);
-        else
-            edges(ToQColor(clBtnFace), ToQColor(clBtnFace), FBevelWidth);
-    }
+    Bevels().Paint(painter, r);
     // Inside the bevels, the border width all round in the border colour.
     const int w = FBorderWidth;
     if (w > 0) {

@@ -374,7 +374,7 @@ bool TExDockTabPageControl::UndockFromSite(TWinControlCore* newTarget, TWinContr
 
 bool TExDockTabPageControl::DoUnDock(TWinControlCore* newTarget, TWinControlCore* client)
 {
-    return UndockFromSite(newTarget, client);
+    return DoUnDockEvent(client, newTarget) && UndockFromSite(newTarget, client);
 }
 
 void TExDockTabPageControl::DockDrop(TDragDockObject& source, int x, int y)
@@ -384,6 +384,7 @@ void TExDockTabPageControl::DockDrop(TDragDockObject& source, int x, int y)
         PassStayOnTop(source.Control);
         RefreshHostCaption(nullptr);
     }
+    DoDockDrop(source, x, y);
 }
 
 bool TExDockTabPageControl::PageShown(const TWinControlCore& page) const

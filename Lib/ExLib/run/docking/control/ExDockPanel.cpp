@@ -207,6 +207,7 @@ void TExDockPanel::DockDrop(TDragDockObject& source, int x, int y)
         RefreshHostCaption(nullptr);
     }
     ShowDockPanel(VisibleDockClientCount() > 0, source.Control, true);
+    DoDockDrop(source, x, y);
 }
 
 bool TExDockPanel::UndockFromSite(TWinControlCore* newTarget, TWinControlCore* client)

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QWidget>
 
-TExDockDragDockObject::TExDockDragDockObject(TWinControlCore* control) : Control(control) {}
+TExDockDragDockObject::TExDockDragDockObject(TWinControlCore* control) : TDragDockObject(control) {}
 
 TExDockDragDockObject::~TExDockDragDockObject() = default;
 

@@ -8,7 +8,8 @@
 
 #include <memory>
 
-class TExDockDragDockObject {
+// It is the platform's drag-dock object too, so that the sites' dock events see it.
+class TExDockDragDockObject : public TDragDockObject {
 public:
     explicit TExDockDragDockObject(TWinControlCore* control);
     virtual ~TExDockDragDockObject();
@@ -17,16 +18,12 @@ public:
 
     double MouseRatioX = 0;
     double MouseRatioY = 0;
-    TWinControlCore* Control;
     TWinControlCore* DropTarget = nullptr;
     TPoint DragPos;
     TWinControlCore* DropControl = nullptr;
-    TAlign DropAlign = TAlign::alNone;
     QWidget* TargetWindow = nullptr;
     TPoint TargetPos;
     bool Finishing = false;
-    bool Floating = false;
-    TRect DockRect;
     TRect ShownRect;
 
     // Shows (or with `erase` hides) the frame; drawing the same frame twice erases it.

@@ -427,9 +427,10 @@ void TExDockManager::AskSiteInfo(TWinControlCore* site, TWinControlCore* control
         canDock = false;
         return;
     }
-    if (auto* custom = dynamic_cast<TExDockCustomControl*>(site))
+    if (auto* custom = dynamic_cast<TExDockCustomControl*>(site)) {
         custom->QuerySiteInfo(*FDragObject, control, influenceRect, p, canDock);
-    else if (TExDockClient* client = FormClient(site))
+        custom->DoGetSiteInfo(control, influenceRect, p, canDock);
+    } else if (TExDockClient* client = FormClient(site))
         client->SiteInfoHook(*FDragObject, control, influenceRect, p, canDock);
     else
         canDock = false;
@@ -444,9 +445,10 @@ bool TExDockManager::NotifyDragOver(TDragState state)
     if (!target)
         return true;
     bool accept = true;
-    if (auto* custom = dynamic_cast<TExDockCustomControl*>(target))
+    if (auto* custom = dynamic_cast<TExDockCustomControl*>(target)) {
         custom->DragOverSite(obj, obj.TargetPos.X, obj.TargetPos.Y, state, accept);
-    else if (TExDockClient* client = FormClient(target))
+        custom->DoDockOver(obj, obj.TargetPos.X, obj.TargetPos.Y, state, accept);
+    } else if (TExDockClient* client = FormClient(target))
         client->DockOverHook(obj, obj.TargetPos.X, obj.TargetPos.Y, state, accept);
     return accept;
 }
@@ -467,7 +469,7 @@ bool TExDockManager::AskUndock(TExDockDragDockObject& dragObject, TWinControlCor
 {
     (void)dragObject;
     auto* host = dynamic_cast<TExDockCustomControl*>(HostDockSite(*control));
-    return host && host->UndockFromSite(newTarget, control);
+    return host && host->DoUnDockEvent(control, newTarget) && host->UndockFromSite(newTarget, control);
 }
 
 void TExDockManager::NotifyDragEnd(TWinControlCore* target, int x, int y)

@@ -55,7 +55,6 @@ void TExDockCustomControl::PositionDropRect(TExDockDragDockObject& source)
 
 void TExDockCustomControl::DropOnSite(TExDockDragDockObject& source, int x, int y)
 {
-    (void)x, (void)y;
     TWinControlCore* control = source.Control;
     TRect r = source.DockRect;
     const TPoint origin = ClientToScreen({0, 0});
@@ -69,6 +68,7 @@ void TExDockCustomControl::DropOnSite(TExDockDragDockObject& source, int x, int 
     if (TCustomForm* form = FormOf(this))
         form->raise();
     SettleDroppedForm(control);
+    DoDockDrop(source, x, y);
 }
 
 bool TExDockCustomControl::UndockFromSite(TWinControlCore* newTarget, TWinControlCore* client)

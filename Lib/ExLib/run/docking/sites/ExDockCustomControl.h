@@ -23,6 +23,7 @@ public:
                                TPoint mousePos, bool& canDock);
     virtual void DragOverSite(TExDockDragDockObject& source, int x, int y, TDragState state, bool& accept);
     virtual void PositionDropRect(TExDockDragDockObject& source);
+    // Docks the dragged control here; OnDockDrop follows.
     virtual void DropOnSite(TExDockDragDockObject& source, int x, int y);
     virtual void EndDockDrag(TWinControlCore* target, int x, int y) { (void)target, (void)x, (void)y; }
     // True when CM_UNDOCKCLIENT lets the client go.

@@ -1,4 +1,5 @@
 #include "ExLib/run/docking/sites/ExDockPageControl.h"
+#include "ExLib/run/docking/sites/ExDockTabRows.h"
 
 #include "ExLib/run/common/ExStrUtils.h"
 #include "ExLib/run/docking/control/ExDockClient.h"
@@ -11,6 +12,7 @@
 #include "Platform/text/Format.h"
 
 #include <QApplication>
+#include <QRegion>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,7 +20,13 @@
 #include <QStyleOptionTab>
 #include <QStylePainter>
 
-// The platform's tab bar, telling its control of every mouse action after handling it.
+#include <algorithm>
+#include <vector>
+
+// The platform's tab bar, telling its control of every mouse action after handling it. When its
+// control's tabs take several rows it lays them out, draws them and hit-tests them itself: it
+// then covers the whole control, cut down (masked) to the bands of rows on either side of the
+// pages.
 class TExDockTabBar : public QTabBar {
 public:
     TExDockTabBar(TExDockCustomTabControl& owner, QWidget* parent) : QTabBar(parent), FOwner(owner)
@@ -26,15 +34,124 @@ public:
         setDrawBase(false);
         setExpanding(false);
         setUsesScrollButtons(true);
+        setMouseTracking(true);
+        QObject::connect(this, &QTabBar::tabMoved, this, [this](int from, int to) {
+            if (from < 0 || to < 0 || from >= static_cast<int>(FPressed.size()) || to >= static_cast<int>(FPressed.size()))
+                return;
+            const bool pressed = FPressed[static_cast<size_t>(from)];
+            FPressed.erase(FPressed.begin() + from);
+            FPressed.insert(FPressed.begin() + to, pressed);
+        });
+    }
+
+    // ---- several rows
+    bool RowsMode() const { return FRowsMode; }
+    // Lays the rows out in the control's `client` rectangle (control coordinates); false, and
+    // nothing changes, when the tabs fit in one row.
+    bool LayOutRows(const QRect& client, bool vertical, bool bottomOrRight)
+    {
+        std::vector<int> lengths;
+        int thickness = 0;
+        for (int i = 0; i < count(); ++i) {
+            const QSize size = tabSizeHint(i);
+            lengths.push_back(vertical ? size.height() : size.width());
+            thickness = std::max(thickness, vertical ? size.width() : size.height());
+        }
+        const int available = vertical ? client.height() : client.width();
+        TTabRows rows = PlaceTabRows(lengths, available, currentIndex(), FOwner.RaggedRight(), FOwner.ScrollOpposite());
+        FRowsMode = FOwner.MultiLine() && rows.RowCount > 1;
+        setUsesScrollButtons(!FRowsMode);
+        if (!FRowsMode)
+            return false;
+        FRows = std::move(rows);
+        FThickness = thickness;
+        FVertical = vertical;
+        FFlipped = bottomOrRight;
+        FClient = client;
+        return true;
+    }
+    // The room the rows take on the tab side and on the other side.
+    int NearBand() const { return FRowsMode ? FRows.NearRows * FThickness : 0; }
+    int FarBand() const { return FRowsMode ? FRows.FarRows * FThickness : 0; }
+    // A tab's rectangle in the control's coordinates (the bar covers the control in rows mode).
+    QRect RowTabRect(int index) const
+    {
+        if (index < 0 || index >= static_cast<int>(FRows.Tabs.size()))
+            return {};
+        const TTabPlace& place = FRows.Tabs[static_cast<size_t>(index)];
+        // Across: from the pages outward, on the tab side or on the other one.
+        const bool atEnd = place.Opposite != FFlipped; // the band below (or right of) the pages
+        const int extent = FVertical ? FClient.width() : FClient.height();
+        // Rows stack outward from the pages: the band's inner edge is next to them.
+        const int rows = place.Opposite ? FRows.FarRows : FRows.NearRows;
+        const int start = atEnd ? extent - rows * FThickness + place.Distance * FThickness
+                                : (rows - 1 - place.Distance) * FThickness;
+        return FVertical ? QRect(FClient.left() + start, FClient.top() + place.Offset, FThickness, place.Length)
+                         : QRect(FClient.left() + place.Offset, FClient.top() + start, place.Length, FThickness);
+    }
+    int RowTabAt(QPoint p) const
+    {
+        for (int i = 0; i < count(); ++i)
+            if (RowTabRect(i).contains(p))
+                return i;
+        return -1;
+    }
+    // The bands the rows take, as the bar's mask.
+    QRegion RowBands() const
+    {
+        QRegion bands;
+        for (int i = 0; i < count(); ++i)
+            bands += RowTabRect(i);
+        return bands;
+    }
+
+    // ---- several selected tabs (buttons only)
+    bool TabPressed(int index) const
+    {
+        return index >= 0 && index < static_cast<int>(FPressed.size()) && FPressed[static_cast<size_t>(index)];
+    }
+    void SetTabPressed(int index, bool value)
+    {
+        if (index < 0 || index >= static_cast<int>(FPressed.size()))
+            return;
+        FPressed[static_cast<size_t>(index)] = value;
+        update();
+    }
+    void ReleaseTabs()
+    {
+        std::fill(FPressed.begin(), FPressed.end(), false);
+        update();
     }
 
 protected:
+    void tabInserted(int index) override
+    {
+        FPressed.insert(FPressed.begin() + std::clamp(index, 0, static_cast<int>(FPressed.size())), false);
+        QTabBar::tabInserted(index);
+    }
+    void tabRemoved(int index) override
+    {
+        if (index >= 0 && index < static_cast<int>(FPressed.size()))
+            FPressed.erase(FPressed.begin() + index);
+        QTabBar::tabRemoved(index);
+    }
+
     void mousePressEvent(QMouseEvent* e) override
     {
-        const int index = tabAt(e->position().toPoint());
+        const QPoint at = e->position().toPoint();
+        const int index = FRowsMode ? RowTabAt(at) : tabAt(at);
+        // Ctrl adds a button to the pressed ones, or takes it away, and leaves the selection.
+        if (index >= 0 && FOwner.MultiSelect() && FOwner.Style() != TTabStyle::tsTabs && e->button() == Qt::LeftButton &&
+            (e->modifiers() & Qt::ControlModifier)) {
+            SetTabPressed(index, !TabPressed(index));
+            Notify(WM_LBUTTONDOWN, e);
+            return;
+        }
         if (index >= 0 && index != currentIndex() && !FOwner.CanChange())
             return;
-        if (e->button() == Qt::RightButton) {
+        if (index >= 0)
+            ReleaseTabs();
+        if (e->button() == Qt::RightButton || FRowsMode) {
             // A right click selects the tab as a left one would.
             if (index >= 0)
                 setCurrentIndex(index);
@@ -46,9 +163,30 @@ protected:
                                                  : WM_LBUTTONDOWN,
                e);
     }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (!FRowsMode) {
+            QTabBar::mouseMoveEvent(e);
+            return;
+        }
+        const int hot = FOwner.HotTrack() ? RowTabAt(e->position().toPoint()) : -1;
+        if (hot != FHot) {
+            FHot = hot;
+            update();
+        }
+    }
+    void leaveEvent(QEvent* e) override
+    {
+        if (FHot >= 0) {
+            FHot = -1;
+            update();
+        }
+        QTabBar::leaveEvent(e);
+    }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        QTabBar::mouseReleaseEvent(e);
+        if (!FRowsMode)
+            QTabBar::mouseReleaseEvent(e);
         Notify(e->button() == Qt::RightButton ? WM_RBUTTONUP
                : e->button() == Qt::MiddleButton ? WM_MBUTTONUP
                                                  : WM_LBUTTONUP,
@@ -56,7 +194,8 @@ protected:
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override
     {
-        QTabBar::mouseDoubleClickEvent(e);
+        if (!FRowsMode)
+            QTabBar::mouseDoubleClickEvent(e);
         Notify(e->button() == Qt::RightButton ? WM_RBUTTONDBLCLK
                : e->button() == Qt::MiddleButton ? WM_MBUTTONDBLCLK
                                                  : WM_LBUTTONDBLCLK,
@@ -79,7 +218,7 @@ protected:
 
     void paintEvent(QPaintEvent* e) override
     {
-        bool plain = FOwner.Style() == TTabStyle::tsTabs && !FOwner.OwnerDraw();
+        bool plain = FOwner.Style() == TTabStyle::tsTabs && !FOwner.OwnerDraw() && !FRowsMode;
         for (int i = 0; plain && i < count(); ++i)
             plain = !FOwner.TabHighlighted(i);
         if (plain) {
@@ -94,6 +233,36 @@ protected:
     }
 
 private:
+    // The shape of a tab on the tab side, or on the other side of the pages.
+    QTabBar::Shape ShapeOf(int index) const
+    {
+        const bool opposite = FRowsMode && FRows.Tabs[static_cast<size_t>(index)].Opposite;
+        if (!opposite)
+            return shape();
+        switch (shape()) {
+        case QTabBar::RoundedNorth: return QTabBar::RoundedSouth;
+        case QTabBar::RoundedSouth: return QTabBar::RoundedNorth;
+        case QTabBar::RoundedWest: return QTabBar::RoundedEast;
+        default: return QTabBar::RoundedWest;
+        }
+    }
+
+    // The order tabs are drawn in: rows from the outermost in, the selected tab last.
+    std::vector<int> PaintOrder() const
+    {
+        std::vector<int> order;
+        for (int i = 0; i < count(); ++i)
+            if (i != currentIndex())
+                order.push_back(i);
+        if (FRowsMode)
+            std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+                return FRows.Tabs[static_cast<size_t>(a)].Distance > FRows.Tabs[static_cast<size_t>(b)].Distance;
+            });
+        if (currentIndex() >= 0)
+            order.push_back(currentIndex());
+        return order;
+    }
+
     // Tabs as the platform draws them, or as buttons; then the owner's contents, or the
     // caption and picture, highlighted where a page asks for it.
     void PaintTabs()
@@ -101,20 +270,29 @@ private:
         QStylePainter painter(this);
         const bool buttons = FOwner.Style() != TTabStyle::tsTabs;
         const bool flat = FOwner.Style() == TTabStyle::tsFlatButtons;
-        for (int i = 0; i < count(); ++i) {
+        for (const int i : PaintOrder()) {
             QStyleOptionTab tab;
             initStyleOption(&tab, i);
+            if (FRowsMode) {
+                tab.rect = RowTabRect(i);
+                tab.shape = ShapeOf(i);
+                tab.position = QStyleOptionTab::OnlyOneTab;
+                tab.state &= ~QStyle::State_MouseOver;
+                if (i == FHot)
+                    tab.state |= QStyle::State_MouseOver;
+            }
             const bool active = i == currentIndex();
             const bool highlighted = FOwner.TabHighlighted(i);
             if (buttons) {
                 QStyleOptionButton button;
                 button.initFrom(this);
                 button.rect = tab.rect;
-                button.state = QStyle::State_Enabled | (active ? QStyle::State_Sunken | QStyle::State_On : QStyle::State_Raised);
-                if (!flat || active || (tab.state & QStyle::State_MouseOver))
+                const bool down = active || TabPressed(i);
+                button.state = QStyle::State_Enabled | (down ? QStyle::State_Sunken | QStyle::State_On : QStyle::State_Raised);
+                if (!flat || down || (tab.state & QStyle::State_MouseOver))
                     painter.drawPrimitive(QStyle::PE_PanelButtonCommand, button);
             } else {
-                painter.drawControl(QStyle::CE_TabBarTabShape, tab);
+                DrawTabPart(painter, QStyle::CE_TabBarTabShape, tab);
             }
             const QRect content = tab.rect.adjusted(3, 3, -3, -3);
             if (highlighted)
@@ -139,8 +317,20 @@ private:
             }
             if (highlighted)
                 tab.palette.setColor(QPalette::WindowText, palette().color(QPalette::HighlightedText));
-            painter.drawControl(QStyle::CE_TabBarTabLabel, tab);
+            DrawTabPart(painter, QStyle::CE_TabBarTabLabel, tab);
         }
+    }
+
+    // why: a style turns a tab of another side about its own corner, as if it stood at the bar's
+    // edge; a tab of a row further in is drawn where it stands by moving the origin to it.
+    static void DrawTabPart(QStylePainter& painter, QStyle::ControlElement element, const QStyleOptionTab& tab)
+    {
+        QStyleOptionTab local = tab;
+        local.rect.moveTo(0, 0);
+        painter.save();
+        painter.translate(tab.rect.topLeft());
+        painter.drawControl(element, local);
+        painter.restore();
     }
 
     void Notify(UINT msg, QMouseEvent* e)
@@ -152,6 +342,14 @@ private:
         }
     }
     TExDockCustomTabControl& FOwner;
+    bool FRowsMode = false;
+    TTabRows FRows;
+    int FThickness = 0;
+    bool FVertical = false;
+    bool FFlipped = false;
+    QRect FClient;
+    int FHot = -1;
+    std::vector<bool> FPressed;
 };
 
 namespace {
@@ -264,6 +462,9 @@ TExDockCustomTabControl::TExDockCustomTabControl(TComponent* AOwner, QWidget* pa
     resize(289, 193);
     setFocusPolicy(Qt::TabFocus);
     QObject::connect(FTabBar, &QTabBar::currentChanged, FTabBar, [this](int) {
+        // The selected tab's row comes next to the pages.
+        if (FTabBar->RowsMode())
+            LayoutTabBar();
         if (FSettingIndex)
             return;
         try {
@@ -375,6 +576,7 @@ void TExDockCustomTabControl::SetMultiLine(bool value)
     FMultiLine = value;
     if (!value)
         FScrollOpposite = false;
+    LayoutTabBar();
 }
 
 void TExDockCustomTabControl::SetScrollOpposite(bool value)
@@ -382,6 +584,44 @@ void TExDockCustomTabControl::SetScrollOpposite(bool value)
     FScrollOpposite = value;
     if (value)
         FMultiLine = true;
+    LayoutTabBar();
+}
+
+void TExDockCustomTabControl::SetRaggedRight(bool value)
+{
+    FRaggedRight = value;
+    LayoutTabBar();
+}
+
+void TExDockCustomTabControl::SetMultiSelect(bool value)
+{
+    FMultiSelect = value;
+    if (!value)
+        FTabBar->ReleaseTabs();
+}
+
+bool TExDockCustomTabControl::TabPressed(int tabIndex) const
+{
+    return FTabBar->TabPressed(tabIndex);
+}
+
+QTabBar* TExDockCustomTabControl::TabBar() const
+{
+    return FTabBar;
+}
+
+QRect TExDockCustomTabControl::TabRect(int tabIndex) const
+{
+    if (FTabBar->RowsMode())
+        return FTabBar->RowTabRect(tabIndex);
+    return FTabBar->tabRect(tabIndex).translated(FTabBar->pos());
+}
+
+int TExDockCustomTabControl::TabAt(QPoint p) const
+{
+    if (FTabBar->RowsMode())
+        return FTabBar->RowTabAt(p);
+    return FTabBar->tabAt(FTabBar->mapFrom(this, p));
 }
 
 void TExDockCustomTabControl::SetStyle(TTabStyle value)
@@ -477,6 +717,17 @@ void TExDockCustomTabControl::LayoutTabBar()
     default: FTabBar->setShape(QTabBar::RoundedNorth); break;
     }
     const bool vertical = side == TTabPosition::tpLeft || side == TTabPosition::tpRight;
+    if (FTabBar->LayOutRows(rect(), vertical, side == TTabPosition::tpBottom || side == TTabPosition::tpRight)) {
+        // The bar covers the control, cut down to its rows on either side of the pages.
+        FTabBar->setGeometry(rect());
+        FTabBar->setMask(FTabBar->RowBands());
+        FTabBar->setVisible(UsesNativeTabBar());
+        FTabBar->raise();
+        FTabBar->update();
+        Realign(this);
+        return;
+    }
+    FTabBar->clearMask();
     const int thickness = FTabBar->count() == 0 ? 0 : (FTabHeight > 0 ? FTabHeight : (vertical ? hint.width() : hint.height()));
     switch (side) {
     case TTabPosition::tpBottom: FTabBar->setGeometry(0, height() - thickness, width(), thickness); break;
@@ -493,6 +744,16 @@ void TExDockCustomTabControl::AdjustClientRect(TRect& rect) const
 {
     if (!FTabBar->isVisibleTo(this))
         return;
+    if (FTabBar->RowsMode()) {
+        const int start = FTabBar->NearBand(), end = FTabBar->FarBand();
+        switch (ShownTabPosition()) {
+        case TTabPosition::tpBottom: rect.Top += end; rect.Bottom -= start; break;
+        case TTabPosition::tpLeft: rect.Left += start; rect.Right -= end; break;
+        case TTabPosition::tpRight: rect.Left += end; rect.Right -= start; break;
+        default: rect.Top += start; rect.Bottom -= end; break;
+        }
+        return;
+    }
     const QRect bar = FTabBar->geometry();
     switch (ShownTabPosition()) {
     case TTabPosition::tpBottom: rect.Bottom = std::min(rect.Bottom, bar.top()); break;
@@ -834,7 +1095,7 @@ TWinControlCore* TExDockPageControl::DockedControlAtTab(TPoint p)
 {
     if (!IsDockSite(*this))
         return nullptr;
-    const int tab = TabBar()->tabAt(TabBar()->mapFrom(Widget(), p.ToQt()));
+    const int tab = TabAt(p.ToQt());
     if (tab < 0)
         return nullptr;
     auto* page = dynamic_cast<TExDockTabSheet*>(Tabs().GetObject(tab));

@@ -14,6 +14,7 @@
 
 class TExDockCustomTabControl;
 class TExDockPageControl;
+class TExDockTabBar;
 
 enum class TTabPosition { tpTop, tpBottom, tpLeft, tpRight };
 
@@ -53,16 +54,24 @@ public:
     // The pictures of the tabs (not owned; forgotten when the list goes, followed when it changes).
     TCustomImageList* Images() const { return FImages; }
     virtual void SetImages(TCustomImageList* images);
+    // Tabs that do not fit in one row take several rows instead of scrolling; the row of the
+    // selected tab stands next to the pages. EListError when switched off while the tabs stand
+    // on the left or right.
     bool MultiLine() const { return FMultiLine; }
-    // EListError when switched off while the tabs stand on the left or right.
-    // why: the platform's tab bar keeps its tabs in one row that scrolls; the flag and its rules
-    // (with RaggedRight and ScrollOpposite, which only act on several rows) are kept all the same.
     void SetMultiLine(bool value);
+    // With MultiLine and several selected buttons (tsButtons, tsFlatButtons), Ctrl and a click
+    // press a further button or release it; a plain click releases them all.
+    bool MultiSelect() const { return FMultiSelect; }
+    void SetMultiSelect(bool value);
+    // Whether a tab shows pressed as one of several selected buttons.
+    bool TabPressed(int tabIndex) const;
     // The tabs' contents are drawn by DrawTab (OnDrawTab) on the frames the tab bar draws.
     bool OwnerDraw() const { return FOwnerDraw; }
     void SetOwnerDraw(bool value);
+    // Off, the tabs of each of several rows stretch to fill the row.
     bool RaggedRight() const { return FRaggedRight; }
-    void SetRaggedRight(bool value) { FRaggedRight = value; }
+    void SetRaggedRight(bool value);
+    // The rows between the selected tab's row and the pages go to the other side of the pages.
     bool ScrollOpposite() const { return FScrollOpposite; }
     void SetScrollOpposite(bool value);
     TTabStyle Style() const { return FStyle; }
@@ -98,7 +107,10 @@ public:
     void UpdateTabImage(int tabIndex);
     // The area below (or beside) the tabs.
     void AdjustClientRect(TRect& rect) const override;
-    QTabBar* TabBar() const { return FTabBar; }
+    QTabBar* TabBar() const;
+    // A tab's rectangle and the tab at a point, in the control's client coordinates.
+    QRect TabRect(int tabIndex) const;
+    int TabAt(QPoint p) const;
 
 protected:
     friend class TExDockTabStrings;
@@ -121,12 +133,13 @@ protected:
 private:
     // The side the tabs stand on: a left or right row is exchanged for right-to-left reading.
     TTabPosition ShownTabPosition() const;
-    QTabBar* FTabBar;
+    TExDockTabBar* FTabBar;
     TCustomImageList* FImages = nullptr;
     int FImagesLink = 0;
     TExDockTabStrings FTabs{*this};
     bool FHotTrack = false;
     bool FMultiLine = false;
+    bool FMultiSelect = false;
     bool FOwnerDraw = false;
     bool FRaggedRight = false;
     bool FScrollOpposite = false;
