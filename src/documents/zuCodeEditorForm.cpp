@@ -26,6 +26,7 @@
 #include "Platform/files/FileNames.h"
 #include "Platform/graphics/Graphics.h"
 #include "Platform/text/Format.h"
+#include "Platform/text/TextEncoding.h"
 #include "Platform/core/QtBridge.h"
 #include "Platform/files/SafeFileStream.h"
 #include "Platform/files/Streams.h"
@@ -432,11 +433,27 @@ void TCodeEditorForm::AdoptLineEndingSetting()
 
 std::string TCodeEditorForm::FileText() const
 {
-    return FEditor->Lines().FileText();
+    try {
+        return FEditor->Lines().FileText();
+    } catch (EUnencodableChar& e) {
+        e.NameFile(IsRemote() ? RemoteCaption() : FFileName);
+        throw;
+    }
+}
+
+void TCodeEditorForm::CheckEncodable(const std::string& fileName) const
+{
+    try {
+        FEditor->Lines().CheckEncodable();
+    } catch (EUnencodableChar& e) {
+        e.NameFile(fileName);
+        throw;
+    }
 }
 
 void TCodeEditorForm::WriteText(const std::string& fileName)
 {
+    CheckEncodable(fileName);
     FEditor->Lines().SaveToFile(fileName);
 }
 
@@ -450,6 +467,8 @@ bool TCodeEditorForm::SaveDocument(bool forceBackup)
     }
     if (!HasFile())
         return SaveDocumentAs();
+    // why: a text the file cannot hold is refused before the backup copy is made.
+    CheckEncodable(FFileName);
     using namespace Settings::Backup;
     if (forceBackup || (SettingsFile && BackupLocalFiles.Read(*SettingsFile))) {
         try {
