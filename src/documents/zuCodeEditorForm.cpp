@@ -433,12 +433,8 @@ void TCodeEditorForm::AdoptLineEndingSetting()
 
 std::string TCodeEditorForm::FileText() const
 {
-    try {
-        return FEditor->Lines().FileText();
-    } catch (EUnencodableChar& e) {
-        e.NameFile(IsRemote() ? RemoteCaption() : FFileName);
-        throw;
-    }
+    CheckEncodable(IsRemote() ? RemoteCaption() : FFileName);
+    return FEditor->Lines().FileText();
 }
 
 void TCodeEditorForm::CheckEncodable(const std::string& fileName) const
