@@ -4,6 +4,8 @@
 
 #include "SrcEdit/Source/text/SrcEditStringList.h"
 
+#include "SrcEdit/text/HintedSizeStream.h"
+
 #include "Platform/files/Streams.h"
 #include "Platform/text/TextChars.h"
 #include "Platform/text/TextEncoding.h"
@@ -11,8 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,29 +36,6 @@ std::string AllBytes()
         bytes += static_cast<char>(b);
     return bytes;
 }
-
-// Gives its bytes a few at a time and reports no size, as a pipe or a procfs file does.
-class TTrickleStream : public TStream {
-public:
-    TTrickleStream(std::string data, std::int64_t step) : FData(std::move(data)), FStep(step) {}
-    std::int64_t Read(void* buffer, std::int64_t count) override
-    {
-        const auto n = std::min({count, FStep, static_cast<std::int64_t>(FData.size()) - FPosition});
-        std::memcpy(buffer, FData.data() + FPosition, static_cast<size_t>(n));
-        FPosition += n;
-        return n;
-    }
-    std::int64_t Write(const void*, std::int64_t) override { return 0; }
-    std::int64_t Seek(std::int64_t offset, TSeekOrigin) override { return FPosition = offset; }
-    std::int64_t Size() override { return 0; }
-    void SetSize(std::int64_t) override {}
-    bool ExactSize() const override { return false; }
-
-private:
-    std::string FData;
-    std::int64_t FStep;
-    std::int64_t FPosition = 0;
-};
 
 constexpr size_t Slice = 256u << 10; // what a load reads at a time
 
@@ -248,7 +226,7 @@ TEST(LineStoreEncoding, TheFileIsJudgedWholeAcrossItsReadSlices)
                 TStringStream stream(c.Bytes);
                 list.LoadFromStream(stream);
             } else {
-                TTrickleStream stream(c.Bytes, step);
+                THintedSizeStream stream(c.Bytes, 0, step);
                 list.LoadFromStream(stream);
             }
             EXPECT_EQ(list.Encoding(), c.Encoding);

@@ -2,6 +2,7 @@
 // events and update counter, index errors, the tab-expansion cache and the longest line.
 
 #include "SrcEdit/Source/text/SrcEditStringList.h"
+#include "SrcEdit/text/HintedSizeStream.h"
 
 #include "Platform/core/Exceptions.h"
 #include "Platform/files/Streams.h"
@@ -366,30 +367,10 @@ TEST(LineStoreFiles, AStreamThatNeverEndsIsRefusedAfterTheBoundAndTheLinesStay)
 TEST(LineStoreFiles, AStreamThatGrowsPastItsSizeIsReadWhole)
 {
     // A file's size is a hint: more may arrive, across slices and CR LF pairs.
-    class TGrowingStream : public TStream {
-    public:
-        explicit TGrowingStream(std::string data) : FData(std::move(data)) {}
-        std::int64_t Read(void* buffer, std::int64_t count) override
-        {
-            const auto n = std::min<std::int64_t>(count, static_cast<std::int64_t>(FData.size()) - FPosition);
-            std::memcpy(buffer, FData.data() + FPosition, static_cast<size_t>(n));
-            FPosition += n;
-            return n;
-        }
-        std::int64_t Write(const void*, std::int64_t) override { return 0; }
-        std::int64_t Seek(std::int64_t offset, TSeekOrigin) override { return FPosition = offset; }
-        std::int64_t Size() override { return 5; }
-        void SetSize(std::int64_t) override {}
-        bool ExactSize() const override { return false; }
-
-    private:
-        std::string FData;
-        std::int64_t FPosition = 0;
-    };
     std::string content = "ab\r\ncd";
     for (int i = 0; i < 100000; ++i)
         content += i % 3 == 0 ? "\r\nline" : (i % 3 == 1 ? "\nx" : "\ry");
-    TGrowingStream stream(content);
+    THintedSizeStream stream(content, 5);
     TSrcEditStringList list;
     list.LoadFromStream(stream);
     EXPECT_EQ(list.Count(), 100002);
