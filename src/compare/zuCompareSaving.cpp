@@ -80,13 +80,8 @@ void TCompareMainForm::SaveFile(int side)
     }
     // why: a file comes back with the line breaks and the encoding it had; only a file that had
     // no break takes the setting's.
-    std::string bytes;
-    try {
-        bytes = JoinTextLines(lines, s.LineBreak.empty() ? LineBreak() : s.LineBreak, s.Encoding);
-    } catch (EUnencodableChar& e) {
-        e.NameFile(fileName);
-        throw;
-    }
+    const std::string bytes = NamingUnencodableFile(
+        fileName, [&] { return JoinTextLines(lines, s.LineBreak.empty() ? LineBreak() : s.LineBreak, s.Encoding); });
     SaveFileAtomically(fileName, bytes);
     LoadFile(side, fileName);
 }

@@ -433,24 +433,13 @@ void TCodeEditorForm::AdoptLineEndingSetting()
 
 std::string TCodeEditorForm::FileText() const
 {
-    CheckEncodable(IsRemote() ? RemoteCaption() : FFileName);
-    return FEditor->Lines().FileText();
-}
-
-void TCodeEditorForm::CheckEncodable(const std::string& fileName) const
-{
-    try {
-        FEditor->Lines().CheckEncodable();
-    } catch (EUnencodableChar& e) {
-        e.NameFile(fileName);
-        throw;
-    }
+    return NamingUnencodableFile(IsRemote() ? RemoteCaption() : FFileName,
+                                 [this] { return FEditor->Lines().FileText(); });
 }
 
 void TCodeEditorForm::WriteText(const std::string& fileName)
 {
-    CheckEncodable(fileName);
-    FEditor->Lines().SaveToFile(fileName);
+    NamingUnencodableFile(fileName, [&] { FEditor->Lines().SaveToFile(fileName); });
 }
 
 bool TCodeEditorForm::SaveDocument(bool forceBackup)
@@ -464,7 +453,7 @@ bool TCodeEditorForm::SaveDocument(bool forceBackup)
     if (!HasFile())
         return SaveDocumentAs();
     // why: a text the file cannot hold is refused before the backup copy is made.
-    CheckEncodable(FFileName);
+    NamingUnencodableFile(FFileName, [this] { FEditor->Lines().CheckEncodable(); });
     using namespace Settings::Backup;
     if (forceBackup || (SettingsFile && BackupLocalFiles.Read(*SettingsFile))) {
         try {

@@ -210,8 +210,6 @@ private:
     // place of its "}": a block typed on one line becomes that line.
     void ForgetLeftBraceBlocks();
     bool TypeBraceCloser();
-    // Raises EUnencodableChar naming the file for a character its encoding cannot hold.
-    void CheckEncodable(const std::string& fileName) const;
     // Writes the text into the file; raises as SaveDocument.
     void WriteText(const std::string& fileName);
     // The bytes as the whole text: unmodified, no undo; then the scan of the new text.

@@ -268,14 +268,4 @@ std::string Encode(std::string_view text, int line)
     return bytes;
 }
 
-std::string ToFileBytes(std::string_view text, TTextEncoding encoding)
-{
-    return encoding == TTextEncoding::teWindows1252 ? Encode(text) : std::string(text);
-}
-
-std::string FromFileBytes(std::string_view bytes, TTextEncoding encoding)
-{
-    return encoding == TTextEncoding::teWindows1252 ? Decode(bytes) : std::string(bytes);
-}
-
 } // namespace TextEncoding

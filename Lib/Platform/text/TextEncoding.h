@@ -30,6 +30,18 @@ private:
     int FLine;
 };
 
+// Runs `body`; an EUnencodableChar it raises names `fileName` on its way out.
+template <typename Body>
+decltype(auto) NamingUnencodableFile(const std::string& fileName, Body&& body)
+{
+    try {
+        return body();
+    } catch (EUnencodableChar& e) {
+        e.NameFile(fileName);
+        throw;
+    }
+}
+
 namespace TextEncoding {
 
 // "\xEF\xBB\xBF", the byte order mark of UTF-8.
@@ -71,9 +83,5 @@ std::optional<TUnencodable> FindUnencodable(std::string_view text);
 // character the encoding cannot hold, leaving `out` as it was.
 void EncodeAppend(std::string_view text, std::string& out, int line = 0);
 std::string Encode(std::string_view text, int line = 0);
-
-// The file's bytes of UTF-8 text, and the text of a file's bytes, in the encoding given.
-std::string ToFileBytes(std::string_view text, TTextEncoding encoding);
-std::string FromFileBytes(std::string_view bytes, TTextEncoding encoding);
 
 } // namespace TextEncoding

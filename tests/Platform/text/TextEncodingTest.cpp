@@ -117,8 +117,6 @@ TEST(TextEncoding, EveryByteValueComesBackAsItWas)
     EXPECT_EQ(characters, 256u);
     EXPECT_FALSE(FindUnencodable(text));
     EXPECT_EQ(Encode(text), bytes);
-    EXPECT_EQ(ToFileBytes(FromFileBytes(bytes, TTextEncoding::teWindows1252), TTextEncoding::teWindows1252), bytes);
-    EXPECT_EQ(FromFileBytes(bytes, TTextEncoding::teUTF8), bytes);
 }
 
 TEST(TextEncoding, CharactersOutsideWindows1252AreRefusedWithTheirLine)

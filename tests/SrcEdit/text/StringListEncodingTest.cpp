@@ -215,7 +215,7 @@ TEST(LineStoreEncoding, TheFileIsJudgedWholeAcrossItsReadSlices)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        const std::string text = TextEncoding::FromFileBytes(c.Bytes, c.Encoding);
+        const std::string text = c.Encoding == TTextEncoding::teWindows1252 ? TextEncoding::Decode(c.Bytes) : c.Bytes;
         for (const std::int64_t step : {std::int64_t{0}, std::int64_t{1} << 16, std::int64_t{7}}) {
             SCOPED_TRACE("step " + std::to_string(step));
             TSrcEditStringList list;

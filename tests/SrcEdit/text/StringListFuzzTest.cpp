@@ -38,7 +38,7 @@ TEST(LineStoreFuzz, AnyFileLoadsSavesBackByteForByteAndIsLentAsItsLines)
         ASSERT_EQ(list.FileText(), bytes);
         // The lines are the file's characters: its bytes, or an 8-bit file's letters as UTF-8.
         ASSERT_EQ(list.Encoding(), TextEncoding::DetectEncoding(bytes));
-        const std::string text = TextEncoding::FromFileBytes(bytes, list.Encoding());
+        const std::string text = list.Encoding() == TTextEncoding::teWindows1252 ? TextEncoding::Decode(bytes) : bytes;
         const TSrcEditStringList::TSharedText shared = list.SharedText();
         ASSERT_EQ(SplitParts(shared), LinesOf(list));
         const bool lentWhole = !bytes.empty() && bytes[0] != '\r' && bytes[0] != '\n';

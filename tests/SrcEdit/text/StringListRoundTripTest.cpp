@@ -226,7 +226,7 @@ void CheckRoundTrip(const TempDir& dir, const Sample& sample, bool watched)
     EXPECT_EQ(list.Encoding(), encoding);
     Lines expected;
     for (const std::string& line : fileLines)
-        expected.push_back(TextEncoding::FromFileBytes(line, encoding));
+        expected.push_back(encoding == TTextEncoding::teWindows1252 ? TextEncoding::Decode(line) : line);
     ASSERT_EQ(Items(list), expected);
     EXPECT_EQ(list.LineBreakStyle(), sample.Style());
     if (watched) {

@@ -230,7 +230,8 @@ TEST_F(DocumentRoundTrip, ReloadAfterAnOutsideChangeShowsTheNewBytes)
         Touch(path, outside, 10 * (round + 1));
         Form->ApplicationActivate();
         // An 8-bit file shows its letters.
-        const std::string text = TextEncoding::FromFileBytes(outside, TextEncoding::DetectEncoding(outside));
+        const bool eightBit = TextEncoding::DetectEncoding(outside) == TTextEncoding::teWindows1252;
+        const std::string text = eightBit ? TextEncoding::Decode(outside) : outside;
         EXPECT_EQ(document->Editor()->GetAllText(), Converted(text, 0)) << "lines joined by CR LF";
         EXPECT_FALSE(document->Editor()->ContentModified());
         // The reloaded text saves back as the file was, whatever the setting.

@@ -1464,11 +1464,9 @@ std::string TSrcEditStringList::FileText() const
         size += LengthOf(FLines[i]) + (i + 1 < count ? BreakOf(FLines[i].Break, FLineBreakStyle).size() : 0);
     std::string out;
     out.reserve(size);
+    std::string scratch;
     for (int i = 0; i < count; ++i) {
-        if (FEncoding == TTextEncoding::teUTF8)
-            out += LineText(i);
-        else
-            TextEncoding::EncodeAppend(LineText(i), out, i + 1);
+        out += FileBytes(LineText(i), scratch, i);
         if (i + 1 < count)
             out += BreakOf(FLines[i].Break, FLineBreakStyle);
     }

@@ -354,7 +354,8 @@ private:
     static TParsedLines SplitLines(std::string_view text);
     // The lines of bytes read whole as an 8-bit file, their characters as UTF-8.
     static TParsedLines DecodeLines(const TTextBlock& bytes);
-    // The bytes of a line as the file holds them.
+    // The bytes of line `index` as the file holds them, in `scratch` when they differ from the
+    // line's; raises EUnencodableChar naming the line for a character the encoding cannot hold.
     std::string_view FileBytes(std::string_view line, std::string& scratch, int index) const;
     // Appends parsed lines as Add would; call inside an update.
     void AdoptLines(TParsedLines parsed);
