@@ -5,6 +5,7 @@
 #include "SrcEdit/Source/text/SrcEditStringList.h"
 
 #include "SrcEdit/text/HintedSizeStream.h"
+#include "SrcEdit/text/SharedTextLines.h"
 
 #include "Platform/files/Streams.h"
 #include "Platform/text/TextChars.h"
@@ -20,14 +21,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-Lines Items(const TSrcEditStringList& list)
-{
-    Lines items;
-    for (int i = 0; i < list.Count(); ++i)
-        items.push_back(list.Get(i));
-    return items;
-}
 
 std::string AllBytes()
 {
@@ -68,7 +61,7 @@ TEST(LineStoreEncoding, FilesLoadAsTheirLettersAndSaveBackByteForByte)
         TSrcEditStringList list;
         list.LoadFromFile(file);
         EXPECT_EQ(list.Encoding(), c.Encoding);
-        EXPECT_EQ(Items(list), c.Expected);
+        EXPECT_EQ(LinesOf(list), c.Expected);
         EXPECT_EQ(list.FileText(), c.Bytes);
         TStringStream stream;
         list.SaveToStream(stream);
