@@ -3,6 +3,7 @@
 #include "compare/HashUnit.h"
 
 #include "Platform/files/FileNames.h"
+#include "Platform/text/TextEncoding.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,10 +27,17 @@ TTextLines SplitTextLines(std::string_view text)
     return lines;
 }
 
+TTextLines SplitFileLines(std::string_view bytes, TTextEncoding& encoding)
+{
+    encoding = TextEncoding::DetectEncoding(bytes);
+    return encoding == TTextEncoding::teUTF8 ? SplitTextLines(bytes) : SplitTextLines(TextEncoding::Decode(bytes));
+}
+
 TTextLines ReadTextLines(const std::string& fileName)
 {
     // why: read to the end, whatever size the file reports (procfs files report none).
-    return SplitTextLines(ReadFileBytes(fileName));
+    TTextEncoding encoding;
+    return SplitFileLines(ReadFileBytes(fileName), encoding);
 }
 
 std::string FirstLineBreak(std::string_view text)
@@ -42,15 +50,18 @@ std::string FirstLineBreak(std::string_view text)
     return at + 1 < text.size() && text[at + 1] == '\n' ? "\r\n" : "\r";
 }
 
-std::string JoinTextLines(const TTextLines& lines, std::string_view lineBreak)
+std::string JoinTextLines(const TTextLines& lines, std::string_view lineBreak, TTextEncoding encoding)
 {
     size_t size = 0;
     for (const std::string& line : lines)
         size += line.size() + lineBreak.size();
     std::string text;
     text.reserve(size);
-    for (const std::string& line : lines) {
-        text += line;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (encoding == TTextEncoding::teUTF8)
+            text += lines[i];
+        else
+            TextEncoding::EncodeAppend(lines[i], text, static_cast<int>(i + 1));
         text += lineBreak;
     }
     return text;

@@ -466,12 +466,14 @@ void TCompareMainForm::LoadFile(int side, const std::string& fileName)
         return;
     // why: read to the end, whatever size the file reports (procfs files report none).
     const std::string bytes = ReadFileBytes(fileName);
-    TTextLines lines = SplitTextLines(bytes);
+    TTextEncoding encoding;
+    TTextLines lines = SplitFileLines(bytes, encoding);
     FComparisonShown = false;
     FOverview->hide();
     TSide& s = FSides[side];
     s.Lines = std::move(lines);
     s.LineBreak = FirstLineBreak(bytes);
+    s.Encoding = encoding;
     s.Shown.clear();
     s.LaidOut = false;
     {

@@ -20,6 +20,7 @@
 #include "Platform/core/DateTime.h"
 #include "Platform/graphics/Canvas.h"
 #include "Platform/graphics/Graphics.h"
+#include "Platform/text/TextEncoding.h"
 
 #include <QMainWindow>
 
@@ -58,6 +59,8 @@ public:
         // The break that ends the lines of the file as loaded ("" when it has none): a save
         // writes the file with it.
         std::string LineBreak;
+        // The encoding of the file as loaded: a save writes the file in it.
+        TTextEncoding Encoding = TTextEncoding::teUTF8;
         std::string FileName;
         TDateTime FileTime = 0;
         TCodeEdit* Pane = nullptr;

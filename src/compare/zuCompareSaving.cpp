@@ -11,6 +11,7 @@
 #include "Platform/files/FileNames.h"
 #include "Platform/files/SafeFileStream.h"
 #include "Platform/text/Format.h"
+#include "Platform/text/TextEncoding.h"
 #include "Platform/text/TextUtils.h"
 
 namespace {
@@ -77,9 +78,11 @@ void TCompareMainForm::SaveFile(int side)
         for (int row = 0; row < rows.Count(); ++row)
             lines.push_back(rows.LineText(row));
     }
-    // why: a file comes back with the line breaks it had; only a file that had none takes the
-    // setting's.
-    SaveFileAtomically(fileName, JoinTextLines(lines, s.LineBreak.empty() ? LineBreak() : s.LineBreak));
+    // why: a file comes back with the line breaks and the encoding it had; only a file that had
+    // no break takes the setting's.
+    const std::string bytes = NamingUnencodableFile(
+        fileName, [&] { return JoinTextLines(lines, s.LineBreak.empty() ? LineBreak() : s.LineBreak, s.Encoding); });
+    SaveFileAtomically(fileName, bytes);
     LoadFile(side, fileName);
 }
 

@@ -26,6 +26,7 @@
 #include "Platform/files/FileNames.h"
 #include "Platform/graphics/Graphics.h"
 #include "Platform/text/Format.h"
+#include "Platform/text/TextEncoding.h"
 #include "Platform/core/QtBridge.h"
 #include "Platform/files/SafeFileStream.h"
 #include "Platform/files/Streams.h"
@@ -432,12 +433,13 @@ void TCodeEditorForm::AdoptLineEndingSetting()
 
 std::string TCodeEditorForm::FileText() const
 {
-    return FEditor->Lines().FileText();
+    return NamingUnencodableFile(IsRemote() ? RemoteCaption() : FFileName,
+                                 [this] { return FEditor->Lines().FileText(); });
 }
 
 void TCodeEditorForm::WriteText(const std::string& fileName)
 {
-    FEditor->Lines().SaveToFile(fileName);
+    NamingUnencodableFile(fileName, [&] { FEditor->Lines().SaveToFile(fileName); });
 }
 
 bool TCodeEditorForm::SaveDocument(bool forceBackup)
@@ -450,6 +452,8 @@ bool TCodeEditorForm::SaveDocument(bool forceBackup)
     }
     if (!HasFile())
         return SaveDocumentAs();
+    // why: a text the file cannot hold is refused before the backup copy is made.
+    NamingUnencodableFile(FFileName, [this] { FEditor->Lines().CheckEncodable(); });
     using namespace Settings::Backup;
     if (forceBackup || (SettingsFile && BackupLocalFiles.Read(*SettingsFile))) {
         try {

@@ -112,13 +112,16 @@ public:
     void AdoptLineEndingSetting();
     // True when the loaded text has a NUL byte in its first block, as binary files do.
     bool LooksBinary() const { return FLooksBinary; }
-    // The bytes a save writes: the lines with their own breaks.
+    // The bytes a save writes: the lines with their own breaks, in the encoding of the file
+    // they came from (an 8-bit file stays 8-bit, also under another name). A character that
+    // encoding cannot hold raises EUnencodableChar naming the document.
     std::string FileText() const;
 
     // Saves a modified document: a new one through SaveDocumentAs, else with a backup copy when
     // forced or when the settings ask for one. True when the document is saved (or had nothing
     // to save); false when the user cancelled the Save dialog. A failed write raises and leaves
-    // the document modified.
+    // the document modified; so does a character the file's encoding cannot hold, which
+    // raises EUnencodableChar naming the file before anything is written.
     bool SaveDocument(bool forceBackup);
     // The Save dialog, then the text under the chosen name; false when cancelled.
     bool SaveDocumentAs();
@@ -207,6 +210,7 @@ private:
     // place of its "}": a block typed on one line becomes that line.
     void ForgetLeftBraceBlocks();
     bool TypeBraceCloser();
+    // Writes the text into the file; raises as SaveDocument.
     void WriteText(const std::string& fileName);
     // The bytes as the whole text: unmodified, no undo; then the scan of the new text.
     void LoadText(TStream& bytes);

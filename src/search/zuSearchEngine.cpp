@@ -6,6 +6,7 @@
 #include "Platform/files/RegularFile.h"
 #include "Platform/text/Format.h"
 #include "Platform/text/TextChars.h"
+#include "Platform/text/TextEncoding.h"
 #include "Platform/text/TextUtils.h"
 
 #include <QChar>
@@ -16,6 +17,7 @@
 #include <cstddef>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,6 +160,13 @@ void TSearcher::Execute()
     const size_t block = std::min(text.size(), static_cast<size_t>(FBufSize - 1));
     if (std::memchr(text.data(), 0, block))
         throw ESearchBinaryFile("Unable to search in binary files");
+    // why: an 8-bit file is searched in its letters, as the editor shows them, so that its hits
+    // show the letters and their columns are those of the document.
+    std::string decoded;
+    if (TextEncoding::DetectEncoding(text) == TTextEncoding::teWindows1252) {
+        decoded = TextEncoding::Decode(text);
+        text = decoded;
+    }
     ScanText(text);
 }
 

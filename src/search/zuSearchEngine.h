@@ -4,7 +4,8 @@
 // once and hands it one file after another; it keeps nothing between files but its options, its
 // compiled text and its buffer.
 //
-// Files are searched as the bytes they hold (UTF-8 stays whole). Lines end at CR, LF or CR LF
+// Files are searched as the text they hold: UTF-8 stays whole, and an 8-bit file is searched in
+// its characters as UTF-8, as the editor shows them. Lines end at CR, LF or CR LF
 // and have no length limit. A case-insensitive search folds "A".."Z" only. A file that holds a
 // zero byte in its first block is binary and is refused with ESearchBinaryFile.
 //
@@ -29,9 +30,9 @@ ZENTU_DECLARE_EXCEPTION(ESearchBinaryFile, ESearchError);
 
 class TSearcher;
 
-// LineNo is 1-based; Line is the whole line as the file holds it, without its line break,
-// valid during the call only; SPos and EPos are the 1-based byte
-// columns of the hit's first and last byte.
+// LineNo is 1-based; Line is the whole line as the file holds it (an 8-bit file's as UTF-8),
+// without its line break, valid during the call only; SPos and EPos are the 1-based byte
+// columns of the hit's first and last byte in it.
 using TSearcherFoundEvent =
     std::function<void(TSearcher& Sender, int LineNo, std::string_view Line, int SPos, int EPos)>;
 

@@ -86,12 +86,15 @@ TEST(LineStoreLineEdits, AnEditGivesWhatReplacingTheLineGives)
         else
             expected.erase(c.At, c.Count);
         // The line as loaded from a file, as put by the editor, and after an edit of its own.
+        // why: the byte order mark keeps a file with broken UTF-8 a UTF-8 file, whose lines are
+        // its bytes; without it the file would be 8-bit and its lines its letters.
+        const std::string bom = "\xEF\xBB\xBF";
         for (const char* origin : {"loaded", "put", "edited"}) {
             SCOPED_TRACE(std::string(c.Name) + ", " + origin);
             TempDir dir;
             TSrcEditStringList list;
             list.SetTabWidth(TabWidth);
-            list.LoadFromFile(dir.Write("in.txt", "one\n" + c.Line + "\r\nthree"));
+            list.LoadFromFile(dir.Write("in.txt", bom + "one\n" + c.Line + "\r\nthree"));
             if (std::string(origin) == "put") {
                 list.Put(1, c.Line);
             } else if (std::string(origin) == "edited") {
@@ -112,14 +115,14 @@ TEST(LineStoreLineEdits, AnEditGivesWhatReplacingTheLineGives)
                 list.DeleteFromLine(1, c.At, c.Count);
 
             EXPECT_EQ(list.Get(1), expected);
-            EXPECT_EQ(list.Get(0), "one");
+            EXPECT_EQ(list.Get(0), bom + "one");
             EXPECT_EQ(list.Get(2), "three");
             EXPECT_EQ(list.ExpandedLineLength(1), ExpandedTextLength(expected, TabWidth));
             EXPECT_EQ(list.ExpandedLine(1), FreshExpansion(expected));
             EXPECT_EQ(list.LineBreak(1), TLineBreak::lbCRLF);
             EXPECT_EQ(list.LineRange(1), 5);
             EXPECT_EQ(list.GetObject(1), &tag);
-            EXPECT_EQ(list.FileText(), "one\n" + expected + "\r\nthree");
+            EXPECT_EQ(list.FileText(), bom + "one\n" + expected + "\r\nthree");
             EXPECT_EQ(log.Events, (std::vector<std::string>{"changing", "put 1,1", "change"}));
         }
     }

@@ -1,11 +1,12 @@
-// Mutation fuzzing of the line store's file load: any bytes load, save back byte for byte, are
-// lent whole to a reader on another thread while nothing changed, and after edits lend parts
-// that are still the lines.
+// Mutation fuzzing of the line store's file load: any bytes load (an 8-bit file as its letters),
+// save back byte for byte, are lent whole to a reader on another thread while nothing changed,
+// and after edits lend parts that are still the lines.
 
 #include "SrcEdit/Source/text/SrcEditStringList.h"
 #include "SharedTextLines.h"
 
 #include "Platform/files/Streams.h"
+#include "Platform/text/TextEncoding.h"
 #include "support/MutationFuzzer.h"
 
 #include <gtest/gtest.h>
@@ -35,12 +36,15 @@ TEST(LineStoreFuzz, AnyFileLoadsSavesBackByteForByteAndIsLentAsItsLines)
         TStringStream stream(bytes);
         list.LoadFromStream(stream);
         ASSERT_EQ(list.FileText(), bytes);
+        // The lines are the file's characters: its bytes, or an 8-bit file's letters as UTF-8.
+        ASSERT_EQ(list.Encoding(), TextEncoding::DetectEncoding(bytes));
+        const std::string text = list.Encoding() == TTextEncoding::teWindows1252 ? TextEncoding::Decode(bytes) : bytes;
         const TSrcEditStringList::TSharedText shared = list.SharedText();
         ASSERT_EQ(SplitParts(shared), LinesOf(list));
         const bool lentWhole = !bytes.empty() && bytes[0] != '\r' && bytes[0] != '\n';
         if (lentWhole) {
             ASSERT_EQ(shared.Parts.size(), 1u);
-            ASSERT_EQ(shared.Parts[0], bytes);
+            ASSERT_EQ(shared.Parts[0], text);
         }
         // Edits chosen by the bytes themselves: the lent parts stay the file, new ones the lines.
         std::mt19937 choose(static_cast<unsigned>(std::hash<std::string>{}(bytes)));
@@ -58,7 +62,7 @@ TEST(LineStoreFuzz, AnyFileLoadsSavesBackByteForByteAndIsLentAsItsLines)
             ASSERT_EQ(SplitParts(list.SharedText()), LinesOf(list)) << "edit " << edit;
         }
         if (lentWhole) {
-            ASSERT_EQ(shared.Parts[0], bytes) << "the edits left the lent bytes as they were";
+            ASSERT_EQ(shared.Parts[0], text) << "the edits left the lent bytes as they were";
         }
         // The measures a view takes of the lines hold for any bytes.
         ASSERT_GE(list.LongestLineLength(), 0);

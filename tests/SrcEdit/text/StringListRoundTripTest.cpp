@@ -3,7 +3,8 @@
 //
 // A file whose breaks are all of one kind (CR LF, lone LF or lone CR), or that has no break at
 // all, saves back byte for byte, whatever else it holds (NUL, high bytes, invalid UTF-8, a BOM,
-// lines far longer than any buffer, a final break or none). A file with breaks of several kinds
+// lines far longer than any buffer, a final break or none); the lines of a file that is not
+// UTF-8 (and has no BOM) hold its Windows-1252 characters. A file with breaks of several kinds
 // (LF CR counts as an LF and a CR) saves every break as CR LF, and LF CR turns into two breaks
 // around an empty line. Writing the joined text back stops at the first NUL and drops the empty
 // last line that a final break gave.
@@ -11,6 +12,7 @@
 #include "SrcEdit/Source/text/SrcEditStringList.h"
 
 #include "Platform/files/Streams.h"
+#include "Platform/text/TextEncoding.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -219,18 +221,23 @@ void CheckRoundTrip(const TempDir& dir, const Sample& sample, bool watched)
     }
     list.LoadFromFile(in);
 
-    const Lines expected = sample.Loaded();
+    const Lines fileLines = sample.Loaded();
+    const TTextEncoding encoding = TextEncoding::DetectEncoding(bytes);
+    EXPECT_EQ(list.Encoding(), encoding);
+    Lines expected;
+    for (const std::string& line : fileLines)
+        expected.push_back(encoding == TTextEncoding::teWindows1252 ? TextEncoding::Decode(line) : line);
     ASSERT_EQ(Items(list), expected);
     EXPECT_EQ(list.LineBreakStyle(), sample.Style());
     if (watched) {
         EXPECT_EQ(inserted, static_cast<int>(expected.size()));
     }
 
-    const std::string saved = Join(expected, StyleBreak(sample.Style()));
+    const std::string saved = Join(fileLines, StyleBreak(sample.Style()));
     if (sample.Uniform()) {
         EXPECT_EQ(saved, bytes) << "a file with one kind of break must come back unchanged";
     } else {
-        EXPECT_EQ(saved, Join(expected, "\r\n")) << "mixed breaks all become CR LF";
+        EXPECT_EQ(saved, Join(fileLines, "\r\n")) << "mixed breaks all become CR LF";
     }
 
     const std::string out = dir.File("out.txt");

@@ -2,6 +2,7 @@
 // events and update counter, index errors, the tab-expansion cache and the longest line.
 
 #include "SrcEdit/Source/text/SrcEditStringList.h"
+#include "SrcEdit/text/HintedSizeStream.h"
 
 #include "Platform/core/Exceptions.h"
 #include "Platform/files/Streams.h"
@@ -108,11 +109,15 @@ TEST(LineStoreFiles, CorpusLoadsWithItsBreakStyleAndSavesBackByteForByte)
          TLineBreakStyle::lbsCRLF, same},
         {"lone cr inside crlf text", "<?php\r\n$a = '\r';\r\n", {"<?php", "$a = '", "';", ""}, TLineBreakStyle::lbsCRLF,
          same},
+        // Not UTF-8: the lines hold the bytes' Windows-1252 characters ("\x89" is U+2030).
         {"binary", Bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\r\r\n\n\0", 21),
-         {"\x89PNG", "\x1a", Bytes("\0\0\0", 3), "IHDR", "", "", Bytes("\0", 1)}, TLineBreakStyle::lbsCRLF, same},
+         {"\xE2\x80\xB0PNG", "\x1a", Bytes("\0\0\0", 3), "IHDR", "", "", Bytes("\0", 1)}, TLineBreakStyle::lbsCRLF, same},
         {"nul bytes", Bytes("a\0b\n\0\nc\0", 8), {Bytes("a\0b", 3), Bytes("\0", 1), Bytes("c\0", 2)},
          TLineBreakStyle::lbsLF, same},
-        {"invalid utf-8", "\xFF\xFE\n\xC3\n\xE6\xBC\n", {"\xFF\xFE", "\xC3", "\xE6\xBC", ""}, TLineBreakStyle::lbsLF, same},
+        {"invalid utf-8", "\xFF\xFE\n\xC3\n\xE6\xBC\n", {"\xC3\xBF\xC3\xBE", "\xC3\x83", "\xC3\xA6\xC2\xBC", ""},
+         TLineBreakStyle::lbsLF, same},
+        {"invalid utf-8 after a byte order mark", "\xEF\xBB\xBF\xFF\n\xC3", {"\xEF\xBB\xBF\xFF", "\xC3"},
+         TLineBreakStyle::lbsLF, same},
         {"utf-8", "\xC3\xA9\t\xE6\xBC\xA2\r\n\xF0\x9F\x98\x80", {"\xC3\xA9\t\xE6\xBC\xA2", "\xF0\x9F\x98\x80"},
          TLineBreakStyle::lbsCRLF, same},
         {"long line", std::string(40000, 'x') + "\ny", {std::string(40000, 'x'), "y"}, TLineBreakStyle::lbsLF, same},
@@ -362,30 +367,10 @@ TEST(LineStoreFiles, AStreamThatNeverEndsIsRefusedAfterTheBoundAndTheLinesStay)
 TEST(LineStoreFiles, AStreamThatGrowsPastItsSizeIsReadWhole)
 {
     // A file's size is a hint: more may arrive, across slices and CR LF pairs.
-    class TGrowingStream : public TStream {
-    public:
-        explicit TGrowingStream(std::string data) : FData(std::move(data)) {}
-        std::int64_t Read(void* buffer, std::int64_t count) override
-        {
-            const auto n = std::min<std::int64_t>(count, static_cast<std::int64_t>(FData.size()) - FPosition);
-            std::memcpy(buffer, FData.data() + FPosition, static_cast<size_t>(n));
-            FPosition += n;
-            return n;
-        }
-        std::int64_t Write(const void*, std::int64_t) override { return 0; }
-        std::int64_t Seek(std::int64_t offset, TSeekOrigin) override { return FPosition = offset; }
-        std::int64_t Size() override { return 5; }
-        void SetSize(std::int64_t) override {}
-        bool ExactSize() const override { return false; }
-
-    private:
-        std::string FData;
-        std::int64_t FPosition = 0;
-    };
     std::string content = "ab\r\ncd";
     for (int i = 0; i < 100000; ++i)
         content += i % 3 == 0 ? "\r\nline" : (i % 3 == 1 ? "\nx" : "\ry");
-    TGrowingStream stream(content);
+    THintedSizeStream stream(content, 5);
     TSrcEditStringList list;
     list.LoadFromStream(stream);
     EXPECT_EQ(list.Count(), 100002);

@@ -104,6 +104,24 @@ TEST_F(EditorCommands, AHookThatHandlesACommandStopsIt)
     EXPECT_EQ(edit.GetAllText(), "xabc");
 }
 
+TEST_F(EditorCommands, ALetterWithoutAKeyCodeIsTypedAfterAKeyThatRanACommand)
+{
+    // An accented letter's key, or a composed character, comes with no key code of its own.
+    const auto typeEAcute = [this] {
+        QTest::sendKeyEvent(QTest::KeyAction::Click, Edit.get(), Qt::Key_Eacute, QString::fromUtf8("\xC3\xA9"),
+                            Qt::NoModifier);
+    };
+    SetText("ab");
+    Key(Qt::Key_End, Qt::ControlModifier);
+    typeEAcute();
+    Key(Qt::Key_Left);
+    typeEAcute();
+    EXPECT_EQ(Text(), "ab\xC3\xA9\xC3\xA9");
+    // The character of a key that ran a command is still not typed.
+    Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Text(), "ab\xC3\xA9\xC3\xA9");
+}
+
 TEST_F(EditorCommands, PageMovesFollowTheScrollOptions)
 {
     std::string text;

@@ -164,6 +164,14 @@ struct CompareWindowTest : ShellTest {
         QApplication::processEvents();
         Window->Pane(side)->SetCaretPoint(0, row);
     }
+    // Each character as a key press that types it, as an input method delivers any character.
+    void TypeKeys(int side, const char* text)
+    {
+        for (const QChar c : QString::fromUtf8(text)) {
+            QTest::sendKeyEvent(QTest::KeyAction::Click, Window->Pane(side), Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+        }
+    }
     std::string SaveSide(int side, const std::string& name)
     {
         FileAnswers.push_back(Dir.File(name));
@@ -403,6 +411,40 @@ TEST_F(CompareWindowTest, UndoingADeletionOfEveryRowBringsBackFillersColoursAndN
     const int y = TCodeEdit::UpperMargin + 3 * pane->LineHeight() + pane->LineHeight() / 2;
     EXPECT_EQ(image.pixelColor(pane->viewport()->width() - 10, y), ToQColor(A));
     EXPECT_EQ(SaveSide(0, "one.php"), Php1);
+}
+
+TEST_F(CompareWindowTest, AnEightBitFileIsComparedInItsLettersAndSavedInItsOwnEncoding)
+{
+    // The same words in Latin-1 and in UTF-8 are the same lines.
+    OpenComparing("caf\xE9\nna\xEFve \x80\n", "caf\xC3\xA9\nnaive\n");
+    EXPECT_EQ(Texts(0), (std::vector<std::string>{"caf\xC3\xA9", "na\xC3\xAFve \xE2\x82\xAC"}));
+    EXPECT_EQ(std::get<1>(Rows(0)[0]), W);
+    EXPECT_EQ(std::get<1>(Rows(0)[1]), M);
+    // A letter typed into the Latin-1 side is saved in Latin-1, the rest byte for byte.
+    Caret(0, 0);
+    TypeKeys(0, "\xC3\xBC");
+    EXPECT_EQ(SaveSide(0, "one.php"), "\xFC" "caf\xE9\nna\xEFve \x80\n");
+    Caret(1, 0);
+    TypeKeys(1, "\xC3\xBC");
+    EXPECT_EQ(SaveSide(1, "two.php"), "\xC3\xBC" "caf\xC3\xA9\nnaive\n") << "a UTF-8 file stays UTF-8";
+}
+
+TEST_F(CompareWindowTest, ACharacterAnEightBitFileCannotHoldIsNotSaved)
+{
+    const std::string latin1 = "caf\xE9\nb\n";
+    OpenComparing(latin1, "x\n");
+    Caret(0, 1);
+    TypeKeys(0, "\xE2\x82\xB9"); // the rupee sign
+    Answers.push_back(IDOK);
+    EXPECT_EQ(SaveSide(0, "one.php"), latin1) << "nothing written";
+    ASSERT_EQ(Questions.size(), 1u);
+    EXPECT_EQ(Questions[0].Caption, "Zentu");
+    EXPECT_EQ(Questions[0].Text, "Cannot save \"" + Dir.File("one.php") +
+                                     "\". The character \"\xE2\x82\xB9\" (U+20B9) in line 2 cannot be stored in "
+                                     "Windows-1252, the file's 8-bit encoding.");
+    EXPECT_TRUE(Window->acSaveFile1->isEnabled()) << "the side is still edited";
+    EXPECT_EQ(Window->Side(0).Caption->BarColor(), TCompareMainForm::EditedCaptionColor);
+    EXPECT_EQ(Texts(0)[1], "\xE2\x82\xB9" "b");
 }
 
 TEST_F(CompareWindowTest, CopyingBlocksMakesOneSideLikeTheOther)

@@ -3,12 +3,13 @@
 // reload after another program changed the file.
 //
 // Each line keeps the break it had in the file (CR LF, a lone CR, a lone LF; LF CR is an LF and
-// a CR) whatever the setting, and every other byte, NUL and invalid UTF-8 included. So every
-// file comes back byte for byte.
+// a CR) whatever the setting, and every other byte, NUL and invalid UTF-8 included (a file that
+// is not UTF-8 shows its Windows-1252 letters). So every file comes back byte for byte.
 
 #include "src/run/ShellTestSupport.h"
 
 #include "Platform/core/Exceptions.h"
+#include "Platform/text/TextEncoding.h"
 
 #include <QFile>
 
@@ -228,7 +229,10 @@ TEST_F(DocumentRoundTrip, ReloadAfterAnOutsideChangeShowsTheNewBytes)
             Type("unsaved ");
         Touch(path, outside, 10 * (round + 1));
         Form->ApplicationActivate();
-        EXPECT_EQ(document->Editor()->GetAllText(), Converted(outside, 0)) << "lines joined by CR LF";
+        // An 8-bit file shows its letters.
+        const bool eightBit = TextEncoding::DetectEncoding(outside) == TTextEncoding::teWindows1252;
+        const std::string text = eightBit ? TextEncoding::Decode(outside) : outside;
+        EXPECT_EQ(document->Editor()->GetAllText(), Converted(text, 0)) << "lines joined by CR LF";
         EXPECT_FALSE(document->Editor()->ContentModified());
         // The reloaded text saves back as the file was, whatever the setting.
         const int mode = round % 3;

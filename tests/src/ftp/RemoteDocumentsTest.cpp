@@ -158,6 +158,30 @@ TEST_F(RemoteDocumentsTest, SaveUploadsTheFilesOwnLineBreaksAndCountsAsSaved)
     EXPECT_TRUE(document->IsRemote());
 }
 
+TEST_F(RemoteDocumentsTest, AnEightBitRemoteFileShowsItsLettersAndIsUploadedInItsEncoding)
+{
+    const std::string original = "<?php echo 'caf\xE9 \x80';\r\n";
+    Server.WriteHome("www/l.php", original);
+    TCodeEditorForm* document = OpenRemote("/www/l.php");
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(Text(document), "<?php echo 'caf\xC3\xA9 \xE2\x82\xAC';\r\n");
+    document->Editor()->SetCaretCoord(MakeBufferCoord(1, 1));
+    Type("\xC3\xBC ");
+    Form->acSave->trigger();
+    EXPECT_EQ(Server.ReadHome("www/l.php"), "\xFC " + original);
+    EXPECT_FALSE(document->Editor()->ContentModified());
+
+    // A character the file cannot hold goes nowhere, and the document stays modified.
+    Type("\xE2\x82\xB9");
+    Answers.push_back(IDOK);
+    Form->acSave->trigger();
+    ASSERT_EQ(Questions.size(), 1u);
+    EXPECT_TRUE(Questions[0].Text.starts_with("Cannot save \"{127.0.0.1}/www/l.php\". The character \"\xE2\x82\xB9\""))
+        << Questions[0].Text;
+    EXPECT_EQ(Server.ReadHome("www/l.php"), "\xFC " + original);
+    EXPECT_TRUE(document->Editor()->ContentModified());
+}
+
 TEST_F(RemoteDocumentsTest, FailedUploadKeepsTheDocumentModified)
 {
     Server.WriteHome("www/a.php", "original\n");

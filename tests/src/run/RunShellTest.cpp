@@ -276,6 +276,23 @@ TEST_F(RunShellTest, TheRunCopyHoldsTheBytesASaveWouldWrite)
     Form->BrowserCloseButtonClick();
 }
 
+TEST_F(RunShellTest, TheRunCopyOfAnEightBitFileHoldsTheFilesEncoding)
+{
+    StartWithServer();
+    const std::string original = "<?php echo strlen('caf\xE9');\n";
+    const std::string path = Dir.Write("www/sub/latin1.php", original);
+    TCodeEditorForm* document = Open(path);
+    document->Editor()->SetCaretCoord(MakeBufferCoord(1, 1));
+    Type("\xC3\xBC");
+    Form->acInternalPreview->Execute();
+    EXPECT_EQ(ReadWholeFile(Dir.File("www/sub/latin1~znt~.php")), "\xFC" + original);
+    ASSERT_NE(View, nullptr);
+    // PHP reads the word in one byte a letter, as from the saved file.
+    EXPECT_EQ(View->Reply.Body, "\xFC" "4");
+    EXPECT_EQ(ReadWholeFile(path), original);
+    Form->BrowserCloseButtonClick();
+}
+
 TEST_F(RunShellTest, AModifiedDocumentOutsideTheRootIsNamedNotItsRunCopyAndNoCopyIsWritten)
 {
     StartWithServer();

@@ -132,12 +132,18 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
     }
-    // Types into the active document's editor.
+    // Types into the active document's editor; a character beyond ASCII comes as a key press
+    // that carries it, as an input method delivers it.
     void Type(const std::string& text)
     {
         TSrcEdit* editor = Form->ActiveEditor();
         ASSERT_NE(editor, nullptr);
-        QTest::keyClicks(editor, QString::fromUtf8(text.c_str()));
+        for (const QChar c : QString::fromUtf8(text.c_str())) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(editor, static_cast<char>(c.unicode()));
+            else
+                QTest::sendKeyEvent(QTest::KeyAction::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
     }
     std::vector<std::string> TabTexts() const
     {

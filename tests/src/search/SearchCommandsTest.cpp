@@ -115,6 +115,16 @@ TEST_F(SearchCommandsTest, TheCommandsSitInTheSearchMenuAndNeedADocument)
     EXPECT_TRUE(Form->acFind->Enabled());
 }
 
+TEST_F(SearchCommandsTest, FindFindsTheLettersOfAnEightBitFile)
+{
+    Start();
+    TSrcEdit* editor = OpenText("<?php\n// d\xE9j\xE0 vu\n$caf\xE9 = '\x93x\x94';\n");
+    AnswerDialogs("caf\xC3\xA9 = '\xE2\x80\x9C");
+    Form->acFind->trigger();
+    EXPECT_EQ(Selected(), "caf\xC3\xA9 = '\xE2\x80\x9C");
+    EXPECT_EQ(editor->GetSelectionStart(), MakeBufferCoord(2, 3));
+}
+
 TEST_F(SearchCommandsTest, FindThenFindNextAndPreviousAndNotFound)
 {
     Start();

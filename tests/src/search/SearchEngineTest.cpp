@@ -117,6 +117,11 @@ TEST_F(SearcherTest, ReportsLineNumbersColumnsAndLineTexts)
         {"UTF-8 stays whole", "\xc3\xa9t\xc3\xa9 foo \xe2\x82\xac", "foo", {},
          {{1, "\xc3\xa9t\xc3\xa9 foo \xe2\x82\xac", 7, 9}}},
         {"only A to Z fold", "\xc3\x89t\xc3\xa9", "\xc3\xa9t", {}, {}},
+        // An 8-bit file is searched in its letters, and its hits show them.
+        {"an 8-bit file's letters are found", "x\ncaf\xe9 \x93na\xefve\x94", "na\xc3\xafve", {},
+         {{2, "caf\xc3\xa9 \xe2\x80\x9cna\xc3\xafve\xe2\x80\x9d", 10, 15}}},
+        {"an 8-bit file's hit line shows its letters", "\xe9t\xe9 foo", "foo", {}, {{1, "\xc3\xa9t\xc3\xa9 foo", 7, 9}}},
+        {"a file with a BOM stays as it is", "\xef\xbb\xbf\xe9 foo", "foo", {}, {{1, "\xef\xbb\xbf\xe9 foo", 6, 8}}},
         {"a line break in the text finds nothing", "a\nb", "a\nb", {}, {}},
         {"an empty text finds nothing", "abc", "", {}, {}},
         {"an empty file", "", "foo", {}, {}},

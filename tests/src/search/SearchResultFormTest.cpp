@@ -17,6 +17,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -376,6 +377,25 @@ TEST_F(SearchResultFormTest, HitRowsShowTheLineWithTheHitHighlighted)
     const TSearchResult::TShownLine shown = Form.ResultList->HitOf(Row(1))->Shown();
     EXPECT_EQ(shown.Text, "say needle now");
     EXPECT_EQ(std::string(shown.Text.substr(shown.HitStart, shown.HitEnd - shown.HitStart)), "needle");
+}
+
+TEST_F(SearchResultFormTest, HitRowsOfAnEightBitFileShowItsLetters)
+{
+    // The same line in Latin-1 and in UTF-8: found by the same letters, drawn the same.
+    Dir.Write("a.php", "caf\xE9 needle \x93x\x94");
+    Dir.Write("b.php", "caf\xC3\xA9 needle \xE2\x80\x9Cx\xE2\x80\x9D");
+    AnswerFolder("caf\xC3\xA9 needle");
+    Form.StartSearch(false);
+    Form.acExpand->trigger();
+    const std::string line = "1: caf\xC3\xA9 needle \xE2\x80\x9Cx\xE2\x80\x9D";
+    ASSERT_EQ(RowTexts(), (std::vector<std::string>{"- a.php", line, "- b.php", line}));
+    QImage image(Form.ResultList->viewport()->size(), QImage::Format_RGB32);
+    Form.ResultList->viewport()->render(&image);
+    const auto rowImage = [&](size_t row) {
+        const TRect r = Form.ResultList->NodeDisplayRect(Row(row), NoColumn, false);
+        return image.copy(0, r.Top, image.width(), r.Bottom - r.Top);
+    };
+    EXPECT_EQ(rowImage(1), rowImage(3));
 }
 
 TEST_F(SearchResultFormTest, EscapeDuringASearchEndsItAndKeepsTheFilesFound)

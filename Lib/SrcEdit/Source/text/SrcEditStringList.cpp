@@ -7,6 +7,7 @@
 #include "Platform/files/SafeFileStream.h"
 #include "Platform/files/Streams.h"
 #include "Platform/text/TextChars.h"
+#include "Platform/text/TextEncoding.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -938,6 +940,7 @@ TSrcEditStringList::TParsedLines TSrcEditStringList::ReadLines(TStream& stream)
     const bool exact = stream.ExactSize();
     const std::int64_t limit = reported + MaxUnsizedRead;
     size_t capacity = static_cast<size_t>(reported);
+    size_t filled = 0;
     TParsedLines parsed;
     // The read fills the block of the reported size whole, unless the file shrank meanwhile.
     parsed.Block = std::make_unique<TTextBlock>(TTextBlock{AllocateTextBuffer(capacity, true), 0, 0});
@@ -952,10 +955,20 @@ TSrcEditStringList::TParsedLines TSrcEditStringList::ReadLines(TStream& stream)
         AddParsedLine(parsed, start, length, lineBreak, plain);
     };
     auto joinLF = [&] { parsed.Lines[parsed.Lines.Count() - 1].Break = static_cast<std::uint32_t>(TLineBreak::lbCRLF); };
+    // why: checked slice by slice while the bytes are in the cache; once the bytes prove not
+    // to be UTF-8, the lines split so far are of no use and the rest is only read.
+    TextEncoding::TUtf8Check utf8;
+    bool eightBit = false;
+    const auto checkUtf8 = [&](bool final) {
+        if (utf8.Invalid())
+            return;
+        const std::string_view read(block.Bytes.get(), filled);
+        utf8.Advance(read, final);
+        eightBit = utf8.Invalid() && !read.starts_with(TextEncoding::Utf8Bom);
+    };
     // why: reading in slices and splitting each while it is still in the cache touches every
     // byte once, which keeps a load near the cost of a plain read.
     constexpr size_t Slice = 256u << 10;
-    size_t filled = 0;
     // why: small and not cleared: the read past the reported size finds nothing in almost every
     // file, and a cleared slice for it cost more than loading a small file. What it finds makes
     // the block grow, and the reads go on into the block.
@@ -991,10 +1004,37 @@ TSrcEditStringList::TParsedLines TSrcEditStringList::ReadLines(TStream& stream)
                 stream.RaiseReadError(stream.LastError());
             break;
         }
-        splitter.Split(filled, false, addLine, joinLF);
+        checkUtf8(false);
+        if (!eightBit)
+            splitter.Split(filled, false, addLine, joinLF);
     }
-    splitter.Split(filled, true, addLine, joinLF);
+    checkUtf8(true);
     block.Size = filled;
+    if (eightBit)
+        return DecodeLines(block);
+    splitter.Split(filled, true, addLine, joinLF);
+    parsed.SawCR = splitter.SawCR;
+    parsed.SawLF = splitter.SawLF;
+    return parsed;
+}
+
+TSrcEditStringList::TParsedLines TSrcEditStringList::SplitBlock(std::unique_ptr<TTextBlock> block, bool fileBreaks)
+{
+    TParsedLines parsed;
+    parsed.Block = std::move(block);
+    const size_t size = parsed.Block->Size;
+    if (fileBreaks)
+        parsed.Lines.SetCapacity(static_cast<int>(std::min<size_t>(size / static_cast<size_t>(EstimatedLineBytes), INT_MAX)));
+    TLineSplitter splitter(parsed.Block->Bytes.get());
+    splitter.Split(
+        size, true,
+        [&](size_t start, size_t length, TLineBreak lineBreak, bool plain) {
+            AddParsedLine(parsed, start, length, fileBreaks ? lineBreak : TLineBreak::lbDefault, plain);
+        },
+        [&] {
+            if (fileBreaks)
+                parsed.Lines[parsed.Lines.Count() - 1].Break = static_cast<std::uint32_t>(TLineBreak::lbCRLF);
+        });
     parsed.SawCR = splitter.SawCR;
     parsed.SawLF = splitter.SawLF;
     return parsed;
@@ -1002,19 +1042,23 @@ TSrcEditStringList::TParsedLines TSrcEditStringList::ReadLines(TStream& stream)
 
 TSrcEditStringList::TParsedLines TSrcEditStringList::SplitLines(std::string_view text)
 {
-    TParsedLines parsed;
-    parsed.Block = std::make_unique<TTextBlock>(TTextBlock{AllocateTextBuffer(text.size(), true), text.size(), 0});
-    TTextBlock& block = *parsed.Block;
+    auto block = std::make_unique<TTextBlock>(TTextBlock{AllocateTextBuffer(text.size(), true), text.size(), 0});
     if (!text.empty())
-        std::memcpy(block.Bytes.get(), text.data(), text.size());
-    TLineSplitter splitter(block.Bytes.get());
+        std::memcpy(block->Bytes.get(), text.data(), text.size());
     // Text given whole has no file behind it: its lines take the list's style.
-    splitter.Split(
-        text.size(), true,
-        [&](size_t start, size_t length, TLineBreak, bool plain) {
-            AddParsedLine(parsed, start, length, TLineBreak::lbDefault, plain);
-        },
-        [] {});
+    return SplitBlock(std::move(block), false);
+}
+
+TSrcEditStringList::TParsedLines TSrcEditStringList::DecodeLines(const TTextBlock& bytes)
+{
+    const std::string_view raw(bytes.Bytes.get(), bytes.Size);
+    const size_t size = TextEncoding::DecodedSize(raw);
+    auto block = std::make_unique<TTextBlock>(TTextBlock{AllocateTextBuffer(size, true), size, 0});
+    TextEncoding::DecodeInto(raw, block->Bytes.get());
+    // invariant: the breaks are ASCII, which the decoding keeps, so the lines and breaks are
+    // those of the file's bytes.
+    TParsedLines parsed = SplitBlock(std::move(block), true);
+    parsed.Encoding = TTextEncoding::teWindows1252;
     return parsed;
 }
 
@@ -1259,6 +1303,7 @@ void TSrcEditStringList::LoadFromStream(TStream& stream)
         TParsedLines parsed = ReadLines(stream);
         sawCR = parsed.SawCR;
         sawLF = parsed.SawLF;
+        FEncoding = parsed.Encoding;
         const size_t size = parsed.Block->Size;
         const bool finalBreak = size > 0 && (parsed.Block->Bytes[size - 1] == '\r' || parsed.Block->Bytes[size - 1] == '\n');
         Clear();
@@ -1393,6 +1438,24 @@ void TSrcEditStringList::ApplyLineBreakStyle(TLineBreakStyle style)
         FLines[i].Break = static_cast<std::uint32_t>(TLineBreak::lbDefault);
 }
 
+void TSrcEditStringList::CheckEncodable() const
+{
+    if (FEncoding == TTextEncoding::teUTF8)
+        return;
+    for (int i = 0; i < Count(); ++i)
+        if (const auto unencodable = TextEncoding::FindUnencodable(LineText(i)))
+            throw EUnencodableChar(unencodable->CodePoint, i + 1);
+}
+
+std::string_view TSrcEditStringList::FileBytes(std::string_view line, std::string& scratch, int index) const
+{
+    if (FEncoding == TTextEncoding::teUTF8)
+        return line;
+    scratch.clear();
+    TextEncoding::EncodeAppend(line, scratch, index + 1);
+    return scratch;
+}
+
 std::string TSrcEditStringList::FileText() const
 {
     const int count = Count();
@@ -1401,8 +1464,9 @@ std::string TSrcEditStringList::FileText() const
         size += LengthOf(FLines[i]) + (i + 1 < count ? BreakOf(FLines[i].Break, FLineBreakStyle).size() : 0);
     std::string out;
     out.reserve(size);
+    std::string scratch;
     for (int i = 0; i < count; ++i) {
-        out += LineText(i);
+        out += FileBytes(LineText(i), scratch, i);
         if (i + 1 < count)
             out += BreakOf(FLines[i].Break, FLineBreakStyle);
     }
@@ -1426,10 +1490,12 @@ void TSrcEditStringList::SaveToFile(const std::string& fileName) const
     TSrcEditFileWriter writer(fileName);
     writer.SetLineBreakStyle(FLineBreakStyle);
     const int count = Count();
+    // why: a line that cannot be stored raises before Commit, which leaves the file untouched.
+    std::string scratch;
     for (int i = 0; i + 1 < count; ++i)
-        writer.WriteLine(LineText(i), BreakOf(FLines[i].Break, FLineBreakStyle));
+        writer.WriteLine(FileBytes(LineText(i), scratch, i), BreakOf(FLines[i].Break, FLineBreakStyle));
     if (count > 0)
-        writer.Write(LineText(count - 1));
+        writer.Write(FileBytes(LineText(count - 1), scratch, count - 1));
     writer.Commit();
 }
 

@@ -9,6 +9,7 @@
 
 #include "Platform/core/Exceptions.h"
 #include "Platform/text/Strings.h"
+#include "Platform/text/TextEncoding.h"
 
 #include <cstdint>
 #include <functional>
@@ -151,17 +152,28 @@ public:
     // Reads the stream from its start to its end (a file to its real end, whatever size it
     // reported); CR LF, lone CR and lone LF end lines, a final break leaves an empty last line,
     // every other byte is kept, and each line keeps the break it had. The style becomes CR or LF
-    // when only that break occurs, else CR LF.
+    // when only that break occurs, else CR LF. Bytes that are not UTF-8 as a whole (and carry
+    // no byte order mark) are an 8-bit file: its lines hold its characters as UTF-8, and the
+    // list's Encoding becomes teWindows1252; any other load makes it teUTF8.
     void LoadFromStream(TStream& stream) override;
-    // The bytes a save writes: each line followed by its own break, or by the style's when it
-    // has none, and nothing after the last line. A loaded text that nobody changed comes back
-    // byte for byte; a changed line keeps its break.
+    // The encoding a save writes the lines in. Only a load and SetEncoding change it: lines
+    // added, changed or set as Text are UTF-8 text whatever the file's encoding.
+    TTextEncoding Encoding() const { return FEncoding; }
+    void SetEncoding(TTextEncoding encoding) { FEncoding = encoding; }
+    // Raises EUnencodableChar, naming the line, for the first character the encoding cannot hold.
+    void CheckEncodable() const;
+    // The bytes a save writes: each line in the list's encoding, followed by its own break, or
+    // by the style's when it has none, and nothing after the last line. A loaded text that
+    // nobody changed comes back byte for byte; a changed line keeps its break. Raises as
+    // CheckEncodable.
     // why: files on Linux mix LF with the CR LF of other systems; saving every break as CR LF
     // would rewrite every line of a file the user changed in one place.
     std::string FileText() const;
+    // Writes FileText; raises as CheckEncodable before it writes anything.
     void SaveToStream(TStream& stream) const override;
     void LoadFromFile(const std::string& fileName) override;
-    // Saves FileText atomically: the file is replaced only when every byte was written.
+    // Saves FileText atomically: the file is replaced only when every byte was written, and a
+    // character the encoding cannot hold leaves it as it was.
     void SaveToFile(const std::string& fileName) const override;
 
     TNotifyEvent OnChange;
@@ -279,6 +291,7 @@ private:
         std::vector<TLineSlot> Slots;
         bool SawCR = false;
         bool SawLF = false;
+        TTextEncoding Encoding = TTextEncoding::teUTF8;
     };
 
     template <typename Body>
@@ -335,7 +348,15 @@ private:
     // `plain` when each of its bytes is a column of its own.
     static void AddParsedLine(TParsedLines& parsed, size_t start, size_t length, TLineBreak lineBreak, bool plain);
     static TParsedLines ReadLines(TStream& stream);
+    // The lines of a whole block; with `fileBreaks` each keeps the break it had, else the lines
+    // take the list's style.
+    static TParsedLines SplitBlock(std::unique_ptr<TTextBlock> block, bool fileBreaks);
     static TParsedLines SplitLines(std::string_view text);
+    // The lines of bytes read whole as an 8-bit file, their characters as UTF-8.
+    static TParsedLines DecodeLines(const TTextBlock& bytes);
+    // The bytes of line `index` as the file holds them, in `scratch` when they differ from the
+    // line's; raises EUnencodableChar naming the line for a character the encoding cannot hold.
+    std::string_view FileBytes(std::string_view line, std::string& scratch, int index) const;
     // Appends parsed lines as Add would; call inside an update.
     void AdoptLines(TParsedLines parsed);
     int ExpandedLengthOf(TSrcEditStringRec& rec) const;
@@ -364,6 +385,7 @@ private:
     std::uint32_t FLastRange = 0; // the range stored last, and its place
     std::uint16_t FLastRangePlace = 0;
     TLineBreakStyle FLineBreakStyle = TLineBreakStyle::lbsCRLF;
+    TTextEncoding FEncoding = TTextEncoding::teUTF8;
     TLineTabExpander FExpander = nullptr;
     mutable int FIndexOfLongestLine = -1; // -1 while unknown
     mutable int FLongestLength = 0;

@@ -30,6 +30,10 @@ void TCustomSrcEdit::KeyDown(WORD& key, TShiftState shift)
 
 void TCustomSrcEdit::KeyUp(WORD& key, TShiftState shift)
 {
+    // why: the character a key types arrives before the key goes up; a key without a code of its
+    // own (an accented letter's key, a composed character) sends no key-down to clear the flag,
+    // so a command key that typed nothing must not leave it set for that letter.
+    SetState(sfIgnoreNextChar, false);
     TQtScrollControl<QAbstractScrollArea>::KeyUp(key, shift);
     FKbdHandler->FireKeyUp(this, key, shift);
 }
