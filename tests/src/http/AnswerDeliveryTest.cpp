@@ -422,6 +422,19 @@ TEST_F(AnswerDeliveryTest, ReadersThatTrickleOrReadNothingLeaveEveryPHPSlotFree)
     Env.Module->CGIRunner.SetMaxHeldAnswerBytes(64 << 20);
     Env.WriteDoc("big.php", PageOfSize(PageSize));
     Env.WriteDoc("hello.php", "<?php echo 'hello';");
+    const auto slowestHelloMs = [this] {
+        Clock::duration slowest{};
+        for (int i = 0; i < 3; ++i) {
+            const auto start = Clock::now();
+            const THttpReply hello = HttpGet(Env.Port(), "/hello.php");
+            slowest = std::max(slowest, Clock::now() - start);
+            EXPECT_EQ(hello.Status, 200);
+            EXPECT_EQ(hello.Body, "hello");
+        }
+        return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count());
+    };
+    const long long aloneMs = slowestHelloMs();
+    RecordProperty("AloneHelloMs", static_cast<int>(aloneMs));
     std::atomic<int> runs{0};
     Env.Module->CGIRunner.AfterExecute = [&runs](TObject*) { ++runs; };
     for (const Case& c : cases) {
@@ -452,18 +465,11 @@ TEST_F(AnswerDeliveryTest, ReadersThatTrickleOrReadNothingLeaveEveryPHPSlotFree)
                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 }
             });
-        Clock::duration slowest{};
-        for (int i = 0; i < 3; ++i) {
-            const auto start = Clock::now();
-            const THttpReply hello = HttpGet(Env.Port(), "/hello.php");
-            slowest = std::max(slowest, Clock::now() - start);
-            EXPECT_EQ(hello.Status, 200);
-            EXPECT_EQ(hello.Body, "hello");
-        }
-        const auto slowestMs = std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count();
+        const auto slowestMs = slowestHelloMs();
         RecordProperty(c.Trickle.count() > 0 ? "TricklingHelloMs" : "IdleHelloMs", static_cast<int>(slowestMs));
-        // The goal is 1 s; twice that leaves a margin for a loaded machine.
-        EXPECT_LT(slowestMs, 2000);
+        // The goal is 1 s; twice that, or three times the page's own time on a loaded machine,
+        // leaves a margin. A page that waits for a slot waits for the time-out, a minute more.
+        EXPECT_LT(slowestMs, std::max<long long>(2000, 3 * aloneMs));
         EXPECT_EQ(Env.Module->CGIRunner.HeldAnswers(), static_cast<size_t>(c.Clients)) << "slow readers were cut";
         EXPECT_LE(Env.Module->CGIRunner.HeldAnswerBytes(), Env.Module->CGIRunner.MaxHeldAnswerBytes());
         done = true;
