@@ -41,7 +41,7 @@ size_t TCGIRunSlots::Waiting() const
 void TCGIRunSlots::GrantWaiting()
 {
     for (bool& granted : FQueue) {
-        if (FRunning >= FMaxRunning)
+        if (!SlotFree())
             return;
         if (!granted) {
             granted = true;
@@ -56,7 +56,7 @@ TCGIRunSlots::TTurn TCGIRunSlots::Acquire(std::chrono::steady_clock::time_point 
     std::unique_lock lock(FLock);
     if (FClosed)
         return TTurn::Refused;
-    if (FQueue.empty() && FRunning < FMaxRunning) {
+    if (FQueue.empty() && SlotFree()) {
         ++FRunning;
         return TTurn::Granted;
     }
@@ -121,16 +121,24 @@ void TCGIRunSlots::ReleaseBody(std::int64_t bytes)
     FHeldBodyBytes -= bytes;
 }
 
-void TCGIRunSlots::SetMaxHeldAnswers(size_t count)
+void TCGIRunSlots::SetMaxHeldAnswerBytes(std::int64_t bytes)
 {
     const std::lock_guard lock(FLock);
-    FMaxHeldAnswers = count;
+    FMaxHeldAnswerBytes = std::max<std::int64_t>(bytes, 0);
+    GrantWaiting();
+    FChanged.notify_all();
 }
 
-size_t TCGIRunSlots::MaxHeldAnswers() const
+std::int64_t TCGIRunSlots::MaxHeldAnswerBytes() const
 {
     const std::lock_guard lock(FLock);
-    return FMaxHeldAnswers;
+    return FMaxHeldAnswerBytes;
+}
+
+std::int64_t TCGIRunSlots::HeldAnswerBytes() const
+{
+    const std::lock_guard lock(FLock);
+    return FHeldAnswerBytes;
 }
 
 size_t TCGIRunSlots::HeldAnswers() const
@@ -139,18 +147,32 @@ size_t TCGIRunSlots::HeldAnswers() const
     return FHeldAnswers;
 }
 
-bool TCGIRunSlots::TryHoldAnswer()
+void TCGIRunSlots::HoldAnswer()
 {
     const std::lock_guard lock(FLock);
-    if (FHeldAnswers >= FMaxHeldAnswers)
-        return false;
     ++FHeldAnswers;
+}
+
+bool TCGIRunSlots::ReserveAnswerBytes(std::int64_t bytes, bool beyond)
+{
+    const std::lock_guard lock(FLock);
+    if (!beyond && bytes > FMaxHeldAnswerBytes - FHeldAnswerBytes)
+        return false;
+    FHeldAnswerBytes += bytes;
     return true;
 }
 
-void TCGIRunSlots::ReleaseAnswer()
+void TCGIRunSlots::DropAnswer()
 {
     const std::lock_guard lock(FLock);
     if (FHeldAnswers > 0)
         --FHeldAnswers;
+}
+
+void TCGIRunSlots::ReleaseAnswerBytes(std::int64_t bytes)
+{
+    const std::lock_guard lock(FLock);
+    FHeldAnswerBytes -= bytes;
+    GrantWaiting();
+    FChanged.notify_all();
 }

@@ -1,8 +1,10 @@
 #pragma once
 // TCGIRunSlots: how many interpreters may run at once and how many requests may wait for one.
 // A request that finds every slot taken waits its turn in order of arrival; one that finds
-// the queue full is turned away at once.
+// the queue full is turned away at once. Also the memory that request bodies and the answers
+// waiting for their clients hold.
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -30,14 +32,21 @@ public:
     void Close();
     void Open();
 
-    // Answers whose run is over and that wait for their clients while holding no slot: at
-    // most MaxHeldAnswers of them (32 by default). TryHoldAnswer takes a place without waiting;
-    // every true is followed by one ReleaseAnswer.
-    void SetMaxHeldAnswers(size_t count);
-    size_t MaxHeldAnswers() const;
+    // Answers whose run is over and that wait for their clients; none holds a slot. What of
+    // their output waits in memory is bounded together: ReserveAnswerBytes takes room for it
+    // without waiting (false when the bound leaves too little), or, `beyond` the bound, for an
+    // answer whose output can wait nowhere else; while the bound is passed so, no slot is
+    // granted. Every HoldAnswer is followed by one DropAnswer, every reservation by its
+    // release.
+    static constexpr std::int64_t DefaultMaxHeldAnswerBytes = std::int64_t(256) << 20;
+    void SetMaxHeldAnswerBytes(std::int64_t bytes);
+    std::int64_t MaxHeldAnswerBytes() const;
+    std::int64_t HeldAnswerBytes() const;
     size_t HeldAnswers() const;
-    bool TryHoldAnswer();
-    void ReleaseAnswer();
+    void HoldAnswer();
+    void DropAnswer();
+    bool ReserveAnswerBytes(std::int64_t bytes, bool beyond);
+    void ReleaseAnswerBytes(std::int64_t bytes);
 
     // The request bodies taken whole before their run may hold this many bytes at once.
     static constexpr std::int64_t MaxHeldBodyBytes = std::int64_t(1) << 30;
@@ -49,6 +58,7 @@ public:
 private:
     // invariant: called with FLock held.
     void GrantWaiting();
+    bool SlotFree() const { return FRunning < FMaxRunning && FHeldAnswerBytes <= FMaxHeldAnswerBytes; }
 
     mutable std::mutex FLock;
     std::condition_variable FChanged;
@@ -60,7 +70,8 @@ private:
     bool FClosed = false;
     std::int64_t FHeldBodyBytes = 0;
     size_t FHeldAnswers = 0;
-    size_t FMaxHeldAnswers = 32;
+    std::int64_t FHeldAnswerBytes = 0;
+    std::int64_t FMaxHeldAnswerBytes = DefaultMaxHeldAnswerBytes;
 };
 
 // Holds a granted slot until it goes or gives it back.
@@ -82,22 +93,38 @@ private:
     bool FHeld = true;
 };
 
-// A place among the answers that wait for their clients, when one was free, until it goes.
-class TCGIAnswerPlace {
+// An answer that waits for its client, counted while it lives, with the room it holds in
+// memory.
+class TCGIHeldAnswer {
 public:
-    explicit TCGIAnswerPlace(TCGIRunSlots& owner) : FSlots(owner), FTaken(owner.TryHoldAnswer()) {}
-    ~TCGIAnswerPlace()
+    explicit TCGIHeldAnswer(TCGIRunSlots& owner) : FSlots(owner) { FSlots.HoldAnswer(); }
+    ~TCGIHeldAnswer()
     {
-        if (FTaken)
-            FSlots.ReleaseAnswer();
+        FSlots.ReleaseAnswerBytes(FBytes);
+        FSlots.DropAnswer();
     }
-    TCGIAnswerPlace(const TCGIAnswerPlace&) = delete;
-    TCGIAnswerPlace& operator=(const TCGIAnswerPlace&) = delete;
-    bool Taken() const { return FTaken; }
+    TCGIHeldAnswer(const TCGIHeldAnswer&) = delete;
+    TCGIHeldAnswer& operator=(const TCGIHeldAnswer&) = delete;
+    // Room for `bytes` more in memory; false when the bound leaves too little. `beyond` takes
+    // it all the same.
+    bool Reserve(std::int64_t bytes, bool beyond = false)
+    {
+        if (!FSlots.ReserveAnswerBytes(bytes, beyond))
+            return false;
+        FBytes += bytes;
+        return true;
+    }
+    // Gives back the room of `bytes` that have left memory.
+    void Release(std::int64_t bytes)
+    {
+        bytes = std::min(bytes, FBytes);
+        FSlots.ReleaseAnswerBytes(bytes);
+        FBytes -= bytes;
+    }
 
 private:
     TCGIRunSlots& FSlots;
-    bool FTaken;
+    std::int64_t FBytes = 0;
 };
 
 // Holds room for a request body while it lives, growing as the body's bytes arrive.

@@ -2,10 +2,13 @@
 
 #include "http/zuCGIRunner.h"
 
+#include "http/zuHttpConnection.h"
 #include "http/zuHttpPaths.h"
 #include "http/zuHttpRequest.h"
 #include "http/zuHttpResponse.h"
 #include "http/zuHttpServer.h"
+
+#include "ExLib/run/process/ExSpawn.h"
 
 #include "Platform/core/Exceptions.h"
 #include "Platform/core/QtBridge.h"
@@ -17,11 +20,13 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstdlib>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <optional>
+#include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -393,9 +398,12 @@ bool SendCGIOutput(std::string output, const std::string& errorText, bool failed
     // invariant: one Cache-Control goes out; the script's own, when it wrote one, is it.
     if (HasHeaderLine(lines, "cache-control"))
         response.CacheControl.clear();
-    // why: "Status" tells this server the status; it is no header of the answer.
-    std::erase_if(lines, [](const std::string& line) {
-        return SameText(Trim(std::string_view(line).substr(0, line.find(':'))), "Status");
+    // why: "Status" tells this server the status; it is no header of the answer. A 304 carries
+    // no type of its own, also where the interpreter added its default one beside a script's
+    // "Status: 304" line.
+    std::erase_if(lines, [answer](const std::string& line) {
+        const std::string name = Trim(std::string_view(line).substr(0, line.find(':')));
+        return SameText(name, "Status") || (answer == 304 && SameText(name, "Content-Type"));
     });
     response.RawHeaders = lines;
     response.CustomHeaders = response.RawHeaders;
@@ -500,6 +508,77 @@ private:
     THTTPConnection& FConnection;
 };
 
+// Appends the rest of file `from` (from its offset on, which stays as it was) to file `to`.
+bool AppendFile(int to, int from)
+{
+    off_t at = ::lseek(from, 0, SEEK_CUR);
+    if (at < 0)
+        return false;
+    for (;;) {
+        const ssize_t n = ::copy_file_range(from, &at, to, nullptr, size_t(1) << 30, 0);
+        if (n == 0)
+            return true;
+        if (n > 0 || errno == EINTR)
+            continue;
+        // why: some file systems, and files on two of them, copy only through memory.
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return false;
+        break;
+    }
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::pread(from, chunk, sizeof chunk, at);
+        if (n == 0)
+            return true;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || !WriteWhole(to, chunk, static_cast<size_t>(n)))
+            return false;
+        at += n;
+    }
+}
+
+// Puts `text`, then (when `spoolFollows`) the rest of `spool`, in a new file of the spool
+// folder read from its start, which becomes `spool`; false (nothing changed) when the folder
+// cannot take them.
+bool MoveAnswerToFile(std::string& text, TFileHandle& spool, bool spoolFollows, const std::string& folder)
+{
+    TFileHandle file(OpenSpoolFile(folder));
+    if (!file.Valid() || !WriteWhole(file.Fd(), text.data(), text.size()) ||
+        (spoolFollows && spool.Valid() && !AppendFile(file.Fd(), spool.Fd())) || ::lseek(file.Fd(), 0, SEEK_SET) != 0)
+        return false;
+    spool = std::move(file);
+    std::string().swap(text);
+    return true;
+}
+
+// Takes room in memory for what of an answer waits there while it goes out: its text, and
+// its spool where the folder could not take it. Beyond the bound of such room, the text moves
+// to the spool folder ahead of the rest of the body (`spoolFollows` then holds); an answer
+// that can wait nowhere else takes its room beyond the bound, which holds back new runs until
+// answers have gone out. Returns the room taken for the text.
+std::int64_t HoldAnswerRoom(TCGIHeldAnswer& held, TNetHTTPResponseInfo& response, TCGIProcessResult& result,
+                            bool& spoolFollows, const std::string& folder)
+{
+    // why: the text was cut from a longer buffer; what it does not use is given back first.
+    response.ContentText.shrink_to_fit();
+    const auto text = static_cast<std::int64_t>(response.ContentText.empty() ? 0 : response.ContentText.capacity());
+    struct stat info {};
+    const std::int64_t spool = spoolFollows && result.OutputSpoolInMemory && result.OutputSpool.Valid() &&
+                                       ::fstat(result.OutputSpool.Fd(), &info) == 0
+                                   ? static_cast<std::int64_t>(info.st_size)
+                                   : 0;
+    if (text + spool == 0 || held.Reserve(text + spool))
+        return text;
+    if (!result.OutputSpoolInMemory &&
+        MoveAnswerToFile(response.ContentText, result.OutputSpool, spoolFollows, folder)) {
+        spoolFollows = true;
+        return 0;
+    }
+    held.Reserve(text + spool, true);
+    return text;
+}
+
 } // namespace
 
 std::int64_t TNetCGIRunner::RunCGI(const std::string& executable, THTTPConnectionThread& thread,
@@ -573,10 +652,15 @@ std::int64_t TNetCGIRunner::RunCGI(const std::string& executable, THTTPConnectio
     if (const TNetHTTPServer* server = Server())
         run.SpoolFolder = server->SpoolFolder;
     TCGIProcessResult result = RunCGIProcess(run, FGroups);
-    if (result.PipeFailed) {
-        Answer(500, ErrorMsg, response);
-        return response.ContentLength;
-    }
+    // why: the run is over and its output whole (or it failed), so the answer holds no
+    // interpreter while it goes out: clients that read slowly, or not at all, hold none. What
+    // it holds instead (memory, a file) is bounded below.
+    slot.Release();
+    connection.DropReceivedBody();
+    // why: pipes fail for a reason of the system's (mostly no descriptors left); its message
+    // goes in the 500 answer, so the page says what ran out.
+    if (result.PipeFailed)
+        RaiseLastOSError(result.StartError);
     if (!result.ErrorOutput.empty() && OnErrorOutput)
         OnErrorOutput(context.ScriptPath, result.ErrorOutput);
     NoteSpool(result, run.SpoolFolder);
@@ -592,22 +676,23 @@ std::int64_t TNetCGIRunner::RunCGI(const std::string& executable, THTTPConnectio
     else
         bodyGoesOn = SendCGIOutput(std::move(result.Output), result.ErrorOutput, result.ExitCode != 0, response,
                                    result.OutputSize);
+    // The standard error has been told and shown; it does not wait with the answer.
+    std::string().swap(result.ErrorOutput);
     // The script's own answer (its header has gone out) goes on with what waited in the spool.
-    const bool spoolFollows = bodyGoesOn && response.HeaderHasBeenWritten() && !result.ClientGone;
-    // why: the run is over once its output is whole. An answer that waits in the spool folder
-    // (or only in the part kept in memory) gives its slot to the next run, so clients that do
-    // not read hold no interpreter; how many such answers wait at once is bounded. One kept in
-    // memory, as the folder would not take it, keeps its slot, which bounds that memory.
-    std::optional<TCGIAnswerPlace> place;
-    if (!result.OutputSpoolInMemory && place.emplace(FSlots).Taken())
-        slot.Release();
+    bool spoolFollows = bodyGoesOn && response.HeaderHasBeenWritten() && !result.ClientGone && !response.NoBody;
+    if (response.NoBody)
+        std::string().swap(response.ContentText);
+    TCGIHeldAnswer held(FSlots);
+    const std::int64_t textBytes = HoldAnswerRoom(held, response, result, spoolFollows, run.SpoolFolder);
     if (AfterExecute && result.PipesMade)
         AfterExecute(this);
-    // why: a slow but steady reader gets the whole answer; only one that takes nothing for the
-    // time-out is cut off (with a reset, so that it cannot take the cut answer for a whole one).
+    // why: a slow but steady reader gets the whole answer; one that takes nothing for the
+    // time-out, or takes it slower than the server's minimum rate, is cut off (with a reset,
+    // so that it cannot take the cut answer for a whole one).
     connection.SetWriteTimeOut(static_cast<int>(timeOut.count()));
     response.WriteContent();
-    response.ContentText = std::string();
+    std::string().swap(response.ContentText);
+    held.Release(textBytes);
     if (spoolFollows && result.OutputSpool.Valid()) {
         char chunk[65536];
         ssize_t n;

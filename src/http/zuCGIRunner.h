@@ -104,6 +104,9 @@ public:
 
     // Set once before the server starts.
     std::string TimeOutMsg = "<html><body><h1><center>Process was terminated.</body></html>";
+    // why: no answer carries it here. Pipes are made close-on-exec and the child's ends are put
+    // in place inside the child at its start, so there is no duplication step that could fail
+    // apart from the start itself (answered with TimeOutMsg).
     std::string ErrorMsg = "<html><body><h1><center>Internal Server Error</body></html>";
     std::string ServerAdmin = "webmaster@localhost";
     bool PHPSupport = true;
@@ -125,14 +128,17 @@ public:
     // The request body is taken whole first (the start in memory, the rest in a temporary
     // file; no answer when it does not come within the time-out) and then streams to the
     // interpreter. A run then waits for one of the interpreter slots (503 when the queue is
-    // full or no slot came within the time-out). Once the interpreter is done its whole output
-    // is there (its first megabyte in memory, the rest in a temporary file), and the answer
-    // goes out with its length; while it waits for its client it gives its slot back, unless
-    // MaxHeldAnswers answers wait already or its output had to stay in memory. A client that
-    // takes nothing for the time-out is cut off with a reset; a slow one gets the whole answer.
-    // A client that goes away ends its run (and its wait) with no answer. A temporary folder
-    // that cannot take the output is told once in OnServerMessage; with no room in memory
-    // either, the answer is 507.
+    // full or no slot came within the time-out); when the pipes to the interpreter cannot be
+    // made, it raises the system's error. Once the interpreter is done its whole output is
+    // there (its first megabyte in memory, the rest in a temporary file), and its slot goes to
+    // the next run while the answer goes out with its length. Waiting answers hold at most
+    // MaxHeldAnswerBytes of memory together (beyond that an answer waits in a temporary file;
+    // where none can be made, new runs wait for memory to come back), and each holds at most
+    // two descriptors, its connection and one file. A client that takes nothing for the
+    // time-out, or takes the answer slower than the server's minimum rate, is cut off with a
+    // reset; a slow but steady one gets the whole answer. A client that goes away ends its run
+    // (and its wait) with no answer. A temporary folder that cannot take the output is told
+    // once in OnServerMessage; with no room in memory either, the answer is 507.
     virtual std::int64_t RunCGI(const std::string& executable, THTTPConnectionThread& thread,
                                 TNetHTTPRequestInfo& request, TNetHTTPResponseInfo& response,
                                 const std::string& documentRoot, const std::string& pathInfo);
@@ -147,10 +153,12 @@ public:
     void SetRunLimits(size_t running, size_t waiting) { FSlots.SetLimits(running, waiting); }
     size_t MaxRuns() const { return FSlots.MaxRunning(); }
     size_t MaxWaitingRuns() const { return FSlots.MaxWaiting(); }
-    // How many answers whose runs are over may wait for their clients without a slot.
-    void SetMaxHeldAnswers(size_t count) { FSlots.SetMaxHeldAnswers(count); }
-    size_t MaxHeldAnswers() const { return FSlots.MaxHeldAnswers(); }
+    // The memory that answers whose runs are over may hold together while they wait for their
+    // clients (256 MB by default); the answers waiting, and the memory they hold.
+    void SetMaxHeldAnswerBytes(std::int64_t bytes) { FSlots.SetMaxHeldAnswerBytes(bytes); }
+    std::int64_t MaxHeldAnswerBytes() const { return FSlots.MaxHeldAnswerBytes(); }
     size_t HeldAnswers() const { return FSlots.HeldAnswers(); }
+    std::int64_t HeldAnswerBytes() const { return FSlots.HeldAnswerBytes(); }
 
     // How runs hold their processes together: Automatic (the default) takes a PID namespace
     // where the system allows one (with a user namespace for an unprivileged user), else

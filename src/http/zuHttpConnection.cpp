@@ -409,6 +409,7 @@ bool THTTPConnection::Write(std::string_view data)
         const ssize_t n = ::send(FFd, data.data(), data.size(), MSG_NOSIGNAL);
         if (n >= 0) {
             data.remove_prefix(static_cast<size_t>(n));
+            FSent += n;
             lastProgress = TClock::now();
             continue;
         }
@@ -418,8 +419,22 @@ bool THTTPConnection::Write(std::string_view data)
         const auto stalledUntil = lastProgress + std::chrono::milliseconds(FWriteTimeOutMs);
         if (!WouldBlock() || now >= FWriteDeadline || now >= stalledUntil)
             return false;
+        auto waitUntil = std::min(FWriteDeadline, stalledUntil);
+        int queued = 0;
+        if (FMinWriteRate > 0 && FAnswerStart != TClock::time_point{} && ::ioctl(FFd, SIOCOUTQ, &queued) == 0) {
+            // why: a reader that takes a few bytes now and then never stalls for the time-out,
+            // yet holds its connection, its thread and its answer for as long as it likes; as
+            // for request bodies, each MinWriteRate bytes taken buy a second more after the
+            // grace. Taken are the bytes the peer acknowledged, not those still queued here.
+            const std::int64_t taken = std::max<std::int64_t>(0, FSent - queued - FTakenBeforeAnswer);
+            const auto slowAt = FAnswerStart + std::chrono::milliseconds(FWriteRateGraceMs) +
+                                std::chrono::milliseconds(taken * 1000 / FMinWriteRate);
+            if (now >= slowAt)
+                return false;
+            waitUntil = std::min(waitUntil, slowAt);
+        }
         pollfd p{FFd, POLLOUT, 0};
-        const int ready = ::poll(&p, 1, PollWait(std::min(FWriteDeadline, stalledUntil), ProgressCheckMs));
+        const int ready = ::poll(&p, 1, PollWait(waitUntil, ProgressCheckMs));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
@@ -432,6 +447,30 @@ bool THTTPConnection::Write(std::string_view data)
         }
     }
     return true;
+}
+
+void THTTPConnection::BeginAnswer()
+{
+    int queued = 0;
+    FTakenBeforeAnswer = FSent - (FFd >= 0 && ::ioctl(FFd, SIOCOUTQ, &queued) == 0 ? queued : 0);
+    FAnswerStart = TClock::now();
+}
+
+void THTTPConnection::SetMinWriteRate(std::int64_t bytesPerSecond, int graceMs)
+{
+    FMinWriteRate = std::max<std::int64_t>(0, bytesPerSecond);
+    FWriteRateGraceMs = std::max(0, graceMs);
+}
+
+void THTTPConnection::DropReceivedBody()
+{
+    if (!FBodyReceived)
+        return;
+    FBodyLeft = 0;
+    std::string().swap(FBuffer);
+    if (FSpoolFd >= 0)
+        ::close(FSpoolFd);
+    FSpoolFd = -1;
 }
 
 bool THTTPConnection::PeerGone()

@@ -85,9 +85,22 @@ public:
     // request.
     void SetSpoolFolder(std::string folder) { FSpoolFolder = std::move(folder); }
 
+    // Lets go of what is left of a body taken whole by ReceiveBody (its memory and its
+    // temporary file), once nothing will read it.
+    void DropReceivedBody();
+
     // Sends every byte; false once the peer has gone, the connection was closed, the peer took
-    // nothing for the write time-out, or the write deadline passed.
+    // nothing for the write time-out, the write deadline passed, or the peer takes the answer
+    // slower than the minimum rate.
     bool Write(std::string_view data);
+    // The answer starts going out: from now on, once `graceMs` have passed, the peer must have
+    // taken its bytes at `bytesPerSecond` on average, else a write fails (a reader that holds
+    // an answer open by trickling it). 0 bytes a second: no minimum.
+    void BeginAnswer();
+    void SetMinWriteRate(std::int64_t bytesPerSecond, int graceMs);
+    // The minimum of answers by default: that of request bodies.
+    static constexpr std::int64_t MinWriteRate = MinBodyRate;
+    static constexpr int WriteRateGraceMs = BodyRateGraceMs;
     // The latest moment a write may still go on (none by default).
     void SetWriteDeadline(TClock::time_point deadline) { FWriteDeadline = deadline; }
     // How long a write may wait for the peer to take bytes, counted from the last bytes it
@@ -142,6 +155,13 @@ private:
     std::string FSpoolFolder;
     TClock::time_point FWriteDeadline = TClock::time_point::max();
     int FWriteTimeOutMs;
+    std::int64_t FMinWriteRate = MinWriteRate;
+    int FWriteRateGraceMs = WriteRateGraceMs;
+    // When the answer began (none yet: the epoch), the bytes the socket took for sending in
+    // all, and how many of them the peer had taken when the answer began.
+    TClock::time_point FAnswerStart{};
+    std::int64_t FSent = 0;
+    std::int64_t FTakenBeforeAnswer = 0;
     std::int64_t FBodyLeft = 0;
     bool FBodyStarted = false;
     bool FExpectContinue = false;

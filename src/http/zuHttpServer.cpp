@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -21,6 +22,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -146,8 +148,15 @@ void TNetHTTPServer::SetActive(bool value)
     [[maybe_unused]] const ssize_t n = ::write(FWakeFd, &one, sizeof one);
     {
         const std::lock_guard lock(FServedLock);
-        for (const auto& thread : FServed)
-            thread->Stop();
+        for (const auto& thread : FServed) {
+            try {
+                StopConnection(*thread);
+            } catch (...) {
+                // why: a stop goes on to the end whatever one connection does; one that could
+                // not be told is given a moment to end by itself before the next is.
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
     }
     // why: a closed connection ends its thread quickly, and the stop ends the CGI runs; a
     // handler that waits on something else all the same must not hold the stop for longer.
@@ -169,6 +178,11 @@ void TNetHTTPServer::SetActive(bool value)
         *fd = -1;
     }
     FActive.store(false);
+}
+
+void TNetHTTPServer::StopConnection(THTTPConnectionThread& thread)
+{
+    thread.Stop();
 }
 
 void TNetHTTPServer::Listen()
@@ -287,6 +301,7 @@ void TNetHTTPServer::Admit(int fd, const sockaddr_in& peer, std::vector<std::uni
 {
     auto thread = std::make_unique<THTTPConnectionThread>(fd, ReadTimeOut(), FLocalAddress, peer);
     thread->Connection().SetSpoolFolder(SpoolFolder);
+    thread->Connection().SetMinWriteRate(FMinWriteRate.load(), FWriteRateGraceMs.load());
     if (ConnectionCount() >= FConnectionCap.load()) {
         if (FReading.empty()) {
             RefuseBusy(thread->Connection());
@@ -372,7 +387,8 @@ void TNetHTTPServer::HandleRequest(THTTPConnectionThread& thread)
     // A refused request's body is never read; the connection closes after the answer.
     bool bodyDone = parsed.Status != 0;
     bool bodyRefused = false;
-    TNetHTTPResponseInfo response([this, &connection, &bodyDone, &bodyRefused](std::string_view bytes) {
+    bool answerBegun = false;
+    TNetHTTPResponseInfo response([this, &connection, &bodyDone, &bodyRefused, &answerBegun](std::string_view bytes) {
         // why: a client that is still sending its body reads nothing until it is done; taking
         // the rest of the body first keeps both sides from waiting on each other. A body that
         // does not arrive in time (or comes too slowly) is answered so instead.
@@ -384,6 +400,7 @@ void TNetHTTPServer::HandleRequest(THTTPConnectionThread& thread)
                     connection.Close();
                     return false;
                 }
+                connection.BeginAnswer();
                 TNetHTTPResponseInfo refusal([&connection](std::string_view text) { return connection.Write(text); });
                 refusal.ServerSoftware = ServerSoftware;
                 refusal.SetResponseNo(THTTPConnection::StatusOfBodyFailure(failure));
@@ -392,7 +409,15 @@ void TNetHTTPServer::HandleRequest(THTTPConnectionThread& thread)
                 bodyRefused = true;
             }
         }
-        return !bodyRefused && connection.Write(bytes);
+        if (bodyRefused)
+            return false;
+        // why: the time a request waited for its body, its turn and its run is not the
+        // client's; the rate it takes the answer at counts from the answer's first byte.
+        if (!answerBegun) {
+            answerBegun = true;
+            connection.BeginAnswer();
+        }
+        return connection.Write(bytes);
     });
     // why: an answer to HEAD never carries a body, whatever the handler produced.
     response.NoBody = parsed.Status == 0 && request.Command == "HEAD";

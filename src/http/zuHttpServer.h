@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
@@ -96,6 +97,15 @@ public:
     int ReadTimeOut() const { return FReadTimeOut.load(); }
     void SetReadTimeOut(int milliseconds) { FReadTimeOut.store(milliseconds); }
 
+    // The least rate at which a client must take an answer, on average once `graceMs` have
+    // passed since the answer began; a slower one is cut off with a reset. 0 bytes a second:
+    // no minimum. Applies to connections accepted afterwards.
+    void SetMinWriteRate(std::int64_t bytesPerSecond, int graceMs)
+    {
+        FMinWriteRate.store(bytesPerSecond);
+        FWriteRateGraceMs.store(graceMs);
+    }
+
     // The most connections open at once; 0 (the default) derives it from the open-file limit
     // when the server starts (ConnectionCapForOpenFiles). Takes effect at the next start.
     void SetMaxConnections(int count) { FMaxConnections.store(count); }
@@ -112,6 +122,12 @@ public:
     // when the response has none) and then the file's bytes. Raises EFOpenError when the file
     // cannot be opened.
     void ServeFile(THTTPConnectionThread& thread, TNetHTTPResponseInfo& response, const std::string& fileName);
+
+protected:
+    // Tells a connection's thread to stop and closes its connection; called by a stop for each
+    // connection being served, in the order they came, under the lock of their list. An
+    // exception from it is swallowed and followed by a pause of 100 ms; the stop goes on.
+    virtual void StopConnection(THTTPConnectionThread& thread);
 
 private:
     // The listening task: runs until a head is complete (or the server stops).
@@ -136,6 +152,8 @@ private:
     std::atomic<bool> FStopping{false};
     sockaddr_in FLocalAddress{};
     std::atomic<int> FReadTimeOut{THTTPConnection::DefaultTimeOutMs};
+    std::atomic<std::int64_t> FMinWriteRate{THTTPConnection::MinWriteRate};
+    std::atomic<int> FWriteRateGraceMs{THTTPConnection::WriteRateGraceMs};
     std::atomic<int> FMaxConnections{0};
     std::atomic<int> FConnectionCap{0};
     int FListenFd = -1;

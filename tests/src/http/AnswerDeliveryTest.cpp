@@ -1,7 +1,9 @@
 // How a PHP script's answer reaches its client, through the real server and php-cgi: with the
 // length of its body, whole to a slow but steady reader, cut with a reset for one that takes
-// nothing; clients that read nothing hold no interpreter (up to a bound of such answers); and
-// a temporary folder that cannot take the output costs no memory once the answers are out.
+// nothing or takes it slower than the minimum rate; clients that trickle or read nothing hold
+// no interpreter, and the memory their answers hold is bounded (beyond it they wait in a file,
+// or, with no file to be had, hold back new runs); and a temporary folder that cannot take the
+// output costs no memory once the answers are out.
 
 #include "src/http/HttpTestSupport.h"
 
@@ -23,6 +25,7 @@
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -51,13 +54,15 @@ struct TReceived {
     bool Reset = false; // the connection ended with an error (a reset), not with its end
 };
 
-// Reads all there is, `chunk` bytes at a time with `pause` after each read.
-TReceived ReceiveAll(int fd, size_t chunk, std::chrono::milliseconds pause)
+// Reads all there is, `chunk` bytes at a time with `pause` after each read, for at most `limit`.
+TReceived ReceiveAll(int fd, size_t chunk, std::chrono::milliseconds pause,
+                     std::chrono::milliseconds limit = std::chrono::minutes(10))
 {
     std::string raw;
     std::string buffer(chunk, '\0');
     TReceived received;
-    for (;;) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 30000) <= 0)
             break;
@@ -81,6 +86,28 @@ std::string PageOfSize(size_t bytes)
 {
     return "<?php $line = str_repeat('x', 1023) . \"\\n\";\nfor ($i = 0; $i < " + std::to_string(bytes / 1024) +
            "; ++$i) echo $line;";
+}
+
+// A page of `bytes` bytes in numbered lines of 1024 bytes, so that a reader can tell that each
+// part came, and in its place.
+std::string NumberedPageOfSize(size_t bytes)
+{
+    return "<?php $rest = str_repeat('x', 1015) . \"\\n\";\nfor ($i = 0; $i < " + std::to_string(bytes / 1024) +
+           "; ++$i) { printf('%07d ', $i); echo $rest; }";
+}
+
+// Whether `body` is the whole numbered page of `bytes` bytes, each line in its place.
+bool IsNumberedPage(const std::string& body, size_t bytes)
+{
+    if (body.size() != bytes)
+        return false;
+    for (size_t line = 0; line < bytes / 1024; ++line) {
+        std::string number = std::to_string(line);
+        number = std::string(7 - std::min<size_t>(7, number.size()), '0') + number + " ";
+        if (body.compare(line * 1024, 8, number) != 0 || body[line * 1024 + 1023] != '\n')
+            return false;
+    }
+    return true;
 }
 
 // The memory files of this process that hold answers.
@@ -276,12 +303,14 @@ TEST_F(AnswerDeliveryTest, ClientsThatReadNothingHoldNoInterpreter)
         ::close(fd);
 }
 
-TEST_F(AnswerDeliveryTest, BeyondTheBoundAnAnswerNobodyReadsKeepsItsInterpreter)
+TEST_F(AnswerDeliveryTest, BeyondTheMemoryBoundAnAnswerNobodyReadsWaitsInAFileAndHoldsNoInterpreter)
 {
+    constexpr size_t AnswerSize = 16u << 20;
     Env.Module->CGIRunner.SetRunLimits(1, 8);
-    Env.Module->CGIRunner.SetMaxHeldAnswers(2);
-    Env.Module->CGIRunner.SetTimeOut(3000);
-    Env.WriteDoc("big.php", PageOfSize(16u << 20));
+    // Room for the first megabytes of two answers that wait, not of three.
+    Env.Module->CGIRunner.SetMaxHeldAnswerBytes(5 << 19);
+    Env.Module->CGIRunner.SetTimeOut(20000);
+    Env.WriteDoc("big.php", NumberedPageOfSize(AnswerSize));
     Env.WriteDoc("hello.php", "<?php echo 'hello';");
     std::atomic<int> runs{0};
     Env.Module->CGIRunner.AfterExecute = [&runs](TObject*) { ++runs; };
@@ -291,15 +320,165 @@ TEST_F(AnswerDeliveryTest, BeyondTheBoundAnAnswerNobodyReadsKeepsItsInterpreter)
         ASSERT_TRUE(SendAll(stalled.back(), "GET /big.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
         ASSERT_TRUE(WaitFor([&] { return runs == i + 1; }, std::chrono::seconds(10)));
     }
-    EXPECT_EQ(Env.Module->CGIRunner.HeldAnswers(), 2u);
-    // Two answers wait without a slot; the third keeps the only one until it has gone.
+    ASSERT_TRUE(WaitFor([&] { return Env.Module->CGIRunner.HeldAnswers() == 3; }, std::chrono::seconds(10)));
+    // The only slot is free: the next page runs at once.
     auto hello = std::async(std::launch::async, [this] { return HttpGet(Env.Port(), "/hello.php"); });
-    EXPECT_EQ(hello.wait_for(std::chrono::seconds(1)), std::future_status::timeout);
-    ::close(stalled.back());
+    ASSERT_EQ(hello.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the page waited for a slot";
     EXPECT_EQ(hello.get().Body, "hello");
-    stalled.pop_back();
-    for (const int fd : stalled)
+    EXPECT_LE(Env.Module->CGIRunner.HeldAnswerBytes(), Env.Module->CGIRunner.MaxHeldAnswerBytes());
+    // Each reader then gets its whole page in order, the one that waited in a file too.
+    for (const int fd : stalled) {
+        const TReceived received = ReceiveAll(fd, 65536, std::chrono::milliseconds(0));
         ::close(fd);
+        EXPECT_FALSE(received.Reset);
+        EXPECT_EQ(received.Reply.Status, 200);
+        EXPECT_TRUE(IsNumberedPage(received.Reply.Body, AnswerSize)) << received.Reply.Body.size();
+    }
+    EXPECT_TRUE(WaitFor([&] { return Env.Module->CGIRunner.HeldAnswers() == 0; }, std::chrono::seconds(10)));
+    EXPECT_EQ(Env.Module->CGIRunner.HeldAnswerBytes(), 0);
+}
+
+TEST_F(AnswerDeliveryTest, WithNoTemporaryFileToBeHadAnswersBeyondTheMemoryBoundHoldBackNewRuns)
+{
+    Env.Module->RestartServer(false);
+    Env.Module->HTTPServer.SpoolFolder = Env.Dir.File("no-such-folder");
+    Env.Module->RestartServer(true);
+    Env.Module->CGIRunner.SetMaxHeldAnswerBytes(4 << 20);
+    Env.Module->CGIRunner.SetTimeOut(20000);
+    Env.WriteDoc("big.php", PageOfSize(16u << 20));
+    Env.WriteDoc("hello.php", "<?php echo 'hello';");
+    const int stalled = ConnectWithBuffer(Env.Port());
+    ASSERT_TRUE(SendAll(stalled, "GET /big.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    // The answer waits in memory, past the bound, as it can wait nowhere else.
+    ASSERT_TRUE(WaitFor([&] { return Env.Module->CGIRunner.HeldAnswerBytes() > Env.Module->CGIRunner.MaxHeldAnswerBytes(); },
+                        std::chrono::seconds(10)))
+        << Env.Module->CGIRunner.HeldAnswerBytes() << " bytes wait";
+    EXPECT_EQ(Env.Module->CGIRunner.HeldAnswers(), 1u);
+    auto hello = std::async(std::launch::async, [this] { return HttpGet(Env.Port(), "/hello.php"); });
+    EXPECT_EQ(hello.wait_for(std::chrono::seconds(1)), std::future_status::timeout)
+        << "a run started while the waiting answers' memory was past its bound";
+    // Its reader goes: the memory comes back and the page runs.
+    ::close(stalled);
+    EXPECT_EQ(hello.get().Body, "hello");
+    EXPECT_TRUE(WaitFor([&] { return Env.Module->CGIRunner.HeldAnswerBytes() == 0; }, std::chrono::seconds(10)));
+}
+
+TEST_F(AnswerDeliveryTest, AReaderSlowerThanTheMinimumRateIsCutWithAReset)
+{
+    constexpr size_t AnswerSize = 8u << 20;
+    // A test's scale: 256 KB a second after the first second.
+    Env.Module->HTTPServer.SetMinWriteRate(256 << 10, 1000);
+    Env.Module->CGIRunner.SetTimeOut(20000);
+    Env.WriteDoc("big.php", PageOfSize(AnswerSize));
+    struct Case {
+        const char* Name;
+        size_t Chunk;
+        std::chrono::milliseconds Pause;
+        bool Whole;
+    };
+    const Case cases[] = {
+        // Steady, but never long without a byte: only the rate tells it apart.
+        {"40 KB a second", 4096, std::chrono::milliseconds(100), false},
+        {"3 MB a second", 65536, std::chrono::milliseconds(20), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int fd = ConnectWithBuffer(Env.Port());
+        ASSERT_TRUE(SendAll(fd, "GET /big.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+        const TReceived received = ReceiveAll(fd, c.Chunk, c.Pause, std::chrono::seconds(15));
+        ::close(fd);
+        EXPECT_EQ(received.Reply.Status, 200);
+        EXPECT_EQ(received.Reply.Header("Content-Length"), std::to_string(AnswerSize));
+        if (c.Whole) {
+            EXPECT_FALSE(received.Reset);
+            EXPECT_EQ(received.Reply.Body.size(), AnswerSize);
+        } else {
+            EXPECT_TRUE(received.Reset) << "not cut; " << received.Reply.Body.size() << " bytes taken";
+            EXPECT_LT(received.Reply.Body.size(), AnswerSize);
+        }
+    }
+}
+
+TEST_F(AnswerDeliveryTest, ReadersThatTrickleOrReadNothingLeaveEveryPHPSlotFree)
+{
+    // More than a connection holds on its way (the system lets a send buffer grow to 4 MB), so
+    // that each answer waits in the server for its reader.
+    constexpr size_t PageSize = 6u << 20;
+    struct Case {
+        const char* Name;
+        int Clients;
+        // 64 KB from each client every so often; 0: it reads nothing.
+        std::chrono::milliseconds Trickle;
+    };
+    const Case cases[] = {
+        {"48 readers that take 64 KB now and then", 48, std::chrono::milliseconds(2000)},
+        // why: far more than there are slots; the program's own figure, 200, is the benchmark's.
+        {"64 readers that take nothing", 64, std::chrono::milliseconds(0)},
+    };
+    // why: no waiting answer is cut while the test lasts, so each holds what it can; the cut
+    // of slow readers is tested on its own.
+    Env.Module->CGIRunner.SetTimeOut(120000);
+    Env.Module->HTTPServer.SetMinWriteRate(0, 0);
+    Env.Module->CGIRunner.SetMaxHeldAnswerBytes(64 << 20);
+    Env.WriteDoc("big.php", PageOfSize(PageSize));
+    Env.WriteDoc("hello.php", "<?php echo 'hello';");
+    const auto slowestHelloMs = [this] {
+        Clock::duration slowest{};
+        for (int i = 0; i < 3; ++i) {
+            const auto start = Clock::now();
+            const THttpReply hello = HttpGet(Env.Port(), "/hello.php");
+            slowest = std::max(slowest, Clock::now() - start);
+            EXPECT_EQ(hello.Status, 200);
+            EXPECT_EQ(hello.Body, "hello");
+        }
+        return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count());
+    };
+    const long long aloneMs = slowestHelloMs();
+    RecordProperty("AloneHelloMs", static_cast<int>(aloneMs));
+    std::atomic<int> runs{0};
+    Env.Module->CGIRunner.AfterExecute = [&runs](TObject*) { ++runs; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        runs = 0;
+        std::vector<int> slow;
+        // In batches the queue of runs takes, each once its runs are over.
+        for (int i = 0; i < c.Clients; ++i) {
+            slow.push_back(ConnectWithBuffer(Env.Port()));
+            ASSERT_TRUE(SendAll(slow.back(), "GET /big.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+            if ((i + 1) % 16 == 0 || i + 1 == c.Clients) {
+                ASSERT_TRUE(WaitFor([&] { return runs == i + 1; }, std::chrono::seconds(60))) << runs << " runs";
+            }
+        }
+        ASSERT_TRUE(WaitFor([&] { return Env.Module->CGIRunner.HeldAnswers() == static_cast<size_t>(c.Clients); },
+                            std::chrono::seconds(20)))
+            << Env.Module->CGIRunner.HeldAnswers() << " answers wait";
+        std::atomic<bool> done{false};
+        std::thread trickler;
+        if (c.Trickle.count() > 0)
+            trickler = std::thread([&] {
+                std::string chunk(65536, '\0');
+                while (!done) {
+                    for (const int fd : slow) {
+                        [[maybe_unused]] const ssize_t n = ::recv(fd, chunk.data(), chunk.size(), MSG_DONTWAIT);
+                    }
+                    for (auto until = Clock::now() + c.Trickle; !done && Clock::now() < until;)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+            });
+        const auto slowestMs = slowestHelloMs();
+        RecordProperty(c.Trickle.count() > 0 ? "TricklingHelloMs" : "IdleHelloMs", static_cast<int>(slowestMs));
+        // The goal is 1 s; twice that, or three times the page's own time on a loaded machine,
+        // leaves a margin. A page that waits for a slot waits for the time-out, a minute more.
+        EXPECT_LT(slowestMs, std::max<long long>(2000, 3 * aloneMs));
+        EXPECT_EQ(Env.Module->CGIRunner.HeldAnswers(), static_cast<size_t>(c.Clients)) << "slow readers were cut";
+        EXPECT_LE(Env.Module->CGIRunner.HeldAnswerBytes(), Env.Module->CGIRunner.MaxHeldAnswerBytes());
+        done = true;
+        if (trickler.joinable())
+            trickler.join();
+        for (const int fd : slow)
+            ::close(fd);
+        EXPECT_TRUE(WaitFor([&] { return Env.Module->HTTPServer.ConnectionCount() == 0; }, std::chrono::seconds(20)));
+    }
 }
 
 TEST_F(AnswerDeliveryTest, WithATemporaryFolderThatCannotTakeTheOutputLargeAnswersGiveTheirMemoryBack)

@@ -1,5 +1,6 @@
 // The interpreter slots: a cap on runs, a queue served in order of arrival, and the ways a
-// wait ends (a slot, a full queue, the time-out, a client that left, a server that stops).
+// wait ends (a slot, a full queue, the time-out, a client that left, a server that stops); the
+// memory of answers that wait for their clients, which holds no slot unless it passes its bound.
 
 #include "http/zuCGIRunSlots.h"
 
@@ -7,6 +8,8 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -96,4 +99,38 @@ TEST(CGIRunSlots, AWaitEndsAtItsTimeOutWhenItsClientLeavesOrWhenRunsAreRefused)
     runSlots.Release();
     EXPECT_EQ(runSlots.Acquire(In(1000), {}), TTurn::Granted);
     runSlots.Release();
+}
+
+TEST(CGIRunSlots, WaitingAnswersHoldNoSlotAndRunsWaitOnlyWhileTheirMemoryIsBeyondTheBound)
+{
+    TCGIRunSlots runSlots;
+    runSlots.SetLimits(1, 4);
+    runSlots.SetMaxHeldAnswerBytes(1000);
+    {
+        // Answers within the bound: the one slot stays free.
+        TCGIHeldAnswer first(runSlots), second(runSlots);
+        EXPECT_TRUE(first.Reserve(600));
+        EXPECT_FALSE(second.Reserve(600)) << "the bound let more memory wait";
+        EXPECT_TRUE(second.Reserve(400));
+        EXPECT_EQ(runSlots.HeldAnswers(), 2u);
+        EXPECT_EQ(runSlots.HeldAnswerBytes(), 1000);
+        ASSERT_EQ(runSlots.Acquire(In(1000), {}), TTurn::Granted);
+        runSlots.Release();
+
+        // An answer that can wait nowhere else takes its room beyond the bound: runs wait
+        // until memory comes back.
+        auto beyond = std::make_unique<TCGIHeldAnswer>(runSlots);
+        EXPECT_TRUE(beyond->Reserve(500, true));
+        EXPECT_EQ(runSlots.Acquire(In(200), {}), TTurn::TimedOut);
+        auto waiting = std::async(std::launch::async, [&] { return runSlots.Acquire(In(10000), {}); });
+        AwaitWaiting(runSlots, 1);
+        beyond->Release(200);
+        EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+            << "a run started beyond the bound";
+        beyond.reset();
+        EXPECT_EQ(waiting.get(), TTurn::Granted);
+        runSlots.Release();
+    }
+    EXPECT_EQ(runSlots.HeldAnswers(), 0u);
+    EXPECT_EQ(runSlots.HeldAnswerBytes(), 0);
 }

@@ -240,6 +240,8 @@ TEST(CGIOutput, HeaderBlockBecomesStatusTypeAndHeaderLines)
         {"Status: 500 Oops\r\nContent-type: text/html\r\n\r\ncustom", 500, "Content-type: text/html", {}, "custom"},
         // Answers without a body: no length, no body; a 304 has no type of its own either.
         {"Status: 304 Not Modified\r\nETag: \"a\"\r\n\r\nx", 304, "", {"ETag: \"a\""}, ""},
+        {"Status: 304 Not Modified\r\nContent-type: text/html; charset=UTF-8\r\nETag: \"a\"\r\n\r\n", 304, "",
+         {"ETag: \"a\""}, ""},
         {"Status: 204 No Content\r\nContent-type: text/html\r\n\r\nx", 204, "Content-type: text/html", {}, ""},
     };
     for (const Case& c : cases) {

@@ -115,19 +115,33 @@ TEST_F(ClientExpectationsTest, AnswersAreDatedAndTextSaysItsCharset)
 
 TEST_F(ClientExpectationsTest, AScriptsNotModifiedAnswerHasNoTypeLengthOrBody)
 {
-    Env.WriteDoc("cached.php", "<?php header('ETag: \"v1\"');\n"
-                               "if (($_SERVER['HTTP_IF_NONE_MATCH'] ?? '') === '\"v1\"') { http_response_code(304); echo 'dropped'; exit; }\n"
-                               "echo 'page';");
-    const THttpReply first = Curl(Env.Port(), {}, "/cached.php");
-    EXPECT_EQ(first.Status, 200);
-    EXPECT_EQ(first.Header("Content-Type"), "text/html; charset=UTF-8");
-    EXPECT_EQ(first.Body, "page");
-    const THttpReply again = SendRaw(Env.Port(), "GET /cached.php HTTP/1.1\r\nHost: 127.0.0.1\r\nIf-None-Match: \"v1\"\r\n\r\n");
-    EXPECT_EQ(again.Status, 304);
-    EXPECT_EQ(again.Header("ETag"), "\"v1\"");
-    EXPECT_EQ(again.HeaderCount("Content-Type"), 0) << again.Raw;
-    EXPECT_EQ(again.HeaderCount("Content-Length"), 0) << again.Raw;
-    EXPECT_EQ(again.Body, "");
+    // Each way a script can say "not modified"; the interpreter adds its default type beside a
+    // Status line, which must not go out either.
+    const std::vector<std::pair<std::string, std::string>> ways = {
+        {"the response code", "http_response_code(304);"},
+        {"a Status line", "header('Status: 304 Not Modified');"},
+        {"a Status line in lower case", "header('status: 304');"},
+        {"a Status line and a type of its own", "header('Status: 304 Not Modified'); header('Content-Type: text/plain');"},
+    };
+    for (const auto& [name, notModified] : ways) {
+        SCOPED_TRACE(name);
+        Env.WriteDoc("cached.php", "<?php header('ETag: \"v1\"');\n"
+                                   "if (($_SERVER['HTTP_IF_NONE_MATCH'] ?? '') === '\"v1\"') { " + notModified +
+                                       " echo 'dropped'; exit; }\n"
+                                       "echo 'page';");
+        const THttpReply first = Curl(Env.Port(), {}, "/cached.php");
+        EXPECT_EQ(first.Status, 200);
+        EXPECT_EQ(first.Header("Content-Type"), "text/html; charset=UTF-8");
+        EXPECT_EQ(first.Body, "page");
+        const THttpReply again =
+            SendRaw(Env.Port(), "GET /cached.php HTTP/1.1\r\nHost: 127.0.0.1\r\nIf-None-Match: \"v1\"\r\n\r\n");
+        EXPECT_EQ(again.Status, 304);
+        EXPECT_EQ(again.Header("ETag"), "\"v1\"");
+        EXPECT_EQ(again.HeaderCount("Content-Type"), 0) << again.Raw;
+        EXPECT_EQ(again.HeaderCount("Content-Length"), 0) << again.Raw;
+        EXPECT_EQ(again.HeaderCount("Status"), 0) << again.Raw;
+        EXPECT_EQ(again.Body, "");
+    }
 }
 
 TEST_F(ClientExpectationsTest, MalformedRequestsAreRefused)

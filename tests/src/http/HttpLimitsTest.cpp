@@ -1,5 +1,6 @@
 // What the internal HTTP server holds at most, with the real php-cgi: connections (under a
-// small open-file limit, idle connections make way and a normal request is still served),
+// small open-file limit, idle connections make way and a normal request is still served; an
+// answer that waits for its client holds no more descriptors than the cap leaves it),
 // interpreters (a cap, a queue, 503 beyond it), the memory a flood of large request bodies
 // or of large answers takes, and the processes a script starts (gone when its run ends, its client leaves or the
 // server stops).
@@ -25,6 +26,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -290,6 +292,34 @@ TEST_F(HttpLimitsTest, AnAnswerNobodyTakesHoldsNoSlotAndIsLetGoAfterTheTimeOut)
     EXPECT_TRUE(WaitFor([&] { return Env.Module->HTTPServer.ConnectionCount() == 0; }, std::chrono::seconds(20)));
     EXPECT_EQ(Env.Module->CGIRunner.HeldAnswers(), 0u);
     ::close(stalled);
+}
+
+TEST_F(HttpLimitsTest, AnAnswerThatWaitsForItsClientHoldsItsConnectionAndOneFileAtMost)
+{
+    // The cap on connections leaves two descriptors for each: its socket and one file.
+    constexpr int Clients = 6;
+    // Past what is held in memory, the body waits in a file of its own, and so does the answer.
+    const std::string body(256u << 10, 'b');
+    Env.WriteDoc("big.php", "<?php $in = file_get_contents('php://input'); echo str_repeat('x', 4 << 20);");
+    Env.WriteDoc("small.php", "<?php echo 'small';");
+    ASSERT_EQ(HttpGet(Env.Port(), "/small.php").Body, "small");
+    const int before = OpenDescriptors();
+    std::vector<int> clients;
+    for (int i = 0; i < Clients; ++i) {
+        clients.push_back(ConnectLoopback(Env.Port()));
+        const int small = 4096;
+        ::setsockopt(clients.back(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        ASSERT_TRUE(SendAll(clients.back(), "POST /big.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                                                std::to_string(body.size()) + "\r\n\r\n" + body));
+    }
+    ASSERT_TRUE(WaitFor([&] { return Env.Module->CGIRunner.HeldAnswers() == static_cast<size_t>(Clients); },
+                        std::chrono::seconds(20)));
+    EXPECT_EQ(Env.Module->CGIRunner.RunningCount(), 0u);
+    // The test's own end of each connection is counted apart.
+    EXPECT_LE(OpenDescriptors() - before - Clients, 2 * Clients);
+    for (const int fd : clients)
+        ::close(fd);
+    EXPECT_TRUE(WaitFor([&] { return Env.Module->HTTPServer.ConnectionCount() == 0; }, std::chrono::seconds(20)));
 }
 
 TEST_F(HttpLimitsTest, AFloodOfLargeBodiesStaysWithinTheMemoryBound)

@@ -8,6 +8,7 @@
 #include "http/zuHttpPaths.h"
 #include "http/zuHttpServer.h"
 
+#include "Platform/core/Exceptions.h"
 #include "Platform/files/FileNames.h"
 #include "Platform/core/QtBridge.h"
 #include "Platform/text/TextUtils.h"
@@ -16,18 +17,25 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <future>
 #include <mutex>
 #include <netinet/in.h>
 #include <sstream>
+#include <stdexcept>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -428,6 +436,95 @@ TEST_F(HttpServerTest, MissingInterpreterIsAServerError)
     EXPECT_EQ(HttpGet(Env.Port(), "/a.txt").Body, "text");
 }
 
+namespace {
+
+// Takes every descriptor number below a lowered open-file limit while it lives, so that no
+// descriptor can be made.
+class TNoDescriptorsLeft {
+public:
+    TNoDescriptorsLeft(int fill)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &FOriginal);
+        int highest = 0;
+        DIR* dir = ::opendir("/proc/self/fd");
+        while (const dirent* entry = dir ? ::readdir(dir) : nullptr)
+            if (entry->d_name[0] != '.' && std::atoi(entry->d_name) != ::dirfd(dir))
+                highest = std::max(highest, std::atoi(entry->d_name));
+        if (dir)
+            ::closedir(dir);
+        rlimit lowered = FOriginal;
+        lowered.rlim_cur = static_cast<rlim_t>(highest) + 1;
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int fd; (fd = ::dup(fill)) >= 0;)
+            FTaken.push_back(fd);
+    }
+    ~TNoDescriptorsLeft()
+    {
+        for (const int fd : FTaken)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &FOriginal);
+    }
+    TNoDescriptorsLeft(const TNoDescriptorsLeft&) = delete;
+    TNoDescriptorsLeft& operator=(const TNoDescriptorsLeft&) = delete;
+
+private:
+    rlimit FOriginal{};
+    std::vector<int> FTaken;
+};
+
+} // namespace
+
+// Run by the test below as a program of its own (ZENTU_NO_PIPES_PROBE names the file for the
+// answer): asks for a script while the process can make no descriptor.
+TEST(HttpServerProbe, AsksForAScriptWithNoDescriptorsLeft)
+{
+    const char* file = std::getenv("ZENTU_NO_PIPES_PROBE");
+    if (!file)
+        GTEST_SKIP() << "only run by HttpServerPipes.APipeThatCannotBeMadeIsAnsweredWithTheSystemsMessage";
+    TServerTestEnvironment env;
+    env.WriteDoc("a.php", "<?php echo 'ran';");
+    // why: the sanitizers' checks need descriptors of their own the first time they meet a
+    // type; a request and a system error before the descriptors run out have them meet every
+    // type on the way.
+    ASSERT_EQ(HttpGet(env.Port(), "/a.php").Body, "ran");
+    try {
+        RaiseLastOSError(EMFILE);
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find(SysErrorMessage(EMFILE)), std::string::npos);
+    }
+    // The connection is accepted first: only what the request itself needs is missing.
+    const int client = ConnectLoopback(env.Port());
+    ASSERT_GE(client, 0);
+    ASSERT_TRUE(WaitFor([&] { return env.Module->HTTPServer.ConnectionCount() == 1; }, std::chrono::seconds(10)));
+    std::string answer;
+    {
+        const TNoDescriptorsLeft full(client);
+        ASSERT_LT(::dup(client), 0);
+        ASSERT_TRUE(SendAll(client, "GET /a.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+        answer = ReceiveUntilClosed(client, 30000);
+    }
+    ::close(client);
+    std::ofstream(file, std::ios::binary) << answer;
+}
+
+TEST(HttpServerPipes, APipeThatCannotBeMadeIsAnsweredWithTheSystemsMessage)
+{
+    TempDir dir;
+    const std::string file = dir.Path() + "/answer";
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ZENTU_NO_PIPES_PROBE", QStr(file));
+    probe.setProcessEnvironment(environment);
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.start(QStr("/proc/self/exe"), {"--gtest_filter=HttpServerProbe.AsksForAScriptWithNoDescriptorsLeft"});
+    ASSERT_TRUE(probe.waitForFinished(120000));
+    ASSERT_EQ(probe.exitCode(), 0) << probe.readAllStandardOutput().toStdString();
+    const THttpReply reply = ParseReply(ReadWholeFile(file));
+    EXPECT_EQ(reply.Status, 500) << reply.Raw;
+    EXPECT_NE(reply.Body.find(SysErrorMessage(EMFILE)), std::string::npos) << reply.Body;
+    EXPECT_EQ(reply.Body.find("ran"), std::string::npos) << reply.Body;
+}
+
 TEST_F(HttpServerTest, AMissingDataPageBecomesA500WithTheMessage)
 {
     DeleteFile(Env.Dir.File("data/AccessDenied.html"));
@@ -638,6 +735,56 @@ TEST(HttpServerStop, WaitsForAHandlerThatGoesOnAtMostTerminateWaitTime)
     entered = false;
     server.SetActive(true);
     EXPECT_EQ(HttpGet(server.DefaultPort(), "/y").Body, "late");
+}
+
+namespace {
+
+// A server whose first stop of a connection fails; it notes when each stop was asked for.
+class TFailingStopServer : public TNetHTTPServer {
+public:
+    std::vector<std::chrono::steady_clock::time_point> Asked;
+
+protected:
+    void StopConnection(THTTPConnectionThread& thread) override
+    {
+        Asked.push_back(std::chrono::steady_clock::now());
+        if (Asked.size() == 1)
+            throw std::runtime_error("the connection could not be told");
+        TNetHTTPServer::StopConnection(thread);
+    }
+};
+
+} // namespace
+
+TEST(HttpServerStop, AConnectionThatCannotBeStoppedIsFollowedByAPauseAndTheStopGoesOn)
+{
+    TFailingStopServer server;
+    server.SetDefaultPort(0);
+    server.SetTerminateWaitTime(300);
+    std::atomic<int> entered{0}, stoppedHandlers{0};
+    std::atomic<bool> release{false};
+    server.SetOnCommandGet([&](THTTPConnectionThread& thread, TNetHTTPRequestInfo&, TNetHTTPResponseInfo&) {
+        ++entered;
+        // Ends once its connection is stopped (or the test lets it go), at most in a minute.
+        for (int i = 0; i < 6000 && !thread.Stopped() && !release.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stoppedHandlers += thread.Stopped() ? 1 : 0;
+    });
+    server.SetActive(true);
+    const int port = server.DefaultPort();
+    auto first = std::async(std::launch::async, [port] { return HttpGet(port, "/a"); });
+    auto second = std::async(std::launch::async, [port] { return HttpGet(port, "/b"); });
+    ASSERT_TRUE(WaitFor([&] { return entered.load() == 2; }, std::chrono::seconds(10)));
+
+    EXPECT_NO_THROW(server.SetActive(false));
+    EXPECT_FALSE(server.Active());
+    ASSERT_EQ(server.Asked.size(), 2u) << "the stop ended at the connection that failed";
+    EXPECT_GE(server.Asked[1] - server.Asked[0], std::chrono::milliseconds(100));
+    EXPECT_EQ(stoppedHandlers.load(), 1) << "the second connection was not stopped";
+    release = true;
+    first.wait();
+    second.wait();
+    server.WaitForThreads();
 }
 
 TEST(HttpServerStop, TheModuleGoesOnlyOnceAHandlerTheStopLeftHasEnded)
