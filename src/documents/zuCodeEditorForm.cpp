@@ -169,7 +169,12 @@ TCodeEditorForm::TCodeEditorForm(QWidget* parent) : QMdiSubWindow(parent)
         for (int index = keys.FindSingleKey(key, shift); index >= 0; index = keys.FindSingleKey(key, shift))
             keys.Delete(index);
 
-    FEditor->OnChange = [this](TObject*) { EditorChange(); };
+    FEditor->OnChange = [this](TObject*) {
+        // why: the code explorer rescans after any change of the text (a replace, a paste, an
+        // undo, a command), not only after typed keys.
+        RestartCodeTimer();
+        EditorChange();
+    };
     FEditor->OnStatusChange = [this](TObject*, TSrcStatusChanges changes) { EditorStatusChange(changes); };
     FEditor->OnKeyPress = [this](TObject*, char32_t& key) { EditorKeyPress(key); };
     FEditor->OnKeyDown = [this](TObject*, WORD& key, TShiftState shift) { EditorKeyDown(key, shift); };
@@ -595,13 +600,18 @@ void TCodeEditorForm::Activated()
         explorer->RequestParse(this, TCodeExplorerForm::prkIfNoPage);
 }
 
-void TCodeEditorForm::EditorKeyPress(char32_t& key)
+void TCodeEditorForm::RestartCodeTimer()
 {
-    TypedSinceParse = true;
     if (EditorModule) {
         EditorModule->CodeTimer.stop();
         EditorModule->CodeTimer.start();
     }
+}
+
+void TCodeEditorForm::EditorKeyPress(char32_t& key)
+{
+    TypedSinceParse = true;
+    RestartCodeTimer();
     ForgetPassedClosers();
     ForgetLeftBraceBlocks();
     if (key == U'}' && TypeBraceCloser()) {
