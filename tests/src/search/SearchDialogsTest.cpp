@@ -357,6 +357,50 @@ TEST_F(SearchDialogsTest, ATypedTermStaysAsTypedInEverySearchBoxTheHistoryStaysI
     }
 }
 
+// Down in a history box walks the history from its newest entry: in an empty box, in a box
+// holding the word at the caret, and in a history of one entry.
+TEST_F(SearchDialogsTest, DownInASearchBoxGivesTheNewestHistoryEntryFirst)
+{
+    Ini.WriteString("Find", "0", "newest");
+    Ini.WriteString("Find", "1", "older");
+    Ini.WriteString("Replace", "0", "only");
+    struct Case {
+        const char* Name;
+        std::function<std::unique_ptr<QDialog>()> Make;
+        std::function<QComboBox*(QDialog&)> Box;
+        std::vector<std::string> Downs;
+    };
+    const std::vector<Case> cases = {
+        {"Find, empty", [&] { return std::make_unique<TSearchForm>(&Ini, "", nullptr); },
+         [](QDialog& d) { return static_cast<TSearchForm&>(d).cmbSearchText; }, {"newest", "older", "older"}},
+        {"Find, the word at the caret", [&] { return std::make_unique<TSearchForm>(&Ini, "word", nullptr); },
+         [](QDialog& d) { return static_cast<TSearchForm&>(d).cmbSearchText; }, {"newest", "older"}},
+        {"Find, the word at the caret is the newest entry",
+         [&] { return std::make_unique<TSearchForm>(&Ini, "newest", nullptr); },
+         [](QDialog& d) { return static_cast<TSearchForm&>(d).cmbSearchText; }, {"older"}},
+        {"Replace: search text", [&] { return std::make_unique<TReplaceForm>(&Ini, "", nullptr); },
+         [](QDialog& d) { return static_cast<TReplaceForm&>(d).cmbSearchText; }, {"newest", "older"}},
+        {"Replace: replacement, one entry", [&] { return std::make_unique<TReplaceForm>(&Ini, "", nullptr); },
+         [](QDialog& d) { return static_cast<TReplaceForm&>(d).cmbReplaceText; }, {"only", "only"}},
+        {"Find in Files", [&] { return std::make_unique<TExFindForm>(&Ini, "", Dir.Path(), nullptr); },
+         [](QDialog& d) { return static_cast<TExFindForm&>(d).cmPattern; }, {"newest", "older"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<QDialog> dialog = c.Make();
+        QComboBox* box = c.Box(*dialog);
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        box->setFocus();
+        for (const std::string& expected : c.Downs) {
+            QTest::keyClick(box->lineEdit(), Qt::Key_Down);
+            EXPECT_EQ(box->lineEdit()->text().toStdString(), expected);
+        }
+        dialog->reject();
+    }
+}
+
 TEST(ConfirmReplace, SaysWhatTheReplacementPutsIn)
 {
     TConfirmationForm form;
