@@ -79,6 +79,22 @@ inline void ScrollAndFocus(TCustomShellExplorerTree& view, const std::string& to
     QCoreApplication::processEvents();
 }
 
+// The in-folder name of the focused row, "" for none.
+inline std::string FocusedName(TCustomShellExplorerTree& view)
+{
+    PLazyNode focus = view.FocusNode();
+    TNamespace* ns = focus ? view.NodeNamespace(focus) : nullptr;
+    return ns ? ns->ParsingNameInFolder().toStdString() : std::string();
+}
+
+// Types `text` into the view as keys, then waits until its type-ahead search has ended, so that
+// the next keys start a new one.
+inline void TypeAhead(TCustomShellExplorerTree& view, const char* text)
+{
+    QTest::keyClicks(&view, QString::fromUtf8(text));
+    QTest::qWait(static_cast<int>(view.IncrementalSearchTimeout()) + 200);
+}
+
 // Double-clicks the middle of the row's name with the left button as a mouse does: a click,
 // then the second press (Qt's double-click event) and its release.
 inline void DoubleClickRow(TCustomShellExplorerTree& view, PLazyNode node)
