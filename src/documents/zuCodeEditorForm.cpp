@@ -190,7 +190,7 @@ TCodeEditorForm::TCodeEditorForm(QWidget* parent) : QMdiSubWindow(parent)
 
     ApplyEditorSettings();
     if (MainForm) {
-        MainForm->SetStatusPanel(0, Format("%6d:%3d", {FEditor->CaretLine(), FEditor->CaretChar()}));
+        MainForm->SetStatusPanel(0, Format(CaretPanelFormat, {FEditor->CaretLine(), FEditor->CaretChar()}));
         MainForm->SetStatusPanel(1, "Insert");
         MainForm->SetStatusPanel(2, "");
         MainForm->PreviousDocumentCount = MainForm->DocumentCount;
@@ -567,7 +567,7 @@ void TCodeEditorForm::EditorStatusChange(TSrcStatusChanges changes)
         SetActionEnabled(MainForm->acPaste, FEditor->PasteAvailable());
     }
     if (all || changes.Contains(scCaretX) || changes.Contains(scCaretY)) {
-        MainForm->SetStatusPanel(0, Format("%6d:%3d", {FEditor->CaretLine(), FEditor->CaretChar()}));
+        MainForm->SetStatusPanel(0, Format(CaretPanelFormat, {FEditor->CaretLine(), FEditor->CaretChar()}));
         // The parameter hint shows, follows or hides with the caret.
         if (EditorModule) {
             // why: code insight reads the caret's line; past the highlighted head of a long line it
