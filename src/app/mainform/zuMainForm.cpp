@@ -750,6 +750,17 @@ void TMainForm::UpdateTitle()
         setWindowTitle(title);
 }
 
+void TMainForm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // why: a maximised document window keeps the title the window had when it was maximised,
+    // the document's name of then, and puts it back when it is hidden (the browser panel or the
+    // print preview takes the client area): an untitled page saved under a name showed its old
+    // name at its first run.
+    if (event->type() == QEvent::WindowTitleChange && MDIArea)
+        UpdateTitle();
+}
+
 void TMainForm::BringDocumentToFront(TCodeEditorForm* document)
 {
     if (!document)

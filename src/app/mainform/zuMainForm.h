@@ -491,6 +491,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // The title stays the active document's whoever else sets it.
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Keys go to the focused control first: outside the documents a command's key reaches the
     // command only when that control leaves it alone (zuMainFormKeys.cpp).
