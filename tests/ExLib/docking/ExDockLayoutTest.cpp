@@ -32,6 +32,16 @@ std::string ValueOf(const std::string& file, const std::string& section, const s
     return store.ReadIniValue(section, key);
 }
 
+// The forms as a program makes them at its next start, before the layout loads: undocked and
+// hidden, the main form too.
+void HideAsAtTheNextStart(DockFixture& f)
+{
+    UndockAllForms();
+    DockFixture::Settle();
+    for (const auto& tool : f.tools)
+        tool->hide();
+    f.main.hide();
+}
 
 // A tool in the left panel, two tools as tabs in the bottom panel and two side by side floating.
 struct Arrangement {
@@ -130,11 +140,7 @@ TEST(ExDockLayout, ALoadIntoHiddenFormsShowsNoWindowOnTheWay)
         DockFixture f;
         const Arrangement before(f);
         SaveDockLayoutToIniFile(file);
-        UndockAllForms();
-        DockFixture::Settle();
-        for (const auto& tool : f.tools)
-            tool->hide();
-        f.main.hide();
+        HideAsAtTheNextStart(f);
 
         TDockWindowList floating;
         const ShownWindows watch([&f]() -> const QWidget* { return &f.main; });
@@ -192,11 +198,7 @@ TEST(ExDockLayout, AFloatingFormBelongsToTheMainWindowAlsoAfterARestore)
     SaveDockLayoutToIniFile(file);
 
     // The next start: hidden forms, the layout loaded, the main window shown, then the floating.
-    UndockAllForms();
-    DockFixture::Settle();
-    for (const auto& tool : f.tools)
-        tool->hide();
-    f.main.hide();
+    HideAsAtTheNextStart(f);
     TDockWindowList floating;
     LoadDockLayoutFromIniFile(file, &floating);
     DockFixture::Settle();
@@ -233,11 +235,7 @@ TEST(ExDockLayout, AHostFloatedOffAPanelWaitsForTheCallerAtTheNextStart)
     ASSERT_TRUE(hostBefore->isVisible());
     SaveDockLayoutToIniFile(file);
 
-    UndockAllForms();
-    DockFixture::Settle();
-    for (const auto& tool : f.tools)
-        tool->hide();
-    f.main.hide();
+    HideAsAtTheNextStart(f);
     TDockWindowList floating;
     const ShownWindows watch([&f]() -> const QWidget* { return &f.main; });
     LoadDockLayoutFromIniFile(file, &floating);

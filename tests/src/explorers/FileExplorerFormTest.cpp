@@ -138,25 +138,13 @@ TEST_F(FileExplorerTest, TypedLettersFindAFileAndEnterOpensIt)
     list.OnContextMenuShow = [](TCustomShellExplorerTree*, TNamespace*, QMenu*, bool& allow) { allow = false; };
     ASSERT_TRUE(NodeNamed(list, "notes.txt"));
     list.setFocus();
-    struct Case {
-        const char* Typed;
-        const char* Found;
-        std::vector<std::string> Opened;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<TypeAheadCase> cases = {
         {"no", "notes.txt", {Files.File("site/notes.txt")}},
         {"r", "README", {Files.File("site/README")}},
         {"LI", "lib.inc", {Files.File("site/lib.inc")}},
         {"lin", "link.php", {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Typed);
-        TypeAhead(list, c.Typed);
-        EXPECT_EQ(FocusedName(list), c.Found);
-        Opened.clear();
-        QTest::keyClick(&list, Qt::Key_Return);
-        EXPECT_EQ(Opened, c.Opened);
-    }
+    CheckTypeAheadAndEnter(list, cases, Opened);
 }
 
 // The folder tree watches every folder on the way to the one shown; one of them that never

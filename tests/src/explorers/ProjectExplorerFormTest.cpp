@@ -218,25 +218,13 @@ TEST_F(ProjectExplorerTest, TypedLettersFindANameAndEnterDoesWhatADoubleClickDoe
     view.OnContextMenuShow = [](TCustomShellExplorerTree*, TNamespace*, QMenu*, bool& allow) { allow = false; };
     ASSERT_TRUE(NodeNamed(view, "index.php"));
     view.setFocus();
-    struct Case {
-        const char* Typed;
-        const char* Found;
-        std::vector<std::string> Opened;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<TypeAheadCase> cases = {
         {"IN", "index.php", {Server.Dir.File("one/index.php")}},
         {"no", "notes.txt", {Server.Dir.File("one/notes.txt")}},
         {"al", "alias.php", {}},
         {"c", "css", {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Typed);
-        TypeAhead(view, c.Typed);
-        EXPECT_EQ(FocusedName(view), c.Found);
-        Opened.clear();
-        QTest::keyClick(&view, Qt::Key_Return);
-        EXPECT_EQ(Opened, c.Opened);
-    }
+    CheckTypeAheadAndEnter(view, cases, Opened);
     EXPECT_TRUE(NodeNamed(view, "css")->Has(nsOpen)) << "Enter opens a folder in place";
     QTest::keyClick(&view, Qt::Key_Return);
     EXPECT_FALSE(NodeNamed(view, "css")->Has(nsOpen)) << "and closes it again";

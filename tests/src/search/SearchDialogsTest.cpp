@@ -46,6 +46,17 @@ protected:
         LastReplaceText.clear();
     }
 
+    // Shows the dialog active, with the keyboard in `box`; false when the window never activates.
+    static bool ShowWithKeysIn(QDialog& dialog, QComboBox& box)
+    {
+        dialog.show();
+        dialog.activateWindow();
+        if (!QTest::qWaitForWindowActive(&dialog))
+            return false;
+        box.setFocus();
+        return true;
+    }
+
     static void Search(TSearchForm& form, const std::string& text)
     {
         form.cmbSearchText->setEditText(QString::fromStdString(text));
@@ -340,10 +351,7 @@ TEST_F(SearchDialogsTest, ATypedTermStaysAsTypedInEverySearchBoxTheHistoryStaysI
         SCOPED_TRACE(c.Name);
         std::unique_ptr<QDialog> dialog = c.Make();
         QComboBox* box = c.Box(*dialog);
-        dialog->show();
-        dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-        box->setFocus();
+        ASSERT_TRUE(ShowWithKeysIn(*dialog, *box));
         box->lineEdit()->clear();
         QTest::keyClicks(box->lineEdit(), c.Typed);
         EXPECT_EQ(box->currentText().toStdString(), c.Typed);
@@ -389,10 +397,7 @@ TEST_F(SearchDialogsTest, DownInASearchBoxGivesTheNewestHistoryEntryFirst)
         SCOPED_TRACE(c.Name);
         std::unique_ptr<QDialog> dialog = c.Make();
         QComboBox* box = c.Box(*dialog);
-        dialog->show();
-        dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-        box->setFocus();
+        ASSERT_TRUE(ShowWithKeysIn(*dialog, *box));
         for (const std::string& expected : c.Downs) {
             QTest::keyClick(box->lineEdit(), Qt::Key_Down);
             EXPECT_EQ(box->lineEdit()->text().toStdString(), expected);
