@@ -170,7 +170,12 @@ TCodeEditorForm::TCodeEditorForm(QWidget* parent) : QMdiSubWindow(parent)
         for (int index = keys.FindSingleKey(key, shift); index >= 0; index = keys.FindSingleKey(key, shift))
             keys.Delete(index);
 
-    FEditor->OnChange = [this](TObject*) { EditorChange(); };
+    FEditor->OnChange = [this](TObject*) {
+        // why: the code explorer rescans after any change of the text (a replace, a paste, an
+        // undo, a command), not only after typed keys.
+        RestartCodeTimer();
+        EditorChange();
+    };
     FEditor->OnStatusChange = [this](TObject*, TSrcStatusChanges changes) { EditorStatusChange(changes); };
     FEditor->OnKeyPress = [this](TObject*, char32_t& key) { EditorKeyPress(key); };
     FEditor->OnKeyDown = [this](TObject*, WORD& key, TShiftState shift) { EditorKeyDown(key, shift); };
@@ -186,7 +191,7 @@ TCodeEditorForm::TCodeEditorForm(QWidget* parent) : QMdiSubWindow(parent)
 
     ApplyEditorSettings();
     if (MainForm) {
-        MainForm->SetStatusPanel(0, Format("%6d:%3d", {FEditor->CaretLine(), FEditor->CaretChar()}));
+        MainForm->SetStatusPanel(0, Format(CaretPanelFormat, {FEditor->CaretLine(), FEditor->CaretChar()}));
         MainForm->SetStatusPanel(1, "Insert");
         MainForm->SetStatusPanel(2, "");
         MainForm->PreviousDocumentCount = MainForm->DocumentCount;
@@ -566,7 +571,7 @@ void TCodeEditorForm::EditorStatusChange(TSrcStatusChanges changes)
         SetActionEnabled(MainForm->acPaste, FEditor->PasteAvailable());
     }
     if (all || changes.Contains(scCaretX) || changes.Contains(scCaretY)) {
-        MainForm->SetStatusPanel(0, Format("%6d:%3d", {FEditor->CaretLine(), FEditor->CaretChar()}));
+        MainForm->SetStatusPanel(0, Format(CaretPanelFormat, {FEditor->CaretLine(), FEditor->CaretChar()}));
         // The parameter hint shows, follows or hides with the caret.
         if (EditorModule) {
             // why: code insight reads the caret's line; past the highlighted head of a long line it
@@ -599,13 +604,18 @@ void TCodeEditorForm::Activated()
         explorer->RequestParse(this, TCodeExplorerForm::prkIfNoPage);
 }
 
-void TCodeEditorForm::EditorKeyPress(char32_t& key)
+void TCodeEditorForm::RestartCodeTimer()
 {
-    TypedSinceParse = true;
     if (EditorModule) {
         EditorModule->CodeTimer.stop();
         EditorModule->CodeTimer.start();
     }
+}
+
+void TCodeEditorForm::EditorKeyPress(char32_t& key)
+{
+    TypedSinceParse = true;
+    RestartCodeTimer();
     ForgetPassedClosers();
     ForgetLeftBraceBlocks();
     if (key == U'}' && TypeBraceCloser()) {

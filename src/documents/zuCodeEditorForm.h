@@ -192,6 +192,8 @@ private:
 
     void FormClose();
     void UpdateCaption();
+    // The code explorer scans the active document once the code timer runs out.
+    void RestartCodeTimer();
     void EditorKeyPress(char32_t& key);
     void EditorKeyDown(WORD& key, TShiftState shift);
     void EditorPaintTransient(TCanvas& canvas, TTransientType type);

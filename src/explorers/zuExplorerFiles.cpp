@@ -3,6 +3,7 @@
 #include "ShellBrowsing/Source/explorer/ShellExplorerTree.h"
 
 #include "Platform/controls/FilterComboBox.h"
+#include "Platform/controls/Keys.h"
 #include "Platform/files/FileNames.h"
 #include "Platform/text/TextUtils.h"
 
@@ -31,13 +32,47 @@ bool OpensAsDocument(TNamespace& item)
            !item.IsTemporaryAttr() && !item.IsRemovableItem() && !item.IsSharedItem();
 }
 
-std::string SelectedDocumentPath(TCustomShellExplorerTree& view)
+namespace {
+
+std::string DocumentPathOf(TCustomShellExplorerTree& view, PLazyNode node)
 {
     TNamespace* item = nullptr;
-    PLazyNode node = view.FirstSelectedNode();
     if (!node || !view.NamespaceOfNode(node, item) || !item || !OpensAsDocument(*item))
         return {};
     return item->ParsingPath().toStdString();
+}
+
+} // namespace
+
+std::string SelectedDocumentPath(TCustomShellExplorerTree& view)
+{
+    return DocumentPathOf(view, view.FirstSelectedNode());
+}
+
+void LinkExplorerKeys(TCustomShellExplorerTree& view, TOpenDocumentEvent open)
+{
+    view.OnKeyAction = [&view, open = std::move(open)](TBaseLazyTree*, WORD& key, TShiftState& shift, bool& doDefault) {
+        // why: Alt+Enter stays the properties of the selection.
+        if (key != VK_RETURN || shift.Contains(ssAlt))
+            return;
+        PLazyNode node = view.FocusNode();
+        if (!node)
+            return;
+        if (const std::string path = DocumentPathOf(view, node); !path.empty()) {
+            if (open)
+                open(path);
+        } else if (view.HasOption(toToggleOnDblClick)) {
+            view.FlipExpanded(node);
+        }
+        doDefault = false;
+    };
+    // why: only the rows shown are searched; the whole tree would mean reading every folder
+    // below the root.
+    view.SetIncrementalSearch(TLTIncrementalSearch::isVisibleOnly);
+    view.OnIncrementalSearch = [&view](TBaseLazyTree*, PLazyNode node, const QString& text, int& result) {
+        // why: a name is found by its letters typed without Shift, as in the file dialogs.
+        result = view.GetCellText(node, view.FocusedColumn()).startsWith(text, Qt::CaseInsensitive) ? 0 : 1;
+    };
 }
 
 void LinkExplorerView(TCustomShellExplorerTree& view, TFilterComboBox& filter)

@@ -27,6 +27,11 @@ std::string SelectedDocumentPath(TCustomShellExplorerTree& view);
 
 using TOpenDocumentEvent = std::function<void(const std::string& path)>;
 
+// The view's keys: Enter does to the focused item what a double-click does (a document opens
+// through `open`, a folder of a tree that toggles on double-click opens or closes), and typed
+// letters move to the next shown name that starts with them, whatever their case.
+void LinkExplorerKeys(TCustomShellExplorerTree& view, TOpenDocumentEvent open);
+
 // The view lists folders and the files that the filter box's mask lets through, and is listed
 // again when another filter is chosen, keeping its expanded folders, selection and focus, with
 // the focused row brought to the top.

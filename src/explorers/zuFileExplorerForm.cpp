@@ -74,6 +74,12 @@ void TFileExplorerForm::CreateContents()
 
     LinkExplorerView(*LocalListView, *FilterEdit);
     LocalListView->OnDblClick = [this](TObject*) { LocalListViewDblClick(); };
+    const auto open = [this](const std::string& path) {
+        if (FOpen)
+            FOpen(path);
+    };
+    LinkExplorerKeys(*LocalTreeView, open);
+    LinkExplorerKeys(*LocalListView, open);
     FilterEdit->SetFilter(FFilter.empty() ? std::string(AllFilesFilter) : FFilter);
 
     LocalTreeView->SetActive(true);
@@ -105,6 +111,8 @@ TFileExplorerForm::~TFileExplorerForm()
     FilterEdit->OnChange = nullptr;
     LocalListView->OnEnumFolder = nullptr;
     LocalListView->OnDblClick = nullptr;
+    LocalTreeView->OnKeyAction = nullptr;
+    LocalListView->OnKeyAction = nullptr;
     LocalListView->OnRootRebuild = nullptr;
     LocalListView->SetExplorerComboBox(nullptr);
     LocalTreeView->SetShellExplorerListview(nullptr);

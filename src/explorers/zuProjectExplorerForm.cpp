@@ -82,6 +82,7 @@ TProjectExplorerForm::~TProjectExplorerForm()
     FilterEdit->OnChange = nullptr;
     LocalView->OnEnumFolder = nullptr;
     LocalView->OnDblClick = nullptr;
+    LocalView->OnKeyAction = nullptr;
     RemoteView->OnStateChange = nullptr;
 }
 
@@ -192,6 +193,10 @@ void TProjectExplorerForm::CreateControls()
     LinkExplorerView(*LocalView, *FilterEdit);
     // A double-click opens a file in the editor, never through the desktop.
     LocalView->OnDblClick = [this](TObject*) { LocalViewDblClick(); };
+    LinkExplorerKeys(*LocalView, [this](const std::string& path) {
+        if (FServices.OpenFile)
+            FServices.OpenFile(path);
+    });
     FilterEdit->SetFilter(AllFilesFilter);
     LocalView->SetActive(true);
 

@@ -51,6 +51,9 @@ void FillHistoryBox(QComboBox& box, const std::vector<std::string>& history, con
     box.clear();
     for (const std::string& entry : history)
         box.addItem(QStr(entry));
+    // why: Down goes on from the box's current entry; a text that is no entry (an empty box
+    // too) stands before the newest, so Down gives the newest first.
+    box.setCurrentIndex(box.findText(QStr(text), Qt::MatchFixedString | Qt::MatchCaseSensitive));
     box.setEditText(QStr(text));
 }
 

@@ -36,12 +36,14 @@
 #include "Platform/core/Application.h"
 #include "Platform/files/FileNames.h"
 #include "Platform/core/QtBridge.h"
+#include "Platform/text/Format.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -57,7 +59,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <span>
 
 TMainForm* MainForm = nullptr;
@@ -65,11 +69,19 @@ TMainForm* MainForm = nullptr;
 namespace {
 
 constexpr int StatusPanelWidths[5] = {75, 75, 75, 150, 400};
+constexpr int CaretPanel = 0;
+
+// The room a status panel's frame and margins take of its width.
+int StatusPanelPadding(const QLabel& panel)
+{
+    return 2 * panel.frameWidth() + 4;
+}
 
 // The actions that need an open document; commands that are not built yet have no action.
+// why: Close Other Files has nothing to close without a document; it greys with Close All.
 constexpr const char* DocumentActionNames[] = {
-    "acChangeSyntax", "acClose", "acCloseAll", "acConvertTagCase", "acExport", "acExternalPreview", "acFind",
-    "acFindNext", "acFindPrevious", "acGoto", "acInsertColor", "acInsertDate", "acInsertEntity",
+    "acChangeSyntax", "acClose", "acCloseAll", "acCloseOther", "acConvertTagCase", "acExport", "acExternalPreview",
+    "acFind", "acFindNext", "acFindPrevious", "acGoto", "acInsertColor", "acInsertDate", "acInsertEntity",
     "acInsertGraphics", "acInsertTable", "acInternalPreview", "acNextBookmark", "acPaste", "acPreviousBookmark",
     "acPrint", "acPrintPreview", "acReload", "acRemoveBookmarks", "acReplace", "acRunConsole", "acSaveAll",
     "acSaveAs", "acSaveAsRemote", "acSaveAsTemplate", "acSaveCopy", "acScriptParameters", "acSelectAll",
@@ -739,6 +751,17 @@ void TMainForm::UpdateTitle()
         setWindowTitle(title);
 }
 
+void TMainForm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // why: a maximised document window keeps the title the window had when it was maximised,
+    // the document's name of then, and puts it back when it is hidden (the browser panel or the
+    // print preview takes the client area): an untitled page saved under a name showed its old
+    // name at its first run.
+    if (event->type() == QEvent::WindowTitleChange && MDIArea)
+        UpdateTitle();
+}
+
 void TMainForm::BringDocumentToFront(TCodeEditorForm* document)
 {
     if (!document)
@@ -786,11 +809,33 @@ void TMainForm::SetStatusPanel(int index, const std::string& text)
         return;
     FStatusTexts[index] = text;
     QLabel* panel = FStatusPanels[index];
-    // why: a centred text wider than its panel would lose both ends; it loses its end instead.
     const QString full = QStr(text);
-    const int room = StatusPanelWidths[index] - 2 * panel->frameWidth() - 4;
+    if (index == CaretPanel)
+        FitCaretPanel(full);
+    // why: a centred text wider than its panel would lose both ends; it loses its end instead.
+    const int room = panel->minimumWidth() - StatusPanelPadding(*panel);
     panel->setText(panel->fontMetrics().elidedText(full, Qt::ElideRight, room));
     panel->setToolTip(panel->text() == full ? QString() : full);
+}
+
+void TMainForm::FitCaretPanel(const QString& shown)
+{
+    QLabel* panel = FStatusPanels[CaretPanel];
+    // why: fractional widths; a text a fraction wider than its room is cut.
+    const QFontMetricsF metrics(panel->font(), panel);
+    qreal needed = metrics.horizontalAdvance(shown);
+    // why: the panel takes the width of the largest position the document has, so that 7-digit
+    // lines and long lines show whole and the panel does not change with every caret move.
+    if (const TSrcEdit* editor = ActiveEditor()) {
+        const TSrcEditStringList& lines = editor->Lines();
+        const std::string largest =
+            Format(CaretPanelFormat, {std::max(lines.Count(), 1), lines.LongestLineLength() + 1});
+        needed = std::max(needed, metrics.horizontalAdvance(QStr(largest)));
+    }
+    const int text = static_cast<int>(std::ceil(needed)) + 1;
+    const int width = std::max(StatusPanelWidths[CaretPanel], text + StatusPanelPadding(*panel));
+    if (panel->minimumWidth() != width)
+        panel->setFixedWidth(width);
 }
 
 std::string TMainForm::StatusPanel(int index) const

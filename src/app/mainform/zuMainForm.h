@@ -472,7 +472,8 @@ public:
     int ShowModal(QDialog& dialog);
     std::function<int(QDialog& dialog)> ModalHook;
 
-    // Status panels 0..4 (caret, insert mode, modified, highlighter, hints).
+    // Status panels 0..4 (caret, insert mode, modified, highlighter, hints). The caret's panel,
+    // the first, grows for the positions of the active document.
     void SetStatusPanel(int index, const std::string& text);
     std::string StatusPanel(int index) const;
     bool StatusBarSimple() const { return FStatusSimple; }
@@ -490,6 +491,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // The title stays the active document's whoever else sets it.
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Keys go to the focused control first: outside the documents a command's key reaches the
     // command only when that control leaves it alone (zuMainFormKeys.cpp).
@@ -545,6 +548,8 @@ private:
     void RunSearchDialog(TSearchForm& dialog, TSrcEditSearchFlags startFlags);
     void CreateControls();
     void SetStatusBarSimple(bool simple);
+    // Widens the caret's panel for `shown` and for the largest position of the active document.
+    void FitCaretPanel(const QString& shown);
     void BrowserOpenerEnded(pid_t pid, std::uint32_t exitCode);
     void SubWindowActivated(QMdiSubWindow* window);
     void BuildWindowMenu(QMenu& menu);
@@ -591,3 +596,6 @@ private:
 
 // The main window, from the start of its construction to its destruction.
 extern TMainForm* MainForm;
+
+// The text of the caret's status panel, filled with the caret's line and character.
+inline constexpr const char* CaretPanelFormat = "%6d:%3d";

@@ -10,12 +10,15 @@
 #include "Platform/core/Application.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -46,6 +49,9 @@ protected:
             } catch (...) {
                 HandleCurrentException();
             }
+            // why: a press that a panel leaves goes on to the status bar, which would run the
+            // click a second time.
+            return true;
         }
         return QObject::eventFilter(watched, event);
     }
@@ -91,9 +97,11 @@ void TMainForm::StatusBarClick(int x)
 {
     if (FStatusSimple)
         return;
-    if (x >= 0 && x <= GotoPanelEnd)
+    // why: the caret's panel grows for long positions and moves the panels after it.
+    const int grown = std::max(FStatusPanels[0]->minimumWidth() - GotoPanelEnd, 0);
+    if (x >= 0 && x <= GotoPanelEnd + grown)
         acGoto->Execute();
-    else if (x >= SyntaxPanelStart && x <= SyntaxPanelEnd)
+    else if (x >= SyntaxPanelStart + grown && x <= SyntaxPanelEnd + grown)
         acChangeSyntax->Execute();
 }
 

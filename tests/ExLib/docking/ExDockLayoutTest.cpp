@@ -7,6 +7,7 @@
 #include "ExLib/run/docking/layout/ExDockInfo.h"
 #include "ExLib/run/docking/layout/ExDockLayout.h"
 #include "ExLib/run/storage/ExIniStorage.h"
+#include "ExLib/run/docking/vsnet/ExDockVSNetStyle.h"
 
 #include "support/ShownWindows.h"
 #include "support/TempDir.h"
@@ -16,6 +17,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -30,6 +32,16 @@ std::string ValueOf(const std::string& file, const std::string& section, const s
     return store.ReadIniValue(section, key);
 }
 
+// The forms as a program makes them at its next start, before the layout loads: undocked and
+// hidden, the main form too.
+void HideAsAtTheNextStart(DockFixture& f)
+{
+    UndockAllForms();
+    DockFixture::Settle();
+    for (const auto& tool : f.tools)
+        tool->hide();
+    f.main.hide();
+}
 
 // A tool in the left panel, two tools as tabs in the bottom panel and two side by side floating.
 struct Arrangement {
@@ -128,11 +140,7 @@ TEST(ExDockLayout, ALoadIntoHiddenFormsShowsNoWindowOnTheWay)
         DockFixture f;
         const Arrangement before(f);
         SaveDockLayoutToIniFile(file);
-        UndockAllForms();
-        DockFixture::Settle();
-        for (const auto& tool : f.tools)
-            tool->hide();
-        f.main.hide();
+        HideAsAtTheNextStart(f);
 
         TDockWindowList floating;
         const ShownWindows watch([&f]() -> const QWidget* { return &f.main; });
@@ -190,11 +198,7 @@ TEST(ExDockLayout, AFloatingFormBelongsToTheMainWindowAlsoAfterARestore)
     SaveDockLayoutToIniFile(file);
 
     // The next start: hidden forms, the layout loaded, the main window shown, then the floating.
-    UndockAllForms();
-    DockFixture::Settle();
-    for (const auto& tool : f.tools)
-        tool->hide();
-    f.main.hide();
+    HideAsAtTheNextStart(f);
     TDockWindowList floating;
     LoadDockLayoutFromIniFile(file, &floating);
     DockFixture::Settle();
@@ -206,6 +210,44 @@ TEST(ExDockLayout, AFloatingFormBelongsToTheMainWindowAlsoAfterARestore)
     ASSERT_TRUE(output->isVisible());
     EXPECT_EQ(output->windowHandle()->transientParent(), f.main.windowHandle()) << "restored";
     EXPECT_EQ(HostDockSite(*other), f.Panel(3));
+}
+
+// A tab host floated off a panel of the caption-bar style keeps its place in that panel's zones.
+// At the next start that place must not show the host while the layout loads, before the main
+// window exists: the window system would not keep it above the main window. It waits with the
+// other floating windows for the caller.
+TEST(ExDockLayout, AHostFloatedOffAPanelWaitsForTheCallerAtTheNextStart)
+{
+    TempDir dir;
+    const std::string file = dir.File("docking.dat");
+    DockFixture f([](TComponent* owner) -> TExDockBasicStyle* { return new TExDockVSNetStyle(owner); });
+    TExForm* a = f.Tool("Output", 1000, 100);
+    TExForm* b = f.Tool("SearchResults", 1000, 400);
+    DockFixture::Drag(b, CaptionPoint(b), a->ClientToScreen({20, -5}));
+    auto* pagesBefore = dynamic_cast<TExDockTabPageControl*>(HostDockSite(*a));
+    ASSERT_NE(pagesBefore, nullptr);
+    TExDockTabHostForm* hostBefore = pagesBefore->Host();
+    ManualDock(*hostBefore, f.Panel(3));
+    ASSERT_EQ(HostDockSite(*hostBefore), f.Panel(3));
+    ASSERT_TRUE(ManualFloat(*hostBefore, Bounds(1300, 500, 300, 200)));
+    DockFixture::Settle();
+    ASSERT_TRUE(Floating(*hostBefore));
+    ASSERT_TRUE(hostBefore->isVisible());
+    SaveDockLayoutToIniFile(file);
+
+    HideAsAtTheNextStart(f);
+    TDockWindowList floating;
+    const ShownWindows watch([&f]() -> const QWidget* { return &f.main; });
+    LoadDockLayoutFromIniFile(file, &floating);
+    DockFixture::Settle();
+
+    EXPECT_TRUE(watch.Shows.empty()) << watch.List();
+    auto* pages = dynamic_cast<TExDockTabPageControl*>(HostDockSite(*a));
+    ASSERT_NE(pages, nullptr);
+    TExDockTabHostForm* host = pages->Host();
+    EXPECT_TRUE(Floating(*host));
+    EXPECT_FALSE(host->isVisible()) << "left hidden for the caller";
+    EXPECT_NE(std::find(floating.begin(), floating.end(), QPointer<QWidget>(host)), floating.end());
 }
 
 TEST(ExDockLayout, AMissingFileFloatsEveryFormAndLosesNone)

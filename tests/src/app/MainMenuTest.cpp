@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <cstdlib>
+#include <map>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -106,6 +107,45 @@ TEST_F(MainMenuTest, AltFOpensTheFileMenuDrawnByTheXPPainterWithTheCommandsImage
     if (const char* folder = std::getenv("ZENTU_SHOTS"))
         shown.save(QString::fromUtf8(folder) + QStringLiteral("/main-menu-file.png"));
     file->close();
+}
+
+// Close Other Files needs a document, as Close does: without one its entry is drawn greyed like
+// Close's, beside an Open drawn in black; with a document it is drawn in black too.
+TEST_F(MainMenuTest, CloseOtherFilesIsGreyedWithoutADocument)
+{
+    Start();
+    QMenu* file = DropDown(QStringLiteral("&File"));
+    ASSERT_NE(file, nullptr);
+    // The number of black pixels in each entry's caption, as the open menu draws it.
+    const auto blackPixels = [&] {
+        file->popup(Form->mapToGlobal(QPoint(0, 0)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }));
+        file->setActiveAction(nullptr);
+        const QImage shown = file->grab().toImage();
+        file->close();
+        std::map<std::string, int> black;
+        for (QAction* entry : file->actions()) {
+            const QRect r = file->actionGeometry(entry);
+            int count = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left() + 28; x <= r.right(); ++x)
+                    count += qGray(shown.pixel(x, y)) < 64;
+            black[entry->text().section(QLatin1Char('\t'), 0, 0).toStdString()] = count;
+        }
+        return black;
+    };
+    std::map<std::string, int> black = blackPixels();
+    EXPECT_FALSE(Form->acCloseOther->isEnabled());
+    EXPECT_GT(black["&Open..."], 0);
+    EXPECT_EQ(black["&Close"], 0);
+    EXPECT_EQ(black["Close &Other Files"], 0);
+
+    ASSERT_NE(Form->OpenFile(WriteWork("a.php", ""), false, 0), nullptr);
+    QApplication::processEvents();
+    black = blackPixels();
+    EXPECT_TRUE(Form->acCloseOther->isEnabled());
+    EXPECT_GT(black["&Close"], 0);
+    EXPECT_GT(black["Close &Other Files"], 0);
 }
 
 TEST_F(MainMenuTest, TheToolBarHoldsTheCommandsInTheirGroups)

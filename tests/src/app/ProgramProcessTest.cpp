@@ -1,6 +1,9 @@
 // The whole program started twice as real processes: the second start hands its files to the
 // running one and ends, and they open there as further tabs; SIGTERM ends it as a close does;
-// losing its display ends it without a crash.
+// losing its display ends it without a crash; a tool window floating at the end floats above the
+// main window after a restart, as the X server and its window manager see it.
+
+#include "app/zuToolWindows.h"
 
 #include "Platform/files/FileNames.h"
 #include "Platform/text/TextUtils.h"
@@ -13,6 +16,8 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -94,6 +99,118 @@ struct ProgramProcess : ::testing::Test {
         return process.exitCode();
     }
 };
+
+// An X server on a free display with the openbox window manager, for the test's life, and
+// what the tools of the X server read from it.
+class TManagedDisplay {
+public:
+    static bool Available()
+    {
+        for (const char* tool : {"Xvfb", "openbox", "xprop", "xdotool"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                return false;
+        return true;
+    }
+
+    TManagedDisplay()
+    {
+        // -displayfd 1: the server picks a free display and writes its number to its output.
+        FServer.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                               QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                               QStringLiteral("-screen"), QStringLiteral("0"),
+                                               QStringLiteral("1024x768x24")});
+        if (!FServer.waitForStarted(10000))
+            return;
+        QByteArray number;
+        while (!number.contains('\n') && FServer.waitForReadyRead(20000))
+            number += FServer.readAllStandardOutput();
+        if (!number.contains('\n'))
+            return;
+        FDisplay = ":" + QString::fromLatin1(number.trimmed());
+        FManager.setProcessEnvironment(Environment());
+        FManager.start(QStringLiteral("openbox"), {});
+        if (!FManager.waitForStarted(10000))
+            FDisplay.clear();
+        // The manager has taken the screen once it names itself on the root window.
+        for (int i = 0; i < 200 && !FDisplay.isEmpty() && Root("_NET_SUPPORTING_WM_CHECK").empty(); ++i)
+            std::this_thread::sleep_for(50ms);
+    }
+    ~TManagedDisplay()
+    {
+        for (QProcess* process : {&FManager, &FServer})
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(10000)) {
+                    process->kill();
+                    process->waitForFinished(10000);
+                }
+            }
+    }
+
+    const QString& Display() const { return FDisplay; }
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", FDisplay);
+        return environment;
+    }
+
+    // The output of an X tool run on this display.
+    std::string Run(const QString& tool, const QStringList& arguments) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(Environment());
+        process.start(tool, arguments);
+        if (!process.waitForFinished(10000))
+            return {};
+        return process.readAllStandardOutput().toStdString();
+    }
+    // The value of a property of the root window, as xprop gives it after "= " or "# ".
+    std::string Root(const char* property) const { return Value(Run("xprop", {"-root", "-notype", property})); }
+    std::string Property(const std::string& window, const char* property) const
+    {
+        return Value(Run("xprop", {"-id", QString::fromStdString(window), "-notype", property}));
+    }
+    // The window ids of a root window list, as "0x..." texts, in the list's order.
+    std::vector<std::string> Windows(const char* property) const
+    {
+        std::vector<std::string> ids;
+        std::string list = Root(property);
+        for (size_t at = list.find("0x"); at != std::string::npos; at = list.find("0x", at + 1))
+            ids.push_back(list.substr(at, list.find_first_of(", \n", at) - at));
+        return ids;
+    }
+    // The managed window whose title is `title`, or "".
+    std::string ClientNamed(const std::string& title) const
+    {
+        for (const std::string& id : Windows("_NET_CLIENT_LIST"))
+            if (Property(id, "_NET_WM_NAME") == "\"" + title + "\"")
+                return id;
+        return {};
+    }
+
+private:
+    static std::string Value(const std::string& line)
+    {
+        const size_t at = line.find_first_of("=#");
+        if (at == std::string::npos || line.find("not found") != std::string::npos)
+            return {};
+        std::string value = line.substr(at + 1);
+        value.erase(0, value.find_first_not_of(' '));
+        value.erase(value.find_last_not_of(" \n") + 1);
+        return value;
+    }
+
+    QProcess FServer;
+    QProcess FManager;
+    QString FDisplay;
+};
+
+// Two window ids are one window: xprop and the window manager write them in different widths.
+bool SameWindow(const std::string& a, const std::string& b)
+{
+    return !a.empty() && !b.empty() && std::stoul(a, nullptr, 16) == std::stoul(b, nullptr, 16);
+}
 
 } // namespace
 
@@ -207,4 +324,71 @@ TEST_F(ProgramProcess, LosingTheDisplayEndsTheProgramWithoutACrash)
     EXPECT_EQ(notices, 1u) << "nothing ran the event loop again while the program ended:\n" << errors;
     for (const std::string& line : ReadLines(Log))
         EXPECT_NE(line.substr(0, 4), "box ") << "nothing may be shown without a display: " << line;
+}
+
+// Search Results floated and left floating when the program ends floats again at the next start,
+// and the X server's window manager keeps it above the maximised main window: it is a transient
+// window of the main window as the manager lists it, and stays above it after a click into it.
+TEST_F(ProgramProcess, AFloatingToolWindowStaysAboveTheMainWindowAfterARestart)
+{
+    if (!TManagedDisplay::Available())
+        GTEST_SKIP() << "needs Xvfb, openbox, xprop and xdotool";
+    TManagedDisplay display;
+    ASSERT_FALSE(display.Display().isEmpty()) << "no X server with a window manager";
+    // The installed layout: Search Results shares the bottom panel with its neighbours.
+    WriteDefaultDockLayout(Dir.File("program/data/docking.dat"));
+    const auto start = [&](const std::string& log) {
+        auto program = std::make_unique<QProcess>();
+        QProcessEnvironment environment = PrivateEnvironment();
+        environment.insert("ZENTU_PROBE_PLATFORM", "xcb");
+        environment.insert("DISPLAY", display.Display());
+        program->setProcessEnvironment(environment);
+        program->setWorkingDirectory(QString::fromStdString(Dir.File("work")));
+        program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program->start(ZENTU_PROGRAM_PROBE, {QString::fromStdString(Channel), QString::fromStdString(log),
+                                             QString::fromStdString(Dir.File("program"))});
+        EXPECT_TRUE(program->waitForStarted(10000));
+        Processes.push_back(std::move(program));
+        return Processes.back().get();
+    };
+    const auto waitFor = [](const std::function<bool()>& done) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 60000)
+            std::this_thread::sleep_for(100ms);
+        return done();
+    };
+
+    QProcess* first = start(Log);
+    ASSERT_TRUE(WaitForLine("ready", 60000));
+    Dir.Write("first.log.float", "");
+    ASSERT_TRUE(WaitForLine("floated", 60000));
+    ASSERT_TRUE(waitFor([&] { return !display.ClientNamed("Search Results").empty(); }));
+    Dir.Write("first.log.quit", "");
+    ASSERT_EQ(ExitCode(*first), 0);
+
+    const std::string log = Dir.File("second.log");
+    start(log);
+    ASSERT_TRUE(waitFor([&] {
+        return !display.ClientNamed("Zentu").empty() && !display.ClientNamed("Search Results").empty();
+    })) << "the main window and the floating window are mapped again";
+    const std::string main = display.ClientNamed("Zentu");
+    const std::string floating = display.ClientNamed("Search Results");
+    EXPECT_TRUE(SameWindow(display.Property(floating, "WM_TRANSIENT_FOR"), main))
+        << "WM_TRANSIENT_FOR " << display.Property(floating, "WM_TRANSIENT_FOR") << ", main window " << main;
+
+    // A click into the main window, away from the floating window, raises the main window only.
+    const auto above = [&] {
+        const std::vector<std::string> stacking = display.Windows("_NET_CLIENT_LIST_STACKING");
+        const auto at = [&](const std::string& id) {
+            const auto same = [&](const std::string& w) { return SameWindow(w, id); };
+            return std::find_if(stacking.begin(), stacking.end(), same) - stacking.begin();
+        };
+        return at(floating) > at(main);
+    };
+    display.Run("xdotool", {"mousemove", "100", "400", "click", "1"});
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(above()) << "stacking " << display.Root("_NET_CLIENT_LIST_STACKING");
+    Dir.Write("second.log.quit", "");
+    EXPECT_EQ(ExitCode(*Processes.back()), 0);
 }

@@ -5,11 +5,16 @@
 
 #include "code/zuCodeExplorerForm.h"
 #include "code/zuPHPParser.h"
+#include "search/zuConfirmationForm.h"
+#include "search/zuReplaceForm.h"
 
 #include "src/run/ShellTestSupport.h"
 #include "support/WaitFor.h"
 
+#include <QClipboard>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -295,6 +300,58 @@ TEST_F(CodeExplorerTest, TypingIsScannedASecondAfterItStops)
     ASSERT_TRUE(Settled());
     EXPECT_EQ(Names(a->CodePage()), (std::vector<std::string>{"g()"}));
     EXPECT_EQ(Explorer->ShownPage(), a->CodePage());
+}
+
+// Any change of the text is scanned once the code timer runs out, not only typed keys: a
+// method renamed by Replace (Yes to All), a paste over its name, the undo of the paste and a cut.
+TEST_F(CodeExplorerTest, EveryChangeOfTheTextIsScannedAfterTheCodeTimer)
+{
+    SearchCaseSensitive = SearchWholeWords = SearchSelectedOnly = SearchFromCaret = SearchRegExp =
+        SearchBackwards = false;
+    const auto replaceAll = [this](const std::string& search, const std::string& replace) {
+        Form->ModalHook = [=](QDialog& dialog) {
+            if (dynamic_cast<TConfirmationForm*>(&dialog))
+                return int(TConfirmationForm::caYesToAll);
+            auto& form = dynamic_cast<TReplaceForm&>(dialog);
+            form.cmbSearchText->setEditText(QString::fromStdString(search));
+            form.cmbReplaceText->setEditText(QString::fromStdString(replace));
+            form.accept();
+            return form.result();
+        };
+        Form->acReplace->trigger();
+        Form->ModalHook = nullptr;
+    };
+    const auto selectName = [this](int from, int to) {
+        TSrcEdit* editor = Form->ActiveEditor();
+        editor->SetSelectionStart(MakeBufferCoord(from, 3));
+        editor->SetSelectionEnd(MakeBufferCoord(to, 3));
+    };
+    struct Step {
+        const char* Name;
+        std::function<void()> Change;
+        std::vector<std::string> Tree;
+    };
+    const std::vector<Step> steps = {
+        {"Replace, Yes to All", [&] { replaceAll("oldName", "newName"); }, {"A", "  newName()"}},
+        {"Paste over the name",
+         [&] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+             selectName(12, 19);
+             Form->acPaste->trigger();
+         },
+         {"A", "  pasted()"}},
+        {"Undo", [&] { Form->acUndo->trigger(); }, {"A", "  newName()"}},
+        {"Cut", [&] { selectName(12, 15); Form->acCut->trigger(); }, {"A", "  Name()"}},
+    };
+    OpenPHP("a.php", "<?php\nclass A {\n  function oldName() {}\n}\n");
+    ASSERT_TRUE(Settled());
+    ASSERT_EQ(Tree(), (std::vector<std::string>{"A", "  oldName()"}));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Change();
+        EXPECT_TRUE(WaitFor([&] { return Tree() == step.Tree; }, 4000));
+        EXPECT_EQ(Tree(), step.Tree);
+    }
 }
 
 TEST_F(CodeExplorerTest, ActivatingAScannedDocumentShowsItsPageWithoutANewScan)

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
@@ -77,6 +78,45 @@ inline void ScrollAndFocus(TCustomShellExplorerTree& view, const std::string& to
     view.SetNodeAtTop(NodeNamed(view, top));
     SelectOnly(view, NodeNamed(view, focused));
     QCoreApplication::processEvents();
+}
+
+// The in-folder name of the focused row, "" for none.
+inline std::string FocusedName(TCustomShellExplorerTree& view)
+{
+    PLazyNode focus = view.FocusNode();
+    TNamespace* ns = focus ? view.NodeNamespace(focus) : nullptr;
+    return ns ? ns->ParsingNameInFolder().toStdString() : std::string();
+}
+
+// Types `text` into the view as keys, then waits until its type-ahead search has ended, so that
+// the next keys start a new one.
+inline void TypeAhead(TCustomShellExplorerTree& view, const char* text)
+{
+    QTest::keyClicks(&view, QString::fromUtf8(text));
+    QTest::qWait(static_cast<int>(view.IncrementalSearchTimeout()) + 200);
+}
+
+// Letters typed into a view, the name the focus moves to, and the paths Enter then opens (none
+// for a folder or a link).
+struct TypeAheadCase {
+    const char* Typed;
+    const char* Found;
+    std::vector<std::string> Opened;
+};
+
+// Types each case's letters, checks the focused name, then presses Enter and checks what the
+// view opened into `opened`.
+inline void CheckTypeAheadAndEnter(TCustomShellExplorerTree& view, const std::vector<TypeAheadCase>& cases,
+                                   std::vector<std::string>& opened)
+{
+    for (const TypeAheadCase& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        TypeAhead(view, c.Typed);
+        EXPECT_EQ(FocusedName(view), c.Found);
+        opened.clear();
+        QTest::keyClick(&view, Qt::Key_Return);
+        EXPECT_EQ(opened, c.Opened);
+    }
 }
 
 // Double-clicks the middle of the row's name with the left button as a mouse does: a click,

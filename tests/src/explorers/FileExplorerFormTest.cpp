@@ -115,14 +115,36 @@ TEST_F(FileExplorerTest, DoubleClickingAFileOpensItAsADocumentAndNothingElseOpen
     }
     EXPECT_EQ(Opened, std::vector<std::string>{Files.File("site/index.php")}) << "a link opens nothing";
 
-    // Enter runs nothing either.
+    // Enter opens the file as the double-click does; the desktop runs nothing.
     Opened.clear();
     SelectOnly(list, NodeNamed(list, "index.php"));
     list.setFocus();
     QTest::keyClick(&list, Qt::Key_Return);
+    EXPECT_EQ(Opened, std::vector<std::string>{Files.File("site/index.php")});
+    Opened.clear();
     list.DeselectAll();
     form->LocalListViewDblClick();
     EXPECT_TRUE(Opened.empty());
+}
+
+// Typed letters move to the next name that starts with them, whatever their case, and Enter
+// opens the file found as a double-click does; on a link Enter opens nothing.
+TEST_F(FileExplorerTest, TypedLettersFindAFileAndEnterOpensIt)
+{
+    auto form = MakeForm();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    TShellExplorerListview& list = *form->LocalListView;
+    list.OnContextMenuShow = [](TCustomShellExplorerTree*, TNamespace*, QMenu*, bool& allow) { allow = false; };
+    ASSERT_TRUE(NodeNamed(list, "notes.txt"));
+    list.setFocus();
+    const std::vector<TypeAheadCase> cases = {
+        {"no", "notes.txt", {Files.File("site/notes.txt")}},
+        {"r", "README", {Files.File("site/README")}},
+        {"LI", "lib.inc", {Files.File("site/lib.inc")}},
+        {"lin", "link.php", {}},
+    };
+    CheckTypeAheadAndEnter(list, cases, Opened);
 }
 
 // The folder tree watches every folder on the way to the one shown; one of them that never

@@ -207,6 +207,29 @@ TEST_F(ProjectExplorerTest, DoubleClickingALocalFileOpensItAndALinkOrFolderOpens
     EXPECT_TRUE(NodeNamed(view, "css")->Has(nsOpen)) << "a double-click opens a folder in place";
 }
 
+// Typed letters move to the next shown name that starts with them, whatever their case; Enter
+// does what a double-click does: a file opens, a folder opens in place, a link opens nothing.
+TEST_F(ProjectExplorerTest, TypedLettersFindANameAndEnterDoesWhatADoubleClickDoes)
+{
+    Current.OpenProject(ProjectOne);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    TShellExplorerTreeview& view = *Form->LocalView;
+    view.OnContextMenuShow = [](TCustomShellExplorerTree*, TNamespace*, QMenu*, bool& allow) { allow = false; };
+    ASSERT_TRUE(NodeNamed(view, "index.php"));
+    view.setFocus();
+    const std::vector<TypeAheadCase> cases = {
+        {"IN", "index.php", {Server.Dir.File("one/index.php")}},
+        {"no", "notes.txt", {Server.Dir.File("one/notes.txt")}},
+        {"al", "alias.php", {}},
+        {"c", "css", {}},
+    };
+    CheckTypeAheadAndEnter(view, cases, Opened);
+    EXPECT_TRUE(NodeNamed(view, "css")->Has(nsOpen)) << "Enter opens a folder in place";
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_FALSE(NodeNamed(view, "css")->Has(nsOpen)) << "and closes it again";
+}
+
 TEST_F(ProjectExplorerTest, TheRemoteViewListsAndOpensTheProjectsRemoteFolder)
 {
     const TGUID account = AddAccount();

@@ -5,14 +5,22 @@
 // change, and "box TEXT" for every message box (answered with Cancel). Creating the file
 // LOG.quit closes the main window as the user would; creating LOG.options opens the Environment
 // and the Application Options dialogs, shows each of their pages and cancels them, and then logs
-// "options used". LOG.shell receives whether the shell browsing library was started, when the
+// "options used". Creating LOG.float floats the window that holds Search Results (the tab host
+// it shares with its neighbours in the panel, else itself) at 600,300, 400 by 200 pixels, with
+// Search Results in front, as a drag of the panel's caption leaves it, and logs "floated".
+// LOG.shell receives whether the shell browsing library was started, when the
 // loop runs ("running 1") and after the run ("after 0"). The program runs offscreen unless
 // ZENTU_PROBE_PLATFORM names another platform (xcb, with DISPLAY).
 
 #include "app/mainform/zuMainForm.h"
 #include "app/zuProgram.h"
+#include "search/zuSearchResultForm.h"
+
+#include "ExLib/run/docking/control/ExDockGlobals.h"
+#include "ExLib/run/docking/control/ExDockHostForms.h"
 
 #include "Platform/core/Application.h"
+#include "Platform/docking/DockCore.h"
 #include "Platform/files/FileNames.h"
 #include "ShellBrowsing/Source/common/ShellLibrary.h"
 
@@ -76,6 +84,7 @@ int main(int argc, char** argv)
     QTimer watch;
     std::string lastTabs;
     bool optionsUsed = false;
+    bool floated = false;
     TZentuOptions options;
     options.Entry.ChannelPath = argv[1];
     options.ProgramFolder = argv[3];
@@ -93,6 +102,24 @@ int main(int argc, char** argv)
                 return;
             if (FileExists(logFile + ".quit") && MainForm->isVisible()) {
                 MainForm->close();
+                return;
+            }
+            if (FileExists(logFile + ".float") && !floated) {
+                floated = true;
+                TSearchResultForm* results = MainForm->SearchResultForm();
+                if (!results)
+                    return;
+                ShowDockableForm(results);
+                TCustomForm* window = results;
+                for (QWidget* w = results->parentWidget(); w; w = w->parentWidget())
+                    if (auto* host = dynamic_cast<TExDockableForm*>(w)) {
+                        window = host;
+                        break;
+                    }
+                if (ManualFloat(*window, Bounds(600, 300, 400, 200))) {
+                    ShowDockableForm(results);
+                    log("floated");
+                }
                 return;
             }
             if (FileExists(logFile + ".options") && !optionsUsed) {

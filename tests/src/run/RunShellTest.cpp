@@ -334,6 +334,41 @@ TEST_F(RunShellTest, RunCopiesOfNewAndModifiedDocumentsAreDeletedAtExit)
     EXPECT_TRUE(FileExists(Dir.File("www/sub/echo.php")));
 }
 
+// The title bar names the document by its name of now: the first run after Save As of an untitled
+// page shows the new name, also when the page ran under its untitled name before, and so does
+// the window the run gives back.
+TEST_F(RunShellTest, TheFirstRunAfterSaveAsShowsTheNewNameInTheTitle)
+{
+    StartWithServer();
+    for (const bool ranBefore : {false, true}) {
+        SCOPED_TRACE(ranBefore ? "a run before the save" : "no run before the save");
+        TCodeEditorForm* document = Form->OpenFile(Dir.File("program/template/PHP Page.php"), true, 0);
+        ASSERT_NE(document, nullptr);
+        QApplication::processEvents();
+        if (ranBefore) {
+            Form->acInternalPreview->Execute();
+            Form->BrowserCloseButtonClick();
+        }
+        const std::string saved = Root() + (ranBefore ? "shop.php" : "cart.php");
+        Form->SaveDialog.ExecuteHook = [&saved](TFileDialog& dialog) {
+            dialog.Files = {saved};
+            return true;
+        };
+        Form->acSaveAs->Execute();
+        QApplication::processEvents();
+        const std::string title = "Zentu - [" + saved + "]";
+        ASSERT_EQ(Form->windowTitle().toStdString(), title);
+        Form->acInternalPreview->Execute();
+        QApplication::processEvents();
+        EXPECT_EQ(View->Requests.back().URL, URLOf("/" + ExtractFileName(saved)));
+        EXPECT_EQ(Form->windowTitle().toStdString(), title) << "while the page runs";
+        Form->BrowserCloseButtonClick();
+        QApplication::processEvents();
+        EXPECT_EQ(Form->windowTitle().toStdString(), title) << "after the run";
+        Close(document);
+    }
+}
+
 TEST_F(RunShellTest, ParametersTravelAsAQueryOrAsTheBody)
 {
     StartWithServer();

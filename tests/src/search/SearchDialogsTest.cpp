@@ -46,6 +46,17 @@ protected:
         LastReplaceText.clear();
     }
 
+    // Shows the dialog active, with the keyboard in `box`; false when the window never activates.
+    static bool ShowWithKeysIn(QDialog& dialog, QComboBox& box)
+    {
+        dialog.show();
+        dialog.activateWindow();
+        if (!QTest::qWaitForWindowActive(&dialog))
+            return false;
+        box.setFocus();
+        return true;
+    }
+
     static void Search(TSearchForm& form, const std::string& text)
     {
         form.cmbSearchText->setEditText(QString::fromStdString(text));
@@ -340,10 +351,7 @@ TEST_F(SearchDialogsTest, ATypedTermStaysAsTypedInEverySearchBoxTheHistoryStaysI
         SCOPED_TRACE(c.Name);
         std::unique_ptr<QDialog> dialog = c.Make();
         QComboBox* box = c.Box(*dialog);
-        dialog->show();
-        dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-        box->setFocus();
+        ASSERT_TRUE(ShowWithKeysIn(*dialog, *box));
         box->lineEdit()->clear();
         QTest::keyClicks(box->lineEdit(), c.Typed);
         EXPECT_EQ(box->currentText().toStdString(), c.Typed);
@@ -353,6 +361,47 @@ TEST_F(SearchDialogsTest, ATypedTermStaysAsTypedInEverySearchBoxTheHistoryStaysI
         // The history is still offered in the drop-down.
         EXPECT_EQ(box->count(), 1);
         EXPECT_NE(box->itemText(0).toStdString().find(' '), std::string::npos);
+        dialog->reject();
+    }
+}
+
+// Down in a history box walks the history from its newest entry: in an empty box, in a box
+// holding the word at the caret, and in a history of one entry.
+TEST_F(SearchDialogsTest, DownInASearchBoxGivesTheNewestHistoryEntryFirst)
+{
+    Ini.WriteString("Find", "0", "newest");
+    Ini.WriteString("Find", "1", "older");
+    Ini.WriteString("Replace", "0", "only");
+    struct Case {
+        const char* Name;
+        std::function<std::unique_ptr<QDialog>()> Make;
+        std::function<QComboBox*(QDialog&)> Box;
+        std::vector<std::string> Downs;
+    };
+    const std::vector<Case> cases = {
+        {"Find, empty", [&] { return std::make_unique<TSearchForm>(&Ini, "", nullptr); },
+         [](QDialog& d) { return static_cast<TSearchForm&>(d).cmbSearchText; }, {"newest", "older", "older"}},
+        {"Find, the word at the caret", [&] { return std::make_unique<TSearchForm>(&Ini, "word", nullptr); },
+         [](QDialog& d) { return static_cast<TSearchForm&>(d).cmbSearchText; }, {"newest", "older"}},
+        {"Find, the word at the caret is the newest entry",
+         [&] { return std::make_unique<TSearchForm>(&Ini, "newest", nullptr); },
+         [](QDialog& d) { return static_cast<TSearchForm&>(d).cmbSearchText; }, {"older"}},
+        {"Replace: search text", [&] { return std::make_unique<TReplaceForm>(&Ini, "", nullptr); },
+         [](QDialog& d) { return static_cast<TReplaceForm&>(d).cmbSearchText; }, {"newest", "older"}},
+        {"Replace: replacement, one entry", [&] { return std::make_unique<TReplaceForm>(&Ini, "", nullptr); },
+         [](QDialog& d) { return static_cast<TReplaceForm&>(d).cmbReplaceText; }, {"only", "only"}},
+        {"Find in Files", [&] { return std::make_unique<TExFindForm>(&Ini, "", Dir.Path(), nullptr); },
+         [](QDialog& d) { return static_cast<TExFindForm&>(d).cmPattern; }, {"newest", "older"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<QDialog> dialog = c.Make();
+        QComboBox* box = c.Box(*dialog);
+        ASSERT_TRUE(ShowWithKeysIn(*dialog, *box));
+        for (const std::string& expected : c.Downs) {
+            QTest::keyClick(box->lineEdit(), Qt::Key_Down);
+            EXPECT_EQ(box->lineEdit()->text().toStdString(), expected);
+        }
         dialog->reject();
     }
 }

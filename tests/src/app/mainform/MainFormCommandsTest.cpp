@@ -17,6 +17,7 @@
 
 #include <QClipboard>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -433,6 +434,77 @@ TEST_F(Commands, StatusBarClicksOpenGoToAndTheSyntaxChoice)
     Dialogs.clear();
     Form->StatusBarClick(10);
     EXPECT_TRUE(Dialogs.empty()) << "a one-panel status bar opens nothing";
+}
+
+// The caret's panel is as wide as the positions of the document need: a line of a 7-digit line
+// count and a 7-digit column of a long line are drawn whole, as a panel wide enough draws them. The
+// panels after it move along, and a click still opens the panel's own dialog.
+TEST_F(Commands, TheCaretPanelDrawsTheWholePositionOfLongDocuments)
+{
+    // The columns in which a panel's image holds text (dark pixels), inside its frame.
+    const auto inkColumns = [](QLabel& label) {
+        const QImage image = label.grab().toImage();
+        const int frame = label.frameWidth();
+        std::pair<int, int> ink{-1, -1};
+        for (int x = frame; x < image.width() - frame; ++x)
+            for (int y = frame; y < image.height() - frame; ++y)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    ink = {ink.first < 0 ? x : ink.first, x};
+                    break;
+                }
+        return ink;
+    };
+    struct Case {
+        const char* Name;
+        std::string Text;
+        TBufferCoord Caret;
+        const char* Shown;
+    };
+    const std::vector<Case> cases = {
+        {"a 7-digit line", std::string(1234566, '\n'), MakeBufferCoord(1, 1234567), "1234567:  1"},
+        {"a long line", "x\n" + std::string(1234567, 'y'), MakeBufferCoord(1234568, 2), "     2:1234568"},
+    };
+    Start();
+    RecordDialogs();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Document = Open(WriteWork("long.txt", c.Text));
+        ASSERT_NE(Document, nullptr);
+        Editor()->SetCaretCoord(c.Caret);
+        QApplication::processEvents();
+        ASSERT_EQ(Form->StatusPanel(0), c.Shown);
+        QLabel* panel = nullptr;
+        for (QLabel* label : Form->statusBar()->findChildren<QLabel*>())
+            if (label->isVisible() && (!panel || label->x() < panel->x()))
+                panel = label;
+        ASSERT_NE(panel, nullptr);
+
+        // The same text in a label of the same look with room to spare.
+        QLabel whole;
+        whole.setFont(panel->font());
+        whole.setFrameStyle(panel->frameStyle());
+        whole.setAlignment(Qt::AlignCenter);
+        whole.setText(QString::fromUtf8(c.Shown));
+        whole.resize(panel->width() + 200, panel->height());
+        const auto [left, right] = inkColumns(*panel);
+        const auto [wholeLeft, wholeRight] = inkColumns(whole);
+        ASSERT_GE(left, 0);
+        EXPECT_EQ(right - left, wholeRight - wholeLeft) << "the whole text is drawn: " << panel->text().toStdString();
+        EXPECT_GT(left, panel->frameWidth()) << "and not cut at the frame";
+        EXPECT_LT(right, panel->width() - panel->frameWidth() - 1);
+
+        // A click at the panel's far end opens Go To; the syntax panel, moved along, its dialog.
+        Dialogs.clear();
+        QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(panel->width() - 3, panel->height() / 2));
+        QLabel* syntax = nullptr;
+        for (QLabel* label : Form->statusBar()->findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == QString::fromStdString(Form->StatusPanel(3)))
+                syntax = label;
+        ASSERT_NE(syntax, nullptr);
+        QTest::mouseClick(syntax, Qt::LeftButton, {}, syntax->rect().center());
+        EXPECT_EQ(Dialogs, (std::vector<std::string>{"Go To", "Syntax Highlighting"}));
+        Close(Document);
+    }
 }
 
 TEST_F(Commands, AClickOnTheFirstPanelIsMeasuredInWindowCoordinates)

@@ -1,5 +1,9 @@
 #include "ExLib/run/docking/tree/ExDockTree.h"
 
+#include "ExLib/run/docking/support/ExDockSupportProc.h"
+
+#include <QWidget>
+
 #include <algorithm>
 
 namespace {
@@ -162,8 +166,15 @@ void TExDockZone::CollectInnerBound(TDockOrientation o, bool isEnd, int& bound)
 
 void TExDockZone::ApplyControlVisible()
 {
-    if (Control)
-        Control->SetVisible(ControlShown);
+    if (!Control)
+        return;
+    // why: a window of its own that floats elsewhere, shown while a layout loads, is mapped before
+    // the main window exists and so belongs to no window the window system knows: it would stay
+    // under the main window. Its own record shows it once the layout is in.
+    const QWidget* widget = Control->Widget();
+    if (ControlShown && !DockedHere && LayoutLoading() && widget->isWindow() && widget->isHidden())
+        return;
+    Control->SetVisible(ControlShown);
 }
 
 void TExDockZone::Show(int size, bool flag)
