@@ -15,10 +15,14 @@ export CCACHE_NOHASHDIR = 1
 export CCACHE_DEPEND = 1
 export CCACHE_INODECACHE = 1
 
-.PHONY: deps run app test bench clean
+.PHONY: deps test-peers run app test bench clean
 
 deps:
 	@.ci/install-deps
+
+# Debian's other FTP servers, unpacked beside the system for the FTP tests only.
+test-peers: deps
+	@.ci/install-test-peers
 
 app: deps
 	cmake -S . -B $(BUILD)/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTU_BUILD_TESTS=OFF
@@ -27,7 +31,7 @@ app: deps
 run: app
 	QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-xcb} $(BUILD)/release/src/zentupad
 
-test: deps
+test: deps test-peers
 	cmake -S . -B $(BUILD)/test $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DZENTU_SANITIZE=ON -DZENTU_WERROR=ON -DZENTU_UNITY=ON
 	cmake --build $(BUILD)/test -j $(JOBS)
 	cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS)

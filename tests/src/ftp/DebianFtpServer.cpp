@@ -6,12 +6,14 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 #include <pwd.h>
@@ -24,12 +26,22 @@ namespace {
 // (vsftpd changes to it before its own root).
 const char* const ServiceAccount = "daemon";
 
+// Where `make test` unpacks the servers that are not installed.
+QString PeersFolder()
+{
+    const char* chosen = std::getenv("ZENTU_TEST_PEERS");
+    return QString::fromLocal8Bit(chosen && *chosen ? chosen : "/opt/zentu-test-peers");
+}
+
 std::string FindProgram(const char* name)
 {
     const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
     if (!found.isEmpty())
         return found.toStdString();
-    return QStandardPaths::findExecutable(QString::fromLatin1(name), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin")})
+    const QString peers = PeersFolder();
+    return QStandardPaths::findExecutable(QString::fromLatin1(name), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin"),
+                                                                       peers + QStringLiteral("/usr/sbin"),
+                                                                       peers + QStringLiteral("/usr/bin")})
         .toStdString();
 }
 
@@ -43,14 +55,23 @@ void GiveTo(const std::string& path, const passwd& account)
 
 const char* TDebianFtpServer::Name(TDebianFtpKind kind)
 {
-    return kind == TDebianFtpKind::vsftpd ? "vsftpd" : "pure-ftpd";
+    switch (kind) {
+    case TDebianFtpKind::vsftpd:
+        return "vsftpd";
+    case TDebianFtpKind::pureftpd:
+        return "pure-ftpd";
+    case TDebianFtpKind::proftpd:
+        return "proftpd";
+    }
+    return "";
 }
 
-TDebianFtpServer::TDebianFtpServer(TDebianFtpKind kind)
+TDebianFtpServer::TDebianFtpServer(TDebianFtpKind kind, const std::string& listedMode)
 {
     const std::string program = FindProgram(Name(kind));
     if (program.empty()) {
-        FSkipReason = std::string(Name(kind)) + " is not installed (Debian's vsftpd and pure-ftpd conflict: a system has one of them)";
+        FSkipReason = std::string(Name(kind)) + " is neither installed nor unpacked in " + PeersFolder().toStdString() +
+                      " (`make test` unpacks pure-ftpd and proftpd there)";
         return;
     }
     if (::geteuid() != 0) {
@@ -68,10 +89,17 @@ TDebianFtpServer::TDebianFtpServer(TDebianFtpKind kind)
     ::chmod(Root().c_str(), 0755);
     GiveTo(Root() + "/www", *account);
     FPort = UnusedPort();
-    if (kind == TDebianFtpKind::vsftpd)
+    switch (kind) {
+    case TDebianFtpKind::vsftpd:
         StartVsftpd(program);
-    else
+        break;
+    case TDebianFtpKind::pureftpd:
         StartPureFtpd(program);
+        break;
+    case TDebianFtpKind::proftpd:
+        StartProFtpd(program, listedMode);
+        break;
+    }
     if (FSkipReason.empty() && !WaitListening()) {
         FSkipReason = std::string(Name(kind)) + " did not start: " + FProcess.readAll().toStdString();
         ADD_FAILURE() << FSkipReason;
@@ -117,7 +145,7 @@ void TDebianFtpServer::StartPureFtpd(const std::string& program)
     FPassword = "secret";
     GiveTo(Root(), *::getpwnam(ServiceAccount));
     QProcess users;
-    users.start(QStringLiteral("pure-pw"),
+    users.start(QString::fromStdString(FindProgram("pure-pw")),
                 {QStringLiteral("useradd"), QString::fromStdString(FUser), QStringLiteral("-u"), QString::fromLatin1(ServiceAccount),
                  QStringLiteral("-g"), QString::fromLatin1(ServiceAccount), QStringLiteral("-d"), QString::fromStdString(Root()),
                  QStringLiteral("-f"), QString::fromStdString(passwords), QStringLiteral("-m"), QStringLiteral("-F"),
@@ -136,6 +164,41 @@ void TDebianFtpServer::StartPureFtpd(const std::string& program)
                    {QStringLiteral("-S"), QStringLiteral("127.0.0.1,%1").arg(FPort), QStringLiteral("-l"),
                     QStringLiteral("puredb:%1").arg(QString::fromStdString(database)), QStringLiteral("-E"), QStringLiteral("-H"),
                     QStringLiteral("-u"), QStringLiteral("1"), QStringLiteral("-p"), QStringLiteral("%1:%2").arg(passive).arg(passive + 99)});
+}
+
+void TDebianFtpServer::StartProFtpd(const std::string& program, const std::string& listedMode)
+{
+    const passwd& account = *::getpwnam(ServiceAccount);
+    FUser = "user";
+    FPassword = "secret";
+    // why: a fixed hash of "secret" (MD5 crypt, salt "zentu") spares the test a crypt library.
+    const std::string passwords = FDir.Path() + "/passwd";
+    const std::string groups = FDir.Path() + "/group";
+    std::ofstream(passwords) << FUser << ":$1$zentu$5tbUVCvC0ID1vGh5wWiuA.:" << account.pw_uid << ':' << account.pw_gid
+                             << "::" << Root() << ":/bin/sh\n";
+    std::ofstream(groups) << ServiceAccount << ":x:" << account.pw_gid << ":\n";
+    // why: proftpd refuses password files that others may read.
+    ::chmod(passwords.c_str(), 0600);
+    ::chmod(groups.c_str(), 0600);
+    const int passive = 20000 + FPort % 20000;
+    const std::string config = FDir.Path() + "/proftpd.conf";
+    std::ofstream file(config);
+    file << "ServerType standalone\nDefaultServer on\nDefaultAddress 127.0.0.1\nUseIPv6 off\nPort " << FPort << "\nUser "
+         << ServiceAccount << "\nGroup " << ServiceAccount << "\nScoreboardFile " << FDir.Path() << "/scoreboard\nPidFile "
+         << FDir.Path() << "/proftpd.pid\nDelayTable none\nWtmpLog off\nUseReverseDNS off\nTransferLog none\n"
+         << "AuthOrder mod_auth_file.c\nAuthUserFile " << passwords << "\nAuthGroupFile " << groups
+         << "\nRequireValidShell off\nDefaultRoot ~\nPassivePorts " << passive << ' ' << passive + 99
+         << "\nUmask 022\nAllowOverwrite on\n";
+    if (!listedMode.empty())
+        file << "DirFakeMode " << listedMode << '\n';
+    file.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // why: the unpacked proftpd needs the libraries unpacked beside it.
+    environment.insert(QStringLiteral("LD_LIBRARY_PATH"), PeersFolder() + QStringLiteral("/usr/lib/x86_64-linux-gnu"));
+    FProcess.setProcessEnvironment(environment);
+    FProcess.setProcessChannelMode(QProcess::MergedChannels);
+    // -n: in the foreground, ended with the test.
+    FProcess.start(QString::fromStdString(program), {QStringLiteral("-n"), QStringLiteral("-c"), QString::fromStdString(config)});
 }
 
 bool TDebianFtpServer::WaitListening()

@@ -1,5 +1,6 @@
 // What a document saved over FTP leaves on the server, against real servers (pyftpdlib, and
-// Debian's vsftpd and pure-ftpd with their ASCII settings as Debian ships them): files with LF,
+// Debian's vsftpd, pure-ftpd and proftpd with their ASCII settings as Debian ships them, proftpd
+// also listing every file with one made-up mode): files with LF,
 // CR LF, mixed and lone-CR line breaks are opened, edited on one line and saved, and the
 // server's file must be byte for byte what a local save of the same edit writes. The same for
 // the FTP explorer's own downloads and its Save As To FTP. A save keeps the file's mode, owner,
@@ -20,6 +21,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -35,7 +37,7 @@ const std::vector<std::pair<std::string, std::string>> Files = {
     {"cr.php", "<?php\recho 1;\r\recho 2;\r"},
 };
 
-enum class TServerKind { pyftpdlib, vsftpd, pureftpd };
+enum class TServerKind { pyftpdlib, vsftpd, pureftpd, proftpd, proftpdListingOneMode };
 
 std::string ServerName(const ::testing::TestParamInfo<TServerKind>& info)
 {
@@ -46,8 +48,30 @@ std::string ServerName(const ::testing::TestParamInfo<TServerKind>& info)
         return "vsftpd";
     case TServerKind::pureftpd:
         return "pureftpd";
+    case TServerKind::proftpd:
+        return "proftpd";
+    case TServerKind::proftpdListingOneMode:
+        return "proftpdListingOneMode";
     }
     return {};
+}
+
+std::unique_ptr<TDebianFtpServer> MakeDebianServer(TServerKind kind)
+{
+    switch (kind) {
+    case TServerKind::vsftpd:
+        return std::make_unique<TDebianFtpServer>(TDebianFtpKind::vsftpd);
+    case TServerKind::pureftpd:
+        return std::make_unique<TDebianFtpServer>(TDebianFtpKind::pureftpd);
+    case TServerKind::proftpd:
+        return std::make_unique<TDebianFtpServer>(TDebianFtpKind::proftpd);
+    case TServerKind::proftpdListingOneMode:
+        // why: a listing that shows a mode the file does not have must not be written back.
+        return std::make_unique<TDebianFtpServer>(TDebianFtpKind::proftpd, "0644");
+    case TServerKind::pyftpdlib:
+        break;
+    }
+    return nullptr;
 }
 
 struct FileBytesOverFtpTest : ShellTest, ::testing::WithParamInterface<TServerKind> {
@@ -63,8 +87,7 @@ struct FileBytesOverFtpTest : ShellTest, ::testing::WithParamInterface<TServerKi
             account.User = "user";
             account.Pass = "secret";
         } else {
-            Debian = std::make_unique<TDebianFtpServer>(GetParam() == TServerKind::vsftpd ? TDebianFtpKind::vsftpd
-                                                                                          : TDebianFtpKind::pureftpd);
+            Debian = MakeDebianServer(GetParam());
             if (!Debian->SkipReason().empty())
                 GTEST_SKIP() << Debian->SkipReason();
             account.Port = Debian->Port();
@@ -325,8 +348,9 @@ TEST_P(FileBytesOverFtpTest, ASaveKeepsAFilesSecondLinkAndItsSetIdBitsWhereTheLo
     EXPECT_EQ(st.st_nlink, 2u);
     ASSERT_EQ(::stat(ServerPath("run.cgi").c_str(), &st), 0);
     // why: a writer without root's rights loses a file's set-id bits; vsftpd lets no anonymous
-    // login set them back.
-    EXPECT_EQ(st.st_mode & 07777, GetParam() == TServerKind::vsftpd ? 0755u : 04755u);
+    // login set them back, and a listing that shows one mode for every file hides that they went.
+    const bool lost = GetParam() == TServerKind::vsftpd || GetParam() == TServerKind::proftpdListingOneMode;
+    EXPECT_EQ(st.st_mode & 07777, lost ? 0755u : 04755u);
     EXPECT_EQ(ServerNames(), (std::vector<std::string>{"alias.php", "page.php", "run.cgi"}));
 }
 
@@ -347,7 +371,8 @@ TEST_P(FileBytesOverFtpTest, AFileTheServerWillNotLetBeWrittenIsRefusedAndStaysA
     ::chmod(ServerPath("").c_str(), 0755);
     ASSERT_EQ(Questions.size(), 1u);
     const std::string said = Questions[0].Text;
-    EXPECT_NE(said.find("The server refused to store page.php (553 "), std::string::npos) << said;
+    // vsftpd and pure-ftpd answer 553, proftpd 550.
+    EXPECT_NE(said.find("The server refused to store page.php (55"), std::string::npos) << said;
     EXPECT_NE(said.find("); page.php on the server is unchanged"), std::string::npos) << said;
     EXPECT_EQ(said.find("cut off"), std::string::npos) << said;
     EXPECT_TRUE(document->Editor()->ContentModified());
@@ -359,7 +384,9 @@ TEST_P(FileBytesOverFtpTest, AFileTheServerWillNotLetBeWrittenIsRefusedAndStaysA
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, FileBytesOverFtpTest,
-                         ::testing::Values(TServerKind::pyftpdlib, TServerKind::vsftpd, TServerKind::pureftpd), ServerName);
+                         ::testing::Values(TServerKind::pyftpdlib, TServerKind::vsftpd, TServerKind::pureftpd, TServerKind::proftpd,
+                                           TServerKind::proftpdListingOneMode),
+                         ServerName);
 
 // Debian lets a system have only one of its two servers; at least one of them runs here.
 TEST(DebianFtpServers, OneOfThemRunsHere)
@@ -368,6 +395,20 @@ TEST(DebianFtpServers, OneOfThemRunsHere)
     const TDebianFtpServer pureftpd(TDebianFtpKind::pureftpd);
     EXPECT_TRUE(vsftpd.SkipReason().empty() || pureftpd.SkipReason().empty())
         << vsftpd.SkipReason() << "; " << pureftpd.SkipReason();
+}
+
+// Where `make test` unpacked the other servers, they run: a broken unpack or start would
+// otherwise only skip their cases.
+TEST(DebianFtpServers, TheServersMakeTestUnpackedRun)
+{
+    const char* chosen = std::getenv("ZENTU_TEST_PEERS");
+    const std::string peers = chosen && *chosen ? chosen : "/opt/zentu-test-peers";
+    if (::access((peers + "/.complete").c_str(), F_OK) != 0 || ::geteuid() != 0)
+        GTEST_SKIP() << "nothing unpacked in " << peers << ", or not root";
+    for (const TDebianFtpKind kind : {TDebianFtpKind::pureftpd, TDebianFtpKind::proftpd}) {
+        const TDebianFtpServer server(kind);
+        EXPECT_EQ(server.SkipReason(), "") << TDebianFtpServer::Name(kind);
+    }
 }
 
 } // namespace
