@@ -3,8 +3,8 @@
 // opened in the program on a fresh profile until the code explorer's tree shows it, then one key
 // typed and the rescan shown.
 // At both points the peak and the resident size of the process and the heap in use, each over the
-// program started with an empty file, per byte of the file; runs with the file and with the empty
-// file interleaved (ZENTU_CODEMEMORY_RUNS, 5), medians. Then the time the scan and the outline of
+// program started with no document at all, per byte of the file; runs with the file and without
+// one interleaved (ZENTU_CODEMEMORY_RUNS, 5), medians. Then the time the scan and the outline of
 // the file take.
 
 #include "app/mainform/zuMainForm.h"
@@ -58,8 +58,14 @@ long HeapKb()
 
 // Watches the program: once the code explorer's tree shows the document, its memory; then a key
 // typed, and once the tree shows the rescanned page, the memory again (peak since the key).
+// Without a document, the memory once the idle work has settled, and again a while later.
 class TMemoryWatch : public QObject {
 public:
+    explicit TMemoryWatch(bool withDocument)
+        : FWithDocument(withDocument)
+    {
+    }
+
     enum : size_t { vPeak, vRss, vHeap, vEditPeak, vEditRss, vEditHeap, vEntries, vCount };
 
     static bool ExplorerDone()
@@ -76,6 +82,10 @@ public:
     {
         FClock.start();
         QObject::connect(&FTicker, &QTimer::timeout, [this] {
+            if (!FWithDocument) {
+                WatchEmpty();
+                return;
+            }
             if (!MainForm || !MainForm->ActiveEditorForm())
                 return;
             const bool done = ExplorerDone();
@@ -103,6 +113,25 @@ public:
     std::vector<long> Values = std::vector<long>(vCount, -1);
 
 private:
+    void WatchEmpty()
+    {
+        if (!MainForm)
+            return;
+        // why: an empty start that opened a document would hide that document's cost.
+        if (MainForm->ActiveEditorForm()) {
+            Stop();
+            return;
+        }
+        if (Values[vPeak] < 0 && FClock.elapsed() > 3000) {
+            Record(vPeak);
+            Values[vEntries] = 0;
+            ResetPeak();
+        } else if (Values[vPeak] >= 0 && FClock.elapsed() > 4000) {
+            Record(vEditPeak);
+            Stop();
+        }
+    }
+
     void Record(size_t first)
     {
         Values[first] = StatusKb("VmHWM:");
@@ -128,18 +157,23 @@ private:
             MainForm->close();
     }
 
+    const bool FWithDocument;
     const TPHPPage* FTypedPage = nullptr;
     QElapsedTimer FClock;
     QTimer FTicker;
 };
 
+// The program with `file` open, or with no document when `file` is empty.
 std::vector<long> RunProgram(const std::string& file)
 {
     return InChild(TMemoryWatch::vCount, [&] {
         TFreshProgram program(ZENTU_PROGRAM_FOLDER);
-        TMemoryWatch watch;
+        TMemoryWatch watch(!file.empty());
         watch.Start();
-        program.Run(file);
+        if (file.empty())
+            RunZentu(program.App(), {}, program.Options);
+        else
+            program.Run(file);
         return watch.Values;
     });
 }
@@ -221,8 +255,6 @@ int main(int argc, char** argv)
     const std::string folder = pattern;
     BigFile = folder + "/generated.php";
     Functions = WriteShortFunctions(BigFile, targetBytes);
-    const std::string emptyFile = folder + "/empty.php";
-    WriteShortFunctions(emptyFile, 0);
     struct stat st {};
     ::stat(BigFile.c_str(), &st);
     FileBytes = static_cast<size_t>(st.st_size);
@@ -234,7 +266,7 @@ int main(int argc, char** argv)
     std::vector<std::vector<double>> ratios(W::vEditHeap + 1);
     long entries = 0;
     for (int run = 0; run < runs; ++run) {
-        const std::vector<long> empty = RunProgram(emptyFile);
+        const std::vector<long> empty = RunProgram({});
         const std::vector<long> big = RunProgram(BigFile);
         if (std::find(big.begin(), big.end(), -1) != big.end() || std::find(empty.begin(), empty.end(), -1) != empty.end()) {
             std::printf("run %d: the program did not show the page in time\n", run);
@@ -250,9 +282,9 @@ int main(int argc, char** argv)
     const auto median = [&ratios](size_t v) { return TComparingReporter::Median(ratios[v]); };
     std::printf("file: %zu bytes, %zu functions; the code explorer's tree shows %ld entries\n", FileBytes, Functions, entries);
     std::printf("program over an empty start, per byte of the file (medians of %zu runs each):\n", ratios[0].size());
-    std::printf("  opened:          peak %.2fx (goal: at most 2.5x), resident %.2fx, heap in use %.2fx\n",
+    std::printf("  opened:          peak %.2fx (goal: at most 2.4x), resident %.2fx, heap in use %.2fx\n",
                 median(W::vPeak), median(W::vRss), median(W::vHeap));
-    std::printf("  a key typed:     peak %.2fx (goal: at most 3x), resident %.2fx, heap in use %.2fx\n",
+    std::printf("  a key typed:     peak %.2fx (goal: at most 2.9x), resident %.2fx, heap in use %.2fx\n",
                 median(W::vEditPeak), median(W::vEditRss), median(W::vEditHeap));
     const std::vector<long> store = LineStoreMemory();
     std::printf("the line store: %ld lines (%.1f bytes a line), resident %.2fx file, %.1f bytes a line beyond "
@@ -274,7 +306,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::remove(emptyFile.c_str());
     std::remove(BigFile.c_str());
     ::rmdir(folder.c_str());
     return 0;
