@@ -4,9 +4,14 @@
 #include "SrcEdit/view/EditorTestSupport.h"
 
 #include "SrcEdit/Source/text/SrcEditTypes.h"
+#include "SrcEdit/Source/view/SrcEditClipboardBlock.h"
+#include "support/MutationFuzzer.h"
 
 #include <QClipboard>
 #include <QMimeData>
+#include <algorithm>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -289,6 +294,36 @@ TEST_F(EditorClipboard, ALinePasteIntoANarrowWindowCanBeUndone)
     EXPECT_EQ(Text(), "one\r\nnew\r\ntwo");
     Edit->UndoLastChange();
     EXPECT_EQ(Text(), "one\r\ntwo");
+}
+
+TEST(ClipboardBlockReader, BlocksOfOtherProgramsAreReadWithinTheirSize)
+{
+    const auto seed = [](TSrcSelectionMode mode, const std::string& text) {
+        const QByteArray block = SrcEditMakeBlock(mode, text);
+        return std::string(block.constData(), static_cast<size_t>(block.size()));
+    };
+    fuzz::TFuzzOptions options;
+    options.Dictionary = {std::string(1, '\0'), "\r\n", std::string("\x02", 1)};
+    fuzz::FuzzReader("editor clipboard block",
+                     {seed(TSrcSelectionMode::smNormal, "one\r\ntwo"), seed(TSrcSelectionMode::smLine, "line\r\n"),
+                      seed(TSrcSelectionMode::smColumn, "ab\r\ncd")},
+                     [](const std::string& bytes) {
+                         // why: an exact-size copy, so a read past the block's end trips the sanitizer
+                         const auto owned = std::make_unique<char[]>(std::max<size_t>(bytes.size(), 1));
+                         std::copy(bytes.begin(), bytes.end(), owned.get());
+                         const QByteArray block =
+                             QByteArray::fromRawData(owned.get(), static_cast<qsizetype>(bytes.size()));
+                         TSrcSelectionMode mode = TSrcSelectionMode::smNormal;
+                         std::string text;
+                         const size_t end = bytes.size() < 2 ? std::string::npos : bytes.find('\0', 1);
+                         const bool sound = end != std::string::npos && static_cast<unsigned char>(bytes[0]) <= 2;
+                         ASSERT_EQ(SrcEditReadBlock(block, mode, text), sound);
+                         if (sound) {
+                             EXPECT_EQ(static_cast<int>(mode), static_cast<unsigned char>(bytes[0]));
+                             EXPECT_EQ(text, bytes.substr(1, end - 1));
+                         }
+                     },
+                     options);
 }
 
 } // namespace

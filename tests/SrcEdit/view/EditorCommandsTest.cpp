@@ -337,4 +337,62 @@ TEST_F(EditorCommands, KeyBindingDifferencesGoThroughAFormStream)
     EXPECT_EQ(unchanged.Size(), 0);
 }
 
+// A component attached to the editor: swallows the keys it is told to and notes presses.
+struct TChainProbe {
+    void KeyDown(TObject*, WORD& key, TShiftState)
+    {
+        if (key == SwallowKey)
+            key = 0;
+    }
+    void KeyPress(TObject*, char32_t& key)
+    {
+        if (key == SwallowChar)
+            key = 0;
+    }
+    void MouseDown(TObject*, TMouseButton, TShiftState, int, int) { ++Presses; }
+    WORD SwallowKey = 0;
+    char32_t SwallowChar = 0;
+    int Presses = 0;
+};
+
+template <class E>
+concept OffersKeyUpChain = requires(E& e, const TSrcKeyEventMethod& m) { e.AddKeyUpHandler(m); };
+template <class E>
+concept OffersMouseUpChain = requires(E& e, const TSrcMouseEventMethod& m) { e.AddMouseUpHandler(m); };
+template <class E>
+concept OffersMouseCursorChain = requires(E& e, const TSrcMouseCursorEventMethod& m) { e.AddMouseCursorHandler(m); };
+
+TEST_F(EditorCommands, AttachedComponentsSeeKeyDownsTypedCharactersAndPressesFirst)
+{
+    static_assert(!OffersKeyUpChain<TCustomSrcEdit> && !OffersMouseUpChain<TCustomSrcEdit> &&
+                  !OffersMouseCursorChain<TCustomSrcEdit>);
+    SetText("one\r\ntwo");
+    TChainProbe probe;
+    const auto keyDown = MakeMethod(&probe, &TChainProbe::KeyDown);
+    const auto keyPress = MakeMethod(&probe, &TChainProbe::KeyPress);
+    const auto mouseDown = MakeMethod(&probe, &TChainProbe::MouseDown);
+    Edit->AddKeyDownHandler(keyDown);
+    Edit->AddKeyPressHandler(keyPress);
+    Edit->AddMouseDownHandler(mouseDown);
+
+    probe.SwallowKey = 'Y';
+    Key(Qt::Key_Y, Qt::ControlModifier); // the binding's ecDeleteLine never runs
+    EXPECT_EQ(Text(), "one\r\ntwo");
+    probe.SwallowChar = U'x';
+    Type("xa");
+    EXPECT_EQ(Text(), "aone\r\ntwo");
+    QTest::mouseClick(Edit->viewport(), Qt::LeftButton, {}, CellPoint(*Edit, 2, 2));
+    EXPECT_EQ(probe.Presses, 1);
+
+    Edit->RemoveKeyDownHandler(keyDown);
+    Edit->RemoveKeyPressHandler(keyPress);
+    Edit->RemoveMouseDownHandler(mouseDown);
+    GoTo(1, 1);
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    Type("x");
+    QTest::mouseClick(Edit->viewport(), Qt::LeftButton, {}, CellPoint(*Edit, 1, 1));
+    EXPECT_EQ(Text(), "xtwo");
+    EXPECT_EQ(probe.Presses, 1);
+}
+
 } // namespace

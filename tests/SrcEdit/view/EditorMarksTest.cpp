@@ -306,4 +306,35 @@ TEST_F(EditorMarks, ResetContentsDropsMarksAndBookmarks)
     Edit->RemoveBookmark(4); // nothing left to free
 }
 
+// Records the areas the editor asks to repaint.
+class TRepaintProbe : public TSrcEdit {
+public:
+    using TSrcEdit::TSrcEdit;
+    void InvalidateArea(const TRect& rect, bool erase) override
+    {
+        Areas.push_back(rect);
+        TSrcEdit::InvalidateArea(rect, erase);
+    }
+    std::vector<TRect> Areas;
+};
+
+TEST_F(EditorMarks, AMarkSetUpBeforeItIsAddedRepaintsItsRowsOnceInTheList)
+{
+    TRepaintProbe edit;
+    edit.resize(400, 300);
+    edit.show();
+    edit.SetAllText(Lines(8));
+    QApplication::processEvents();
+    TSrcEditMark* mark = NewMark(edit, 2); // its setters run while it is in no list
+    EXPECT_EQ(mark->GetOwnerEditor(), nullptr);
+    edit.MarkList().AddMark(mark);
+    EXPECT_EQ(mark->GetOwnerEditor(), &edit);
+    edit.Areas.clear();
+    mark->SetLineNumber(5);
+    const int lh = edit.LineHeight();
+    const std::vector<TRect> rows = {Rect(0, lh, edit.GutterWidth(), 2 * lh),
+                                     Rect(0, 4 * lh, edit.GutterWidth(), 5 * lh)};
+    EXPECT_EQ(edit.Areas, rows);
+}
+
 } // namespace

@@ -333,18 +333,14 @@ public:
     void UnlockPainting();
 
     // ---- handler chains and focus
+    // Attached components see key downs, typed characters and mouse presses here first. The
+    // key-up, mouse-up and mouse-cursor chains are run too but are not offered to them.
     void AddKeyDownHandler(const TSrcKeyEventMethod& h) { FKbdHandler->AddKeyDownHandler(h); }
     void RemoveKeyDownHandler(const TSrcKeyEventMethod& h) { FKbdHandler->RemoveKeyDownHandler(h); }
-    void AddKeyUpHandler(const TSrcKeyEventMethod& h) { FKbdHandler->AddKeyUpHandler(h); }
-    void RemoveKeyUpHandler(const TSrcKeyEventMethod& h) { FKbdHandler->RemoveKeyUpHandler(h); }
     void AddKeyPressHandler(const TSrcKeyPressEventMethod& h) { FKbdHandler->AddKeyPressHandler(h); }
     void RemoveKeyPressHandler(const TSrcKeyPressEventMethod& h) { FKbdHandler->RemoveKeyPressHandler(h); }
     void AddMouseDownHandler(const TSrcMouseEventMethod& h) { FKbdHandler->AddMouseDownHandler(h); }
     void RemoveMouseDownHandler(const TSrcMouseEventMethod& h) { FKbdHandler->RemoveMouseDownHandler(h); }
-    void AddMouseUpHandler(const TSrcMouseEventMethod& h) { FKbdHandler->AddMouseUpHandler(h); }
-    void RemoveMouseUpHandler(const TSrcMouseEventMethod& h) { FKbdHandler->RemoveMouseUpHandler(h); }
-    void AddMouseCursorHandler(const TSrcMouseCursorEventMethod& h) { FKbdHandler->AddMouseCursorHandler(h); }
-    void RemoveMouseCursorHandler(const TSrcMouseCursorEventMethod& h) { FKbdHandler->RemoveMouseCursorHandler(h); }
     void AddFocusControl(TWinControlCore* control);
     void RemoveFocusControl(TWinControlCore* control);
     // Gives the focus to the newest focus control, else to the editor.

@@ -15,7 +15,9 @@ TSrcEditMark::TSrcEditMark(TCustomSrcEdit* editor) : FEdit(editor), FEditAlive(e
 
 TCustomSrcEdit* TSrcEditMark::GetOwnerEditor()
 {
-    // why: a mark taken out of the list may outlive its editor.
+    // why: the editor is kept while the mark is out of its list; forgotten there, a mark set up
+    // before it is added (as every bookmark is) would never repaint its gutter rows once in the
+    // list. Only a mark that outlives its editor forgets it.
     if (!FEditAlive)
         FEdit = nullptr;
     if (FEdit && !FEdit->State(TCustomSrcEdit::sfDestroying) && FEdit->MarkList().Contains(this))
