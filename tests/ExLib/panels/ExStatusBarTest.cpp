@@ -6,6 +6,9 @@
 
 #include "Platform/controls/Forms.h"
 
+#include <QFont>
+#include <QImage>
+#include <QPixmap>
 #include <QStatusBar>
 #include <gtest/gtest.h>
 
@@ -81,4 +84,42 @@ TEST_F(BarFixture, HintModeHidesTheHostedControlsUntilTheHintIsCleared)
     bar->clearMessage();
     EXPECT_FALSE(bar->HintMode());
     EXPECT_TRUE(hosted->isVisible());
+}
+
+namespace {
+
+// Height of the ink in the leftmost column of the bar that has any: a tall letter stroke or a
+// low punctuation mark tells which end of the hint is drawn first.
+int LeftmostInkHeight(const QImage& image)
+{
+    const QRgb background = image.pixel(image.width() - 1, 0);
+    for (int x = 0; x < image.width(); ++x) {
+        int top = -1, bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(x, y) != background) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+        if (top >= 0)
+            return bottom - top + 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(BarFixture, AHintReadsRightToLeftInARightToLeftBar)
+{
+    QFont big = bar->font();
+    big.setPixelSize(16);
+    bar->setFont(big);
+    bar->ShowActionHint("I....");
+    const int ltr = LeftmostInkHeight(bar->grab().toImage());
+    ASSERT_GT(ltr, 8) << "the letter starts the line";
+
+    bar->SetBiDiMode(TBiDiMode::bdRightToLeft);
+    const int rtl = LeftmostInkHeight(bar->grab().toImage());
+    EXPECT_GT(rtl, 0);
+    EXPECT_LT(rtl * 2, ltr) << "the dots start the line";
 }

@@ -195,7 +195,8 @@ void TExStatusBar::Paint()
     const int h = ClientHeight();
     if (FHintMode) {
         TRect r = Rect(2, 0, ClientWidth() - 2, h);
-        DrawTextOnCanvas(canvas, FHintText, -1, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, r);
+        const unsigned reading = UseRightToLeftReading() ? unsigned(DT_RTLREADING) : 0u;
+        DrawTextOnCanvas(canvas, FHintText, -1, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | reading, r);
         return;
     }
     int x = 0;
