@@ -17,6 +17,8 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QHelpEvent>
 #include <QScreen>
@@ -171,6 +173,33 @@ TEST(Hint, AMultiLineTooltipThatFitsIsNotNeeded)
     data.OwnerTree = &tree;
     data.HintNode = tree.Root(0);
     EXPECT_TRUE(window.CalcHintRect(300, data).IsEmpty());
+}
+
+// A tree closed by an event that arrives while its hint slides in: the animation stops and
+// nothing touches the tree afterwards (the sanitizer reports any access).
+TEST(Hint, ATreeDestroyedWhileItsHintSlidesInEndsTheAnimation)
+{
+    class TClosingTree : public THintTree {
+    public:
+        using THintTree::ShowHintAt;
+    };
+    auto* tree = new TClosingTree;
+    tree->SetHintMode(TLTHintMode::hmHint);
+    tree->SetHintAnimation(THintAnimationType::hatSlide);
+    tree->SetAnimationDuration(400);
+    tree->OnGetHint = [](TCustomLazyStringTree*, PLazyNode, TColumnIndex, TLTTooltipLineBreakStyle&,
+                         QString& text) { text = "a hint\nof two lines"; };
+    const QPoint at = tree->LabelPoint(tree->Root(2));
+    QPointer<QWidget> alive(tree);
+    int steps = 0;
+    tree->OnStateChange = [&steps](TBaseLazyTree*, TLazyTreeStates enter, TLazyTreeStates) {
+        if (enter.Contains(tsInAnimation))
+            ++steps;
+    };
+    QTimer::singleShot(0, tree, [tree] { delete tree; });
+    tree->ShowHintAt(TPoint::FromQt(at));
+    EXPECT_EQ(steps, 1) << "the hint did slide in";
+    EXPECT_TRUE(alive.isNull());
 }
 
 TEST(DragImage, MovesFollowTheLimitAndTheAlphaFadesTowardsTheEdges)

@@ -208,6 +208,24 @@ TEST_F(SelectionFixture, RubberBandWithoutCtrlSelectsTheContentItTouches)
     EXPECT_EQ(Selected(), "x.......") << "the band now reaches the first row's content";
 }
 
+// A row without measurable content (the base tree, an empty caption) is still swept by a band
+// that starts left of where its content begins; one that starts inside the row does not reach it.
+TEST_F(SelectionFixture, RubberBandFromLeftOfTheContentSelectsRowsWithoutContent)
+{
+    tree.ContentWidth = 0;
+    const int contentStart = static_cast<int>(tree.Margin() + tree.Indent());
+    tree.StartBandSelection(contentStart + 8, 2, {});
+    tree.ComputeDrawSelectionRect(200, 10);
+    tree.ApplyBandSelection(200, 10);
+    EXPECT_EQ(Selected(), "........") << "started inside the row: the empty content is not touched";
+
+    tree.StartBandSelection(2, 2, {});
+    tree.ComputeDrawSelectionRect(200, 18 + 4);
+    EXPECT_TRUE(tree.ApplyBandSelection(200, 18 + 4));
+    EXPECT_EQ(Selected(), "xx......");
+    ExpectArrayConsistent();
+}
+
 TEST_F(SelectionFixture, NilArgumentsFailTheirAssertions)
 {
     EXPECT_THROW(tree.AddNodeToSelection(nullptr), EAssertionFailed);

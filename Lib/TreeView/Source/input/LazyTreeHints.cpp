@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QToolTip>
 
@@ -133,7 +134,11 @@ void TBaseLazyTree::ShowHintAt(TPoint p)
         CancelHint();
         return;
     }
+    const QPointer<TBaseLazyTree> alive(this);
     ShowHintWindow(data, place.TopLeft(), tooltipPlacement);
+    // why: a hint animation lets events through; one may have destroyed the tree.
+    if (!alive)
+        return;
     FLastHintRect = HintShown() ? cursorRect : TRect{};
     if (HintShown())
         ShiftTreeStates(tsHint, {});
@@ -157,7 +162,10 @@ void TBaseLazyTree::ShowHintWindow(const TLTHintData& data, TPoint clientPlace, 
     OffsetRect(r, at.X + (tooltip ? 0 : -r.Left), at.Y + (tooltip ? 0 : -r.Top));
     if (FStates.Contains(tsInAnimation))
         ShiftTreeStates(tsCancelHintAnimation, tsInAnimation);
+    const QPointer<TBaseLazyTree> alive(this);
     FHintWindow->ActivateHint(r);
+    if (!alive)
+        return;
     ShiftTreeStates({}, tsCancelHintAnimation);
 }
 
@@ -181,6 +189,8 @@ void TBaseLazyTree::ShowHeaderHint(TPoint p)
     data.OwnerTree = this;
     data.HintColumn = column;
     data.DefaultText = c->Hint();
+    const QPointer<TBaseLazyTree> alive(this);
     ShowHintWindow(data, {left, 0}, false);
-    FLastHintRect = {};
+    if (alive)
+        FLastHintRect = {};
 }

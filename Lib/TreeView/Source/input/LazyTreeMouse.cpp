@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <optional>
 #include <utility>
 
@@ -511,8 +512,13 @@ void TBaseLazyTree::MouseMove(TShiftState shift, int x, int y)
     if (FLastHintRect.IsEmpty() ? false : !FLastHintRect.Contains({x, y}))
         CancelHint();
     // Tooltips for truncated texts come at once, without the hint pause.
-    if (FShowHint && FHintMode == TLTHintMode::hmTooltip && !QApplication::mouseButtons())
+    if (FShowHint && FHintMode == TLTHintMode::hmTooltip && !QApplication::mouseButtons()) {
+        const QPointer<TBaseLazyTree> alive(this);
         ShowHintAt({x, y});
+        // why: the hint's animation lets events through; one may have destroyed the tree.
+        if (!alive)
+            return;
+    }
     TQtScrollControl<QAbstractScrollArea>::MouseMove(shift, x, y);
 }
 

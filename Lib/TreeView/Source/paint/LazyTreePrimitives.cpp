@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOption>
 #include <chrono>
@@ -638,6 +639,9 @@ void TBaseLazyTree::RunAnimation(int steps, int duration, const TLTAnimationCall
     if (FStates.Contains(tsInAnimation) || duration <= 0 || steps <= 0)
         return;
     using TClock = std::chrono::steady_clock;
+    // why: the steps let events through, and one of them may destroy the tree (its window closed
+    // while a hint slides in); from then on nothing of the tree is touched.
+    const QPointer<TBaseLazyTree> alive(this);
     ShiftTreeStates(tsInAnimation, {});
     try {
         int stepSize = std::max(static_cast<int>(std::lround(static_cast<double>(steps) / duration)), 1);
@@ -645,7 +649,10 @@ void TBaseLazyTree::RunAnimation(int steps, int duration, const TLTAnimationCall
         int step = 0;
         while (remaining > 0 && duration > 0 && !QCoreApplication::closingDown()) {
             const TClock::time_point start = TClock::now();
-            if (!callback(step, stepSize))
+            const bool goOn = callback(step, stepSize);
+            if (!alive)
+                return;
+            if (!goOn)
                 break;
             const auto wait = std::chrono::milliseconds(duration / remaining);
             while (TClock::now() - start < wait)
@@ -661,10 +668,14 @@ void TBaseLazyTree::RunAnimation(int steps, int duration, const TLTAnimationCall
             step = steps - remaining;
             duration = rest;
         }
-        if (!QCoreApplication::closingDown())
+        if (!QCoreApplication::closingDown()) {
             callback(0, 0);
+            if (!alive)
+                return;
+        }
     } catch (...) {
-        ShiftTreeStates({}, tsInAnimation);
+        if (alive)
+            ShiftTreeStates({}, tsInAnimation);
         throw;
     }
     ShiftTreeStates({}, tsInAnimation);

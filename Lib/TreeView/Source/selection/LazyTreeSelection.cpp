@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <initializer_list>
+#include <limits>
 
 namespace {
 std::uintptr_t AddressOf(PLazyNode node)
@@ -541,6 +543,8 @@ bool TBaseLazyTree::ApplyBandSelection(int, int)
     TColumnIndex column = useColumns ? FHeader->MainColumn() : NoColumn;
     TAlignment alignment = FAlignment;
     int columnLeft = 0;
+    // why: the band lies in content coordinates; limited to the client width, a tree scrolled
+    // sideways could never band-select content lying beyond its first screen width.
     int columnRight = std::max(ClientWidth(), FRangeX);
     bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     if (const TLazyTreeColumn* c = useColumns ? FHeader->Columns().ColumnAt(column) : nullptr) {
@@ -549,6 +553,14 @@ bool TBaseLazyTree::ApplyBandSelection(int, int)
         columnRight = columnLeft + c->Width();
         rightToLeft = c->BiDiMode() != TBiDiMode::bdLeftToRight;
     }
+    // Left-aligned content that starts right of this edge (in the row's unmirrored coordinates)
+    // is reached by every band that reaches its start, whatever its width; an empty band reaches
+    // nothing and does not count.
+    int bandsReachFrom = std::numeric_limits<int>::min();
+    for (const TRect* band : {&current, &previous})
+        if (!band->IsEmpty())
+            bandsReachFrom =
+                std::max(bandsReachFrom, rightToLeft ? columnLeft + columnRight - band->Right : band->Left);
     const int top = std::min(current.Top, previous.Top);
     const int bottom = std::max(current.Bottom, previous.Bottom);
     int rowY = 0;
@@ -576,20 +588,26 @@ bool TBaseLazyTree::ApplyBandSelection(int, int)
                 for (TColumnIndex next = FHeader->Columns().NextShownColumn(column);
                      next >= 0 && FireGetCellIsEmpty(node, next); next = FHeader->Columns().NextShownColumn(next))
                     right += FHeader->Columns().ColumnAt(next)->Width();
-            const int width = NodeContentWidth(node, column, &Canvas());
-            switch (alignment) {
-            case TAlignment::taRightJustify:
-                left = std::max(left, right - width);
-                break;
-            case TAlignment::taCenter: {
-                const int start = left + (right - left - width) / 2;
-                left = std::max(left, start);
-                right = std::min(right, start + width);
-                break;
-            }
-            default:
-                right = std::min(right, left + width);
-                break;
+            const bool leftAligned =
+                alignment != TAlignment::taRightJustify && alignment != TAlignment::taCenter;
+            // Content without width (a row the tree cannot measure, an empty caption) stays
+            // selectable by a band that sweeps over where it begins.
+            if (!leftAligned || left <= bandsReachFrom) {
+                const int width = NodeContentWidth(node, column, &Canvas());
+                switch (alignment) {
+                case TAlignment::taRightJustify:
+                    left = std::max(left, right - width);
+                    break;
+                case TAlignment::taCenter: {
+                    const int start = left + (right - left - width) / 2;
+                    left = std::max(left, start);
+                    right = std::min(right, start + width);
+                    break;
+                }
+                default:
+                    right = std::min(right, left + width);
+                    break;
+                }
             }
         }
         // Right-to-left rows grow from the column's right edge: the same area, mirrored.
