@@ -121,6 +121,31 @@ TEST(TreeOptions, CopyingToAnotherOptionsObject)
     EXPECT_THROW(other.Assign(a.TreeOptions()), EConvertError);
 }
 
+namespace {
+
+class TDesignedTree : public TTestTree {
+public:
+    void SetDesigning(bool on) { SetComponentState(csDesigning, on); }
+};
+
+} // namespace
+
+TEST(TreeOptions, MiscOptionsOfAFormBeingDesignedLeaveDropsAndRepaintingAlone)
+{
+    for (const bool designing : {false, true}) {
+        SCOPED_TRACE(designing ? "design time" : "run time");
+        TDesignedTree tree;
+        tree.SetDesigning(designing);
+        ASSERT_TRUE(tree.viewport()->acceptDrops());
+        ASSERT_FALSE(tree.viewport()->testAttribute(Qt::WA_StaticContents));
+        tree.TreeOptions().SetMiscOptions(tree.TreeOptions().MiscOptions() - toAcceptOLEDrop - toFullRepaintOnResize);
+        EXPECT_FALSE(tree.TreeOptions().MiscOptions().Contains(toAcceptOLEDrop)) << "the value is stored";
+        EXPECT_EQ(tree.acceptDrops(), designing);
+        EXPECT_EQ(tree.viewport()->acceptDrops(), designing);
+        EXPECT_EQ(tree.viewport()->testAttribute(Qt::WA_StaticContents), !designing);
+    }
+}
+
 TEST(TreeProperties, RootNodesStoredWhileLoadingAreMadeAtTheEnd)
 {
     TTestTree tree;

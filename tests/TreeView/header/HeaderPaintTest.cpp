@@ -201,6 +201,53 @@ TEST(HeaderPaint, OwnerDrawnCellsAndClaimedElements)
     EXPECT_EQ(dark, 0) << "the claimed caption is left to the application";
 }
 
+namespace {
+
+class TDesignedHeaderTree : public THeaderTree {
+public:
+    void SetDesigning(bool on) { SetComponentState(csDesigning, on); }
+};
+
+int RedPixels(const QImage& image)
+{
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            red += image.pixel(x, y) == qRgb(255, 0, 0);
+    return red;
+}
+
+} // namespace
+
+TEST(HeaderPaint, AFormBeingDesignedShowsTheDefaultHeaderUnderOwnerDraw)
+{
+    TDesignedHeaderTree tree;
+    tree.Add("Plain", 80);
+    tree.Add("Owned", 80)->SetStyle(TLazyTreeColumnStyle::vsOwnerDraw);
+    const QImage plain = tree.HeaderShot();
+    tree.Header().SetOptions(tree.Header().Options() + hoOwnerDraw);
+    tree.OnHeaderDraw = [](TLTHeader*, TCanvas& canvas, TColumnIndex, TRect cell, bool, bool, int) {
+        canvas.Brush().SetColor(clRed);
+        canvas.FillRect(cell);
+    };
+    for (const bool advanced : {false, true}) {
+        SCOPED_TRACE(advanced ? "advanced owner draw" : "simple owner draw");
+        if (advanced) {
+            tree.OnHeaderDrawQueryElements = [](TLTHeader*, THeaderPaintInfo&, THeaderPaintElements& elements) {
+                elements = {hpeBackground, hpeText};
+            };
+            tree.OnAdvancedHeaderDraw = [](TLTHeader*, THeaderPaintInfo& info, THeaderPaintElements) {
+                info.HeaderCanvas->Brush().SetColor(clRed);
+                info.HeaderCanvas->FillRect(info.CellRect);
+            };
+        }
+        tree.SetDesigning(false);
+        EXPECT_GT(RedPixels(tree.HeaderShot()), 0) << "the application draws at run time";
+        tree.SetDesigning(true);
+        EXPECT_EQ(tree.HeaderShot(), plain) << "the designer shows the columns' own look";
+    }
+}
+
 TEST(HeaderPaint, TheHeaderLiesAboveTheClientAreaAndTheVerticalScrollBar)
 {
     THeaderTree tree;

@@ -3,6 +3,8 @@
 #include "TreeView/Source/core/LazyTree.h"
 #include "TreeView/Source/header/LTHeader.h"
 
+#include "Platform/core/Component.h"
+
 TCustomLazyTreeOptions::TCustomLazyTreeOptions(TBaseLazyTree* owner) : FOwner(owner) {}
 
 void TCustomLazyTreeOptions::SetPaintOptions(TLTPaintOptions value)
@@ -63,6 +65,9 @@ void TCustomLazyTreeOptions::SetMiscOptions(TLTMiscOptions value)
         return;
     if (old.Contains(toCheckSupport) != value.Contains(toCheckSupport))
         FOwner->InvalidateClient();
+    // why: a tree on a form being designed takes no drops and keeps its window as it was made.
+    if (FOwner->ComponentState().Contains(csDesigning))
+        return;
     if (old.Contains(toFullRepaintOnResize) != value.Contains(toFullRepaintOnResize))
         FOwner->ApplyResizeRepaint();
     if (old.Contains(toAcceptOLEDrop) != value.Contains(toAcceptOLEDrop))

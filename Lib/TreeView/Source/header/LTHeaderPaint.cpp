@@ -10,6 +10,7 @@
 #include "TreeView/Source/core/LazyTree.h"
 #include "TreeView/Source/header/LTHeader.h"
 
+#include "Platform/core/Component.h"
 #include "Platform/graphics/Canvas.h"
 #include "Platform/graphics/Edges.h"
 #include "Platform/graphics/ImgList.h"
@@ -275,7 +276,8 @@ void TLazyTreeColumns::PaintHeaderTo(QPainter& painter, const TRect& r)
 {
     TBaseLazyTree& tree = *Tree();
     const TLTHeaderOptions options = FHeader.Options();
-    const bool ownerDraw = options.Contains(hoOwnerDraw);
+    // why: a form being designed shows the columns' own look; the application's handlers are not live there.
+    const bool ownerDraw = options.Contains(hoOwnerDraw) && !tree.ComponentState().Contains(csDesigning);
     const bool advanced = ownerDraw && tree.OnAdvancedHeaderDraw && tree.OnHeaderDrawQueryElements;
     const bool simple = ownerDraw && !advanced && tree.OnHeaderDraw;
     const bool themed = tree.TreeStates().Contains(tsUseThemes);
