@@ -109,6 +109,9 @@ std::string TSrcCssSyn::SampleText() const
 
 TSrcRange TSrcCssSyn::CurrentRange() const
 {
+    // why: the rule state a comment interrupted travels in the range; kept in the instance alone,
+    // a comment closed on a later line would return to the state of whichever opener this
+    // instance scanned last, and lines repainted out of order would change colour
     return FRange == rsCssComment ? CommentRange(FCommentReturn) : FRange;
 }
 

@@ -219,7 +219,8 @@ void TSrcPythonSyn::ScanString(unsigned char quote)
         if (c == quote && !EscapedByBackslashes(FRun - 1))
             return;
     }
-    // invariant: the closing quote travels in the range, never in the instance alone
+    // why: the closing quote travels in the range, never in the instance alone; a line scanned
+    // again from its stored range would otherwise close at the quote of the last string scanned
     if (At(FRun - 1) == '\\')
         FRange = quote == '\'' ? rsPyContinuedSingle : rsPyContinuedDouble;
 }
