@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +33,72 @@ int StatEntry(const std::string& name, struct stat& st)
     if (::lstat(name.c_str(), &st) == 0)
         return 0;
     return error;
+}
+
+// A UTF-8 character's length from its lead byte; a stray byte counts as one.
+size_t CharLengthAt(std::string_view s, size_t at)
+{
+    size_t length = 1;
+    while (at + length < s.size() && (static_cast<unsigned char>(s[at + length]) & 0xC0) == 0x80)
+        ++length;
+    return length;
+}
+
+// The directory search's name test: "*" takes any run of characters, "?" one character,
+// every other byte stands for itself.
+bool NameMatches(std::string_view pattern, std::string_view name)
+{
+    size_t p = 0;
+    size_t n = 0;
+    size_t starAt = std::string_view::npos;
+    size_t resumeAt = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starAt = p++;
+            resumeAt = n;
+        } else if (p < pattern.size() && pattern[p] == '?') {
+            ++p;
+            n += CharLengthAt(name, n);
+        } else if (p < pattern.size() && pattern[p] == name[n]) {
+            ++p;
+            ++n;
+        } else if (starAt != std::string_view::npos) {
+            p = starAt + 1;
+            resumeAt += CharLengthAt(name, resumeAt);
+            n = resumeAt;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+// The first entry of the folder whose name matches the last component of `pattern`; only that
+// component may hold wildcards, as in a directory search.
+bool FindMatchingEntry(const std::string& pattern, std::string& found, struct stat& st)
+{
+    const std::string folder = ExtractFilePath(pattern);
+    const std::string namePattern = ExtractFileName(pattern);
+    if (namePattern.find_first_of("*?") == std::string::npos || folder.find_first_of("*?") != std::string::npos)
+        return false;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return false;
+    bool matched = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!NameMatches(namePattern, entry->d_name))
+            continue;
+        const std::string path = folder + entry->d_name;
+        if (::stat(path.c_str(), &st) == 0 || ::lstat(path.c_str(), &st) == 0) {
+            found = path;
+            matched = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return matched;
 }
 
 TFileEntryInfo InfoOf(const std::string& name, const struct stat& st)
@@ -140,25 +207,35 @@ bool FolderExists(const std::string& path)
 
 bool FileEntryExists(const std::string& name)
 {
-    struct stat st {};
-    return StatEntry(name, st) == 0;
+    TFileEntryInfo info;
+    return FindFileEntry(name, info);
 }
 
 bool FindFileEntry(const std::string& name, TFileEntryInfo& info)
 {
     struct stat st {};
-    if (StatEntry(name, st) != 0)
-        return false;
-    info = InfoOf(name, st);
-    return true;
+    if (StatEntry(name, st) == 0) {
+        info = InfoOf(name, st);
+        return true;
+    }
+    // why: the name is a search pattern; a name that exists as it stands wins, since Linux
+    // file names may hold "*" and "?" themselves.
+    std::string found;
+    if (!EndsWithSeparator(name) && FindMatchingEntry(name, found, st)) {
+        info = InfoOf(found, st);
+        return true;
+    }
+    return false;
 }
 
 void FileLastWriteTime(const std::string& name, FILETIME& fileTime)
 {
-    struct stat st {};
-    if (const int error = StatEntry(name, st); error != 0)
-        RaiseLastOSError(error);
-    fileTime = InfoOf(name, st).LastWriteTime;
+    TFileEntryInfo info;
+    if (!FindFileEntry(name, info)) {
+        struct stat st {};
+        RaiseLastOSError(StatEntry(name, st));
+    }
+    fileTime = info.LastWriteTime;
 }
 
 std::string WindowsFolderPath()

@@ -42,16 +42,17 @@ struct TFileEntryInfo {
     FILETIME LastWriteTime; // UTC, as the file system stores it
 };
 
-// True when an entry of exactly this name exists: a file, a folder, a device, or a symbolic
-// link (also one whose target is gone). Wildcards are ordinary characters, since Linux file
-// names may hold "*" and "?". False for "" and for a name ending in "/".
+// True when an entry of this name exists: a file, a folder, a device, or a symbolic link
+// (also one whose target is gone). The name is a search pattern: when no entry has it as it
+// stands, "*" and "?" in its last component match any run of characters and one character.
+// False for "" and for a name ending in "/".
 bool FileEntryExists(const std::string& name);
-// As FileEntryExists; on success `info` describes the entry (the link target's data for a
-// symbolic link that resolves).
+// As FileEntryExists; on success `info` describes the entry (the first match of a pattern;
+// the link target's data for a symbolic link that resolves).
 bool FindFileEntry(const std::string& name, TFileEntryInfo& info);
-// The raw UTC last-write time of the entry. Change detection compares these values, never
-// local times. Raises EOSError "System Error.  Code: %d.\r\n%s" when the entry is missing;
-// `fileTime` is then left alone.
+// The raw UTC last-write time of the entry (of a pattern: of its first match). Change
+// detection compares these values, never local times. Raises EOSError
+// "System Error.  Code: %d.\r\n%s" when the entry is missing; `fileTime` is then left alone.
 void FileLastWriteTime(const std::string& name, FILETIME& fileTime);
 
 // Linux has no Windows folder; the nearest thing is the system root, "/".

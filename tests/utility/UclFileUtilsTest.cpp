@@ -126,17 +126,37 @@ TEST(UclFileEntryExists, FindsFilesAndFoldersByExactName)
     EXPECT_FALSE(FileEntryExists("/"));
 }
 
-TEST(UclFileEntryExists, TakesWildcardsLiterally)
+TEST(UclFileEntryExists, TakesTheNameAsASearchPattern)
 {
     TempDir dir;
     dir.Write("a1.txt", "x");
-    EXPECT_FALSE(FileEntryExists(dir.File("a*.txt")));
-    EXPECT_FALSE(FileEntryExists(dir.File("a?.txt")));
-    EXPECT_FALSE(FileEntryExists(dir.File("*")));
+    dir.Write("\xc3\xa9t\xc3\xa9.md", "x"); // two-byte characters
+    ASSERT_EQ(::mkdir(dir.File("sub").c_str(), 0755), 0);
+    const struct {
+        const char* Name;
+        bool Exists;
+    } cases[] = {
+        {"a*.txt", true},  {"a?.txt", true},   {"*", true},      {"*.txt", true},   {"a*", true},
+        {"?t?.md", true},  {"s?b", true},      {"a??.txt", false}, {"b*", false},   {"*.doc", false},
+        {"a*.txt/", false}, {"s*/a1.txt", false}, // only the last component is a pattern
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileEntryExists(dir.File(c.Name)), c.Exists) << c.Name;
+}
 
+TEST(UclFileEntryExists, PrefersTheEntryNamedAsItStands)
+{
+    TempDir dir;
+    dir.Write("a1.txt", "12345");
     dir.Write("a*.txt", "y");
-    EXPECT_TRUE(FileEntryExists(dir.File("a*.txt")));
-    EXPECT_FALSE(FileEntryExists(dir.File("a?.txt")));
+    TFileEntryInfo info;
+    ASSERT_TRUE(FindFileEntry(dir.File("a*.txt"), info));
+    EXPECT_EQ(info.Name, "a*.txt");
+    EXPECT_EQ(info.Size, 1);
+
+    ASSERT_TRUE(FindFileEntry(dir.File("a?.txt"), info));
+    EXPECT_EQ(info.Name, "a1.txt"); // the entry found, not the pattern
+    EXPECT_EQ(info.Size, 5);
 }
 
 TEST(UclFindFileEntry, ReportsTheEntrysData)

@@ -149,6 +149,18 @@ TEST_F(CompletionForm, KeysMoveTheSelectionWithinTheList)
     EXPECT_EQ(Form->Position(), 12);
 }
 
+TEST_F(CompletionForm, ALineBeforeTheFirstSelectsTheFirstAndShowsIt)
+{
+    NumberedItems(20);
+    Form->SetNbLinesInWindow(8);
+    Form->SetPosition(15);
+    ASSERT_GT(Form->TopLine(), 0);
+    Form->SetPosition(-3);
+    EXPECT_EQ(Form->Position(), 0);
+    EXPECT_EQ(Form->TopLine(), 0);
+    EXPECT_EQ(Form->LogicalIndex(Form->Position()), 0);
+}
+
 TEST_F(CompletionForm, TipsIgnoreKeys)
 {
     NumberedItems(5);

@@ -215,6 +215,18 @@ TEST(RtfExporter, EscapesWordsAndTheColourTable)
     EXPECT_EQ(empty.substr(empty.size() - 8), "\r\n\\par }");
 }
 
+TEST(RtfExporter, AFontNameWithBracesKeepsTheFontTableWhole)
+{
+    TTestSyn syn;
+    TSrcExporterRTF rtf;
+    TFont font;
+    font.SetName("Odd{Mono}\\");
+    font.SetSize(10);
+    rtf.SetFont(&font);
+    const std::string& out = Exported(rtf, syn, {"x"});
+    EXPECT_NE(out.find("{\\fonttbl{\\f0\\fmodern Odd\\{Mono\\}\\\\;}}\r\n"), std::string::npos) << out;
+}
+
 TEST(RtfExporter, OnTheClipboardAFragmentIsRichTextForOtherProgramsAndADocumentPlainText)
 {
     TTestSyn syn;

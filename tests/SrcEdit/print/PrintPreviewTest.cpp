@@ -63,6 +63,29 @@ TEST_F(PreviewTest, PercentScalesThePageAndAModeChangeResetsTheScrollPosition)
     EXPECT_EQ(Preview.PageExtent().width(), Preview.viewport()->width() - 26);
 }
 
+TEST_F(PreviewTest, RefreshingPassesThroughOneHundredPercentAndTellsTheScaleChanges)
+{
+    using Scale = std::pair<TSrcPreviewScale, int>;
+    const struct {
+        TSrcPreviewScale Mode;
+        std::vector<Scale> Changes; // what OnScaleChange sees during the refresh
+    } cases[] = {
+        {pscWholePage, {{pscUserScaled, 100}, {pscWholePage, 100}}},
+        {pscPageWidth, {{pscUserScaled, 100}, {pscPageWidth, 100}}},
+        {pscUserScaled, {{pscUserScaled, 100}, {pscUserScaled, 150}}},
+    };
+    for (const auto& c : cases) {
+        Preview.SetScalePercent(150);
+        Preview.SetScaleMode(c.Mode);
+        std::vector<Scale> seen;
+        Preview.OnScaleChange = [&](TObject*) { seen.emplace_back(Preview.ScaleMode(), Preview.ScalePercent()); };
+        Preview.RefreshPages();
+        Preview.OnScaleChange = nullptr;
+        EXPECT_EQ(seen, c.Changes) << c.Mode;
+        EXPECT_EQ(Preview.ScaleMode(), c.Mode);
+    }
+}
+
 TEST_F(PreviewTest, TheWholePageViewPagesWithItsScrollBarAndStaysAtTheEnds)
 {
     Preview.SetScaleMode(pscWholePage);

@@ -197,6 +197,8 @@ void TSrcBaseCompletionProposalForm::Refilter()
 
 void TSrcBaseCompletionProposalForm::SetPosition(int line)
 {
+    // why: a line before the first would select nothing and index outside the list; it selects
+    // the first line instead.
     line = std::max(line, 0);
     if (line == FPosition || line >= AssignedCount())
         return;

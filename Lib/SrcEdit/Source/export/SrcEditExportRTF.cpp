@@ -98,6 +98,8 @@ void TSrcExporterRTF::EmitLineBreak()
 
 std::string TSrcExporterRTF::PreambleText()
 {
+    // why: a brace or a backslash in a font name would break the font table, so the name is
+    // escaped; UTF-8 has no double-byte lead bytes, so no name asks for a double-byte charset.
     std::string preamble = "{\\rtf1\\ansi\\deff0\\deftab720{\\fonttbl{\\f0\\fmodern " + EscapeText(Font().Name()) +
                            ";}}\r\n{\\colortbl";
     for (const TColor c : FColors)

@@ -164,7 +164,7 @@ void TSrcEditPrintPreview::RefreshPages()
 {
     const TSrcPreviewScale mode = FScaleMode;
     const int percent = FScalePercent;
-    FScalePercent = 100;
+    SetScalePercent(100);
     if (FPrint) {
         TCanvas canvas;
         FPrint->PreparePages(canvas);
