@@ -6,17 +6,21 @@
 #include "SrcEdit/view/ScrollHintTestSupport.h"
 
 #include "Platform/controls/Keys.h"
+#include "Platform/controls/Menus.h"
 #include "Platform/graphics/Colors.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -240,21 +244,35 @@ TEST_F(PreviewTest, ALeftPressAndReleaseInsideIsAClick)
     EXPECT_EQ(ups[1], std::make_tuple(TMouseButton::mbRight, true, QPoint(41, 51))) << "the keys held come along";
 }
 
-// A right click opens the preview's pop-up menu, when it has one.
+// A right click opens the preview's pop-up menu, when it has one, and tells the menu who
+// opened it; a menu that is destroyed is let go.
 TEST_F(PreviewTest, ARightClickOpensThePopupMenu)
 {
-    QMenu menu;
-    menu.addAction("Zoom");
+    TPopupMenu menu(nullptr);
+    menu.Menu()->addAction("Zoom");
     QWidget* area = Preview.viewport();
-    const QPoint at = area->mapTo(Preview.window(), QPoint(40, 50));
-    for (QMenu* popup : {static_cast<QMenu*>(nullptr), &menu}) {
+    const QPoint at(40, 50);
+    for (TPopupMenu* popup : {static_cast<TPopupMenu*>(nullptr), &menu}) {
         SCOPED_TRACE(popup ? "with a menu" : "without");
         Preview.SetPopupMenu(popup);
-        QTest::mouseClick(Preview.window()->windowHandle(), Qt::RightButton, {}, at);
-        QApplication::processEvents();
-        EXPECT_EQ(menu.isVisible(), popup != nullptr);
-        menu.hide();
+        // why: the menu runs its own loop until it closes; it is looked at and closed from there.
+        bool shown = false;
+        if (popup)
+            QTimer::singleShot(0, popup->Menu(), [&] {
+                shown = menu.Menu()->isVisible();
+                menu.Menu()->close();
+            });
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, area->mapToGlobal(at));
+        QApplication::sendEvent(area, &request);
+        EXPECT_EQ(shown, popup != nullptr);
+        EXPECT_EQ(request.isAccepted(), popup != nullptr);
+        EXPECT_EQ(menu.PopupComponent, popup ? static_cast<TComponent*>(&Preview) : nullptr);
     }
+    {
+        auto gone = std::make_unique<TPopupMenu>(nullptr);
+        Preview.SetPopupMenu(gone.get());
+    }
+    EXPECT_EQ(Preview.PopupMenu(), nullptr);
 }
 
 // Setting the colour around the page repaints with it; the border style takes or gives the

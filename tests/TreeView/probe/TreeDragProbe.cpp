@@ -90,8 +90,12 @@ int main(int argc, char** argv)
     std::printf("loop ran %d\n", loopRan);
     std::printf("timed out %d\n", timedOut);
     std::printf("drops %d\n", drops);
-    const bool onTarget = ended == &target || ended == target.viewport();
-    std::printf("ended on %s\n", onTarget ? "the target" : ended == &app ? "nothing: no end" : ended ? "another" : "no target");
+    const char* where = ended == &target            ? "the target"
+                        : ended == target.viewport() ? "the target's viewport"
+                        : ended == &app              ? "nothing: no end"
+                        : ended                      ? "another"
+                                                     : "no target";
+    std::printf("ended on %s\n", where);
     std::printf("dragging %d\n", source.TreeStates().Contains(tsOLEDragging));
     return 0;
 }

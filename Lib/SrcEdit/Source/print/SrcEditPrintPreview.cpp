@@ -4,6 +4,7 @@
 #include "SrcEdit/Source/view/SrcEditScrollHint.h"
 
 #include "Platform/controls/Keys.h"
+#include "Platform/controls/Menus.h"
 #include "Platform/core/Application.h"
 #include "Platform/graphics/Canvas.h"
 #include "Platform/graphics/Graphics.h"
@@ -119,9 +120,22 @@ void TSrcEditPrintPreview::SetSrcEditPrint(TSrcEditPrint* value)
         FreeNotification(FPrint);
 }
 
+void TSrcEditPrintPreview::SetPopupMenu(TPopupMenu* menu)
+{
+    if (menu == FPopupMenu)
+        return;
+    if (FPopupMenu)
+        RemoveFreeNotification(FPopupMenu);
+    FPopupMenu = menu;
+    if (FPopupMenu)
+        FreeNotification(FPopupMenu);
+}
+
 void TSrcEditPrintPreview::Notification(TComponent* component, TOperation operation)
 {
     TComponent::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == FPopupMenu)
+        FPopupMenu = nullptr;
     if (operation == TOperation::opRemove && component == FPrint) {
         FPrint = nullptr;
         viewport()->update();
@@ -388,11 +402,12 @@ void TSrcEditPrintPreview::mouseReleaseEvent(QMouseEvent* event)
 
 void TSrcEditPrintPreview::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (!FPopupMenu) {
+    if (!FPopupMenu || !FPopupMenu->AutoPopup) {
         event->ignore();
         return;
     }
-    FPopupMenu->popup(event->globalPos());
+    FPopupMenu->PopupComponent = this;
+    FPopupMenu->Popup(event->globalPos().x(), event->globalPos().y());
     event->accept();
 }
 

@@ -11,13 +11,13 @@
 #include "Platform/graphics/Colors.h"
 
 #include <QAbstractScrollArea>
-#include <QMenu>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
 
 class QLabel;
+class TPopupMenu;
 class TSrcEditPrint;
 
 enum TSrcPreviewScale { pscWholePage = 0, pscPageWidth = 1, pscUserScaled = 2 };
@@ -58,9 +58,9 @@ public:
     TMouseEvent OnMouseUp;
     // A left-button press and release both inside the control.
     TNotifyEvent OnClick;
-    // The menu a right click opens; none by default.
-    QMenu* PopupMenu() const { return FPopupMenu; }
-    void SetPopupMenu(QMenu* menu) { FPopupMenu = menu; }
+    // The menu a right click opens; none by default. A menu that is destroyed is let go.
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* menu);
 
     int ShownPage() const { return FShownPage; }
     void RefreshPages();
@@ -112,7 +112,7 @@ private:
     TBorderStyle FBorderStyle = TBorderStyle::bsSingle;
     TColor FPageBGColor = clWhite;
     bool FLeftPressed = false;
-    QPointer<QMenu> FPopupMenu;
+    TPopupMenu* FPopupMenu = nullptr;
     TSrcPreviewScale FScaleMode = pscUserScaled;
     int FScalePercent = 100;
     QSize FPageExtent;

@@ -14,6 +14,7 @@
 
 #include "Platform/files/Streams.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
@@ -217,8 +218,14 @@ void TBaseLazyTree::RunOleDrag(TPoint hotSpot)
         }
         if (ObtainDragManager().EndSourceDrag())
             result = Qt::IgnoreAction;
-        if (result != Qt::IgnoreAction)
+        if (result != Qt::IgnoreAction) {
             target = drag->target();
+            // why: Qt names the widget that took the drop, which for a scroll area such as a
+            // tree is its viewport; the end of the drag names the control.
+            auto* area = target ? qobject_cast<QAbstractScrollArea*>(target->parent()) : nullptr;
+            if (area && area->viewport() == target)
+                target = area;
+        }
     } catch (...) {
         ObtainDragManager().AbandonDropTarget();
         OleDragDone();
