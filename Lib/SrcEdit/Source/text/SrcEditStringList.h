@@ -166,8 +166,8 @@ public:
     // by the style's when it has none, and nothing after the last line. A loaded text that
     // nobody changed comes back byte for byte; a changed line keeps its break. Raises as
     // CheckEncodable.
-    // why: one style for every break would change bytes the user never touched: a mostly-LF
-    // script with one CR LF line, edited in one place, would be saved with every break rewritten.
+    // why: files on Linux mix LF with the CR LF of other systems; saving every break as CR LF
+    // would rewrite every line of a file the user changed in one place.
     std::string FileText() const;
     // Writes FileText; raises as CheckEncodable before it writes anything.
     void SaveToStream(TStream& stream) const override;
