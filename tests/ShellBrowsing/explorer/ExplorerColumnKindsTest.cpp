@@ -3,6 +3,7 @@
 // ends when the application's handler fails, and which columns a form stream keeps.
 
 #include "ShellBrowsing/explorer/ExplorerTestSupport.h"
+#include "ShellBrowsing/explorer/MenuTestSupport.h"
 
 #include "ShellBrowsing/Source/explorer/VETColumn.h"
 
@@ -190,3 +191,48 @@ TEST_F(ExplorerColumnKinds, AFormStreamKeepsTheExplorersOwnColumnsButNeverTheShe
     }
     EXPECT_EQ(VETColumn(read, 2)->Width(), 200) << "the stored width, not the kind's";
 }
+
+struct TColumnMenuCase {
+    const char* Name;
+    TColumnDetailType Details;
+    int MenuItemCount;
+    int Listed; // the column entries the menu shows, the first columns in order
+    bool More;
+};
+
+class ExplorerColumnMenu : public ExplorerColumnKinds, public ::testing::WithParamInterface<TColumnMenuCase> {};
+
+TEST_P(ExplorerColumnMenu, TheHeaderMenuListsTheColumnsAndOffersMoreOnlyForShellColumnsLeftOut)
+{
+    const TColumnMenuCase& c = GetParam();
+    MakeFile("site/index.php", "<?php echo 1;");
+    auto list = MakeList(PathOf("site"));
+    list->SetColumnDetails(c.Details);
+    list->SetColumnMenuItemCount(c.MenuItemCount);
+    list->show();
+    QCoreApplication::processEvents();
+    TLazyTreeColumns& columns = list->Header().Columns();
+    ASSERT_GE(columns.Count(), c.Listed);
+
+    TPopupPicker picker("zentuVerb", QVariant());
+    QWidget* header = list->Header().Widget();
+    const QPoint at(20, list->Header().Height() / 2);
+    QTest::mousePress(header, Qt::RightButton, {}, at);
+    QTest::mouseRelease(header, Qt::RightButton, {}, at);
+    ASSERT_TRUE(WaitUntil([&] { return picker.Shown > 0; }, 5000));
+
+    std::vector<QString> expected;
+    for (int i = 0; i < c.Listed; ++i)
+        expected.push_back(columns[i]->Text());
+    if (c.More) {
+        expected.push_back(QStringLiteral("-"));
+        expected.push_back(QStringLiteral("More ..."));
+    }
+    EXPECT_EQ(picker.Entries, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ExplorerColumnMenu,
+    ::testing::Values(TColumnMenuCase{"ExplorerColumnsAllListed", TColumnDetailType::cdVETColumns, 2, 9, false},
+                      TColumnMenuCase{"ShellColumnsBeyondTheCount", TColumnDetailType::cdShellColumns, 2, 2, true}),
+    [](const auto& info) { return std::string(info.param.Name); });

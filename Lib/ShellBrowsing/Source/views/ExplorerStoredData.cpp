@@ -139,14 +139,17 @@ void TCustomShellExplorerTree::ShowColumnMenu(const QPoint& screenPos)
     TLazyTreeColumns& columns = Header().Columns();
     const bool shellColumns = FColumnDetails == TColumnDetailType::cdShellColumns;
     std::set<QString> listed;
+    bool leftOut = false;
     for (int i = 0; i < columns.Count(); ++i) {
         const QString caption = columns[i]->Text();
         if (shellColumns) {
             const bool secondary =
                 FRootNamespace && FRootNamespace->DetailsColumnState(i).Contains(TSHColumnState::csSecondaryUI);
             if (secondary || static_cast<int>(listed.size()) >= FColumnMenuItemCount || caption.isEmpty() ||
-                listed.count(caption))
+                listed.count(caption)) {
+                leftOut = true;
                 continue;
+            }
         }
         listed.insert(caption);
         QAction* action = menu.addAction(caption);
@@ -154,9 +157,11 @@ void TCustomShellExplorerTree::ShowColumnMenu(const QPoint& screenPos)
         action->setChecked(columns[i]->Options().Contains(coVisible));
         action->setData(i);
     }
-    // why: always offered, since the dialog also orders and sizes columns, which the menu cannot.
-    menu.addSeparator();
-    menu.addAction(QString::fromUtf8(ShellTexts::MoreColumns))->setData(MoreColumnsEntry);
+    // The dialog is the way to the shell columns the menu had no room for.
+    if (leftOut) {
+        menu.addSeparator();
+        menu.addAction(QString::fromUtf8(ShellTexts::MoreColumns))->setData(MoreColumnsEntry);
+    }
     QAction* chosen = menu.exec(screenPos);
     if (!chosen)
         return;
