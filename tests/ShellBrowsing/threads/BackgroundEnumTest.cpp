@@ -373,6 +373,60 @@ INSTANTIATE_TEST_SUITE_P(Handlers, BackgroundEnumLengthy,
                                            TLengthyCase{"RefusesTheAnimation", false}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+struct TAnimationEndCase {
+    const char* Name;
+    bool RowsArrive; // else the listing is stopped before its first rows
+};
+
+class BackgroundEnumAnimationPlace : public BackgroundEnum, public ::testing::WithParamInterface<TAnimationEndCase> {};
+
+// Whether the band the header takes at the list's top shows only the list's empty background.
+bool HeaderBandBlank(TCustomShellExplorerTree& list, int headerHeight)
+{
+    QCoreApplication::processEvents();
+    const QImage image = list.grab().toImage();
+    const QRgb background = image.pixel(list.width() / 2, list.height() - 4);
+    for (int y = 2; y < headerHeight - 2; ++y)
+        for (int x = 4; x < list.width() - 20; ++x)
+            if (image.pixel(x, y) != background)
+                return false;
+    return true;
+}
+
+TEST_P(BackgroundEnumAnimationPlace, TheAnimationTakesTheHeadersPlaceUnderAnHourglassUntilTheListingEnds)
+{
+    const std::string big = MakeMixedFolder("big", 20);
+    auto list = MakeThreadedList();
+    list->show();
+    ASSERT_TRUE(WaitUntil([&] { return !list->Enumerating(); })) << "the first folder's listing";
+    ASSERT_TRUE(list->Header().Options().Contains(hoVisible));
+    const int headerHeight = list->Header().Height();
+    const QCursor normal = list->cursor();
+    ASSERT_FALSE(HeaderBandBlank(*list, headerHeight));
+
+    TShellBackGndEnumThread::HoldForTesting(THold::BeforeFirstBatch);
+    list->SetRootFolderCustomPath(QString::fromStdString(big));
+    ASSERT_TRUE(WaitForHeldThread(*list));
+    EXPECT_EQ(list->cursor().shape(), Qt::WaitCursor);
+    ASSERT_TRUE(WaitUntil([&] { return list->EnumAnimation() != nullptr; }, 5000));
+    EXPECT_TRUE(HeaderBandBlank(*list, headerHeight)) << "the header is still drawn above the animation";
+
+    if (GetParam().RowsArrive) {
+        list->EnumThread()->SetSuspended(false);
+        ASSERT_TRUE(WaitUntil([&] { return !list->Enumerating(); }));
+    } else {
+        list->StopBackgroundEnum();
+    }
+    EXPECT_EQ(list->EnumAnimation(), nullptr);
+    EXPECT_FALSE(HeaderBandBlank(*list, headerHeight)) << "the header did not come back";
+    EXPECT_EQ(list->cursor().shape(), normal.shape());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, BackgroundEnumAnimationPlace,
+                         ::testing::Values(TAnimationEndCase{"RowsArrive", true},
+                                           TAnimationEndCase{"ListingStopped", false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 struct TShutdownCase {
     const char* Name;
     bool HeldWithBatchPosted;

@@ -51,6 +51,7 @@ void TCustomShellExplorerTree::StopBackgroundEnum()
         static_cast<void>(listing->Thread.release());
     for (TMessage& message : TakePostedMessages(this, VM_ENUMBATCH))
         delete reinterpret_cast<TEnumBatch*>(message.WParam);
+    HideEnumAnimation(*listing);
     // The rows already made own their items; the entries only point at them.
     listing->Entries.clear();
     setCursor(listing->SavedCursor);
@@ -65,6 +66,10 @@ void TCustomShellExplorerTree::ShowEnumAnimation()
 {
     if (!FEnumListing || FEnumListing->Animation)
         return;
+    if (Header().Options().Contains(hoVisible)) {
+        Header().SetOptions(Header().Options() - hoVisible);
+        FEnumListing->HeaderHidden = true;
+    }
     // A bar that runs to and fro: the platform has no animation of its own for a search.
     auto animation = std::make_unique<QProgressBar>(viewport());
     animation->setRange(0, 0);
@@ -73,6 +78,16 @@ void TCustomShellExplorerTree::ShowEnumAnimation()
     animation->setGeometry((viewport()->width() - width) / 2, viewport()->height() / 3, width, 18);
     animation->show();
     FEnumListing->Animation = std::move(animation);
+}
+
+void TCustomShellExplorerTree::HideEnumAnimation(TEnumListing& listing)
+{
+    listing.Animation.reset();
+    // why: the columns were built for this folder when its listing started, so the header comes
+    // back as it was rather than rebuilt.
+    if (listing.HeaderHidden)
+        Header().SetOptions(Header().Options() + hoVisible);
+    listing.HeaderHidden = false;
 }
 
 void TCustomShellExplorerTree::SelectWhenListed(PCItemIDList list)
@@ -114,7 +129,7 @@ void TCustomShellExplorerTree::StartBackgroundEnum()
     listing->Ticker.start();
     listing->SavedCursor = cursor();
     FEnumListing = std::move(listing);
-    setCursor(Qt::BusyCursor);
+    setCursor(Qt::WaitCursor);
     FEnumListing->Thread->Start();
 }
 
@@ -209,7 +224,7 @@ void TCustomShellExplorerTree::TakeEnumBatch(TMessage& message)
     }
     TEnumListing* listing = FEnumListing.get();
     listing->Ticker.stop();
-    listing->Animation.reset();
+    HideEnumAnimation(*listing);
     PLazyNode root = HiddenRoot();
     TNamespace* folder = NodeNamespace(root);
     // A header click meanwhile sorted the rows another way: they are sorted again at the end.

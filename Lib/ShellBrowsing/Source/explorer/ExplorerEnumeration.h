@@ -23,8 +23,9 @@ struct TEnumListing {
     // Counts the ticks until the listing counts as lengthy.
     QTimer Ticker;
     int Ticks = 0;
-    // Shown when the first rows are long in coming.
+    // Shown when the first rows are long in coming; the header gives it its place meanwhile.
     std::unique_ptr<QProgressBar> Animation;
+    bool HeaderHidden = false;
     // The refresh's captured state to restore when the listing ends.
     enum class TRestore { None, Shown, WithUppermost };
     TRestore RestoreState = TRestore::None;

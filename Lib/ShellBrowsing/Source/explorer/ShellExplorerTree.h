@@ -403,6 +403,8 @@ protected:
     void WithdrawExpandMarks(PLazyNode node);
     void StartBackgroundEnum();
     virtual void ShowEnumAnimation();
+    // Takes the animation away and gives the header back its place.
+    void HideEnumAnimation(TEnumListing& listing);
     void TakeEnumBatch(TMessage& message);
     // A refresh of the folder being listed waits for the listing's end; true when it waits.
     bool DeferRefreshWhileListing();
