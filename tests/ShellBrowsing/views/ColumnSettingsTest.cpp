@@ -12,6 +12,8 @@
 #include "TreeView/Source/header/LTColumn.h"
 #include "TreeView/Source/header/LTHeader.h"
 
+#include "Platform/core/Application.h"
+
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
@@ -156,23 +158,51 @@ TEST_F(ColumnSettings, TheWidthEditTakesDigitsOnlyAndEnterStoresWithoutClosing)
     QLineEdit& edit = dialog.EditPixelWidth();
     EXPECT_EQ(edit.text(), QString::number(Columns()[1]->Width()));
 
-    // Letters are refused; an empty edit keeps the width; absurd numbers are held to a column's widest.
+    // Letters are refused; an empty edit is no number: the conversion error is shown and the width
+    // kept; absurd numbers are held to a column's widest.
     struct Case {
         const char* Typed;
         const char* Shown;
         int Width;
+        const char* Error;
     };
-    const Case cases[] = {{"120", "120", 120}, {"1x2", "12", 12}, {"", "", 12}, {"99999999999", "99999999999", 10000}};
+    const Case cases[] = {{"120", "120", 120, ""},
+                          {"1x2", "12", 12, ""},
+                          {"", "", 12, "'' is not a valid integer value."},
+                          {"99999999999", "99999999999", 10000, ""}};
+    TApplication& app = *Application();
+    const auto failOnBox = app.MessageBoxHook;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Typed);
+        std::vector<std::string> boxes;
+        app.MessageBoxHook = [&](const TMessageBoxRequest& request) {
+            boxes.push_back(request.Text);
+            return IDOK;
+        };
         edit.clear();
         QTest::keyClicks(&edit, QString::fromLatin1(c.Typed));
         EXPECT_EQ(edit.text(), QString::fromLatin1(c.Shown));
         QTest::keyClick(&edit, Qt::Key_Return);
+        app.MessageBoxHook = failOnBox;
+        EXPECT_EQ(boxes, *c.Error ? std::vector<std::string>{c.Error} : std::vector<std::string>{});
         EXPECT_EQ(dialog.Rows()[1].ColumnWidth, c.Width);
         EXPECT_EQ(dialog.result(), 0);
         EXPECT_TRUE(rows.FocusNode() == dialog.RowNode(1));
     }
+
+    // Leaving the empty edit for another row shows the error too; the focus stays and so does the width.
+    std::vector<std::string> boxes;
+    app.MessageBoxHook = [&](const TMessageBoxRequest& request) {
+        boxes.push_back(request.Text);
+        return IDOK;
+    };
+    edit.clear();
+    rows.AssignFocusedNode(dialog.RowNode(2));
+    app.MessageBoxHook = failOnBox;
+    EXPECT_EQ(boxes, std::vector<std::string>{"'' is not a valid integer value."});
+    EXPECT_TRUE(rows.FocusNode() == dialog.RowNode(1));
+    EXPECT_EQ(dialog.Rows()[1].ColumnWidth, 10000);
+    QTest::keyClicks(&edit, QStringLiteral("40"));
 
     // Enter anywhere else closes the dialog with OK.
     QTest::keyClick(&dialog, Qt::Key_Return);

@@ -8,7 +8,11 @@
 #include "TreeView/Source/header/LTColumn.h"
 #include "TreeView/Source/header/LTHeader.h"
 
+#include "Platform/core/Application.h"
+#include "Platform/core/Exceptions.h"
+
 #include <QApplication>
+#include <QFocusEvent>
 #include <QCheckBox>
 #include <QFrame>
 #include <QKeyEvent>
@@ -24,7 +28,7 @@ namespace {
 // The widest a column may be.
 constexpr int MaxColumnWidth = 10000;
 
-// A width typed into the edit: an empty edit keeps the row's width; more digits than an
+// A width typed into the edit: digits only (an empty edit is no number); more digits than an
 // integer holds mean the widest.
 bool ParseWidth(const QString& text, int& width)
 {
@@ -86,10 +90,9 @@ TFormColumnSettings::TFormColumnSettings(QWidget* parent) : QDialog(parent)
     };
     list.OnFocusChanging = [this](TBaseLazyTree*, PLazyNode oldNode, PLazyNode newNode, TColumnIndex, TColumnIndex,
                                   bool& allowed) {
-        StoreWidthIn(oldNode);
-        if (TColumnData* row = RowOf(newNode))
+        allowed = StoreWidthIn(oldNode);
+        if (TColumnData* row = RowOf(newNode); row && allowed)
             FEditPixelWidth->setText(QString::number(row->ColumnWidth));
-        allowed = true;
     };
 
     FLabel2 = new QLabel(this);
@@ -171,22 +174,29 @@ void TFormColumnSettings::DropDraggedOn(PLazyNode target)
     RunLiveUpdate();
 }
 
-void TFormColumnSettings::StoreWidthIn(PLazyNode node)
+bool TFormColumnSettings::StoreWidthIn(PLazyNode node)
 {
     TColumnData* row = RowOf(node);
     if (!row)
-        return;
+        return true;
     int width = 0;
-    if (ParseWidth(FEditPixelWidth->text(), width))
+    if (ParseWidth(FEditPixelWidth->text(), width)) {
         row->ColumnWidth = width;
-    else
-        QApplication::beep();
+        return true;
+    }
+    // The platform's conversion error, shown as any error that ends a handler.
+    try {
+        throw EConvertError("'" + FEditPixelWidth->text().toStdString() + "' is not a valid integer value");
+    } catch (...) {
+        HandleCurrentException();
+    }
+    return false;
 }
 
 void TFormColumnSettings::StoreEditedWidth()
 {
-    StoreWidthIn(FList->FocusNode());
-    RunLiveUpdate();
+    if (StoreWidthIn(FList->FocusNode()))
+        RunLiveUpdate();
 }
 
 void TFormColumnSettings::RunLiveUpdate()
@@ -216,7 +226,10 @@ bool TFormColumnSettings::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
-            if (FList->FocusNode())
+            // why: only leaving the edit for another control of the dialog stores the width; the
+            // dialog losing the focus (to the error box, to another window) is no leaving.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (FList->FocusNode() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
                 StoreEditedWidth();
         }
     }

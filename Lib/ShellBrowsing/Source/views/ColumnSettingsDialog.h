@@ -59,7 +59,8 @@ protected:
 
 private:
     TColumnData* RowOf(PLazyNode node) const;
-    void StoreWidthIn(PLazyNode node);
+    // False, with the conversion error shown and the row's width kept, when the edit holds no number.
+    bool StoreWidthIn(PLazyNode node);
     void LayOutWidthRow();
 
     std::unique_ptr<TCustomLazyStringTree> FList;
