@@ -622,6 +622,42 @@ TEST_F(TDropDownWindow, TheGripResizesItAndPersistentSizingKeepsTheSize)
     }
 }
 
+TEST_F(TDropDownWindow, WithoutAScrollBarTheGripTakesItsCornerOverTheListsColour)
+{
+    // A red picture behind the rows, so that whatever shows through the grip's corner is seen.
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    Combo().ExplorerOptions().SetBackground(red);
+    Combo().ExplorerOptions().SetColor(clWhite);
+    TPopupOptions options = DefaultPopupOptions;
+    options.Include(TPopupOption::poSizeable);
+    DropDown().SetOptions(options);
+    DropDown().SetComboBoxStyle(TComboBoxStyle::cbsClassic);
+    DropDown().SetDropDownCount(40);
+    PressButton();
+    ASSERT_TRUE(DropDown().Dropped());
+    TSizeGrabber& grip = *DropDown().Grabber();
+    ASSERT_TRUE(DropDown().Scrollbar()->isHidden());
+    ASSERT_TRUE(grip.InsideList());
+    QCoreApplication::processEvents();
+
+    const QImage image = DropDown().grab().toImage();
+    const QRect g = grip.geometry();
+    int redInCorner = 0;
+    int redBeside = 0;
+    for (int y = g.top(); y <= g.bottom(); ++y)
+        for (int x = g.left(); x <= g.right(); ++x) {
+            const bool red = image.pixelColor(x, y) == QColor(Qt::red);
+            // Below the anchor the corner is the lower right triangle.
+            const bool inCorner = (x - g.left()) * g.height() > (g.bottom() - y) * g.width() + g.height();
+            const bool beside = (x - g.left()) * g.height() + g.height() < (g.bottom() - y) * g.width();
+            redInCorner += inCorner && red;
+            redBeside += beside && red;
+        }
+    EXPECT_EQ(redInCorner, 0) << "the list's picture shows through the grip";
+    EXPECT_GT(redBeside, 0) << "the grip hides the list beside its corner";
+}
+
 TEST_F(TPathComboBox, TheControlShowsTheIconOnlyForAConfirmedPath)
 {
     // Rendered, the icon's square differs from the box's colour only while the path stands.

@@ -5,12 +5,15 @@
 
 #include "Platform/controls/Keys.h"
 #include "Platform/controls/ScrollCodes.h"
+#include "Platform/graphics/Colors.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygon>
+#include <QRegion>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
@@ -54,9 +57,25 @@ void TSizeGrabber::PaintGrip(QPainter& painter, const QRect& r) const
 void TSizeGrabber::Paint()
 {
     QPainter& painter = *Canvas().Handle();
-    // Inside the list the grip lies over the list's rows, which show around it.
-    if (!FInsideList)
+    if (FInsideList) {
+        // Inside the list the grip takes only its corner's triangle, over the list's colour; the
+        // list's rows show around it.
+        const int w = width();
+        const int h = height();
+        const bool above = FDropDown->DropState() & dsAbove;
+        const bool rightToLeft = FDropDown->DropState() & dsRightToLeft;
+        const int side = rightToLeft ? 0 : w;
+        QPolygon corner;
+        if (above)
+            corner << QPoint(0, 0) << QPoint(w, 0) << QPoint(side, h);
+        else
+            corner << QPoint(side, 0) << QPoint(w, h) << QPoint(0, h);
+        painter.setClipRegion(QRegion(corner));
+        const TBaseLazyTree* list = FDropDown->ScrolledControl();
+        painter.fillRect(rect(), list ? ToQColor(list->Color()) : palette().color(QPalette::Base));
+    } else {
         painter.fillRect(rect(), palette().color(QPalette::Window));
+    }
     PaintGrip(painter, rect());
 }
 
