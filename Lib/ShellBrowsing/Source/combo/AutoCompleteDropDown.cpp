@@ -122,6 +122,7 @@ void TPopupAutoCompleteDropDown::UpdateList(const QString& typed)
         for (int i = 0; i < candidates.Count(); ++i)
             FTree->AppendChildNode(nullptr, static_cast<std::uint32_t>(i));
     } else {
+        // why: no drive letters here, so a one-character text is no drive to complete in.
         const QString folder = WideExtractFileDir(typed);
         if (!folder.isEmpty()) {
             TShellKitAutoComplete& complete = FTree->AutoComplete();

@@ -536,6 +536,8 @@ void TCustomShellExplorerCombobox::ShowCompletion(const QString& text)
 
 // ---- interpreting the typed text
 
+// why: the file system has no drive letters and no UNC names, so one or two typed characters get
+// no ":\" and a leading "\\" means nothing; virtual folders have "scheme:///" addresses instead.
 QString TCustomShellExplorerCombobox::ResolveTyped(const QString& text) const
 {
     if (text.startsWith(u'/') || text.contains(QStringLiteral(":///")))

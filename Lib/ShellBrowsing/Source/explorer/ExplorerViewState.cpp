@@ -107,7 +107,8 @@ void TVETPersistent::CaptureSelection(TCustomShellExplorerTree& tree)
         TNamespace* ns = tree.NodeNamespace(node);
         if (!ns || !ns->OkToBrowse())
             continue;
-        // Only siblings of the first can be found again through its folder.
+        // why: entries are relative to the first item's folder; another folder's item kept by its
+        // last part would select a namesake there when restored.
         TPIDLHolder parent(ParentOf(ns->AbsolutePIDL()));
         if (FSelectionParent && ILIsEqual(parent.Get(), FSelectionParent.Get()))
             FSelection.emplace_back(PIDLMgr().CopyPIDL(PIDLMgr().GetPointerToLastID(ns->AbsolutePIDL())));

@@ -176,6 +176,9 @@ void TShellImageThreadManager::ClearPendingItemsOf(QObject* window, UINT message
     }
 }
 
+// why: the answers already posted are dropped, not applied: every caller frees the nodes or gives
+// their rows other items right after, so an applied answer would reach a node that is going or
+// give a row its former item's icon.
 void TShellImageThreadManager::ClearPendingItems(QObject* window, UINT messageId)
 {
     ClearPendingItemsOf(window, messageId, [](PLazyNode) { return true; }, nullptr);
@@ -218,6 +221,8 @@ void TShellImageThreadManager::Execute()
         FExtract(*request);
         lock.lock();
         FCurrent = nullptr;
+        // why: a posted event cannot be refused, so there is nothing to retry; a control that
+        // left meanwhile gets nothing and the request is freed here.
         if (!FCurrentWithdrawn && !FStop && Registered(request->Window)) {
             QObject* window = request->Window;
             const UINT id = request->MessageID;

@@ -201,6 +201,8 @@ std::string WideToUTF8(const QString& text)
     return out;
 }
 
+// why: a cell text is data, not markup; inserted as it stands, a "<" or "&" in a file name would
+// break the table or smuggle markup into the clipboard's HTML.
 std::string HtmlEscaped(const QString& text)
 {
     std::string out;
