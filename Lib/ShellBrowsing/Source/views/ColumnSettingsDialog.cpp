@@ -185,11 +185,8 @@ bool TFormColumnSettings::StoreWidthIn(PLazyNode node)
         return true;
     }
     // The platform's conversion error, shown as any error that ends a handler.
-    try {
-        throw EConvertError("'" + FEditPixelWidth->text().toStdString() + "' is not a valid integer value");
-    } catch (...) {
-        HandleCurrentException();
-    }
+    if (TApplication* app = Application())
+        app->HandleException(EConvertError("'" + FEditPixelWidth->text().toStdString() + "' is not a valid integer value"));
     return false;
 }
 
