@@ -134,6 +134,8 @@ void TScanner::WordEnd(int column, std::string_view endText)
 {
     if (FWordIsMember)
         return;
+    // why: an interface, a trait or an enum holds methods as a class does; read as no
+    // declaration, its methods were listed as functions of the page.
     const bool named = FWord == "interface" || FWord == "trait" || FWord == "enum";
     if ((FWord == "class" || named) && !FClass.InBody) {
         FMode = TMode::Class;
@@ -196,6 +198,8 @@ void TScanner::ClassBraceCheck(char c)
 void TScanner::ClassChar(char c)
 {
     const auto readName = [&](std::string& name, bool& reading, bool namespaced) {
+        // why: a parent may be named with its namespace ("extends \Foo\Bar"); a backslash that
+        // ended the name left the class without its parent.
         if (IsNameChar(c) || (namespaced && c == '\\'))
             name += c;
         else if (IsBlank(c)) {
@@ -315,6 +319,8 @@ void TScanner::VarChar(char c, int index)
         FVar.Default += FVar.Pending;
         FVar.Pending.clear();
         FVar.Default += c;
+        // why: a short array default ("[1, 2]") holds commas of its own, which ended the
+        // variable and made a member of what followed.
         if (c == '(' || c == '[')
             ++FVar.Depth;
         else if (c == ')' || c == ']')

@@ -25,6 +25,8 @@ TFTPModule::TFTPModule(TIniFileEx& accounts, TIniFileEx& settings)
     FClient->MaxLineAction = TMaxLineAction::maException;
     FClient->ProxySettings.ProxyType = TFTPProxyType::fpcmNone;
     FClient->ProxySettings.Port = 0;
+    // why: the bar is scaled to the file's size; a byte count against the bar's default range
+    // filled it after the first hundred bytes and showed nothing of the rest.
     FClient->OnWork = [this](TWorkMode, std::int64_t count) {
         if (ProgressForm)
             ProgressForm->SetProgress(count, FExpected);

@@ -61,6 +61,8 @@ THelpRouter* THelpRouter::Instance()
 
 std::string THelpRouter::HelpBookName() const
 {
+    // why: no active window's own help book is asked for between the two: the platform's windows
+    // carry no help file of their own, so DefaultHelpfile is the application's.
     return Helpfile.empty() ? DefaultHelpfile : Helpfile;
 }
 

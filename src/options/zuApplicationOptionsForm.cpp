@@ -429,8 +429,8 @@ void TApplicationOptionsForm::ChooseFont()
     if (FontDialogHook) {
         chosen = FontDialogHook(font);
     } else {
-        if (const std::optional<QFont> qfont = ChooseFontDialog(
-                this, EditorFont.ToQFont(), QStringLiteral("Font"), QFontDialog::MonospacedFonts | QFontDialog::ScalableFonts)) {
+        if (const std::optional<QFont> qfont =
+                ChooseFontDialog(this, EditorFont.ToQFont(), QStringLiteral("Font"), QFontDialog::MonospacedFonts)) {
             AssignQFont(font, *qfont);
             chosen = true;
         }

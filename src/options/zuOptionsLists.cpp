@@ -429,6 +429,8 @@ void TApplicationOptionsForm::LoadAssociations()
 void TApplicationOptionsForm::AddFileType()
 {
     const std::string extension = NormalizeExtension(StdStr(edExtension->text()));
+    // why: an empty box would list "." and a typed ".php" would list "..php"; neither names a
+    // file type, and registering them would claim no file or the wrong ones.
     if (extension.empty()) {
         QApplication::beep();
         edExtension->setFocus();

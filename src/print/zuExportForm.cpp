@@ -141,6 +141,8 @@ std::string TExportForm::TargetFile() const
 bool TExportForm::Export()
 {
     const std::string fileName = TargetFile();
+    // why: an export to no file name failed with the file system's error on "" after the
+    // export had run; saying what is missing keeps the dialog open for the name.
     if (ckFile->isChecked() && fileName.empty()) {
         ShowMessageBox("Enter the name of the file to export to", MB_OK | MB_ICONWARNING);
         edFileName->setFocus();

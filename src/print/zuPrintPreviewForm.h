@@ -37,8 +37,8 @@ public:
     TExSpeedButton* PrintButton = nullptr;
     TExSpeedButton* CloseButton = nullptr;
 
-    // What the window asks of the main window: print (after choosing a printer), page setup,
-    // and leaving the preview.
+    // What the window asks of the main window: print every page on the current printer, page
+    // setup, and leaving the preview.
     std::function<void()> OnPrint;
     std::function<void()> OnPageSetup;
     std::function<void()> OnClose;

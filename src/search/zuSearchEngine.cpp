@@ -157,6 +157,8 @@ void TSearcher::Execute()
         formText = FormResourceToText(text);
         text = formText;
     }
+    // why: a zero byte tells a binary file, not a first block without a line feed: that test
+    // called a minified script or a file of CR-ended lines binary and left it unsearched.
     const size_t block = std::min(text.size(), static_cast<size_t>(FBufSize - 1));
     if (std::memchr(text.data(), 0, block))
         throw ESearchBinaryFile("Unable to search in binary files");

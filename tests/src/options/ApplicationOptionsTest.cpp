@@ -37,12 +37,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QImage>
+#include <QListView>
 #include <QScrollBar>
 #include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -331,6 +337,60 @@ TEST_F(ApplicationOptionsTest, EditorOptionsAreWrittenAndReadBackAndReachOpenDoc
     EXPECT_FALSE(again->CloseBoxes[2]->isChecked());
     EXPECT_EQ(again->spedMaxUndo->IntValue(), 99);
     EXPECT_EQ(StdStr(again->btnFont->text()), "Courier New 10pt");
+}
+
+// The editor font is chosen among the fixed-pitch fonts the screen has, bitmap fonts as well as
+// scalable ones: the font dialog lists a fixed-pitch bitmap font and no proportional font.
+TEST_F(ApplicationOptionsTest, TheEditorFontDialogListsFixedPitchBitmapFontsToo)
+{
+    QTemporaryDir folder;
+    const QString bdf = folder.filePath(QStringLiteral("mono.bdf"));
+    {
+        QFile file(bdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray glyphs;
+        for (const auto& [name, code] : {std::pair{"space", 32}, std::pair{"A", 65}}) {
+            glyphs += QByteArray("STARTCHAR ") + name + "\nENCODING " + QByteArray::number(code) +
+                      "\nSWIDTH 750 0\nDWIDTH 6 0\nBBX 6 8 0 -1\nBITMAP\n";
+            for (int row = 0; row < 8; ++row)
+                glyphs += code == 32 || row == 7 ? "00\n" : "F8\n";
+            glyphs += "ENDCHAR\n";
+        }
+        file.write("STARTFONT 2.1\nFONT -misc-zentu bitmap mono-medium-r-normal--8-80-75-75-c-60-iso10646-1\n"
+                   "SIZE 8 75 75\nFONTBOUNDINGBOX 6 8 0 -1\nSTARTPROPERTIES 4\nFAMILY_NAME \"Zentu Bitmap Mono\"\n"
+                   "SPACING \"C\"\nFONT_ASCENT 7\nFONT_DESCENT 1\nENDPROPERTIES\nCHARS 2\n" +
+                   glyphs + "ENDFONT\n");
+    }
+    const int font = QFontDatabase::addApplicationFont(bdf);
+    ASSERT_GE(font, 0);
+    const struct TRemoveFont {
+        int Id;
+        ~TRemoveFont() { QFontDatabase::removeApplicationFont(Id); }
+    } removeFont{font};
+    const QString bitmap = QStringLiteral("Zentu Bitmap Mono");
+    ASSERT_FALSE(QFontDatabase::isScalable(bitmap));
+    ASSERT_TRUE(QFontDatabase::isFixedPitch(bitmap));
+
+    Start();
+    auto form = Dialog();
+    QStringList listed;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QFontDialog*>(window); dialog && dialog->isVisible()) {
+                shown = true;
+                const QList<QListView*> lists = dialog->findChildren<QListView*>();
+                // The first list is the families'.
+                if (!lists.isEmpty())
+                    for (int row = 0; row < lists.first()->model()->rowCount(); ++row)
+                        listed << lists.first()->model()->index(row, 0).data().toString();
+                dialog->reject();
+            }
+    });
+    form->btnFont->click();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(listed.contains(bitmap)) << StdStr(listed.join(QLatin1Char(',')));
+    EXPECT_FALSE(listed.contains(QStringLiteral("DejaVu Sans"))) << "fixed pitch only";
 }
 
 TEST_F(ApplicationOptionsTest, CodeInsightIsWrittenAndTheDelayReachesBothPopUps)
