@@ -101,6 +101,8 @@ std::string ImageSourceFor(const std::string& documentFile, const std::string& b
 std::string AltTextOf(const std::string& boxText)
 {
     std::string name = boxText.substr(boxText.rfind('/') == std::string::npos ? 0 : boxText.rfind('/') + 1);
+    // why: the box quotes a whole path that holds a blank; the name part after the last slash
+    // then keeps the closing quote alone, which is no part of the name.
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
         name = name.substr(1, name.size() - 2);
     else

@@ -399,6 +399,8 @@ void TPNGGraphic::LoadFromStream(TStream& stream)
         // why: the chunks before the image data scale their levels by the bit depth
         if (!ValidDepth(FColorType, FBitDepth))
             Fail(gesInvalidPNGColorFormat);
+        // why: PNG knows no other filter or interlace method; rows read as if there were none
+        // would be shown as the picture, a failure passed off as success.
         if (d[11] != 0 || FInterlaceMethod > 1 || BigEndian32(d) > 0x7FFFFFFFu || BigEndian32(d + 4) > 0x7FFFFFFFu)
             InvalidImage(gesFormatPNG);
         FDecoder = std::make_unique<TLZ77Decoder>(Z_PARTIAL_FLUSH, false);
@@ -443,6 +445,8 @@ void TPNGGraphic::LoadFromStream(TStream& stream)
                     Fail(gesUnknownCriticalChunk);
             }
         }
+        // why: a file that ends before any image data holds no picture; an empty one would load
+        // as if it were one.
         if (Empty())
             Fail(gesCompressionError);
         FDecoder->EndDecoding();

@@ -316,6 +316,8 @@ int PermissionValue(const TFTPListItem& item)
             value += 4 * weight;
         if (is(1, "wW"))
             value += 2 * weight;
+        // why: a lower-case set-id or sticky letter stands on an execute bit; reading it as no
+        // execute would take execute away from the file on the next CHMOD.
         if (is(2, "xXst"))
             value += weight;
         return value;

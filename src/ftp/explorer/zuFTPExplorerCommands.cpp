@@ -82,9 +82,7 @@ void TFTPExplorerForm::ChangeParentDirExecute()
         return;
     if (!Try([this] { FClient.ChangeDirUp(); }))
         return;
-    // A name typed for saving stays; a name picked from the old folder does not.
-    if (FDialogMode != dmSave)
-        FileNameEdit->clear();
+    FileNameEdit->clear();
     RefreshListing();
 }
 

@@ -295,11 +295,12 @@ TEST_F(FTPExplorerTest, FoldersAndLinksAreEnteredAndLeft)
     Explorer->RemoteViewDblClick(Explorer->Row("a.php"));
     EXPECT_EQ(Opened.size(), 2u);
     EXPECT_EQ(Explorer->FileName(), "a.php");
-    // Saving keeps a typed name when moving up.
+    // Moving up empties the name in the Save mode too, a typed one included.
     Explorer->RemoteViewDblClick(Explorer->Row("sub"));
     Explorer->SetFileName("typed.php");
     Explorer->ChangeParentDirExecute();
-    EXPECT_EQ(Explorer->FileName(), "typed.php");
+    EXPECT_EQ(Explorer->CurrentFolder(), "/www");
+    EXPECT_EQ(Explorer->FileName(), "");
 }
 
 TEST_F(FTPExplorerTest, SelectedFilesFillTheFileNameField)
