@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
 
 #include <algorithm>
 
@@ -200,6 +201,73 @@ TEST_F(CompletionProposal, EscapeCancelsAndACharacterBeyondTheListsRangeCancelsA
     // Keys after the list closed reach the editor normally.
     Type("x");
     EXPECT_EQ(Line(1), "fo\xC3\xBCx");
+}
+
+TEST_F(CompletionProposal, CancellingGivesTheFocusToTheEditorsOwnerAndThenToTheEditor)
+{
+    // An editor on a form of its own: the form owns it and holds it.
+    TCustomControl form(nullptr);
+    form.Widget()->resize(400, 300);
+    TSrcEdit edit(&form, form.Widget());
+    edit.resize(300, 200);
+    form.Widget()->show();
+    form.Widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.Widget()));
+    edit.setFocus();
+    QApplication::processEvents();
+    Proposal->SetEditor(&edit);
+    std::vector<std::string> focus;
+    struct TFocusLog : QObject {
+        std::vector<std::string>* Log = nullptr;
+        std::string Name;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::FocusIn)
+                Log->push_back(Name);
+            return false;
+        }
+    } formLog, editLog;
+    formLog.Log = editLog.Log = &focus;
+    formLog.Name = "form";
+    editLog.Name = "editor";
+    form.Widget()->installEventFilter(&formLog);
+    edit.installEventFilter(&editLog);
+    edit.SetAllText("fo");
+    edit.SetCaretCoord(MakeBufferCoord(3, 1));
+    QTest::keyClick(&edit, Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(Proposal->Visible());
+    QTest::keyClick(&edit, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(Proposal->Visible());
+    EXPECT_EQ(focus, (std::vector<std::string>{"form", "editor"}));
+    EXPECT_TRUE(edit.hasFocus());
+    form.Widget()->removeEventFilter(&formLog);
+    edit.removeEventFilter(&editLog);
+    Proposal->RemoveEditor(&edit);
+}
+
+TEST_F(CompletionProposal, ATriggerCharacterThatAcceptsReopensOnlyAfterWhatTypingItSetOff)
+{
+    // "." ends the word (accepting "foo") and is a trigger: the list opens again for the member
+    // after it, once the events the typed character posted have run.
+    Proposal->SetTriggerChars(".");
+    std::vector<std::string> order;
+    Edit->OnCommandProcessed = [&](TObject*, TSrcEditorCommand& command, char32_t& ch, void*) {
+        if (command == ecChar && ch == U'.')
+            QMetaObject::invokeMethod(qApp, [&] { order.push_back("posted"); }, Qt::QueuedConnection);
+    };
+    Proposal->OnExecute = [&](SrcCompletionType, TObject*, std::string&, int&, int&, bool&) {
+        order.push_back("opened");
+    };
+    TypeAtEnd("fo");
+    OpenByShortcut();
+    ASSERT_TRUE(Proposal->Visible());
+    order.clear();
+    Type(".");
+    QApplication::processEvents();
+    EXPECT_EQ(Line(1), "foo.");
+    EXPECT_EQ(order, (std::vector<std::string>{"posted", "opened"}));
+    Edit->OnCommandProcessed = nullptr;
 }
 
 TEST_F(CompletionProposal, AClickIntoTheEditorEndsTheList)

@@ -15,9 +15,11 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -469,6 +471,26 @@ TEST_F(EditorMouse, TheScrollHintShowsLineNumbersWhileTheThumbIsDragged)
     Scroll(*Edit, WM_VSCROLL, 5, 70);
     EXPECT_EQ(VisibleScrollHint(), nullptr);
     Scroll(*Edit, WM_VSCROLL, 8);
+}
+
+TEST_F(EditorMouse, AFollowingScrollHintStandsBesideTheThumbsPlaceInTheWholeRange)
+{
+    SetText(ManyLines(300));
+    Options({eoScrollHintFollows}, {eoScrollPastEof});
+    const int page = Edit->VisibleLineCount();
+    const int range = 300; // the rows; the bar shows positions 1 .. range - page + 1
+    const int arrow = Edit->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Edit->verticalScrollBar());
+    for (const int row : {1, 100, range - page + 1}) {
+        SCOPED_TRACE(row);
+        Scroll(*Edit, WM_VSCROLL, 5 /* thumb track */, row);
+        QLabel* hint = VisibleScrollHint();
+        ASSERT_NE(hint, nullptr);
+        const int y = arrow +
+                      static_cast<int>(std::lround(static_cast<double>(Edit->ClientHeight() - 2 * arrow) * row / range)) +
+                      hint->height() / 2;
+        EXPECT_EQ(hint->pos(), Edit->viewport()->mapToGlobal(QPoint(Edit->ClientWidth() - hint->width() - 4, y)));
+        Scroll(*Edit, WM_VSCROLL, 8 /* end */);
+    }
 }
 
 // ---- auto-scroll

@@ -10,9 +10,16 @@
 
 #include <QThread>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
+#include <thread>
+#include <utility>
+#include <vector>
 
 TEST(PositionCache, SlotsAndThreshold)
 {
@@ -254,4 +261,75 @@ TEST(PositionCache, MeasuringHappensOnTheGuiThread)
     EXPECT_EQ(offThread.load(), 0);
     const int y = 9000 * 13;
     EXPECT_EQ(tree.NodeAtY(y, false), NodeAtYByWalk(tree, y));
+}
+
+// The worker reports the start of a rebuild and waits until the GUI thread has run the change: a
+// halt asked for while the tree hears of the start stops the rebuild before it walks the tree.
+TEST(PositionCache, TheWorkerWaitsUntilTheGuiThreadRanItsStateChange)
+{
+    TTestTree tree;
+    bool halted = false;
+    tree.OnStateChange = [&](TBaseLazyTree*, TLazyTreeStates enter, TLazyTreeStates) {
+        if (enter.Contains(tsValidating) && !halted) {
+            halted = true;
+            tree.HaltCacheWorker();
+        }
+    };
+    tree.SetRootNodeCount(5000);
+    // The worker takes the tree meanwhile; nothing runs on the GUI thread yet.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(WaitFor([&] { return halted && !tree.TreeStates().Contains(tsValidating); }));
+    EXPECT_TRUE(tree.PositionCache().empty()) << "the rebuild never began";
+    EXPECT_FALSE(tree.TreeStates().Contains(tsUseCache));
+    EXPECT_TRUE(tree.TreeStates().Contains(tsValidationNeeded));
+    tree.OnStateChange = nullptr;
+    tree.ScheduleCacheValidation();
+    ASSERT_TRUE(WaitForCache(tree));
+    EXPECT_EQ(tree.PositionCache().size(), 3u);
+}
+
+// A change, a halt or the tree's end while the worker waits in a send to the tree, from the GUI
+// thread's own loop or from inside the tree's handling of the sent change: none of them hangs.
+TEST(PositionCache, HaltingWhileTheWorkerWaitsInASendDoesNotHang)
+{
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 600 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!done) {
+            std::fprintf(stderr, "a halt waited for the worker for good\n");
+            std::_Exit(1);
+        }
+    });
+    const std::vector<std::pair<const char*, std::function<void(std::unique_ptr<TTestTree>&)>>> cases = {
+        {"a change", [](std::unique_ptr<TTestTree>& tree) { tree->SetRootNodeCount(7000); }},
+        {"a halt", [](std::unique_ptr<TTestTree>& tree) { tree->HaltCacheWorker(); }},
+        {"the tree's end", [](std::unique_ptr<TTestTree>& tree) { tree.reset(); }},
+        {"a change inside the handler",
+         [](std::unique_ptr<TTestTree>& tree) {
+             TTestTree* t = tree.get();
+             t->OnStateChange = [t](TBaseLazyTree*, TLazyTreeStates enter, TLazyTreeStates) {
+                 if (enter.Contains(tsValidating))
+                     t->SetRootNodeCount(t->RootNodeCount() + 1000);
+             };
+             QCoreApplication::processEvents();
+         }},
+    };
+    for (const auto& [what, act] : cases) {
+        SCOPED_TRACE(what);
+        auto tree = std::make_unique<TTestTree>();
+        tree->SetRootNodeCount(6000);
+        // The worker now waits in its first send to the tree.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        act(tree);
+        if (!tree)
+            continue;
+        tree->OnStateChange = nullptr;
+        tree->ScheduleCacheValidation();
+        ASSERT_TRUE(WaitForCache(*tree));
+        const int y = static_cast<int>(tree->HiddenRoot()->SubtreeHeight) - 100;
+        EXPECT_EQ(tree->NodeAtY(y, false), NodeAtYByWalk(*tree, y));
+    }
+    done = true;
+    watchdog.join();
 }

@@ -191,6 +191,41 @@ TEST(ColumnBlock, OlderVersionsConvertOptionsAndDefaultTheColour)
     EXPECT_EQ(stream.Position(), stream.Size());
 }
 
+TEST(ColumnBlock, AReadColumnFollowsTheTreesReadingOrderButKeepsAStoredColourOtherThanTheTrees)
+{
+    // Written by a right-to-left tree coloured red, whose column follows it in both.
+    TTestTree writer;
+    writer.SetColor(clRed);
+    writer.setLayoutDirection(Qt::RightToLeft);
+    writer.Header().Columns().AddColumn();
+    const TLazyTreeColumn* written = writer.Header().Columns().ColumnAt(0);
+    ASSERT_EQ(written->BiDiMode(), TBiDiMode::bdRightToLeft);
+    ASSERT_EQ(written->Color(), clRed);
+    TMemoryStream stream;
+    writer.Header().Columns().WriteColumnBlock(stream);
+    struct Case {
+        const char* What;
+        TColor ReaderColor;
+        bool FollowsColour;
+    };
+    const Case cases[] = {
+        {"the stored colour is the reading tree's", clRed, true},
+        {"the stored colour is another", clWindow, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TTestTree reader;
+        reader.SetColor(c.ReaderColor);
+        stream.SetPosition(0);
+        reader.Header().Columns().ReadColumnBlock(stream, 3);
+        const TLazyTreeColumn* read = reader.Header().Columns().ColumnAt(0);
+        EXPECT_EQ(read->Color(), clRed);
+        EXPECT_EQ(read->Options().Contains(coParentColor), c.FollowsColour);
+        EXPECT_TRUE(read->Options().Contains(coParentBidiMode));
+        EXPECT_EQ(read->BiDiMode(), TBiDiMode::bdLeftToRight) << "the reading order of the tree it is read into";
+    }
+}
+
 TEST(ColumnBlock, ACountTheDataCannotHoldFailsBeforeMakingColumns)
 {
     TTestTree tree;

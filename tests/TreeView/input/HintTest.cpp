@@ -88,6 +88,54 @@ TEST(Hint, ATruncatedCellShowsItsWholeTextExactlyOverItAtOnce)
     EXPECT_FALSE(tree.TreeStates().Contains(tsHint));
 }
 
+TEST(Hint, AHeaderHintComesWithoutThePauseAfterAHintWindowWentAndUnderTooltips)
+{
+    struct Case {
+        const char* What;
+        bool WindowGone;
+        TLTHintMode Mode;
+        bool AtOnce;
+    };
+    const Case cases[] = {
+        {"a hint window went", true, TLTHintMode::hmDefault, true},
+        {"tooltips", false, TLTHintMode::hmTooltip, true},
+        {"neither: after the pause", false, TLTHintMode::hmDefault, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::optional<TLazyTreeHintWindow> living;
+        if (c.WindowGone)
+            TLazyTreeHintWindow().hide();
+        else
+            living.emplace();
+        ASSERT_EQ(HintWindowGone(), c.WindowGone);
+        THintTree tree;
+        tree.SetHintMode(c.Mode);
+        tree.Header().SetOptions(tree.Header().Options() + hoVisible + hoShowHint);
+        tree.Header().Columns().ColumnAt(1)->SetHint("the second column");
+        QApplication::processEvents();
+        QWidget* header = tree.Header().Widget();
+        QTest::mouseMove(header, QPoint(100, header->height() / 2));
+        ASSERT_EQ(tree.HintShown(), c.AtOnce);
+        if (!c.AtOnce)
+            continue;
+        EXPECT_EQ(tree.HintWindow()->ShownText(), "the second column");
+        // The hint is drawn: its text stands out from its fill.
+        const QImage shown = tree.HintWindow()->grab().toImage();
+        const QRgb fill = shown.pixel(2, 2);
+        int text = 0;
+        for (int y = 2; y < shown.height() - 2; ++y)
+            for (int x = 2; x < shown.width() - 2; ++x)
+                text += shown.pixel(x, y) != fill;
+        EXPECT_GT(text, 10);
+        // Moving within the column keeps the hint that is up.
+        const TLazyTreeHintWindow* window = tree.HintWindow();
+        QTest::mouseMove(header, QPoint(110, header->height() / 2));
+        EXPECT_TRUE(tree.HintShown());
+        EXPECT_EQ(tree.HintWindow(), window);
+    }
+}
+
 TEST(Hint, ARightClickEndsTheHint)
 {
     THintTree tree;

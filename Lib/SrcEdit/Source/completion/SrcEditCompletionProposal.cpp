@@ -4,11 +4,14 @@
 
 #include "SrcEdit/Source/view/SrcEdit.h"
 
+#include "Platform/controls/Control.h"
 #include "Platform/core/Application.h"
 #include "Platform/text/TextChars.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPointer>
 
 namespace {
 
@@ -449,8 +452,12 @@ void TSrcCompletionProposal::FormKeyPress(TObject*, char32_t& Key)
     TCustomSrcEdit* editor = Form().CurrentEditor();
     if (!editor)
         return;
+    const QPointer<TCustomSrcEdit> alive(editor);
     editor->DispatchCommand(ecChar, Key, nullptr);
-    if (IsTrigger(TriggerChars(), Key) && !Visible())
+    // why: what the typed character set off (the repaint, posted notifications) comes first, so
+    // the list that reopens sees the editor as the character left it.
+    QCoreApplication::processEvents();
+    if (alive && IsTrigger(TriggerChars(), Key) && !Visible())
         OpenFor(editor);
 }
 
@@ -462,8 +469,11 @@ void TSrcCompletionProposal::FormCancel(TObject*)
         return;
     StopTimer();
     Form().HidePopup();
-    if (!editor->Focused())
-        editor->SetFocus();
+    // The owner takes the focus first, so a form that follows its active control hears of the
+    // return before the editor does.
+    if (auto* owner = dynamic_cast<TWinControlCore*>(editor->Owner()); owner && owner->Visible())
+        owner->SetFocus();
+    editor->SetFocus();
     if (OnCancelled)
         OnCancelled(this);
 }

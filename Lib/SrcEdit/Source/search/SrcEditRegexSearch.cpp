@@ -132,6 +132,10 @@ bool TSrcEditRegexSearch::SeekMatch(int ordinal)
     return true;
 }
 
+// why: a stored match is expanded where it was found in the line. Run again on the found text
+// alone, an expression that looks at what surrounds its match ("\Bfoo" found in "xfoo") does not
+// match there and the text would stay unreplaced; one that can match the empty string would
+// replace it more than once.
 std::string TSrcEditRegexSearch::ReplacementFor(const std::string& foundText, const std::string& replaceText)
 {
     const int index = StoredMatchWithText(foundText);

@@ -660,6 +660,9 @@ void TCustomSrcEdit::InsertLineBreak(bool moveCaret)
         FUndoList->RecordChange(TSrcUndoReason::urLineBreak, caret, moveCaret ? newCaret : caret, right,
                                 TSrcSelectionMode::smNormal);
         // The new line came before the caret line or after it; marks below it move down.
+        // why: counted from the line the caret was on, also when the caret stays (ecInsertLine):
+        // counted from where the caret ends, a caret that stays would move the marks of its own
+        // line (or of the line above) although the new line goes after (before) it.
         AdjustMarksForInsertedLines(atStart ? lineNumber : lineNumber + 1, 1);
         if (moveCaret)
             MoveCaret(newCaret);

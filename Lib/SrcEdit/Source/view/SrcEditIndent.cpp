@@ -235,6 +235,8 @@ void TCustomSrcEdit::IndentBlock()
             FUndoList->RecordChange(TSrcUndoReason::urIndent, shiftedBegin, shiftedEnd, {},
                                     TSrcSelectionMode::smColumn);
         });
+        // why: the caret moves with the end of the selection it stands on; sent to column 1
+        // whenever the selection ended there, a caret at the selection's start would leave it.
         const bool caretAtEnd = oldCaret == end;
         const TBufferCoord caret = caretAtEnd ? shiftedEnd
                                               : MakeBufferCoord(oldCaret.CharIndex + unitLength, oldCaret.LineNumber);

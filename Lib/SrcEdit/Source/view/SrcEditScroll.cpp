@@ -344,7 +344,9 @@ void TCustomSrcEdit::ShowScrollHint()
     if (FOptions.Contains(eoScrollHintFollows)) {
         const QScrollBar* bar = verticalScrollBar();
         const int arrow = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
-        const int maximum = std::max(bar->maximum(), 1);
+        // The bar's maximum in the sense of the formula is its whole range (the last position
+        // plus the page less one), not the highest position Qt's bar can take.
+        const int maximum = std::max(bar->maximum() + bar->pageStep() - 1, 1);
         y = arrow +
             static_cast<int>(std::lround(static_cast<double>(ClientHeight() - 2 * arrow) * bar->sliderPosition() /
                                          maximum)) +

@@ -3,6 +3,8 @@
 #include "TreeView/Source/core/LTErrors.h"
 #include "TreeView/Source/core/LazyTree.h"
 
+#include <QMetaObject>
+
 #include <algorithm>
 #include <memory>
 
@@ -87,8 +89,20 @@ bool TWorkerThread::Halt(TBaseLazyTree* tree)
     if (it != FWaitingTrees.end())
         FWaitingTrees.erase(it);
     const bool wasActive = FActiveTree == tree;
-    FReleased.wait(lock, [&] { return FActiveTree != tree; });
-    tree->FInWorker = false;
+    while (FActiveTree == tree) {
+        // why: a halt asked for while the tree handles a change the worker sent cannot wait for
+        // the worker, which waits for that handler. It need not: the worker looks at the stop
+        // request before it walks the tree, and after its closing change it walks no more.
+        if (FRunning == tree)
+            break;
+        if (FSending && FSent.Tree == tree) {
+            RunSentChange(tree, lock);
+            continue;
+        }
+        FReleased.wait(lock);
+    }
+    if (FActiveTree != tree)
+        tree->FInWorker = false;
     return wasActive;
 }
 
@@ -96,6 +110,51 @@ TBaseLazyTree* TWorkerThread::ActiveTree()
 {
     std::lock_guard lock(FLock);
     return FActiveTree;
+}
+
+void TWorkerThread::RunSentChange(TBaseLazyTree* tree, std::unique_lock<std::mutex>& lock)
+{
+    if (!FSending || FSent.Tree != tree || FRunning)
+        return;
+    const TSentChange change = FSent;
+    FRunning = tree;
+    lock.unlock();
+    const auto finish = [&] {
+        lock.lock();
+        FRunning = nullptr;
+        FSending = false;
+        FChangeRan.notify_all();
+    };
+    try {
+        // why: a tree whose window is gone hears nothing from the worker.
+        if (tree->WindowExists())
+            tree->Perform(WM_CHANGESTATE, change.Enter, change.Leave);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void TWorkerThread::SendStateChange(TBaseLazyTree* tree, WPARAM enter, LPARAM leave)
+{
+    std::unique_lock lock(FLock);
+    FSent = {tree, enter, leave};
+    FSending = true;
+    // A halting GUI thread waits on FReleased; it runs the change itself.
+    FReleased.notify_all();
+    lock.unlock();
+    // invariant: the tree outlives the call: destroying it halts the worker first, which runs
+    // the change, so the queued call is never the only way out of the wait below.
+    QMetaObject::invokeMethod(
+        tree,
+        [this, tree] {
+            std::unique_lock guiLock(FLock);
+            RunSentChange(tree, guiLock);
+        },
+        Qt::QueuedConnection);
+    lock.lock();
+    FChangeRan.wait(lock, [&] { return !FSending; });
 }
 
 void TWorkerThread::Execute()
@@ -119,10 +178,10 @@ void TWorkerThread::Execute()
             request = tree->FCacheRequest;
         }
         const WPARAM tag = static_cast<WPARAM>(request) << RequestShift;
-        tree->PostMessage(WM_CHANGESTATE, ValidatingBit | tag, UseCacheBit);
         bool result = false;
         bool failed = false;
         try {
+            SendStateChange(tree, ValidatingBit | tag, UseCacheBit);
             if (!tree->FStopValidation.load())
                 result = tree->RebuildPositionCache();
         } catch (...) {
@@ -130,8 +189,8 @@ void TWorkerThread::Execute()
             failed = true;
             result = false;
         }
-        tree->PostMessage(WM_CHANGESTATE, (result ? UseCacheBit : 0) | tag,
-                          static_cast<LPARAM>(StopBit | ValidatingBit | (result ? NeededBit : 0)));
+        SendStateChange(tree, (result ? UseCacheBit : 0) | tag,
+                        static_cast<LPARAM>(StopBit | ValidatingBit | (result ? NeededBit : 0)));
         {
             std::lock_guard lock(FLock);
             FActiveTree = nullptr;

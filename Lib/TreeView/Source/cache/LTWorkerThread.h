@@ -2,12 +2,15 @@
 // TWorkerThread: the one background thread of the process that rebuilds the position caches of
 // large trees. Trees queue themselves when their cache went stale; the worker takes them one by
 // one, runs each tree's RebuildPositionCache and reports the start and the end of the rebuild to
-// the tree by posted messages (WM_CHANGESTATE), so the tree's states change on the GUI thread.
+// the tree by a sent message (WM_CHANGESTATE): the tree's states change on the GUI thread while
+// the worker waits.
 //
 // invariant: the worker touches a tree only between taking it from the queue and releasing it;
-// it never calls events, painting or any GUI code, and never waits for the GUI thread. Halting
-// (Halt) waits on a condition variable until the worker has released the tree; since the worker
-// never blocks on the GUI thread, that wait always ends.
+// it never calls events, painting or any GUI code itself. It waits for the GUI thread only in a
+// send, and a GUI thread that waits for it (Halt) runs the pending send of its tree meanwhile,
+// so neither waits for the other for good.
+
+#include "Platform/core/Messages.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -32,7 +35,8 @@ public:
     void QueueTree(TBaseLazyTree* tree);
     void DequeueTree(TBaseLazyTree* tree);
     // Removes the tree from the queue or, while the worker rebuilds its cache, waits until it has
-    // stopped. True when a running rebuild was stopped.
+    // stopped, running the state changes the worker sends to the tree meanwhile. True when a
+    // running rebuild was stopped.
     bool Halt(TBaseLazyTree* tree);
     // The tree being rebuilt right now (nil between rounds).
     TBaseLazyTree* ActiveTree();
@@ -43,14 +47,30 @@ private:
     TWorkerThread();
     ~TWorkerThread();
     void Execute();
+    // Runs WM_CHANGESTATE on the tree's (the GUI) thread and returns once it has run there.
+    void SendStateChange(TBaseLazyTree* tree, WPARAM enter, LPARAM leave);
+    // On the GUI thread: runs the change sent to `tree` when one waits. `lock` holds FLock.
+    void RunSentChange(TBaseLazyTree* tree, std::unique_lock<std::mutex>& lock);
+
+    // A state change the worker waits on.
+    struct TSentChange {
+        TBaseLazyTree* Tree = nullptr;
+        WPARAM Enter = 0;
+        LPARAM Leave = 0;
+    };
 
     std::mutex FLock;
     std::condition_variable FWorkSignal;
+    // Signalled when the worker releases a tree and when it sends a change.
     std::condition_variable FReleased;
+    std::condition_variable FChangeRan;
     bool FSignalled = false;
     bool FTerminated = false;
     std::deque<TBaseLazyTree*> FWaitingTrees;
     TBaseLazyTree* FActiveTree = nullptr;
+    TSentChange FSent;
+    bool FSending = false;   // FSent waits to run
+    TBaseLazyTree* FRunning = nullptr; // the tree whose sent change runs on the GUI thread now
     int FTreeRefCount = 0; // changed on the GUI thread only
     std::thread FThread;
 };

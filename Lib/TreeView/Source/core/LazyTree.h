@@ -630,6 +630,9 @@ public:
     TLazyTreeHintWindow* HintWindow() const { return FHintWindow.get(); }
     // A column hint for a point of the header (client coordinates).
     void ShowHeaderHint(TPoint p);
+    // The mouse moved over the header (client coordinates): the column hint shows at once, without
+    // the hint pause, while HintWindowGone is set or under hmTooltip.
+    void HeaderMouseMovedForHint(TPoint p);
     virtual std::unique_ptr<TLazyTreeHintWindow> HintWindowClassToUse();
     // The hint and the tooltip of a cell (base: the control's hint).
     virtual QString NodeHintText(PLazyNode node, TColumnIndex column, TLTTooltipLineBreakStyle& lineBreakStyle);

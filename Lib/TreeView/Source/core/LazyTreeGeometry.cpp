@@ -401,6 +401,8 @@ bool TBaseLazyTree::MakeNodeVisible(PLazyNode node, bool center, bool horizontal
             FlipExpanded(run);
     const bool useColumns = FHeader && FHeader->Columns().Count() > 0;
     TRect r = NodeDisplayRect(node, useColumns ? FFocusedColumn : NoColumn, !HasOption(toGridExtensions));
+    // why: a node that has no row on screen (hidden, or under a hidden parent) has nothing to
+    // show; scrolling by its empty rectangle would move the view for nothing.
     if (r.IsEmpty() && r.Bottom == 0 && r.Top == 0)
         return false;
     bool scrolled = false;

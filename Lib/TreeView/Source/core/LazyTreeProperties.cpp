@@ -115,6 +115,8 @@ void TBaseLazyTree::ApplyBiDiMode()
 
 TBaseLazyTree::~TBaseLazyTree()
 {
+    if (FStates.Contains(tsInAnimation))
+        SetHintWindowGone(true);
     // why: the widget must not keep a style that goes with this object.
     if (FFrameStyle && style() == FFrameStyle.get())
         SwitchStyle(FFrameStyle->HasOwnTarget() ? FFrameStyle->Target() : nullptr);
@@ -701,8 +703,10 @@ void TBaseLazyTree::ScaleTo(int m, int d)
 
 bool TBaseLazyTree::AcceptsFocus() const
 {
-    if (!isEnabled() || !isVisible())
+    if (!CanFocus())
         return false;
+    if (ComponentState().Contains(csDesigning))
+        return true;
     const QWidget* form = window();
     return form == this || (form->isEnabled() && form->isVisible());
 }

@@ -345,16 +345,16 @@ void TLazyTreeColumn::ReadRecord(TStream& stream, int version)
     SetLayout(EnumOr(layout, TLTHeaderColumnLayout::blGlyphBottom, TLTHeaderColumnLayout::blGlyphLeft));
     SetMargin(margin);
     SetSpacing(spacing);
-    const TLTColumnOptions converted = TLTColumnOptions::FromBits(ConvertColumnOptions(options, version) & 0x3FFu);
-    // The stored reading order and colour win over the parent's, so they are set after the options.
-    SetOptions(converted);
-    FBiDiMode = EnumOr(bidi, TBiDiMode::bdRightToLeftReadingOnly, TBiDiMode::bdLeftToRight);
+    // Through the setters in the record's order: a column that follows the tree's reading order
+    // takes the tree's, and a stored colour other than the tree's stops following the tree's.
+    SetBiDiMode(EnumOr(bidi, TBiDiMode::bdRightToLeftReadingOnly, TBiDiMode::bdLeftToRight));
+    SetOptions(TLTColumnOptions::FromBits(ConvertColumnOptions(options, version) & 0x3FFu));
     if (version >= 1) {
         SetTag(ReadInt32(stream));
         SetAlignment(EnumOr(ReadInt32(stream), TAlignment::taCenter, TAlignment::taLeftJustify));
     }
     if (version >= 2)
-        FColor = ReadInt32(stream);
+        SetColor(ReadInt32(stream));
     Changed();
 }
 

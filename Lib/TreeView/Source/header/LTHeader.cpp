@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <algorithm>
 #include <cstdlib>
 
@@ -128,7 +129,13 @@ void TLTHeaderWidget::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TLTHeaderWidget::mouseMoveEvent(QMouseEvent* event)
 {
-    Send(FHeader.States().Empty() ? WM_NCMOUSEMOVE : WM_MOUSEMOVE, event);
+    const bool idle = FHeader.States().Empty();
+    const QPointer<QWidget> alive(this);
+    Send(idle ? WM_NCMOUSEMOVE : WM_MOUSEMOVE, event);
+    if (alive && idle) {
+        const QPoint p = event->position().toPoint();
+        FHeader.Tree().HeaderMouseMovedForHint({p.x() - FHeader.Columns().RightToLeftOffset(), p.y() - FHeader.Height()});
+    }
 }
 
 void TLTHeaderWidget::leaveEvent(QEvent*)
@@ -627,6 +634,8 @@ bool TLTHeader::HeaderMessage(TMessage& message)
     case WM_KEYDOWN:
         if (message.Msg == WM_KEYDOWN && message.WParam != VK_ESCAPE)
             return false;
+        // why: a drag or a resize that is only pending ends too; left pending, the next move of
+        // the still held button would start what Escape was pressed to stop.
         if (FStates.Contains(hsDragging) || FStates.Contains(hsDragPending)) {
             StopColumnDrag();
             return true;

@@ -169,6 +169,20 @@ void TBaseLazyTree::ShowHintWindow(const TLTHintData& data, TPoint clientPlace, 
     ShiftTreeStates({}, tsCancelHintAnimation);
 }
 
+void TBaseLazyTree::HeaderMouseMovedForHint(TPoint p)
+{
+    if (!FShowHint || !FHeader || !FHeader->Options().Contains(hoShowHint) ||
+        (!HintWindowGone() && FHintMode != TLTHintMode::hmTooltip) || QApplication::mouseButtons() != Qt::NoButton)
+        return;
+    int left = 0;
+    int right = 0;
+    const TColumnIndex column = FHeader->Columns().ColumnAndBoundsAt(p.X, left, right, true);
+    // The hint of this column is up already.
+    if (HintShown() && !FHintWindow->HintData().HintNode && FHintWindow->HintData().HintColumn == column)
+        return;
+    ShowHeaderHint(p);
+}
+
 void TBaseLazyTree::ShowHeaderHint(TPoint p)
 {
     TLazyTreeColumns* columns = FHeader && FHeader->Columns().Count() > 0 ? &FHeader->Columns() : nullptr;

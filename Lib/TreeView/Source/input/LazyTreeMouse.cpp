@@ -276,7 +276,7 @@ void TBaseLazyTree::MousePressed(TMessage& message, const TLTHitRecord& hit)
     }
     if (FStates.Contains(tsEditing) && !CommitNodeEdit())
         return;
-    if (!hasFocus() && CanFocus())
+    if (!hasFocus() && AcceptsFocus())
         setFocus(Qt::MouseFocusReason);
     if (FHeader)
         FHeader->Columns().ClickIndex = hit.HitColumn;

@@ -15,6 +15,8 @@
 
 namespace {
 
+bool GoneFlag = false;
+
 TAlignment Mirrored(TAlignment alignment)
 {
     return alignment == taLeftJustify ? taRightJustify : alignment == taRightJustify ? taLeftJustify : alignment;
@@ -22,15 +24,29 @@ TAlignment Mirrored(TAlignment alignment)
 
 } // namespace
 
+bool HintWindowGone()
+{
+    return GoneFlag;
+}
+
+void SetHintWindowGone(bool gone)
+{
+    GoneFlag = gone;
+}
+
 TLazyTreeHintWindow::TLazyTreeHintWindow()
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput)
 {
+    SetHintWindowGone(false);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
 }
 
-TLazyTreeHintWindow::~TLazyTreeHintWindow() = default;
+TLazyTreeHintWindow::~TLazyTreeHintWindow()
+{
+    SetHintWindowGone(true);
+}
 
 bool TLazyTreeHintWindow::TooltipMode() const
 {
@@ -171,6 +187,7 @@ void TLazyTreeHintWindow::CancelHint()
 void TLazyTreeHintWindow::hideEvent(QHideEvent*)
 {
     FHintData = {};
+    SetHintWindowGone(false);
 }
 
 void TLazyTreeHintWindow::PrepareDrawBuffer()

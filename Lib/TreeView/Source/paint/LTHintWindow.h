@@ -27,6 +27,12 @@ struct TLTHintData {
     TLTTooltipLineBreakStyle LineBreaks = TLTTooltipLineBreakStyle::hlbDefault;
 };
 
+// Set when a tree hint window is destroyed and when a tree goes while its hint animation runs;
+// cleared when a hint window is created or hidden. While it is set, a header hint shows without
+// the hint pause.
+bool HintWindowGone();
+void SetHintWindowGone(bool gone);
+
 class TLazyTreeHintWindow : public QWidget {
 public:
     TLazyTreeHintWindow();
