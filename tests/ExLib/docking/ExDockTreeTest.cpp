@@ -155,6 +155,24 @@ TEST(ExDockTree, ResizingTheSiteMovesOnlyTheLastSplitter)
     EXPECT_EQ(c->Width(), 250);
 }
 
+// A site still being read keeps its zones where they are; they follow its size once it is loaded.
+TEST(ExDockTree, ASiteBeingLoadedIsNotRefittedUntilItIsLoaded)
+{
+    DockTestBench bench(300, 100);
+    TCustomForm* a = bench.Dock("A");
+    TCustomForm* b = bench.Dock("B", TAlign::alRight, a);
+    bench.site->BeginLoading();
+    bench.site->resize(450, 100);
+    bench.Tree().ResetBounds(true);
+    EXPECT_EQ(bench.ZoneOf(b)->Limit, 300);
+    EXPECT_EQ(b->Width(), 150);
+    bench.site->Loaded();
+    bench.Tree().ResetBounds(true);
+    EXPECT_EQ(bench.ZoneOf(a)->Limit, 150);
+    EXPECT_EQ(bench.ZoneOf(b)->Limit, 450);
+    EXPECT_EQ(b->Width(), 300);
+}
+
 TEST(ExDockTree, ASplitterDragStopsShortOfItsNeighboursAndChangesNothingUntilRelease)
 {
     DockTestBench bench(300, 100);
@@ -291,5 +309,20 @@ TEST(ExDockTree, TheHintFollowsTheMouseFromTheCaptionToTheCloseButtonAtOnce)
     EXPECT_EQ(QToolTip::text(), "Close");
     bench.site->Perform(WM_MOUSEMOVE, 0, MakeLParam(close.X, close.Y));
     EXPECT_EQ(QToolTip::text(), "Close") << "the same part keeps its hint";
+    QToolTip::hideText();
+}
+
+// The grabbers' hints show on a form that keeps its own hints off.
+TEST(ExDockTree, GrabberHintsShowOnAFormThatKeepsItsOwnHintsOff)
+{
+    DockTestBench bench(300, 100);
+    bench.main.SetShowHint(false);
+    bench.Dock("A");
+    bench.site->show();
+    QApplication::processEvents();
+    QToolTip::hideText();
+    bench.site->Perform(WM_MOUSEMOVE, 0, MakeLParam(20, 5));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "A");
     QToolTip::hideText();
 }

@@ -99,6 +99,8 @@ template <class Store>
 void TExCustomAppMemoryFileStorage::ChangeFileSettings(Store store)
 {
     const bool quiet = ComponentState().Contains(csLoading) || InBatch();
+    // why: only changes are written; writing back what was merely read would put a stale copy
+    // over whatever another writer saved to the file since it was read (lost data).
     if (!quiet && FModified)
         CommitChanges();
     store();
@@ -172,6 +174,7 @@ void TExCustomAppMemoryFileStorage::RefreshContent()
 
 void TExCustomAppMemoryFileStorage::CommitPendingChanges() noexcept
 {
+    // why: as when the file changes: a store that changed nothing leaves the file to others.
     if (!FModified)
         return;
     try {
@@ -303,7 +306,8 @@ void TExCustomAppIniStorage::RemoveTreeAt(const std::string& path)
     RefreshIfDue();
     const std::string absolute = AbsolutePath(path);
     // why: only the section itself and those below it at a backslash; "Forms\Main" is no
-    // part of "Forms\MainX".
+    // part of "Forms\MainX". Letter case counts as little as in every other section lookup, so
+    // the sections erased are those that reads of the same path find.
     if (FDocument.EraseSections([&](const std::string& name) { return absolute.empty() || NameWithin(name, absolute); }))
         SetModified(true);
     CommitIfDue();

@@ -66,6 +66,8 @@ TExDockBaseControl::~TExDockBaseControl()
 {
     // The form's components go while the form is still whole (also when it is destroyed), so
     // the form always gets its own handlers back.
+    // why: the OnCreate and OnClose handlers too, not only the window procedure: left in place they
+    // would call into this control after it is freed.
     delete FActivationWatch;
     RestoreFormHooks();
     // invariant: destructors never throw; detaching may move forms.

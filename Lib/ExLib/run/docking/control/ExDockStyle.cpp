@@ -193,6 +193,9 @@ TExDockBasicStyle::TExDockBasicStyle(TComponent* AOwner) : TExComponent(AOwner)
 TExDockBasicStyle::~TExDockBasicStyle()
 {
     // The attached controls let go of the style while it is still whole.
+    // why: they are detached, not only told that the style went: a server leaves the global dock
+    // manager's list only when its style is detached, and one that merely dropped the style would
+    // stay listed after it is freed.
     while (!FDockBaseControlList.empty()) {
         TExDockBaseControl* control = FDockBaseControlList.back();
         try {

@@ -44,6 +44,8 @@ TExDockTree::TExDockTree(TDockSite& site, TExDockZoneFactory zoneClass)
 {
     if (SiteControl().Hint().empty())
         SiteControl().SetHint(" "); // why: hints are asked only of controls that have one
+    // The grabbers' hints show whatever the site's form does with its own.
+    SiteControl().SetShowHint(true);
     FRootZone = NewZone();
     BeginUpdate();
     try {
@@ -250,6 +252,8 @@ void TExDockTree::InsertControl(TWinControlCore* control, TAlign insertAt, TWinC
     if (!FRootZone)
         return;
     if (!FRootZone->FirstChild) {
+        // why: no dock site here sizes itself to what it holds (the control layer has no AutoSize),
+        // so an empty dimension is not replaced by the control's undock size.
         TRect r = SiteClientRect();
         AdjustControlRect(control, r);
         control->SetBounds(r.Left, r.Top, r.Width(), r.Height());
@@ -415,7 +419,8 @@ void TExDockTree::OffsetZone(TExDockZone* zone)
 
 void TExDockTree::ResetBounds(bool force)
 {
-    if (!FRootZone || !SiteHasDockClients())
+    const TComponentState state = SiteControl().ComponentState();
+    if (state.Contains(csLoading) || state.Contains(csReading) || !FRootZone || !SiteHasDockClients())
         return;
     const TRect r = SiteClientRect();
     if (!force && r == FLastClientRect)

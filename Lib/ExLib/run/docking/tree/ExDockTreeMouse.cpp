@@ -264,6 +264,7 @@ void TExDockTree::HintShowHook(THintInfo& hintInfo, LRESULT& result)
         return;
     }
     TExDockClient* client = FindDockClientOf(zone->Control);
+    // why: a hint left as it was would show the site's placeholder hint, an empty tool tip.
     if (client && !client->ShowHint) {
         hintInfo.HintStr.clear();
         return;

@@ -224,6 +224,8 @@ void TExDockZone::ShareSpace(TExDockZone* except)
     rescaleChildren(first, 1);
     int oldEdge = first == except ? begin : first->Limit;
     first->Limit = begin + share;
+    // why: the last shown child takes all that is left; a remainder of size mod share would leave
+    // a strip at the far end that no zone covers.
     if (!first->NextVisible())
         first->Limit = begin + size;
     first->UpdateControlBounds();
@@ -239,7 +241,7 @@ void TExDockZone::ShareSpace(TExDockZone* except)
         if (z != except)
             oldEdge = z->Limit;
         z->Limit = prev->Limit + share;
-        // The last one takes what is left, so no gap stays at the far end.
+        // why: as above, the last one takes what is left, so no gap stays at the far end.
         if (!z->NextVisible())
             z->Limit = begin + size;
         z->UpdateControlBounds();

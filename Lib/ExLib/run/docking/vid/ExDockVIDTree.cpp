@@ -186,10 +186,9 @@ void TExDockVIDZone::Hide(int size, bool flag)
     const int zoneBegin = LimitBegin();
     const int zoneEnd = Shown() ? Limit : zoneBegin;
     const int m = tree->GetMinZoneSize();
-    const int visible = parent->VisibleChildCount();
-    size = std::min(size, extent - (visible - 1) * m);
-    if (size == 0)
-        size = extent / 2;
+    // why: the neighbours get what the zone really held, not the size asked for: handing out less
+    // would leave a gap where the zone was, handing out more would crush them.
+    (void)size;
     const int freed = std::max(0, zoneEnd - zoneBegin);
     if (flag)
         SetShown(false);

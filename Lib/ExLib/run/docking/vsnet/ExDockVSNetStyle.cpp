@@ -67,7 +67,8 @@ TExDockVSNetStyle::TExDockVSNetStyle(TComponent* AOwner) : TExDockVIDStyle(AOwne
 TExDockVSNetStyle::~TExDockVSNetStyle()
 {
     FHideTimer.reset();
-    // The attached controls let go of the style while its own parts are still whole.
+    // The attached controls let go of the style while its own parts are still whole (and are
+    // detached, for the reason the base style gives).
     while (!DockBaseControlList().empty()) {
         TExDockBaseControl* control = DockBaseControlList().back();
         try {
