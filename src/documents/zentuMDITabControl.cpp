@@ -3,7 +3,9 @@
 #include "documents/zentuMDITabControl.h"
 
 #include "Platform/files/FileNames.h"
+#include "Platform/core/Messages.h"
 #include "Platform/core/QtBridge.h"
+#include "Platform/graphics/Colors.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +22,8 @@ TMDITabControl::TMDITabControl(TComponent* AOwner, QWidget* parent) : TQtControl
     setDrawBase(false);
     setUsesScrollButtons(true);
     setElideMode(Qt::ElideNone);
+    // why: the tab under the mouse is drawn hot, so the bar hears the mouse without a button down.
+    setMouseTracking(true);
     hide();
     connect(this, &QTabBar::currentChanged, this, [this](int index) { TabChanged(index); });
 }
@@ -142,5 +146,42 @@ void TMDITabControl::MouseDown(TMouseButton button, TShiftState shift, int x, in
     if (form) {
         Activate(form);
         form->close();
+    }
+}
+
+void TMDITabControl::MouseMove(TShiftState shift, int x, int y)
+{
+    TQtControl<QTabBar>::MouseMove(shift, x, y);
+    SetHotTab(tabAt(QPoint(x, y)));
+}
+
+void TMDITabControl::WndProc(TMessage& message)
+{
+    TQtControl<QTabBar>::WndProc(message);
+    if (message.Msg == CM_MOUSELEAVE)
+        SetHotTab(-1);
+}
+
+void TMDITabControl::tabInserted(int index)
+{
+    TQtControl<QTabBar>::tabInserted(index);
+    // why: the tabs after it moved; the hot one is found again at the next move of the mouse.
+    SetHotTab(-1);
+}
+
+void TMDITabControl::tabRemoved(int index)
+{
+    TQtControl<QTabBar>::tabRemoved(index);
+    SetHotTab(-1);
+}
+
+void TMDITabControl::SetHotTab(int index)
+{
+    FHotTab = index;
+    // invariant: only the hot tab carries a colour of its own; the others draw in the bar's.
+    for (int i = 0; i < count(); ++i) {
+        const QColor color = i == index ? ToQColor(clHotLight) : QColor();
+        if (tabTextColor(i) != color)
+            setTabTextColor(i, color);
     }
 }

@@ -15,6 +15,8 @@
 namespace {
 
 // Removes everything up to and including the scheme's "://" (any scheme, any letter case).
+// why: not only "http://": after an "https://" or "HTTP://" address the host would otherwise be
+// "https:" and the run URL broken.
 std::string WithoutScheme(std::string text)
 {
     const size_t scheme = text.find("://");

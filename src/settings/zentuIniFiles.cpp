@@ -170,6 +170,8 @@ std::string TIniFileEx::ReadString(const std::string& section, const std::string
 {
     std::lock_guard lock(FLock);
     std::string value;
+    // why: a value is read whole; cut at the 2047 characters of a profile function's buffer, a
+    // long value would lose its end, and for good at its next write.
     return Current().ReadValue(section, key, value) ? value : defaultValue;
 }
 

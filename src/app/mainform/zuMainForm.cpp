@@ -891,6 +891,8 @@ void TMainForm::dragEnterEvent(QDragEnterEvent* event)
 
 void TMainForm::dropEvent(QDropEvent* event)
 {
+    // why: each path is taken whole; cut at a fixed length (255 characters) it would name
+    // another file or none.
     std::vector<std::string> paths;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile())

@@ -37,7 +37,9 @@
 
 namespace {
 
-// One file, however it was named: the absolute path with links resolved.
+// One file, however it was named: the absolute path with links resolved. why: letter case
+// counts, as it does for the file system here: two names that differ only in case are two files,
+// and taking one for the other would show or reload the wrong document.
 std::string FileIdentity(const std::string& path)
 {
     const QString canonical = QFileInfo(QStr(path)).canonicalFilePath();
@@ -171,6 +173,8 @@ TCodeEditorForm* TMainForm::CreateDocument(const std::string& textFile,
 
 void TMainForm::AddRecentFile(const std::string& path)
 {
+    // why: exact comparison; paths that differ only in letter case name two files here, and
+    // one must not push the other out of the list.
     for (int i = RecentFileList.Count() - 1; i >= 0; --i)
         if (RecentFileList[i] == path)
             RecentFileList.Delete(i);

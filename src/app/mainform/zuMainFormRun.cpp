@@ -170,6 +170,8 @@ void TMainForm::InternalPreviewExecute()
     const std::string query = document->BuildQueryString();
     if (document->RequestMethod == RequestMethodPOST) {
         request.Post = true;
+        // why: the body is the query alone: a zero byte after it would reach the script as part
+        // of the last value ("b=x+y" read as "x y" and a zero byte) and count in Content-Length.
         request.Body = query;
         request.Headers = {{"Content-Type", std::string(FormContentType)}};
     } else {

@@ -7,6 +7,7 @@
 
 #include "src/run/ShellTestSupport.h"
 
+#include "documents/zentuMDITabControl.h"
 #include "search/zuSearchForm.h"
 
 #include "SrcEdit/Source/search/SrcEditSearch.h"
@@ -20,6 +21,7 @@
 #include <QImage>
 #include <QLabel>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -357,6 +359,46 @@ TEST_F(DocumentWindow, TabTipsTellFilesOfOneNameApartAndTheTitleNamesTheActiveDo
     EXPECT_EQ(title(), "Zentu - [" + Work("one/index.php") + "]");
     Close(first);
     EXPECT_EQ(title(), "Zentu");
+}
+
+// The tab under the mouse is drawn hot (its text in the hot-light colour) as the mouse moves over
+// the strip, one tab at a time, and no tab is hot once the mouse has left the strip.
+TEST_F(DocumentWindow, TheTabUnderTheMouseIsDrawnHot)
+{
+    Start();
+    ASSERT_NE(Open(WriteWork("one.php", "1")), nullptr);
+    ASSERT_NE(Open(WriteWork("two.php", "2")), nullptr);
+    TMDITabControl& tabs = *Form->FileTabs;
+    // Pixels near the hot-light colour in a tab's part of the strip as drawn.
+    const auto hotPixels = [&](int index) {
+        const QImage image = tabs.grab(tabs.tabRect(index)).toImage();
+        const QColor hot = ToQColor(clHotLight);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - hot.red()) + std::abs(c.green() - hot.green()) + std::abs(c.blue() - hot.blue()) < 60)
+                    ++count;
+            }
+        return count;
+    };
+    ASSERT_EQ(hotPixels(0), 0);
+    ASSERT_EQ(hotPixels(1), 0);
+
+    QTest::mouseMove(&tabs, tabs.tabRect(0).center());
+    QApplication::processEvents();
+    EXPECT_GT(hotPixels(0), 0) << "the tab under the mouse";
+    EXPECT_EQ(hotPixels(1), 0);
+
+    QTest::mouseMove(&tabs, tabs.tabRect(1).center());
+    QApplication::processEvents();
+    EXPECT_EQ(hotPixels(0), 0) << "the tab the mouse left";
+    EXPECT_GT(hotPixels(1), 0);
+
+    QWidget* viewport = Form->MDIArea->viewport();
+    QTest::mouseMove(viewport, viewport->rect().center());
+    QApplication::processEvents();
+    EXPECT_EQ(hotPixels(0) + hotPixels(1), 0) << "the mouse is off the strip";
 }
 
 TEST_F(DocumentWindow, CloseQuestionYesSavesNoDiscardsCancelKeeps)
