@@ -19,6 +19,9 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <iterator>
+#include <limits>
+#include <stdexcept>
 #include <unordered_map>
 
 TCodeExplorerForm::TCodeExplorerForm(TExDockBasicStyle* style, TContentsTime contents)
@@ -54,8 +57,8 @@ void TCodeExplorerForm::CreateTree()
     ImageList1 = new TCustomImageList(this); // owned by the form
     AddCodeKindImages(*ImageList1);
     Tree1 = CreateCodeTree(*this, "Tree1", sizeof(TCodeExplorerNodeData), ImageList1, [this](PLazyNode node) {
-        const auto* data = Tree1->NodeData<TCodeExplorerNodeData>(node);
-        return data ? data->Kind() : -1;
+        const TCodeOutline::TEntry* entry = NodeEntry(node);
+        return entry ? static_cast<std::int32_t>(entry->Kind) : -1;
     });
     TCustomLazyTreeOptions& options = Tree1->TreeOptions();
     options.SetPaintOptions(options.PaintOptions() + toShowRoot);
@@ -64,16 +67,16 @@ void TCodeExplorerForm::CreateTree()
     // why: a double-click goes to the entry; it does not fold the class.
     options.SetMiscOptions(options.MiscOptions() - toToggleOnDblClick);
     Tree1->OnGetText = [this](TCustomLazyStringTree*, PLazyNode node, TColumnIndex, TVSTTextType type, QString& text) {
-        const auto* data = Tree1->NodeData<TCodeExplorerNodeData>(node);
-        if (data && data->Entry && type == TVSTTextType::ttNormal) {
-            const std::string_view nodeText = data->Text();
+        const TCodeOutline::TEntry* entry = NodeEntry(node);
+        if (entry && type == TVSTTextType::ttNormal) {
+            const std::string_view nodeText = entry->Text();
             text = QString::fromUtf8(nodeText.data(), static_cast<qsizetype>(nodeText.size()));
         }
     };
     Tree1->OnCompareNodes = [this](TBaseLazyTree*, PLazyNode a, PLazyNode b, TColumnIndex, int& result) {
-        const auto* first = Tree1->NodeData<TCodeExplorerNodeData>(a);
-        const auto* second = Tree1->NodeData<TCodeExplorerNodeData>(b);
-        if (first && second && first->Entry && second->Entry)
+        const TCodeOutline::TEntry* first = NodeEntry(a);
+        const TCodeOutline::TEntry* second = NodeEntry(b);
+        if (first && second)
             result = CompareText(first->Text(), second->Text());
     };
     const auto keepExpanded = [this](PLazyNode node, bool expanded) {
@@ -103,10 +106,54 @@ void TCodeExplorerForm::CreatePopupMenu()
     Tree1->SetPopupMenu(PopupMenu);
 }
 
+TCodeExplorerForm::TNumbered TCodeExplorerForm::Resolve(std::uint32_t number) const
+{
+    const auto after = std::upper_bound(FNumbers.begin(), FNumbers.end(), number,
+                                        [](std::uint32_t at, const TNumberRange& range) { return at < range.First; });
+    if (number == 0 || after == FNumbers.begin())
+        return {};
+    const TNumberRange& range = *std::prev(after);
+    if (number - range.First >= range.Outline->Size())
+        return {};
+    return {range.Outline, number - range.First};
+}
+
+const TCodeOutline::TEntry* TCodeExplorerForm::NodeEntry(PLazyNode node) const
+{
+    const auto* data = node ? Tree1->NodeData<TCodeExplorerNodeData>(node) : nullptr;
+    const TNumbered numbered = data ? Resolve(data->Number) : TNumbered{};
+    return numbered.Outline ? &numbered.Outline->At(numbered.Entry) : nullptr;
+}
+
 TPHP* TCodeExplorerForm::NodeItem(PLazyNode node) const
 {
     const auto* data = node ? Tree1->NodeData<TCodeExplorerNodeData>(node) : nullptr;
-    return data ? data->Item() : nullptr;
+    const TNumbered numbered = data ? Resolve(data->Number) : TNumbered{};
+    return numbered.Outline ? numbered.Outline->Item(numbered.Outline->At(numbered.Entry)) : nullptr;
+}
+
+std::uint32_t TCodeExplorerForm::NumberOutline(const TCodeOutline& outline)
+{
+    for (const TNumberRange& range : FNumbers)
+        if (range.Outline == &outline)
+            return range.First;
+    // The first gap the outline fits into; 0 stays "no entry".
+    std::uint64_t first = 1;
+    auto at = FNumbers.begin();
+    for (; at != FNumbers.end() && at->First < first + outline.Size(); ++at)
+        first = std::max<std::uint64_t>(first, std::uint64_t{at->First} + at->Outline->Size());
+    if (first + outline.Size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("the code explorer has no numbers left for a page");
+    FNumbers.insert(at, {static_cast<std::uint32_t>(first), &outline});
+    return static_cast<std::uint32_t>(first);
+}
+
+void TCodeExplorerForm::DropUnusedNumbers()
+{
+    std::erase_if(FNumbers, [this](const TNumberRange& range) {
+        const auto holds = [&](const TPHPPageRef& page) { return page && page->Outline.get() == range.Outline; };
+        return !holds(FShownPage) && !holds(FBuildPage) && std::none_of(FAbandonedPages.begin(), FAbandonedPages.end(), holds);
+    });
 }
 
 void TCodeExplorerForm::TreeDblClick()
@@ -262,6 +309,7 @@ void TCodeExplorerForm::ClearTree()
     FShown = nullptr;
     FShownPage.reset();
     FAbandonedPages.clear();
+    FNumbers.clear();
 }
 
 void TCodeExplorerForm::SaveScrollOffset(TCodeEditorForm* document)
@@ -277,6 +325,7 @@ void TCodeExplorerForm::BuildTree(const TPHPPageRef& page)
     if (page == FBuildPage && BuildingTree())
         return;
     StopBuild();
+    FBuildFirst = NumberOutline(*page->Outline);
     FBuildPage = page;
     // why: a small page is in the tree at once; a large one leaves the event loop its turns.
     try {
@@ -332,6 +381,7 @@ void TCodeExplorerForm::FinishBuild()
         replaced.push_back(std::move(FShownPage));
     FShownPage = std::move(FBuildPage);
     FBuildPage.reset();
+    DropUnusedNumbers();
     FThread->Release(std::move(replaced));
     Tree1->SetScrollOffset(FShownPage->ScrollOffset);
 }
@@ -367,7 +417,7 @@ PLazyNode* TCodeExplorerForm::FirstUnplacedSlot(TBuildLevel& level, std::string_
         PLazyNode& slot = level.FirstUnplaced[at];
         if (!slot)
             return &slot;
-        if (slot != &TakenSlot && Tree1->NodeData<TCodeExplorerNodeData>(slot)->Text() == text)
+        if (slot != &TakenSlot && NodeEntry(slot)->Text() == text)
             return &slot;
     }
 }
@@ -392,9 +442,8 @@ bool TCodeExplorerForm::PlaceNext()
     if (const PLazyNode child = level.Unindexed) {
         // why: walking back leaves the first child of each text in the map, the others chained.
         level.Unindexed = child->PrevLink;
-        const auto* data = Tree1->NodeData<TCodeExplorerNodeData>(child);
-        if (data && data->Entry) {
-            PLazyNode& slot = *FirstUnplacedSlot(level, data->Text());
+        if (const TCodeOutline::TEntry* entry = NodeEntry(child)) {
+            PLazyNode& slot = *FirstUnplacedSlot(level, entry->Text());
             if (slot)
                 level.NextOfSameText[child] = slot;
             slot = child;
@@ -423,11 +472,12 @@ bool TCodeExplorerForm::PlaceNext()
     } else
         node = previous ? Tree1->PlaceNewNode(previous, TLTNodeAttachMode::amInsertAfter)
                         : Tree1->PlaceNewNode(level.Parent, TLTNodeAttachMode::amAddChildFirst);
-    Tree1->NodeData<TCodeExplorerNodeData>(node)->Entry = &entry;
+    const TCodeOutline& outline = *FBuildPage->Outline;
+    Tree1->NodeData<TCodeExplorerNodeData>(node)->Number = FBuildFirst + outline.IndexOf(entry);
     level.Previous = node;
     // invariant: `level` may move once a level is pushed; it is not used after this.
-    if (entry.IsClass())
-        PushBuildLevel(node, FBuildPage->Outline->Members(entry));
+    if (outline.IsClass(entry))
+        PushBuildLevel(node, outline.Members(entry));
     else
         Tree1->RemoveChildNodes(node);
     return true;

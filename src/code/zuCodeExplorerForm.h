@@ -30,17 +30,13 @@ class QAction;
 class QMenu;
 class TCustomImageList;
 
-// The data of a code tree node: its entry in the outline of a page. A node only ever takes over
-// an entry of the same text, so the text stays as it was made; the page, which holds the outline,
-// lives as long as a node points into it. One pointer: a generated file gives the tree hundreds
-// of thousands of nodes.
+// The data of a code tree node: its entry in the outline of a page, as a number the explorer
+// resolves (EntryOf). A node only ever takes over an entry of the same text, so the text stays as
+// it was made; the page, which holds the outline, lives as long as a node points into it. Four
+// bytes: a generated file gives the tree hundreds of thousands of nodes.
 struct TCodeExplorerNodeData {
-    const TCodeOutline::TEntry* Entry = nullptr;
-
-    TPHP* Item() const { return Entry ? Entry->Item() : nullptr; }
-    // 0 class, 1 function, 2 variable, 3 include; also the node's picture.
-    std::int32_t Kind() const { return Entry ? static_cast<std::int32_t>(Entry->Kind) : 0; }
-    std::string_view Text() const { return Entry ? Entry->Text() : std::string_view(); }
+    // The entry's place among its outline's entries plus the outline's first number; 0 for none.
+    std::uint32_t Number = 0;
 };
 
 class TCodeExplorerForm : public TToolWindowForm {
@@ -81,6 +77,8 @@ public:
     QAction* UpdateMenu = nullptr;
     // The item of a node; null for none.
     TPHP* NodeItem(PLazyNode node) const;
+    // The outline entry a node shows; null for none.
+    const TCodeOutline::TEntry* NodeEntry(PLazyNode node) const;
 
     // The document whose page the tree shows; null for none.
     TCodeEditorForm* ShownDocument() const { return FShown; }
@@ -140,6 +138,17 @@ private:
     // One step of the innermost level: enters one of its children in its maps, or places its
     // next entry; false when the level was done instead.
     bool PlaceNext();
+    // The outline of the page on its way into the tree gets numbers no other outline a node may
+    // point into holds; returns its first number.
+    std::uint32_t NumberOutline(const TCodeOutline& outline);
+    // Only the outlines of the shown page, the page being built and the pages of builds given up
+    // on keep their numbers.
+    void DropUnusedNumbers();
+    struct TNumbered {
+        const TCodeOutline* Outline = nullptr;
+        std::uint32_t Entry = 0;
+    };
+    TNumbered Resolve(std::uint32_t number) const;
     void CreateTree();
     void CreatePopupMenu();
     void TreeDblClick();
@@ -157,6 +166,15 @@ private:
     TPHPPageRef FBuildPage;
     std::vector<TBuildLevel> FBuildLevels;
     std::vector<TPHPPageRef> FAbandonedPages;
+    // The outlines nodes may point into, each with its first number, by first number. why: a
+    // node holds a number, not a pointer, so it needs four bytes, not eight; the pages above
+    // keep the outlines alive.
+    struct TNumberRange {
+        std::uint32_t First = 0;
+        const TCodeOutline* Outline = nullptr;
+    };
+    std::vector<TNumberRange> FNumbers;
+    std::uint32_t FBuildFirst = 0;
     QTimer FBuildTimer;
     std::uint64_t FNextTicket = 1;
     std::uint64_t FScansQueued = 0;

@@ -3,6 +3,7 @@
 #include "Platform/text/TextUtils.h"
 
 #include <algorithm>
+#include <iterator>
 
 std::string NodeText(const TPHP& item)
 {
@@ -53,16 +54,31 @@ TCodeOutline::TCodeOutline(const TPHPList& page)
     Measure(page, entries, textBytes);
     FEntries.reserve(entries);
     FTexts.reserve(textBytes);
+    FPage = &page;
     FTopCount = static_cast<std::size_t>(page.Count());
     AddLevel(page);
     // why: members go behind every level before them, so a class's entry is final only once
     // the levels above are in; the vector may grow meanwhile, hence indices, not references.
     for (std::size_t i = 0; i < FEntries.size(); ++i)
-        if (FEntries[i].IsClass()) {
-            const TPHPList& members = static_cast<const TPHPClass*>(FEntries[i].Item())->Members;
+        if (IsClass(FEntries[i])) {
+            const TPHPList& members = static_cast<const TPHPClass*>(Item(FEntries[i]))->Members;
             const std::uint32_t start = AddLevel(members);
-            FMembers.push_back({static_cast<std::uint32_t>(i), start, static_cast<std::uint32_t>(members.Count())});
+            FMembers.push_back(
+                {&members, static_cast<std::uint32_t>(i), start, static_cast<std::uint32_t>(members.Count())});
         }
+}
+
+TPHP* TCodeOutline::Item(const TEntry& entry) const
+{
+    const std::uint32_t index = IndexOf(entry);
+    const TPHPList* list = FPage;
+    if (index >= FTopCount) {
+        // The level that starts last at or before the entry holds it.
+        const auto after = std::upper_bound(FMembers.begin(), FMembers.end(), index,
+                                            [](std::uint32_t at, const TMembers& members) { return at < members.Start; });
+        list = after == FMembers.begin() ? nullptr : std::prev(after)->List;
+    }
+    return list ? list->Items(static_cast<int>(entry.Order)) : nullptr;
 }
 
 std::span<const TCodeOutline::TEntry> TCodeOutline::Members(const TEntry& entry) const
@@ -80,7 +96,6 @@ std::uint32_t TCodeOutline::AddLevel(const TPHPList& list)
     const auto start = static_cast<std::uint32_t>(FEntries.size());
     for (int i = 0; i < list.Count(); ++i) {
         TEntry& entry = FEntries.emplace_back();
-        entry.List = &list;
         entry.Order = static_cast<std::uint32_t>(i);
         if (const std::string_view record = list.RecordText(i); !record.empty()) {
             entry.TextData = record.data();

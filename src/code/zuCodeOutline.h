@@ -24,9 +24,9 @@ std::int32_t NodeKind(const TPHP& item);
 
 class TCodeOutline {
 public:
+    // 16 bytes: a generated file has hundreds of thousands of entries. The list that holds the
+    // item is the outline's to say (Item), not each entry's.
     struct TEntry {
-        // The list that holds the item, and the item's place in it.
-        const TPHPList* List = nullptr;
         // invariant: points into the outline's one text buffer or, for a function kept as a
         // record, into its page's arena; neither moves.
         const char* TextData = nullptr;
@@ -37,12 +37,8 @@ public:
         std::uint32_t Order : 30 = 0;
 
         std::string_view Text() const { return {TextData, TextLength}; }
-        // Makes a function kept as a record into an object on first use.
-        TPHP* Item() const { return List ? List->Items(static_cast<int>(Order)) : nullptr; }
-        // True for a class's entry: only a class has members.
-        bool IsClass() const { return Kind == 0 && dynamic_cast<const TPHPClass*>(Item()) != nullptr; }
     };
-    static_assert(sizeof(TEntry) == 24);
+    static_assert(sizeof(TEntry) == 16);
 
     explicit TCodeOutline(const TPHPList& page);
     TCodeOutline(const TCodeOutline&) = delete;
@@ -53,21 +49,33 @@ public:
     std::span<const TEntry> Members(const TEntry& entry) const;
     // All entries of every level.
     std::size_t Size() const { return FEntries.size(); }
+    // The entries by their place among all entries (Index < Size()).
+    const TEntry& At(std::uint32_t index) const { return FEntries[index]; }
+    std::uint32_t IndexOf(const TEntry& entry) const { return static_cast<std::uint32_t>(&entry - FEntries.data()); }
+    // The entry's item; makes a function kept as a record into an object on first use.
+    TPHP* Item(const TEntry& entry) const;
+    // True for a class's entry: only a class has members.
+    bool IsClass(const TEntry& entry) const
+    {
+        return entry.Kind == 0 && dynamic_cast<const TPHPClass*>(Item(entry)) != nullptr;
+    }
 
 private:
     // Appends the sorted entries of `list`; returns where they start.
     std::uint32_t AddLevel(const TPHPList& list);
 
+    const TPHPList* FPage = nullptr;
     std::string FTexts;
     std::vector<TEntry> FEntries;
     // why: only classes have members, and few entries are classes; kept beside the entries, their
     // places make every entry of a page of functions 8 bytes smaller.
     struct TMembers {
+        const TPHPList* List = nullptr;
         std::uint32_t Entry = 0;
         std::uint32_t Start = 0;
         std::uint32_t Count = 0;
     };
-    // By Entry.
+    // By Entry, and so by Start too: a class's members go behind every level before it.
     std::vector<TMembers> FMembers;
     std::size_t FTopCount = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "TreeView/Source/core/LTErrors.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,19 +89,28 @@ TEST(TreeStructure, RemovingTheLastChildOfAnOpenNodeCollapsesItAndCountsTheRows)
 
 TEST(TreeStructure, InternalAreasComeBeforeTheUserData)
 {
-    TBaseLazyTree tree;
-    EXPECT_EQ(tree.ReserveInternalNodeData(5), NodeHeaderSize);
-    EXPECT_EQ(tree.ReserveInternalNodeData(2), NodeHeaderSize + 8);
-    EXPECT_EQ(tree.InternalAreaSize(), 12);
-    tree.SetNodeDataSize(16);
-    tree.SetRootNodeCount(1);
-    PLazyNode node = tree.HiddenRoot()->ChildHead;
-    // The 12 bytes of internal areas end off an 8-byte boundary; user data starts at the next one,
-    // so that 8-byte fields in it are aligned.
+    // The 12 bytes of internal areas end off an 8-byte boundary. Data whose size is a multiple of
+    // 8 may hold 8-byte fields and starts at the next boundary; smaller data follows at once.
     static_assert(NodeHeaderSize % 8 == 0);
-    EXPECT_EQ(static_cast<std::byte*>(tree.NodeUserData(node)) - node->Bytes(), NodeHeaderSize + 16);
-    EXPECT_EQ(tree.NodeUserData(tree.HiddenRoot()), nullptr);
-    EXPECT_EQ(tree.NodeUserData(nullptr), nullptr);
+    const struct {
+        int DataSize;
+        int Offset;
+    } cases[] = {{16, NodeHeaderSize + 16}, {8, NodeHeaderSize + 16}, {4, NodeHeaderSize + 12}, {12, NodeHeaderSize + 12}};
+    for (const auto& c : cases) {
+        TBaseLazyTree tree;
+        EXPECT_EQ(tree.ReserveInternalNodeData(5), NodeHeaderSize);
+        EXPECT_EQ(tree.ReserveInternalNodeData(2), NodeHeaderSize + 8);
+        EXPECT_EQ(tree.InternalAreaSize(), 12);
+        tree.SetNodeDataSize(c.DataSize);
+        tree.SetRootNodeCount(2);
+        PLazyNode node = tree.HiddenRoot()->ChildHead;
+        EXPECT_EQ(static_cast<std::byte*>(tree.NodeUserData(node)) - node->Bytes(), c.Offset) << c.DataSize;
+        // Every node's data keeps its alignment.
+        const auto second = reinterpret_cast<std::uintptr_t>(tree.NodeUserData(node->NextLink));
+        EXPECT_EQ(second % (c.DataSize % 8 == 0 ? 8 : 4), 0u) << c.DataSize;
+        EXPECT_EQ(tree.NodeUserData(tree.HiddenRoot()), nullptr);
+        EXPECT_EQ(tree.NodeUserData(nullptr), nullptr);
+    }
 }
 
 TEST(TreeStructure, InternalDataMustBeReservedBeforeAnyNode)

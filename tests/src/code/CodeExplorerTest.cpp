@@ -165,7 +165,7 @@ TEST(CodeOutline, EachLevelIsSortedByTextWithoutCaseEqualTextsInPageOrder)
         std::vector<std::string> lines;
         for (const TCodeOutline::TEntry& entry : level)
             lines.push_back(std::string(entry.Text()) + " k" + std::to_string(entry.Kind) + " @" +
-                            std::to_string(dynamic_cast<const TPHPCaret&>(*entry.Item()).Line));
+                            std::to_string(dynamic_cast<const TPHPCaret&>(*outline.Item(entry)).Line));
         return lines;
     };
     EXPECT_EQ(listing(outline.TopLevel()), (std::vector<std::string>{"A extends Z k0 @3", "a.php k3 @5", "b() k1 @2",
@@ -506,11 +506,11 @@ TEST_F(CodeExplorerTest, TheTreeListsEveryLevelSortedByText)
                      "function a() {}\nclass c {}\nfunction f() {}\nfunction f() {}\n");
     ASSERT_TRUE(Settled());
     EXPECT_EQ(Tree(), (std::vector<std::string>{"a()", "B extends Base", "  $a =  1", "  z($q)", "c", "f()", "f()", "x.php"}));
-    const auto kind = [&](PLazyNode node) { return Explorer->Tree1->NodeData<TCodeExplorerNodeData>(node)->Kind(); };
-    EXPECT_EQ(kind(Node("B extends Base")), 0);
-    EXPECT_EQ(kind(Node("a()")), 1);
-    EXPECT_EQ(kind(Node("$a =  1", Node("B extends Base"))), 2);
-    EXPECT_EQ(kind(Node("x.php")), 3);
+    const auto kind = [&](PLazyNode node) { return Explorer->NodeEntry(node)->Kind; };
+    EXPECT_EQ(kind(Node("B extends Base")), 0u);
+    EXPECT_EQ(kind(Node("a()")), 1u);
+    EXPECT_EQ(kind(Node("$a =  1", Node("B extends Base"))), 2u);
+    EXPECT_EQ(kind(Node("x.php")), 3u);
 }
 
 TEST_F(CodeExplorerTest, AReparseKeepsTheNodesSelectionAndFoldingOfUnchangedEntries)
@@ -803,7 +803,7 @@ TEST_F(CodeExplorerTest, AReparseGivesEachKeptTextItsNodesInOrderAndLeavesNoNode
     const TCodeOutline::TEntry* first = outline.TopLevel().data();
     for (PLazyNode node = Explorer->Tree1->HiddenRoot()->ChildHead; node; node = node->NextLink) {
         after[Explorer->Tree1->GetCellText(node, NoColumn).toStdString()].push_back(node);
-        const TCodeOutline::TEntry* entry = Explorer->Tree1->NodeData<TCodeExplorerNodeData>(node)->Entry;
+        const TCodeOutline::TEntry* entry = Explorer->NodeEntry(node);
         EXPECT_TRUE(entry >= first && entry < first + outline.Size()) << "a node points into the shown page";
     }
     EXPECT_EQ(after.size(), 3998u);

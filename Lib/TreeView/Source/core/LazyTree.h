@@ -103,9 +103,16 @@ public:
     PLazyNode HiddenRoot() const { return FRoot; }
     std::uint32_t VisibleRowCount() const { return FVisibleRowCount; }
     int InternalAreaSize() const { return FInternalAreaSize; }
-    // Where the application's data starts in a node: behind the internal areas, aligned for any
-    // field a node's slot can hold (internal areas grow in steps of 4 bytes).
-    int UserDataOffset() const { return (NodeHeaderSize + FInternalAreaSize + 7) / 8 * 8; }
+    // Where the application's data starts in a node: right behind the internal areas (which grow
+    // in steps of 4 bytes), moved on to an 8-byte boundary only when the data's size is a multiple
+    // of 8. why: a type's size is a multiple of its alignment, so data of a size that is not can
+    // hold no 8-byte field; a tree of hundreds of thousands of 4-byte records then keeps no
+    // padding in each node.
+    int UserDataOffset() const
+    {
+        const int end = NodeHeaderSize + FInternalAreaSize;
+        return FNodeDataSize > 0 && FNodeDataSize % 8 != 0 ? end : (end + 7) / 8 * 8;
+    }
     int NodeDataSize() const { return FNodeDataSize; }
     void SetNodeDataSize(int value);
     std::uint32_t DefaultNodeHeight() const { return FDefaultNodeHeight; }
