@@ -18,7 +18,6 @@
 #include "Platform/core/PostedMessage.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -202,7 +201,7 @@ QString TCustomShellExplorerTree::CreateNewFolder(PCItemIDList folder, const QSt
     if (!parent)
         return {};
     const QString newPath = UniqueDirName(path, suggestedName);
-    if (newPath.isEmpty() || !QDir().mkdir(newPath))
+    if (newPath.isEmpty() || !WideCreateDir(newPath))
         return {};
     std::unique_ptr<TNamespace> created;
     try {
