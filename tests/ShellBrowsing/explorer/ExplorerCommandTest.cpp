@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -304,6 +305,28 @@ TEST_F(ExplorerCommands, NewFolderIsCreatedSelectedAndEdited)
     const std::vector<PLazyNode> selected = list->CollectSelectedNodes(false);
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(list->NodeNamespace(selected.front())->PathBytes(), PathOf("New Folder (1)"));
+}
+
+// A folder the explorer makes is announced to the change notifier, so every explorer hears of it,
+// also one that watches no folder the change happened in.
+TEST_F(ExplorerCommands, ANewFolderIsAnnouncedToTheOtherExplorers)
+{
+    MakeDir("watched");
+    MakeDir("target");
+    auto live = MakeList(PathOf("watched"), true);
+    ASSERT_TRUE(live->ChangeNotifierOn());
+    ASSERT_TRUE(WaitForWatches());
+    std::vector<std::string> updated;
+    live->OnShellNotify = [&](TCustomShellExplorerTree*, TShellKitEvent* event) {
+        if (event->Kind == TShellKitEventKind::UPDATEDIR && event->PIDL1)
+            updated.push_back(PIDLToFileSystemPath(event->PIDL1));
+    };
+    auto list = MakeList(PathOf("target"));
+    list->show();
+    EXPECT_EQ(list->CreateNewFolder(list->RootNamespace()->AbsolutePIDL()), "New Folder");
+    list->CancelNodeEdit();
+    EXPECT_TRUE(WaitUntil(
+        [&] { return std::find(updated.begin(), updated.end(), PathOf("target")) != updated.end(); }, 3000));
 }
 
 // Dropping the list's file onto a folder of the tree: Ctrl copies, Shift moves.

@@ -8,6 +8,7 @@
 
 #include "TreeView/Source/strings/LTStringEditLink.h"
 
+#include "Platform/controls/Menus.h"
 #include "Platform/graphics/ImgList.h"
 
 #include <algorithm>
@@ -222,4 +223,53 @@ TEST_F(ExplorerContextMenu, RightClickingAnotherFolderOfTheTreeLeavesTheListWher
     EXPECT_EQ(rebuilds, 0) << "the list never went to the right-clicked folder and back";
     EXPECT_EQ(ShownFolder(list), PathOf("one"));
     EXPECT_TRUE(tree.GetNodeSelected(one));
+}
+
+// The application's own commands join the items' menu in a submenu under the caption the
+// explorer is given.
+TEST_F(ExplorerContextMenu, TheApplicationsCommandsComeInASubmenuUnderItsCaption)
+{
+    MakeFile("a.txt");
+    auto list = ShownList();
+    TPopupMenu popup(nullptr);
+    auto* item = new TMenuItem(&popup);
+    item->SetCaption("Upload");
+    popup.Items()->Add(item);
+    list->SetShellContextSubMenu(&popup);
+    list->SetShellContextSubMenuCaption(QStringLiteral("Project"));
+    EXPECT_EQ(list->ShellContextSubMenuCaption(), QStringLiteral("Project"));
+    TPopupPicker picker("zentuVerb", QVariant());
+    RightClick(*list, NamePoint(*list, RowNamed(*list, "a.txt")));
+    ASSERT_EQ(picker.Shown, 1);
+    ASSERT_GE(picker.Entries.size(), 2u);
+    EXPECT_EQ(picker.Entries.back(), QStringLiteral("Project"));
+    EXPECT_EQ(picker.Entries[picker.Entries.size() - 2], QStringLiteral("-"));
+    list->SetShellContextSubMenu(nullptr);
+}
+
+// The items have the shell's menu; beside an item's name the row keeps the application's own.
+TEST_F(ExplorerContextMenu, RightClickingBesideAnItemsNameShowsTheApplicationsMenu)
+{
+    MakeFile("a.txt");
+    auto list = ShownList();
+    QMenu mine;
+    mine.addAction(QStringLiteral("Mine"));
+    list->OnGetPopupMenu = [&](TBaseLazyTree*, PLazyNode, TColumnIndex, TPoint, bool&, QMenu*& menu) { menu = &mine; };
+    PLazyNode a = RowNamed(*list, "a.txt");
+    ASSERT_NE(a, nullptr);
+    const TRect label = list->NodeDisplayRect(a, 0, true);
+    const TRect cell = list->NodeDisplayRect(a, 0, false);
+    ASSERT_GT(cell.Right - label.Right, 20) << "room beside the name";
+    {
+        TPopupPicker picker("zentuVerb", QVariant());
+        RightClick(*list, QPoint(cell.Right - 10, (cell.Top + cell.Bottom) / 2));
+        WaitUntil([&] { return picker.Shown > 0; }, 2000);
+        EXPECT_EQ(picker.Entries, std::vector<QString>{QStringLiteral("Mine")});
+    }
+    {
+        TPopupPicker picker("zentuVerb", QVariant());
+        RightClick(*list, NamePoint(*list, a));
+        EXPECT_EQ(picker.Shown, 1);
+        EXPECT_NE(picker.Entries, std::vector<QString>{QStringLiteral("Mine")}) << "the name has the item's menu";
+    }
 }

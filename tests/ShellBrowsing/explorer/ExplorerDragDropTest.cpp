@@ -9,7 +9,10 @@
 #include "ShellBrowsing/Source/namespace/KnownNamespaces.h"
 #include "ShellBrowsing/Source/operations/ShellClipboard.h"
 
+#include "TreeView/Source/core/LTOptions.h"
+
 #include <QDrag>
+#include <QDragEnterEvent>
 #include <QMouseEvent>
 #include <QUrl>
 #include <algorithm>
@@ -287,4 +290,84 @@ TEST_F(ExplorerDragDrop, AnIconArrivingDuringADragIsPaintedAtOnce)
     EXPECT_TRUE(list.IconTaken);
     EXPECT_GT(list.PaintsDuringAnswer, 0) << "painted before the drag goes on";
     QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, end);
+}
+
+// A drag that enters an explorer is told at once what the item under the mouse would do with
+// it, as the item answers; a read-only explorer takes nothing.
+struct TEnterCase {
+    const char* Row;
+    Qt::KeyboardModifiers Keys;
+    bool ReadOnly;
+    Qt::DropAction Expected;
+    const char* Why;
+};
+
+TEST_F(ExplorerDragDrop, EnteringADragAnswersWhatTheItemUnderTheMouseWouldDo)
+{
+    MakeFile("src/dragged.txt", "payload");
+    MakeDir("dst");
+    MakeFile("plain.txt");
+    auto list = MakeList(PathOf("src"));
+    SelectRows(*list, {"dragged.txt"});
+    std::unique_ptr<QMimeData> data = DragData(*list);
+    const TEnterCase cases[] = {
+        {"dst", Qt::NoModifier, false, Qt::MoveAction, "a folder of the same volume takes a move"},
+        {"dst", Qt::ControlModifier, false, Qt::CopyAction, "Ctrl asks the folder for a copy"},
+        {"plain.txt", Qt::NoModifier, false, Qt::IgnoreAction, "a file takes no drops"},
+        {"dst", Qt::ControlModifier, true, Qt::IgnoreAction, "a read-only explorer takes nothing"},
+    };
+    for (const TEnterCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        auto tree = TreeOverDir();
+        tree->SetFileObjects({TFileObject::foFolders, TFileObject::foNonFolders});
+        TCustomLazyTreeOptions& options = tree->TreeOptions();
+        options.SetMiscOptions(options.MiscOptions() + toAcceptOLEDrop);
+        if (c.ReadOnly) {
+            TVETMiscOptions misc = tree->VETMiscOptions();
+            misc.Include(toVETReadOnly);
+            tree->SetVETMiscOptions(misc);
+        }
+        PLazyNode row = RowNamed(*tree, c.Row, tree->FirstNodeRaw());
+        ASSERT_NE(row, nullptr);
+        QDragEnterEvent enter(Middle(*tree, row).ToQt(), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction,
+                              data.get(), Qt::LeftButton, c.Keys);
+        QApplication::sendEvent(tree->viewport(), &enter);
+        EXPECT_EQ(enter.dropAction(), c.Expected);
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(tree->viewport(), &leave);
+    }
+}
+
+// The application's drag handler is offered every effect the drag allows, whatever keys are
+// held: which one happens is the item's to decide, not the tree's.
+TEST_F(ExplorerDragDrop, TheDragHandlerIsOfferedCopyMoveAndLink)
+{
+    MakeFile("src/dragged.txt");
+    MakeDir("dst");
+    auto list = MakeList(PathOf("src"));
+    SelectRows(*list, {"dragged.txt"});
+    std::unique_ptr<QMimeData> data = DragData(*list);
+    auto tree = TreeOverDir();
+    TCustomLazyTreeOptions& options = tree->TreeOptions();
+    options.SetMiscOptions(options.MiscOptions() + toAcceptOLEDrop);
+    std::vector<int> offered;
+    tree->OnDragOver = [&](TBaseLazyTree*, QObject*, TShiftState, TDragState state, TPoint, TDropMode, int& effect,
+                           bool& accept) {
+        if (state != TDragState::dsDragLeave)
+            offered.push_back(effect);
+        accept = true;
+    };
+    PLazyNode dst = RowNamed(*tree, "dst", tree->FirstNodeRaw());
+    ASSERT_NE(dst, nullptr);
+    const QPoint at = Middle(*tree, dst).ToQt();
+    const Qt::DropActions all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, all, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &enter);
+    QDragMoveEvent move(at, all, data.get(), Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(tree->viewport(), &move);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(tree->viewport(), &leave);
+    ASSERT_EQ(offered.size(), 2u);
+    for (int effect : offered)
+        EXPECT_EQ(effect, AllEffects);
 }

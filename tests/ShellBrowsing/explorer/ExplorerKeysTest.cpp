@@ -132,15 +132,18 @@ TEST_F(ExplorerKeys, CtrlPageKeysMoveTheFocusAPageAndKeepTheSelection)
     EXPECT_EQ(SelectedNames(*list), selection);
 }
 
+// The keyboard focuses the first row before any key (below); a caller of the key action may
+// still come without a focus, and Ctrl with Page Up or Page Down then focuses the first row.
 TEST_F(ExplorerKeys, CtrlPageKeysWithoutAFocusFocusTheFirstRow)
 {
     MakeFile("a.txt");
     MakeFile("b.txt");
-    for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageUp}) {
+    for (WORD key : {WORD{VK_NEXT}, WORD{VK_PRIOR}}) {
         auto list = FocusedList();
         list->DeselectAll();
         list->AssignFocusedNode(nullptr);
-        QTest::keyClick(list.get(), key, Qt::ControlModifier);
+        TShiftState shift{ssCtrl};
+        EXPECT_FALSE(list->FireKeyAction(key, shift)) << "the key is used";
         EXPECT_EQ(FocusedName(*list), "a.txt");
         EXPECT_TRUE(SelectedNames(*list).empty());
     }
@@ -236,3 +239,33 @@ TEST_P(ExplorerFolderDoubleClicks, OnlyTheLeftButtonTogglesAFolder)
 INSTANTIATE_TEST_SUITE_P(Buttons, ExplorerFolderDoubleClicks,
                          ::testing::Values(TFolderDblClickCase{Qt::LeftButton, TMouseButton::mbLeft, true},
                                            TFolderDblClickCase{Qt::RightButton, TMouseButton::mbRight, false}));
+
+// A key pressed while no row has the focus acts from the first row, as if it had the focus.
+struct TNoFocusKeyCase {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    std::string Focused;
+    std::set<std::string> Selected;
+    const char* Why;
+};
+
+TEST_F(ExplorerKeys, AKeyPressedWithoutAFocusActsFromTheFirstRow)
+{
+    MakeFile("a.txt");
+    MakeFile("b.txt");
+    MakeFile("c.txt");
+    const TNoFocusKeyCase cases[] = {
+        {Qt::Key_Down, Qt::NoModifier, "b.txt", {"b.txt"}, "Down goes on from the first row"},
+        {Qt::Key_Space, Qt::NoModifier, "a.txt", {"a.txt"}, "Space picks the first row"},
+        {Qt::Key_PageDown, Qt::ControlModifier, "c.txt", {}, "Ctrl+Page Down goes a page on from the first row"},
+    };
+    for (const TNoFocusKeyCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        auto list = FocusedList();
+        list->DeselectAll();
+        list->AssignFocusedNode(nullptr);
+        QTest::keyClick(list.get(), c.Key, c.Modifiers);
+        EXPECT_EQ(FocusedName(*list), c.Focused);
+        EXPECT_EQ(SelectedNames(*list), c.Selected);
+    }
+}

@@ -166,6 +166,14 @@ TEST(PIDLManager, StreamRoundTripIsByteIdentical)
     EXPECT_EQ(M().LoadFromStream(&nilStream), nullptr);
     EXPECT_EQ(M().LoadFromStream(nullptr), nullptr);
 
+    // A count below zero is a nil record too: only its four bytes are read.
+    const std::string negative("\xFB\xFF\xFF\xFF", 4);
+    TMemoryStream negativeStream(negative + bytes);
+    EXPECT_EQ(M().LoadFromStream(&negativeStream), nullptr);
+    EXPECT_EQ(negativeStream.Position(), 4);
+    TPIDLHolder after(M().LoadFromStream(&negativeStream));
+    EXPECT_EQ(ListBytes(after.Get()), ListBytes(list.Get()));
+
     TPIDLHolder desktop(MakeDesktopPIDL());
     TMemoryStream desktopStream(Saved(desktop.Get()));
     TPIDLHolder desktopBack(M().LoadFromStream(&desktopStream));
@@ -191,7 +199,6 @@ TEST(PIDLManager, DamagedStreamsAreRefused)
         std::string Bytes;
     } cases[] = {
         {"count beyond the end", withCount(1000)},
-        {"negative count", withCount(-5)},
         {"count of the header only", good.substr(0, 4)},
         {"truncated list", good.substr(0, good.size() - 3)},
         {"item count past the list", patched(4 + 3, 0x7F)},

@@ -34,6 +34,12 @@ void TCustomShellExplorerTree::WndProc(TMessage& message)
     if (HandleMenuAndDragMessage(message))
         return;
     switch (message.Msg) {
+    case WM_KEYDOWN:
+        // A key acts from the first item when no item has the focus yet.
+        if (!FocusNode() && HiddenRoot()->ChildHead)
+            AssignFocusedNode(HiddenRoot()->ChildHead);
+        TCustomLazyStringTree::WndProc(message);
+        return;
     case VM_SHELLEVENTS:
         HandleShellEvents(reinterpret_cast<TShellKitEventList*>(message.WParam));
         return;
@@ -120,6 +126,8 @@ void TCustomShellExplorerTree::HandleShellEvents(TShellKitEventList* list)
 {
     if (!list)
         return;
+    // why: no device-change message reaches a window here; volumes mounted and unmounted come as
+    // batches of drive events, and every batch checks the root first.
     if (!ValidateRootNamespace()) {
         list->Release();
         return;

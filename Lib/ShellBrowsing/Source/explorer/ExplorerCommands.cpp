@@ -18,7 +18,6 @@
 #include "Platform/core/PostedMessage.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -202,7 +201,7 @@ QString TCustomShellExplorerTree::CreateNewFolder(PCItemIDList folder, const QSt
     if (!parent)
         return {};
     const QString newPath = UniqueDirName(path, suggestedName);
-    if (newPath.isEmpty() || !QDir().mkdir(newPath))
+    if (newPath.isEmpty() || !WideCreateDir(newPath))
         return {};
     std::unique_ptr<TNamespace> created;
     try {
@@ -280,6 +279,8 @@ bool TCustomShellExplorerTree::CommitNodeEdit()
 {
     if (TNamespace* ns = NodeNamespace(FocusNode()))
         ns->InvalidateNamespace(true);
+    // why: no wait for the rename's own notification: it reaches the tree only after the dispatch
+    // thread's quiet time, far beyond any short wait here.
     // why: a batch posted before the rename describes the folder as it was; handled now, while
     // the editor is open and the tree not ready, it waits in the shell notify manager and is
     // applied after the edit has ended, to the item under its new name.
@@ -300,6 +301,8 @@ bool TCustomShellExplorerTree::FireKeyAction(WORD& charCode, TShiftState& shift)
     if (!TCustomLazyStringTree::FireKeyAction(charCode, shift))
         return false;
     const bool ctrl = shift.Contains(ssCtrl);
+    // why: the command keys below answer as used: a key the tree leaves unused travels on to the
+    // window, where the program's own shortcut for it would run the same command a second time.
     switch (charCode) {
     case VK_ESCAPE:
         DropCutCopyMarks();

@@ -59,6 +59,7 @@ void TCustomShellExplorerTree::TrackShellDropNode(PLazyNode node, TShiftState sh
     if (TNamespace* ns = NodeNamespace(node); ns && FDragData) {
         std::uint32_t e = static_cast<std::uint32_t>(effect);
         ns->DragEnter(FDragData, KeyStateOf(shift), pt.ToQt(), e);
+        effect = static_cast<int>(e);
     }
 }
 
@@ -70,7 +71,12 @@ int TCustomShellExplorerTree::OleDragEntered(TShiftState shift, TPoint pt, int& 
     FDragButton = shift.Contains(ssRight) ? 2 : 1;
     FDragData = ObtainDragManager().DragData();
     const int result = TCustomLazyStringTree::OleDragEntered(shift, pt, effect);
+    if (result != S_OK || effect == 0 || Has(toVETReadOnly)) {
+        effect = 0;
+        return result;
+    }
     effect = offered;
+    // The item under the mouse answers what it would do with the drop.
     TrackShellDropNode(DropTargetFor(HoverDropNode()), shift, pt, effect);
     return result;
 }
@@ -155,6 +161,11 @@ int TCustomShellExplorerTree::OleDropped(const QMimeData* dataObject, TShiftStat
     return result;
 }
 
+int TCustomShellExplorerTree::ProposeDropEffect(TBaseLazyTree*, TShiftState, TPoint, int allowedEffects)
+{
+    return allowedEffects & (DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+}
+
 bool TCustomShellExplorerTree::FireDragAllowed(PLazyNode node, TColumnIndex column)
 {
     TNamespace* ns = NodeNamespace(node);
@@ -215,8 +226,14 @@ void TCustomShellExplorerTree::RunOleDrag(TPoint hotSpot)
 
 QMenu* TCustomShellExplorerTree::FireGetPopupMenu(PLazyNode node, TColumnIndex column, TPoint p)
 {
-    if (Has(toContextMenus) && NodeNamespace(node))
-        return nullptr;
+    // The item itself has the shell's menu; the rest of its row keeps the application's.
+    if (Has(toContextMenus)) {
+        TLTHitRecord hit;
+        HitTestAt(p.X, p.Y, true, hit);
+        if (hit.HitNode && (hit.HitParts.Contains(htOnLabel) || hit.HitParts.Contains(htOnNormalImage) ||
+                            hit.HitParts.Contains(htOnStateImage)))
+            return nullptr;
+    }
     return TCustomLazyStringTree::FireGetPopupMenu(node, column, p);
 }
 

@@ -129,6 +129,12 @@ public:
     // The program's menu shown in the context menu; freeing it makes the tree forget it.
     TPopupMenu* ShellContextSubMenu() const { return FContextMenuManager->ShellContextSubMenu; }
     void SetShellContextSubMenu(TPopupMenu* menu);
+    // The caption of the submenu that holds ShellContextSubMenu's items in the items' menu.
+    QString ShellContextSubMenuCaption() const { return FContextMenuManager->ShellContextSubMenuCaption; }
+    void SetShellContextSubMenuCaption(const QString& caption)
+    {
+        FContextMenuManager->ShellContextSubMenuCaption = caption;
+    }
 
     // ---- root and activation
     // Applies what the option setters left alone while loading.
@@ -356,6 +362,8 @@ protected:
     void MousePressed(TMessage& message, const TLTHitRecord& hit) override;
     QMenu* FireGetPopupMenu(PLazyNode node, TColumnIndex column, TPoint p) override;
     int OleDragEntered(TShiftState shift, TPoint pt, int& effect) override;
+    // Every effect the drag allows of copy, move and link: the item under the mouse narrows it.
+    int ProposeDropEffect(TBaseLazyTree* source, TShiftState shift, TPoint pt, int allowedEffects) override;
     int OleDragMoved(TBaseLazyTree* source, TShiftState shift, TDragState state, TPoint pt, int& effect) override;
     void OleDragLeft() override;
     int OleDropped(const QMimeData* dataObject, TShiftState shift, TPoint pt, int& effect) override;

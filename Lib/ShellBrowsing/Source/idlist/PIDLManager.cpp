@@ -169,7 +169,7 @@ PItemIDList TPIDLManager::LoadFromStream(TStream* stream) const
     if (!stream)
         return nullptr;
     const std::int32_t count = ReadInt32(*stream);
-    if (count == 0)
+    if (count <= 0)
         return nullptr;
     RequireBytes(*stream, count);
     TPIDLHolder list(PIDLAlloc(static_cast<std::size_t>(count)));

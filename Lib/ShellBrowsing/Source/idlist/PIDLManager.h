@@ -34,9 +34,10 @@ public:
     bool IsSubPIDL(PCItemIDList list, PCItemIDList prefix) const;
     void FreePIDL(PItemIDList list) const;
     void FreeAndNilPIDL(PItemIDList& list) const;
+    // why: no FreeOLEStr: no shell allocates wide texts here to hand back; a QString owns its own.
 
-    // Reads a 32-bit count and that many bytes; a count of zero gives nil. A negative count, a
-    // count beyond the stream's end or bytes that are not a well-made list raise EReadError.
+    // Reads a 32-bit count and that many bytes; a count of zero or less gives nil. A count beyond
+    // the stream's end or bytes that are not a well-made list raise EReadError.
     PItemIDList LoadFromStream(TStream* stream) const;
     // Writes the 32-bit PIDLSize, then the bytes (only the count 0 for nil).
     void SaveToStream(TStream* stream, PCItemIDList list) const;

@@ -114,6 +114,8 @@ void AddCustomPopup(QMenu& menu, TPopupMenu* popup, const QString& caption, int&
             sub->addSeparator();
             continue;
         }
+        // why: a QMenu has no column breaks, so an item's menu and bar breaks have no place; the
+        // right-to-left order follows the menu's layout direction.
         QAction* action = sub->addAction(QStr(item->Caption()));
         action->setCheckable(item->Checked() || item->RadioItem());
         action->setChecked(item->Checked());

@@ -53,6 +53,7 @@ void TShellThread::Terminate()
     FGate.notify_all();
 }
 
+// why: POSIX threads cannot be suspended from outside; the work waits here, at its own checks.
 void TShellThread::CheckSuspended()
 {
     std::unique_lock guard(FGateLock);
@@ -98,6 +99,9 @@ void TShellThread::ThreadProc()
     FThreadId = static_cast<int>(::syscall(SYS_gettid));
     if (FPriority != TThreadPriority::tpNormal)
         ApplyPriority();
+    // why: a thread terminated before its work began is one whose object is being destroyed
+    // (the base destructor terminates and joins it after the subclass parts are gone), so its
+    // hooks and work must not run.
     if (!FTerminated.load()) {
         try {
             InitializeThread();
