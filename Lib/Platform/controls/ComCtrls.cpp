@@ -2,6 +2,8 @@
 
 #include "Platform/core/QtBridge.h"
 
+#include <QIcon>
+#include <QPixmap>
 #include <QTabBar>
 
 // ---- tab sheet
@@ -27,6 +29,15 @@ void TTabSheet::SetPageControl(TPageControl* pageControl)
 int TTabSheet::PageIndex() const
 {
     return FPageControl ? FPageControl->indexOf(const_cast<TTabSheet*>(this)) : -1;
+}
+
+void TTabSheet::SetImageIndex(int index)
+{
+    if (index == FImageIndex)
+        return;
+    FImageIndex = index;
+    if (FPageControl)
+        FPageControl->ApplyTabImage(PageIndex());
 }
 
 void TTabSheet::ApplyText(const std::string& text)
@@ -70,6 +81,40 @@ void TPageControl::TabSizeChanged()
     updateGeometry();
 }
 
+void TPageControl::SetImages(TCustomImageList* images)
+{
+    if (!FImages.Set(images, [this](TObject*) { ApplyTabImages(); }))
+        return;
+    ApplyTabImages();
+}
+
+void TPageControl::Notification(TComponent* component, TOperation operation)
+{
+    TQtControl<QTabWidget>::Notification(component, operation);
+    if (operation == TOperation::opRemove && FImages.Forget(component))
+        ApplyTabImages();
+}
+
+void TPageControl::ApplyTabImage(int index)
+{
+    const TTabSheet* page = Pages(index);
+    const TCustomImageList* images = Images();
+    if (!page)
+        return;
+    if (images && images->ValidIndex(page->ImageIndex()))
+        setTabIcon(index, QIcon(QPixmap::fromImage(images->Image(page->ImageIndex()))));
+    else
+        setTabIcon(index, QIcon());
+}
+
+void TPageControl::ApplyTabImages()
+{
+    if (const TCustomImageList* images = Images())
+        setIconSize(QSize(images->Width(), images->Height()));
+    for (int i = 0; i < count(); ++i)
+        ApplyTabImage(i);
+}
+
 TTabSheet* TPageControl::Pages(int index) const
 {
     return dynamic_cast<TTabSheet*>(widget(index));
@@ -90,8 +135,9 @@ void TPageControl::InsertPage(TTabSheet* page)
 {
     const auto child = reinterpret_cast<WPARAM>(static_cast<TWinControlCore*>(page));
     Perform(CM_CONTROLLISTCHANGE, child, 1);
-    addTab(page, QStr(page->Text()));
+    const int index = addTab(page, QStr(page->Text()));
     page->FPageControl = this;
+    ApplyTabImage(index);
     Perform(CM_CONTROLCHANGE, child, 1);
 }
 

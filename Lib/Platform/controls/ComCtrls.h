@@ -4,6 +4,7 @@
 // hears the child-list notifications when a sheet is inserted or removed.
 
 #include "Platform/controls/Control.h"
+#include "Platform/graphics/ImageListLink.h"
 
 #include <QStatusBar>
 #include <QTabWidget>
@@ -23,6 +24,9 @@ public:
     const std::string& Caption() const { return Text(); }
     void SetCaption(const std::string& caption) { SetText(caption); }
     int PageIndex() const;
+    // The picture of the sheet's tab in its page control's Images (-1: none).
+    int ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int index);
 
 protected:
     void ApplyText(const std::string& text) override;
@@ -30,6 +34,7 @@ protected:
 private:
     friend class TPageControl;
     TPageControl* FPageControl = nullptr;
+    int FImageIndex = -1;
 };
 
 class TPageControl : public TQtControl<QTabWidget> {
@@ -54,20 +59,27 @@ public:
     void SetTabHeight(int value);
     int TabWidth() const { return FTabWidth; }
     void SetTabWidth(int value);
+    // The pictures the tabs show, each sheet's by its ImageIndex.
+    TCustomImageList* Images() const { return FImages.Images(); }
+    void SetImages(TCustomImageList* images);
 
 protected:
     LRESULT NativeDialogCode() const override { return DLGC_WANTARROWS; }
+    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     friend class TTabSheet;
     void InsertPage(TTabSheet* page);
     void RemovePage(TTabSheet* page);
     void TabSizeChanged();
+    void ApplyTabImage(int index);
+    void ApplyTabImages();
 
     TTabStyle FStyle = TTabStyle::tsTabs;
     bool FHotTrack = false;
     int FTabHeight = 0;
     int FTabWidth = 0;
+    TImageListLink FImages{*this};
 };
 
 class TStatusBar : public TQtControl<QStatusBar> {

@@ -12,10 +12,12 @@
 #include "Platform/graphics/ImgList.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -435,4 +437,19 @@ TEST_F(ButtonFixture, LaterActionChangesReachOnlyTheValuesTheButtonStillSharesWi
     imageButton->SetAction(nullptr);
     button->SetAction(nullptr);
     EXPECT_EQ(button->ActionLink(), nullptr);
+}
+
+TEST_F(ButtonFixture, AButtonShowsItsHintEvenWhereItsDialogShowsNone)
+{
+    dialog.SetShowHint(false);
+    button->SetHint("Print");
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QToolTip::hideText();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(button, &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "Print");
+    QToolTip::hideText();
 }

@@ -6,7 +6,9 @@
 #include "ExLib/run/colors/ExOfficeColorButton.h"
 
 #include "Platform/controls/Forms.h"
+#include "Platform/graphics/Colors.h"
 
+#include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -220,4 +222,20 @@ TEST_F(ColorButtonFixture, FlatHalvesLightUpTogether)
     button->MainButton()->Perform(CM_MOUSELEAVE, 0, 0);
     EXPECT_FALSE(button->ArrowButton()->MouseInside());
     EXPECT_FALSE(button->MainButton()->MouseInside());
+}
+
+TEST_F(ColorButtonFixture, ADisabledArrowKeepsItsBlackFillInsideAShadowOutline)
+{
+    const auto arrow = [this] {
+        QImage image(button->ArrowButton()->size(), QImage::Format_RGB32);
+        button->ArrowButton()->render(&image);
+        return image;
+    };
+    // The arrow of a 13 x 22 half: corners (3, 9), (9, 9) and (6, 12).
+    EXPECT_EQ(arrow().pixelColor(6, 10), QColor(Qt::black));
+    EXPECT_EQ(arrow().pixelColor(3, 9), QColor(Qt::black));
+    button->SetEnabled(false);
+    const QImage disabled = arrow();
+    EXPECT_EQ(disabled.pixelColor(6, 10), QColor(Qt::black));
+    EXPECT_EQ(disabled.pixelColor(3, 9), ToQColor(ColorToRGB(clBtnShadow)));
 }

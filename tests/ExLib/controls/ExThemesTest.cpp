@@ -87,9 +87,53 @@ TEST(FrameControls, DrawingAnswersNonZeroForWhatItCanDraw)
         EXPECT_NE(PaintThemedFrameControl(nullptr, p, Rect(0, 0, 16, 16), DFC_BUTTON, DFCS_BUTTONPUSH), 0);
         EXPECT_NE(PaintThemedFrameControl(nullptr, p, Rect(16, 0, 32, 16), DFC_SCROLL, DFCS_SCROLLUP | DFCS_TRANSPARENT),
                   0);
-        EXPECT_EQ(PaintThemedFrameControl(nullptr, p, Rect(0, 0, 16, 16), 1, 0), 0);
+        EXPECT_EQ(PaintThemedFrameControl(nullptr, p, Rect(0, 0, 16, 16), DFC_CAPTION, 0x0007), 0);
         p.end();
         EXPECT_NE(image.pixelColor(8, 8), QColor(Qt::black));
+    }
+    CurrentThemeServices().SetThemesEnabled(true);
+}
+
+TEST(FrameControls, GlyphsWithoutAThemedFormAreDrawnInTheClassicLook)
+{
+    struct Case {
+        const char* Name;
+        unsigned Kind;
+        unsigned State;
+    };
+    const Case cases[] = {
+        {"scroll left", DFC_SCROLL, DFCS_SCROLLLEFT},
+        {"scroll right", DFC_SCROLL, DFCS_SCROLLRIGHT},
+        {"size grip", DFC_SCROLL, DFCS_SCROLLSIZEGRIP},
+        {"caption close", DFC_CAPTION, DFCS_CAPTIONCLOSE},
+        {"caption minimize", DFC_CAPTION, DFCS_CAPTIONMIN},
+        {"caption maximize", DFC_CAPTION, DFCS_CAPTIONMAX},
+        {"caption restore", DFC_CAPTION, DFCS_CAPTIONRESTORE},
+        {"caption help", DFC_CAPTION, DFCS_CAPTIONHELP},
+        {"menu arrow", DFC_MENU, DFCS_MENUARROW},
+        {"menu check", DFC_MENU, DFCS_MENUCHECK},
+        {"menu bullet", DFC_MENU, DFCS_MENUBULLET},
+        {"menu arrow right", DFC_MENU, DFCS_MENUARROWRIGHT},
+        {"inactive scroll left", DFC_SCROLL, DFCS_SCROLLLEFT | DFCS_INACTIVE},
+    };
+    for (const bool themes : {true, false}) {
+        CurrentThemeServices().SetThemesEnabled(themes);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (themes ? " themed" : " classic"));
+            QImage image(20, 20, QImage::Format_RGB32);
+            image.fill(Qt::magenta);
+            QPainter p(&image);
+            EXPECT_NE(PaintThemedFrameControl(nullptr, p, Rect(2, 2, 18, 18), c.Kind, c.State), 0);
+            p.end();
+            int drawn = 0;
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 20; ++x)
+                    if (image.pixelColor(x, y) != QColor(Qt::magenta)) {
+                        EXPECT_TRUE(x >= 2 && x < 18 && y >= 2 && y < 18) << x << "," << y;
+                        ++drawn;
+                    }
+            EXPECT_GT(drawn, 0);
+        }
     }
     CurrentThemeServices().SetThemesEnabled(true);
 }

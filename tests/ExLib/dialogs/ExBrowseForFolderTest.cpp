@@ -6,11 +6,13 @@
 
 #include "support/TempDir.h"
 
+#include "Platform/controls/Forms.h"
 #include "Platform/core/Exceptions.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -107,6 +109,31 @@ TEST(BrowseOptions, TheClassicWindowIsPlacedInTheWorkArea)
     EXPECT_EQ(BrowseWindowPosition(TExFolderPos::fpFormCenter, size, work, owner), QPoint(150, 150));
     EXPECT_EQ(BrowseWindowPosition(TExFolderPos::fpTopLeft, size, work, owner), QPoint(0, 0));
     EXPECT_FALSE(BrowseWindowPosition(TExFolderPos::fpDefault, size, work, owner));
+}
+
+TEST_F(BrowseFixture, TheBrowserBelongsToItsOwnersFormAndCentresOnIt)
+{
+    TCustomForm owner(nullptr);
+    owner.SetBounds(40, 60, 500, 400);
+    owner.show();
+    TCustomForm other(nullptr);
+    other.SetBounds(700, 500, 200, 100);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    TExBrowseForFolderDialog browser(&owner);
+    browser.SetRootDirectoryPath(temp.Path());
+    browser.SetOptions(TOptionsDir{odStatusAvailable});
+    browser.Position = TExFolderPos::fpFormCenter;
+    QTimer::singleShot(0, [&] {
+        auto* window = dynamic_cast<TExBrowseWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->parentWidget(), &owner);
+        const QRect work = QApplication::primaryScreen()->availableGeometry();
+        EXPECT_EQ(window->pos(),
+                  *BrowseWindowPosition(TExFolderPos::fpFormCenter, window->sizeHint(), work, owner.frameGeometry()));
+        window->reject();
+    });
+    EXPECT_FALSE(browser.Execute());
 }
 
 TEST_F(BrowseFixture, TheChosenFolderBecomesDirectory)

@@ -11,8 +11,12 @@
 #include <QClipboard>
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QImage>
 #include <QStyle>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,6 +61,23 @@ TEST_F(ComboFixture, AFreshEditIs21HighWithA21PixelButtonInsideItsRightEdge)
     EXPECT_LE(button.right(), edit->Width() - 1);
     EXPECT_GE(button.left(), edit->Width() - 21 - 3);
     EXPECT_EQ(edit->textMargins().right(), 21 + 2);
+}
+
+TEST_F(ComboFixture, TheEditGrowsToItsFontButNeverShrinks)
+{
+    const auto textHeight = [this] { return QFontMetrics(edit->font()).height(); };
+    EXPECT_GE(edit->Height(), textHeight() + 8);
+    QFont big = edit->font();
+    big.setPixelSize(30);
+    edit->setFont(big);
+    EXPECT_EQ(edit->Height(), textHeight() + 8);
+    edit->SetBounds(0, 0, 150, 10);
+    EXPECT_EQ(edit->Height(), textHeight() + 8);
+    edit->SetFlat(true);
+    edit->SetBounds(0, 0, 150, 10);
+    EXPECT_EQ(edit->Height(), textHeight() + 6);
+    edit->SetBounds(0, 0, 150, 80);
+    EXPECT_EQ(edit->Height(), 80);
 }
 
 TEST_F(ComboFixture, AltDownClicksTheButtonUnlessItHasNoWidth)
@@ -163,6 +184,29 @@ TEST_F(ComboFixture, ADisabledEditShowsItsTextInItsDisabledColours)
     EXPECT_FALSE(edit->Button()->Enabled());
     edit->SetDisabledColor(clYellow);
     EXPECT_EQ(edit->palette().color(QPalette::Disabled, QPalette::Base), QColor(Qt::yellow));
+}
+
+TEST_F(ComboFixture, ADisabledEditShowsALongTextFromItsStart)
+{
+    TExCustomComboEdit* start = Make("start", 40);
+    start->show();
+    const std::string path = "/home/user/projects/a rather long path that does not fit into the box";
+    start->SetText(path.substr(0, 10));
+    start->SetEnabled(false);
+    edit->SetText(path);
+    edit->SetEnabled(false);
+    QApplication::processEvents();
+    // Left of where the short text ends.
+    const int shown = QFontMetrics(edit->font()).horizontalAdvance(QString::fromStdString(path.substr(0, 5)));
+    const auto picture = [shown](QWidget* w) {
+        QImage image(w->size(), QImage::Format_RGB32);
+        w->render(&image);
+        return image.copy(0, 0, shown, image.height());
+    };
+    EXPECT_EQ(picture(edit), picture(start));
+    // Text given while disabled starts there too.
+    edit->SetText(path + " and more");
+    EXPECT_EQ(picture(edit), picture(start));
 }
 
 TEST_F(ComboFixture, CompletionOffersTheEditsItems)
@@ -379,4 +423,20 @@ TEST_F(ComboFixture, TheCaretIsOnePixelWideTwoForABoldFont)
         }
         EXPECT_EQ(columns, bold ? 2 : 1);
     }
+}
+
+TEST_F(ComboFixture, TheButtonsHintFollowsTheEditsShowHint)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    edit->SetButtonHint("Browse");
+    const auto hintOverButton = [this] {
+        QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), edit->Button()->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(edit->Button(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(hintOverButton(), "Browse");
+    edit->SetShowHint(false);
+    EXPECT_NE(hintOverButton(), "Browse");
 }

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -88,6 +89,22 @@ TEST_F(MemoFixture, LiftingTheLimitBringsBackTheLinesItCutOffAfterWhatWasTyped)
     EXPECT_EQ(Text(), "X1\r\n2\r\n3");
     memo->SetMaxLines(0);
     EXPECT_EQ(Text(), "X1\r\n2\r\n3\r\n4");
+}
+
+TEST_F(MemoFixture, AMemoUnderALimitGoesWithItsWholeText)
+{
+    memo->SetMaxLines(2);
+    TStringList lines;
+    lines.SetText("1\n2\n3\n4");
+    memo->SetLines(lines);
+    int changes = 0;
+    memo->OnChange = [&](TObject*) { ++changes; };
+    QTextDocument* document = memo->document();
+    QString last;
+    QObject::connect(document, &QTextDocument::contentsChanged, [&] { last = document->toPlainText(); });
+    delete memo;
+    EXPECT_EQ(last, "1\n2\n3\n4");
+    EXPECT_EQ(changes, 0);
 }
 
 TEST_F(MemoFixture, AHiddenCaretMakesTheMemoAScrollOnlyViewer)

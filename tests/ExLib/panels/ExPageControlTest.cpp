@@ -4,8 +4,10 @@
 #include "ExLib/run/panels/ExPageControl.h"
 
 #include "Platform/controls/Forms.h"
+#include "Platform/graphics/ImgList.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -33,17 +35,41 @@ struct PagesFixture : ::testing::Test {
     QPoint TabCentre(int index) { return pages->tabBar()->tabRect(index).center(); }
 };
 
-// Counts the tabs it is asked to paint.
+// Counts the tabs it is asked to paint and keeps the pictures it is given.
 class CountingPainter : public TExTabControlPainter {
 public:
     using TExTabControlPainter::TExTabControlPainter;
     int Painted = 0;
-    void PaintTab(TExPageControl&, TCanvas&, TCustomImageList*, int, const std::string&, const TRect&, bool,
-                  bool) override
+    std::vector<std::pair<TCustomImageList*, int>> Pictures;
+    void PaintTab(TExPageControl&, TCanvas&, TCustomImageList* images, int imageIndex, const std::string&,
+                  const TRect&, bool, bool) override
     {
         ++Painted;
+        Pictures.emplace_back(images, imageIndex);
     }
 };
+
+// A list of plain-coloured 16 x 16 pictures.
+TImageList* ColourList(TComponent* owner, std::initializer_list<QColor> colours)
+{
+    auto* list = new TImageList(owner, 16, 16);
+    for (const QColor& colour : colours) {
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(colour);
+        list->Add(picture);
+    }
+    return list;
+}
+
+// How many pixels of `colour` the rectangle of the image holds.
+int Count(const QImage& image, const QRect& r, const QColor& colour)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += image.pixelColor(x, y) == colour;
+    return n;
+}
 
 } // namespace
 
@@ -165,4 +191,39 @@ TEST_F(PagesFixture, ATabPainterPaintsTheVisibleTabsUntilItGoes)
     delete painter;
     EXPECT_EQ(pages->TabPainter(), nullptr);
     pages->tabBar()->repaint();
+}
+
+TEST_F(PagesFixture, TabsShowTheirPagesPicturesFromTheImages)
+{
+    TImageList* images = ColourList(&form, {QColor(255, 0, 0), QColor(0, 0, 255)});
+    sheets[0]->SetImageIndex(1);
+    sheets[2]->SetImageIndex(0);
+    pages->SetImages(images);
+    QApplication::processEvents();
+    QImage picture(pages->tabBar()->size(), QImage::Format_RGB32);
+    pages->tabBar()->render(&picture);
+    const QColor red(255, 0, 0), blue(0, 0, 255);
+    EXPECT_GE(Count(picture, pages->tabBar()->tabRect(0), blue), 100);
+    EXPECT_EQ(Count(picture, pages->tabBar()->tabRect(1), blue) + Count(picture, pages->tabBar()->tabRect(1), red), 0);
+    EXPECT_GE(Count(picture, pages->tabBar()->tabRect(2), red), 100);
+
+    // A new index, and the list going, reach the tabs.
+    sheets[1]->SetImageIndex(0);
+    delete images;
+    picture.fill(Qt::white);
+    pages->tabBar()->render(&picture);
+    EXPECT_EQ(Count(picture, picture.rect(), red) + Count(picture, picture.rect(), blue), 0);
+}
+
+TEST_F(PagesFixture, ATabPainterIsGivenTheImagesAndEachPagesPicture)
+{
+    TImageList* images = ColourList(&form, {Qt::red, Qt::blue});
+    pages->SetImages(images);
+    sheets[1]->SetImageIndex(1);
+    auto* painter = new CountingPainter(&form);
+    pages->SetTabPainter(painter);
+    painter->Pictures.clear();
+    pages->tabBar()->repaint();
+    using P = std::pair<TCustomImageList*, int>;
+    EXPECT_EQ(painter->Pictures, (std::vector<P>{{images, -1}, {images, 1}, {images, -1}}));
 }

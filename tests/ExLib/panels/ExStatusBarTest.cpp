@@ -86,6 +86,30 @@ TEST_F(BarFixture, HintModeHidesTheHostedControlsUntilTheHintIsCleared)
     EXPECT_TRUE(hosted->isVisible());
 }
 
+TEST_F(BarFixture, AFreedHostedControlReportsTheChangeAndTheOthersArePlacedAgain)
+{
+    auto* other = new TWinControl(&form, nullptr);
+    other->resize(40, 10);
+    bar->Panels(0).SetControl(hosted);
+    bar->Panels(1).SetControl(other);
+    other->Widget()->move(50, 10);
+    delete hosted;
+    EXPECT_EQ(bar->Panels(0).Control(), nullptr);
+    EXPECT_EQ(other->Left(), 105 + 3);
+    EXPECT_EQ(other->Top(), 3);
+}
+
+TEST_F(BarFixture, PanelChangesWaitWhileAHintShows)
+{
+    bar->Panels(1).SetControl(hosted);
+    bar->ShowActionHint("Opens a file");
+    bar->Panels(0).SetWidth(150);
+    EXPECT_EQ(hosted->Left(), 105 + 3);
+    bar->ShowActionHint("");
+    EXPECT_EQ(hosted->Left(), 150 + 3);
+    EXPECT_TRUE(hosted->isVisible());
+}
+
 namespace {
 
 // Height of the ink in the leftmost column of the bar that has any: a tall letter stroke or a

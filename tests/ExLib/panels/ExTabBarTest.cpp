@@ -9,6 +9,7 @@
 #include "Platform/controls/Forms.h"
 #include "Platform/graphics/Colors.h"
 
+#include <QContextMenuEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -300,6 +301,25 @@ TEST_F(TabBarFixture, ARightClickSelectsTheTabAndOpensItsMenu)
     ASSERT_EQ(menu->Points.size(), 1u);
     delete menu;
     EXPECT_EQ(b->PopupMenu(), nullptr);
+}
+
+TEST_F(TabBarFixture, ABarWithAMenuOfItsOwnShowsItAndLeavesTheTabsAlone)
+{
+    form.show();
+    TExTabBarItem* a = AddTab("a");
+    TExTabBarItem* b = AddTab("b");
+    auto* tabMenu = new TRecordingMenu(&form);
+    b->SetPopupMenu(tabMenu);
+    auto* barMenu = new TRecordingMenu(&form);
+    bar->SetPopupMenu(barMenu);
+    const TRect r = bar->TabRect(b);
+    const QPoint at(r.Left + 30, r.Top + 5);
+    QTest::mouseClick(bar, Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+    QCoreApplication::sendEvent(bar, &request);
+    EXPECT_TRUE(a->Selected());
+    EXPECT_TRUE(tabMenu->Points.empty());
+    EXPECT_EQ(barMenu->Points.size(), 1u);
 }
 
 TEST_F(TabBarFixture, OnlyAPageListThatShowsPagesIsTaken)

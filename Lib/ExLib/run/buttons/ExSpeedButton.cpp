@@ -56,6 +56,8 @@ TExCustomSpeedButton::TExCustomSpeedButton(TComponent* AOwner, QWidget* parent)
     SetInitialColor(clBtnFace);
     resize(25, 25);
     SetControlStyle(TControlStyle{csCaptureMouse, csOpaque, csDoubleClicks, csReplicatable});
+    // The button shows its hint whatever its parent does.
+    SetShowHint(true);
     ApplyTrackFontOptions(FHotTrackFont, FFont.Font(), FHotTrackFontOptions);
     FHotTrackFont.OnChange = [this](TObject*) { Invalidate(); };
     FHotTrackOptions.OnChange = [this](TObject*) { Invalidate(); };
@@ -260,6 +262,9 @@ void TExCustomSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int
         FState = TExButtonState::bsDown;
         Repaint();
     }
+    // why: no queued press or double-click is taken back after a press: Qt gives no look at, nor
+    // removal of, window-system input still pending. The press that closes a drop-down menu on
+    // the button is the one such input that matters, and the menu keeps it (below).
     FPressing = true;
     FMenuTracking = true;
     try {

@@ -53,8 +53,9 @@ void TExColorArrowButton::Paint()
             Frame3D(canvas, edge, clBtnHighlight, clBtnShadow); // raised inner
     }
     const int x = (Width() - 6) / 2, y = Height() / 2 - 2;
+    // A disabled arrow keeps its black fill inside a shadow outline.
     canvas.Pen().SetColor(Enabled() ? clBlack : clBtnShadow);
-    canvas.Brush().SetColor(Enabled() ? clBlack : clBtnShadow);
+    canvas.Brush().SetColor(clBlack);
     canvas.Brush().SetStyle(TBrushStyle::bsSolid);
     canvas.Polygon({{x, y}, {x + 6, y}, {x + 3, y + 3}});
 }

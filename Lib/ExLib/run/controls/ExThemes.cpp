@@ -4,10 +4,13 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QIcon>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -108,6 +111,78 @@ std::optional<TThemedElementDetails> FrameControlElement(unsigned kind, unsigned
         }
     }
     return std::nullopt;
+}
+
+// The glyphs that only the classic drawing knows: arrows to the sides, size grips, caption
+// buttons and menu marks. False for anything else.
+bool DrawClassicOnly(const QStyle& style, QPainter& painter, const QRect& r, const QWidget* widget, unsigned kind,
+                     unsigned state)
+{
+    const unsigned sub = state & 0xFF;
+    const bool enabled = !(state & DFCS_INACTIVE);
+    // invariant: a glyph stays inside its rectangle (the style's size grip would not).
+    const TPainterStateGuard clip(painter);
+    painter.setClipRect(r, Qt::IntersectClip);
+    QStyleOption opt;
+    opt.rect = r;
+    opt.palette = widget ? widget->palette() : QApplication::palette();
+    opt.state = (enabled ? QStyle::State_Enabled : QStyle::State_None) |
+                ((state & DFCS_PUSHED) ? QStyle::State_Sunken : QStyle::State_Raised);
+    const bool face = !(state & (DFCS_TRANSPARENT | DFCS_FLAT));
+    switch (kind) {
+    case DFC_SCROLL:
+        if (sub == DFCS_SCROLLLEFT || sub == DFCS_SCROLLRIGHT) {
+            if (face)
+                style.drawPrimitive(QStyle::PE_PanelButtonBevel, &opt, &painter, widget);
+            style.drawPrimitive(sub == DFCS_SCROLLLEFT ? QStyle::PE_IndicatorArrowLeft : QStyle::PE_IndicatorArrowRight,
+                                &opt, &painter, widget);
+            return true;
+        }
+        if (sub == DFCS_SCROLLSIZEGRIP || sub == DFCS_SCROLLSIZEGRIPRIGHT) {
+            QStyleOptionSizeGrip grip;
+            grip.QStyleOption::operator=(opt);
+            grip.corner = sub == DFCS_SCROLLSIZEGRIP ? Qt::BottomRightCorner : Qt::BottomLeftCorner;
+            style.drawControl(QStyle::CE_SizeGrip, &grip, &painter, widget);
+            return true;
+        }
+        return false;
+    case DFC_CAPTION: {
+        static constexpr QStyle::StandardPixmap buttons[] = {
+            QStyle::SP_TitleBarCloseButton, QStyle::SP_TitleBarMinButton, QStyle::SP_TitleBarMaxButton,
+            QStyle::SP_TitleBarNormalButton, QStyle::SP_TitleBarContextHelpButton,
+        };
+        if (sub >= std::size(buttons))
+            return false;
+        if (face)
+            style.drawPrimitive(QStyle::PE_PanelButtonBevel, &opt, &painter, widget);
+        const QIcon icon = style.standardIcon(buttons[sub], &opt, widget);
+        icon.paint(&painter, r, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
+        return true;
+    }
+    case DFC_MENU:
+        switch (sub) {
+        case DFCS_MENUARROW:
+        case DFCS_MENUARROWRIGHT:
+            style.drawPrimitive(sub == DFCS_MENUARROW ? QStyle::PE_IndicatorArrowRight : QStyle::PE_IndicatorArrowLeft,
+                                &opt, &painter, widget);
+            return true;
+        case DFCS_MENUCHECK:
+            opt.state |= QStyle::State_On;
+            style.drawPrimitive(QStyle::PE_IndicatorMenuCheckMark, &opt, &painter, widget);
+            return true;
+        case DFCS_MENUBULLET: {
+            const TPainterStateGuard guard(painter);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(opt.palette.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+            const int d = std::max(2, std::min(r.width(), r.height()) / 3);
+            painter.drawEllipse(QRect(r.center().x() - d / 2, r.center().y() - d / 2, d, d));
+            return true;
+        }
+        default: return false;
+        }
+    default: return false;
+    }
 }
 
 bool ShowsParentBackground(TWinControlCore& control, TColor color, bool needsParentBackground)
@@ -288,8 +363,10 @@ int PaintThemedFrameControl(const TWinControlCore* control, QPainter& painter, c
     // The classic look: the same glyph in the classic style; a transparent one without its face.
     const std::optional<TThemedElementDetails> element = FrameControlElement(kind, state);
     const QStyle* classic = services.ClassicStyle();
-    if (!element || !classic)
+    if (!classic)
         return 0;
+    if (!element)
+        return DrawClassicOnly(*classic, painter, r.ToQt(), widget, kind, state) ? 1 : 0;
     const bool face = !(state & (DFCS_TRANSPARENT | DFCS_FLAT));
     DrawWithStyle(*classic, painter, *element, r.ToQt(), widget, face);
     return 1;

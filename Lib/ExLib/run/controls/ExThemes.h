@@ -77,9 +77,13 @@ void EraseWithParentBackground(TWinControlCore& control, QPainter& painter, TPoi
 void EraseWithParentBackground(TWinControlCore& control, QPainter& painter, const TRect* r);
 
 // Frame-control kinds and state flags (the low byte of the state is the sub-kind).
-enum : unsigned { DFC_SCROLL = 3, DFC_BUTTON = 4 };
+enum : unsigned { DFC_CAPTION = 1, DFC_MENU = 2, DFC_SCROLL = 3, DFC_BUTTON = 4 };
 enum : unsigned {
-    DFCS_SCROLLUP = 0x0000, DFCS_SCROLLDOWN = 0x0001, DFCS_SCROLLCOMBOBOX = 0x0005,
+    DFCS_CAPTIONCLOSE = 0x0000, DFCS_CAPTIONMIN = 0x0001, DFCS_CAPTIONMAX = 0x0002, DFCS_CAPTIONRESTORE = 0x0003,
+    DFCS_CAPTIONHELP = 0x0004,
+    DFCS_MENUARROW = 0x0000, DFCS_MENUCHECK = 0x0001, DFCS_MENUBULLET = 0x0002, DFCS_MENUARROWRIGHT = 0x0004,
+    DFCS_SCROLLUP = 0x0000, DFCS_SCROLLDOWN = 0x0001, DFCS_SCROLLLEFT = 0x0002, DFCS_SCROLLRIGHT = 0x0003,
+    DFCS_SCROLLCOMBOBOX = 0x0005, DFCS_SCROLLSIZEGRIP = 0x0008, DFCS_SCROLLSIZEGRIPRIGHT = 0x0010,
     DFCS_BUTTONCHECK = 0x0000, DFCS_BUTTONRADIO = 0x0004, DFCS_BUTTONPUSH = 0x0010,
     DFCS_INACTIVE = 0x0100, DFCS_PUSHED = 0x0200, DFCS_CHECKED = 0x0400, DFCS_TRANSPARENT = 0x0800,
     DFCS_HOT = 0x1000, DFCS_ADJUSTRECT = 0x2000, DFCS_FLAT = 0x4000, DFCS_MONO = 0x8000,
@@ -87,7 +91,8 @@ enum : unsigned {
 
 // The themed element a frame-control request draws as, or none when it takes the classic path.
 std::optional<TThemedElementDetails> ThemedFrameControlDetails(unsigned kind, unsigned state);
-// Draws a frame-control glyph, themed when possible; non-zero on success.
+// Draws a frame-control glyph, themed when possible, else in the classic look; non-zero when it
+// knew the glyph.
 int PaintThemedFrameControl(const TWinControlCore* control, QPainter& painter, const TRect& r, unsigned kind,
                             unsigned state);
 

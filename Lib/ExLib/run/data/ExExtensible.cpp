@@ -37,6 +37,9 @@ std::string ReadClassNameOfElement(TReader& reader)
 
 // ---- extensible object
 
+// why: an object still referenced is not refused here with an invalid-pointer error: a C++
+// destructor cannot fail and leave its object alive (destructors do not throw), so the count is
+// the owners' contract, kept by Release and by the lists that free uncounted items.
 TExtensibleInterfacedPersistent::~TExtensibleInterfacedPersistent()
 {
     while (!FExtensions.empty())

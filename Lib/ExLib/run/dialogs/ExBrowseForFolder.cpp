@@ -4,6 +4,7 @@
 #include "ExLib/run/common/ExResources.h"
 #include "ExLib/run/controls/ExTextDraw.h"
 
+#include "Platform/controls/Control.h"
 #include "Platform/controls/ControlFont.h"
 #include "Platform/core/Application.h"
 #include "Platform/core/QtBridge.h"
@@ -45,6 +46,16 @@ void Guarded(F&& f)
     } catch (...) {
         HandleCurrentException();
     }
+}
+
+// The window the browser belongs to: that of the owner's form when the owner is a control,
+// else the active window.
+QWidget* OwnerWindowOf(const TComponent& dialog)
+{
+    if (const auto* control = dynamic_cast<const TWinControlCore*>(dialog.Owner()))
+        if (QWidget* widget = control->Widget())
+            return widget->window();
+    return QApplication::activeWindow();
 }
 
 bool Within(const std::string& folder, const std::string& path)
@@ -192,7 +203,7 @@ public:
 };
 
 TExBrowseWindow::TExBrowseWindow(TExBrowseForFolderDialog& dialog, TOptionsDir options, const std::string& root)
-    : QDialog(QApplication::activeWindow()), d(std::make_unique<Private>(dialog, options))
+    : QDialog(OwnerWindowOf(dialog)), d(std::make_unique<Private>(dialog, options))
 {
     setWindowTitle(QStringLiteral("Browse for Folder"));
     setWindowModality(Qt::ApplicationModal);

@@ -73,6 +73,8 @@ TExEditButton::TExEditButton(TExCustomComboEdit* edit, QWidget* parent)
     : TExImageSpeedButton(edit, parent), FEdit(edit)
 {
     SetControlStyle(ControlStyle() + TControlStyle{csReplicatable});
+    // Unlike other speed buttons, the edit's button hints as the edit does.
+    SetParentShowHint(true);
 }
 
 void TExEditButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
@@ -279,6 +281,10 @@ void TExCustomComboEdit::AddButtonMargin(int& /*left*/, int& right)
 
 void TExCustomComboEdit::ApplyTextRect()
 {
+    // The edit grows to its font: the text's height and room for the frame (8 pixels, 6 flat).
+    const int wanted = FontTextHeight() + (hasFrame() ? 8 : 6);
+    if (Height() < wanted && !ComponentState().Contains(csLoading))
+        resize(Width(), wanted);
     int left = 0;
     int right = 0;
     AddButtonMargin(left, right);
@@ -590,8 +596,16 @@ void TExCustomComboEdit::WndProc(TMessage& message)
     }
 }
 
+// A disabled edit aligned left shows its text from the start, however long it is.
+void TExCustomComboEdit::ShowTextFromStart()
+{
+    if (!Enabled() && !(alignment() & (Qt::AlignRight | Qt::AlignHCenter)))
+        setCursorPosition(0);
+}
+
 void TExCustomComboEdit::Change()
 {
+    ShowTextFromStart();
     if (PopupVisible())
         TextChangedWhilePopup();
     else
@@ -602,6 +616,7 @@ void TExCustomComboEdit::Change()
 void TExCustomComboEdit::EnabledChanged()
 {
     TExExCustomMaskEdit::EnabledChanged();
+    ShowTextFromStart();
     update();
     FButton->SetEnabled(Enabled());
     if (OnEnabledToggle)

@@ -186,6 +186,7 @@ private:
     void ApplyButtonWidth(int value);
     void ApplyReadOnly();
     void ApplyDisabledColors();
+    void ShowTextFromStart();
 
     std::unique_ptr<TExEditCaretStyle> FCaretStyle;
     QWidget* FContainer = nullptr;

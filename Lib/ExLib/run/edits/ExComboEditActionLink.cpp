@@ -55,6 +55,7 @@ void TExCustomComboEditActionLink::ActionChange(bool checkDefaults)
         FClient.SetImages(list ? list->Images : nullptr);
     if (!checkDefaults || FClient.Enabled())
         FClient.SetEnabled(FAction.Enabled());
+    // why: no help context is copied: neither the platform's actions nor its controls carry one.
     if (!checkDefaults || FClient.ButtonHint().empty())
         FClient.SetButtonHint(HintOf(FAction));
     if (!checkDefaults || FClient.ImageIndex() == -1)

@@ -45,6 +45,12 @@ TExCustomMemo::~TExCustomMemo()
     for (const auto& c : FScrollConnections)
         QObject::disconnect(c);
     FBlink.stop();
+    if (FMaxLines > 0) {
+        // The memo goes with its whole text, the lines the limit cut off put back; nobody hears
+        // of that change while the memo goes.
+        FLimiting = true;
+        SetMaxLines(0);
+    }
 }
 
 void TExCustomMemo::SetLines(const TStrings& lines)

@@ -73,8 +73,10 @@ protected:
                 if (!isTabVisible(i))
                     continue;
                 QWidget* page = FOwner.widget(i);
-                painter->PaintTab(FOwner, canvas, nullptr, -1, StdStr(tabText(i)), TRect::FromQt(tabRect(i)),
-                                  i == currentIndex(), page && page->isEnabled());
+                const auto* sheet = dynamic_cast<const TTabSheet*>(page);
+                painter->PaintTab(FOwner, canvas, FOwner.Images(), sheet ? sheet->ImageIndex() : -1,
+                                  StdStr(tabText(i)), TRect::FromQt(tabRect(i)), i == currentIndex(),
+                                  page && page->isEnabled());
             }
         } catch (...) {
             HandleCurrentException();

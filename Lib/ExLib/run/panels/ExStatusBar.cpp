@@ -9,6 +9,7 @@
 #include "Platform/core/QtBridge.h"
 
 #include <QStatusBar>
+#include <utility>
 
 // ---- panels
 
@@ -23,8 +24,7 @@ TExStatusPanel::~TExStatusPanel()
 
 void TExStatusPanel::Changed()
 {
-    FBar.Invalidate();
-    FBar.PlaceControls();
+    FBar.PanelsChanged();
 }
 
 void TExStatusPanel::SetWidth(int width)
@@ -110,8 +110,7 @@ TExStatusPanel& TExStatusBar::AddPanel()
 void TExStatusBar::DeletePanel(int index)
 {
     FPanels.erase(FPanels.begin() + index);
-    Invalidate();
-    PlaceControls();
+    PanelsChanged();
 }
 
 void TExStatusBar::PlaceControls()
@@ -122,6 +121,16 @@ void TExStatusBar::PlaceControls()
             panel->FControl->Widget()->move(sum + panel->FMarginLeft, panel->FMarginTop);
         sum += panel->FWidth;
     }
+}
+
+void TExStatusBar::PanelsChanged()
+{
+    if (FPanelsLocked) {
+        FPanelsChangePending = true;
+        return;
+    }
+    Invalidate();
+    PlaceControls();
 }
 
 void TExStatusBar::Resized()
@@ -135,9 +144,12 @@ void TExStatusBar::Notification(TComponent* component, TOperation operation)
     TExExStatusBar::Notification(component, operation);
     if (operation != TOperation::opRemove || ComponentState().Contains(csDestroying))
         return;
+    // The control is going: its panel lets go of it without asking it anything, and reports.
     for (const auto& panel : FPanels)
-        if (static_cast<TComponent*>(panel->FControl) == component)
+        if (static_cast<TComponent*>(panel->FControl) == component) {
             panel->FControl = nullptr;
+            panel->Changed();
+        }
 }
 
 void TExStatusBar::SetAutoHint(bool value)
@@ -159,6 +171,7 @@ bool TExStatusBar::ShowActionHint(const std::string& hint)
     }
     if (!FHintMode) {
         FHintMode = true;
+        FPanelsLocked = true;
         FHidden.clear();
         for (QObject* child : children())
             if (auto* widget = qobject_cast<QWidget*>(child); widget && widget->isVisibleTo(this)) {
@@ -181,6 +194,9 @@ void TExStatusBar::LeaveHintMode()
         if (widget)
             widget->show();
     FHidden.clear();
+    FPanelsLocked = false;
+    if (std::exchange(FPanelsChangePending, false))
+        PanelsChanged();
     Invalidate();
 }
 

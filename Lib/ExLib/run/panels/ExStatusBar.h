@@ -81,10 +81,15 @@ private:
     friend class TExStatusPanel;
     void PlaceControls();
     void LeaveHintMode();
+    // A panel changed: repaint and place the controls, or, while a hint shows, later.
+    void PanelsChanged();
 
     std::vector<std::unique_ptr<TExStatusPanel>> FPanels;
     bool FAutoHint = false;
     bool FHintMode = false;
+    // invariant: panel changes while a hint shows are held back and applied once it goes.
+    bool FPanelsLocked = false;
+    bool FPanelsChangePending = false;
     std::string FHintText;
     std::vector<QPointer<QWidget>> FHidden;
     QMetaObject::Connection FMessageConnection;

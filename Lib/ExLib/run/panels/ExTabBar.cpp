@@ -222,8 +222,6 @@ void TExCustomTabBar::Notification(TComponent* component, TOperation operation)
         Invalidate();
     if (component == static_cast<TComponent*>(FPageList))
         FPageList = nullptr;
-    if (component == PopupMenu)
-        PopupMenu = nullptr;
     for (int i = 0; FTabs && i < FTabs->Count(); ++i)
         if (FTabs->Items(i)->FPopupMenu == component)
             FTabs->Items(i)->FPopupMenu = nullptr;
@@ -656,7 +654,8 @@ void TExCustomTabBar::MouseMove(TShiftState shift, int x, int y)
 
 void TExCustomTabBar::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
-    if (button == TMouseButton::mbRight && RightClickSelect && !PopupMenu) {
+    // With a menu of its own the bar leaves the right click to that menu.
+    if (button == TMouseButton::mbRight && RightClickSelect && !PopupMenu()) {
         TExTabBarItem* tab = TabAtPos({x, y});
         if (tab && tab->Selectable()) {
             SelectTab(tab);

@@ -129,7 +129,6 @@ public:
     // The bar's own hint, shown where the tab under the mouse has none.
     const std::string& BarHint() const { return FBarHint; }
     void SetBarHint(const std::string& hint);
-    TPopupMenu* PopupMenu = nullptr;
 
     // The assigned painter, or the bar's own modern painter without one.
     TExTabBarPainter& CurrentPainter();
