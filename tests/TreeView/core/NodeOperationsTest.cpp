@@ -324,7 +324,9 @@ public:
         };
         OnInitChildren = [](TBaseLazyTree*, PLazyNode, std::uint32_t& count) { count = 3; };
         SetColor(clBackground);
-        SetAnimationDuration(40);
+        // why: long enough for several steps also when each step is slow (sanitizers, a busy
+        // machine): the pixels of every step are checked, not the time.
+        SetAnimationDuration(AnimationMs);
         OnBeforeItemErase = [](TBaseLazyTree* tree, TCanvas&, PLazyNode node, TRect, TColor& color,
                                TItemEraseAction& action) {
             color = RowColor(node->ParentLink == tree->HiddenRoot() ? node->SiblingIndex : 50 + node->SiblingIndex);
@@ -334,6 +336,7 @@ public:
     }
     static TColor RowColor(std::uint32_t index) { return TColor(0x000080 + index * 0x030200); }
     static constexpr TColor clBackground = 0x00F0A020;
+    static constexpr int AnimationMs = 400;
 
     struct TStep {
         int Shift; // how far the rows below moved so far
@@ -455,7 +458,7 @@ TEST(NodeOperations, AnAnimatedCollapseSlidesTheDrawnRowsUpAndFillsOnlyTheStripB
     tree.SetRootNodeCount(8);
     tree.SetAnimationDuration(0);
     tree.FlipExpanded(tree.Root(1));
-    tree.SetAnimationDuration(40);
+    tree.SetAnimationDuration(TStripedTree::AnimationMs);
     QCoreApplication::processEvents();
     const int childrenTop = 2 * 18;
     tree.FlipExpanded(tree.Root(1));
@@ -474,7 +477,7 @@ TEST(NodeOperations, AnAnimatedCollapseOfARowCutByTheUpperEdgeSlidesTheRowsUpToo
     tree.SetRootNodeCount(40);
     tree.SetAnimationDuration(0);
     tree.FlipExpanded(tree.Root(1));
-    tree.SetAnimationDuration(40);
+    tree.SetAnimationDuration(TStripedTree::AnimationMs);
     tree.SetOffsetY(-(18 + 9));
     QCoreApplication::processEvents();
     ASSERT_EQ(tree.OffsetY(), -27) << "the node's row shows its lower half";
