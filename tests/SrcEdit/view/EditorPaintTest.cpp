@@ -53,6 +53,17 @@ protected:
                     return false;
         return true;
     }
+    // Line 2 becomes a special line, red on lime.
+    void MakeLineTwoSpecial()
+    {
+        Edit->OnSpecialLineColors = [](TObject*, int line, bool& special, TColor& fg, TColor& bg) {
+            if (line == 2) {
+                special = true;
+                fg = clRed;
+                bg = clLime;
+            }
+        };
+    }
     // Whether some pixel of the rectangle differs from the colour.
     bool Ink(const QImage& image, const TRect& r, TColor background) const { return !Filled(image, r, background); }
 };
@@ -239,13 +250,7 @@ TEST_F(EditorPaint, PlainTextStaysReadableOnTheActiveLine)
 TEST_F(EditorPaint, SpecialLinesTakeTheirColours)
 {
     SetText("one\r\ntwo");
-    Edit->OnSpecialLineColors = [](TObject*, int line, bool& special, TColor& fg, TColor& bg) {
-        if (line == 2) {
-            special = true;
-            fg = clRed;
-            bg = clLime;
-        }
-    };
+    MakeLineTwoSpecial();
     const QImage image = Render();
     EXPECT_TRUE(Filled(image, Cell(10, 2), clLime));
     EXPECT_TRUE(Filled(image, Cell(10, 1), clWhite));
@@ -271,13 +276,7 @@ TEST_F(EditorPaint, SpecialLinesColourTheirTextAsTheOptionSays)
     TTestSyn highlighter;
     Edit->SetHighlighter(&highlighter);
     SetText("x 123\r\nx 123");
-    Edit->OnSpecialLineColors = [](TObject*, int line, bool& special, TColor& fg, TColor& bg) {
-        if (line == 2) {
-            special = true;
-            fg = clRed;
-            bg = clLime;
-        }
-    };
+    MakeLineTwoSpecial();
     const TRect number = Rect(Cell(3, 2).Left, Cell(3, 2).Top, Cell(5, 2).Right, Cell(5, 2).Bottom);
     QImage image = Render();
     EXPECT_TRUE(Filled(image, Cell(2, 2), clLime));
