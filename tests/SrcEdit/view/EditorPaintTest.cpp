@@ -53,6 +53,17 @@ protected:
                     return false;
         return true;
     }
+    // Line 2 becomes a special line, red on lime.
+    void MakeLineTwoSpecial()
+    {
+        Edit->OnSpecialLineColors = [](TObject*, int line, bool& special, TColor& fg, TColor& bg) {
+            if (line == 2) {
+                special = true;
+                fg = clRed;
+                bg = clLime;
+            }
+        };
+    }
     // Whether some pixel of the rectangle differs from the colour.
     bool Ink(const QImage& image, const TRect& r, TColor background) const { return !Filled(image, r, background); }
 };
@@ -239,16 +250,65 @@ TEST_F(EditorPaint, PlainTextStaysReadableOnTheActiveLine)
 TEST_F(EditorPaint, SpecialLinesTakeTheirColours)
 {
     SetText("one\r\ntwo");
-    Edit->OnSpecialLineColors = [](TObject*, int line, bool& special, TColor& fg, TColor& bg) {
-        if (line == 2) {
-            special = true;
-            fg = clRed;
-            bg = clLime;
-        }
-    };
+    MakeLineTwoSpecial();
     const QImage image = Render();
     EXPECT_TRUE(Filled(image, Cell(10, 2), clLime));
     EXPECT_TRUE(Filled(image, Cell(10, 1), clWhite));
+}
+
+// Whether some pixel of the rectangle is mostly the given primary colour (glyph edges blend).
+bool HasInkOf(const QImage& image, const TRect& r, const std::function<bool(const QColor&)>& is)
+{
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x)
+            if (is(image.pixelColor(x, y)))
+                return true;
+    return false;
+}
+
+bool Reddish(const QColor& c) { return c.red() > 150 && c.green() < 100 && c.blue() < 100; }
+bool Bluish(const QColor& c) { return c.blue() > 150 && c.red() < 100 && c.green() < 100; }
+
+// A special line takes both colours, or with eoSpecialLineDefaultFg only the background and
+// keeps the highlighter's text colours; selected there, the two colours change places.
+TEST_F(EditorPaint, SpecialLinesColourTheirTextAsTheOptionSays)
+{
+    TTestSyn highlighter;
+    Edit->SetHighlighter(&highlighter);
+    SetText("x 123\r\nx 123");
+    MakeLineTwoSpecial();
+    const TRect number = Rect(Cell(3, 2).Left, Cell(3, 2).Top, Cell(5, 2).Right, Cell(5, 2).Bottom);
+    QImage image = Render();
+    EXPECT_TRUE(Filled(image, Cell(2, 2), clLime));
+    EXPECT_TRUE(HasInkOf(image, number, Reddish));
+    EXPECT_FALSE(HasInkOf(image, number, Bluish));
+
+    Options({eoSpecialLineDefaultFg});
+    image = Render();
+    EXPECT_TRUE(Filled(image, Cell(2, 2), clLime));
+    EXPECT_TRUE(HasInkOf(image, number, Bluish));
+    EXPECT_FALSE(HasInkOf(image, number, Reddish));
+
+    Options({}, {eoSpecialLineDefaultFg});
+    // The caret goes to the selection's start, out of the cells looked at.
+    Select(MakeBufferCoord(3, 2), MakeBufferCoord(1, 2));
+    image = Render();
+    EXPECT_TRUE(Filled(image, Cell(2, 2), clRed));
+    EXPECT_TRUE(Filled(image, Cell(7, 2), clLime));
+    Edit->SetHighlighter(nullptr);
+}
+
+// A tab's mark stands once, in the middle of the cells the tab spans.
+TEST_F(EditorPaint, AVisibleTabShowsOneMarkInTheMiddleOfItsSpan)
+{
+    Edit->SetTabWidth(4);
+    SetText("\tx");
+    GoTo(3, 1); // the caret after the text, out of the tab's cells
+    Options({eoShowSpecialChars});
+    const QImage image = Render();
+    EXPECT_TRUE(Filled(image, Cell(1, 1), clWhite));
+    EXPECT_TRUE(Filled(image, Cell(4, 1), clWhite));
+    EXPECT_TRUE(Ink(image, Cell(2, 1), clWhite) || Ink(image, Cell(3, 1), clWhite));
 }
 
 TEST_F(EditorPaint, TheRightEdgeIsDrawnAtItsColumnAlsoBelowTheText)

@@ -151,6 +151,33 @@ TEST_F(EditorUndo, UndoingDeletionsRestoresTextAndCaret)
     EXPECT_EQ(Edit->GetSelectedText(), "hello");
 }
 
+// Redone by its keys, a deletion leaves the caret where the keys that made it left it.
+TEST_F(EditorUndo, RedoneDeletionsLeaveTheCaretWhereTheDeletionLeftIt)
+{
+    struct TCase {
+        const char* Name;
+        Qt::Key DeleteKey;
+        std::string After;
+        TBufferCoord Caret;
+    };
+    const TCase cases[] = {
+        {"Delete", Qt::Key_Delete, "helloworld", MakeBufferCoord(6, 1)},
+        {"Backspace", Qt::Key_Backspace, "hell world", MakeBufferCoord(5, 1)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetText("hello world");
+        GoTo(6, 1);
+        Key(c.DeleteKey);
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(Text(), "hello world");
+        Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(Text(), c.After);
+        EXPECT_EQ(Caret(), c.Caret);
+        EXPECT_FALSE(Edit->HasSelection());
+    }
+}
+
 TEST_F(EditorUndo, UndoingALineBreakJoinsTheLinesAndRestoresTheCaret)
 {
     SetText("abcdef");

@@ -417,6 +417,8 @@ private:
         Buf.Active = false;
         if (!fill)
             return;
+        // why: text is drawn clipped to its cells, so a styled last glyph never reaches past
+        // them; a fill that began beyond its overhang would leave those pixels unpainted.
         const int x0 = X(paintedEnd);
         if (!RowHasSel) {
             FillPixels(x0, Area.Right, LineBg);

@@ -285,6 +285,9 @@ void TCustomSrcEdit::ReplayRedoItem(const TSrcEditUndoItem& item)
                     WithoutTrailingTrim([&] { InsertBlockText(mode, item.Text, false); });
                     if (reason == TSrcUndoReason::urDeleteAfterCursor)
                         MoveCaret(end);
+                    // why: Delete records the characters after the caret; once they are gone
+                    // again their end lies past the text that closed up, and the caret belongs
+                    // where Delete left it, at the start.
                     else if (reason == TSrcUndoReason::urSilentDeleteAfterCursor)
                         MoveCaret(EarlierCoord(start, end));
                     else
@@ -293,8 +296,8 @@ void TCustomSrcEdit::ReplayRedoItem(const TSrcEditUndoItem& item)
                 }
                 switch (reason) {
                 case TSrcUndoReason::urLineBreak:
-                    // The end is where the line break left the caret: on the same place when the
-                    // line was inserted without moving it.
+                    // why: Insert Line records a line break whose end is its start, as the caret
+                    // stayed; replayed as Enter it would move the caret to the new line.
                     SetCaretCoord(start);
                     DispatchCommand(end == start ? ecInsertLine : ecLineBreak, U'\r', nullptr);
                     break;
