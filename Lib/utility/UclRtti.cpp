@@ -413,7 +413,8 @@ public:
             writer.Writeln(Format("[%s %d]", {"index", Index()}));
         if (HasDefault())
             writer.Writeln(Format("[%s %d]", {"default", Default()}));
-        // why: a property without a reader or writer has none to show
+        // why: a specifier of 0 means the property has no reader or writer; described by the
+        // rule for raw values it would read as a constant at address 0, which it is not.
         if (FInfo.GetProc != 0)
             writer.Writeln(Format("[%s %s $%p]", {"read", KindName(ReaderType()), AsPointer(ReaderAddress())}));
         if (FInfo.SetProc != 0)
@@ -429,6 +430,7 @@ public:
         writer.Write("property " + FInfo.Name + ": " + PropTypeName());
         if (HasIndex())
             writer.Write(Format(" index %d", {Index()}));
+        // why: as in the description, a specifier of 0 is no reader or writer, not a constant.
         if (FInfo.GetProc != 0)
             writer.Write(Format(" read [%s $%p]", {KindName(ReaderType()), AsPointer(ReaderAddress())}));
         if (FInfo.SetProc != 0)

@@ -182,6 +182,8 @@ static std::uint32_t DecodeLZW(TLZWTable& table, const std::uint8_t* in, std::ui
                     break;
                 }
             }
+            // why: a full table takes no more entries (GIF's deferred clear); overwriting its last
+            // entry with every new string would garble the codes that still refer to it.
             if (next < TLZWTable::Size) {
                 entries[next] = {static_cast<std::uint32_t>(out - target) - previousLength, previousLength + 1};
                 ++next;

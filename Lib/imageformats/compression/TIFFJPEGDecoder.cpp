@@ -151,6 +151,8 @@ static const char* BlockMismatch(const jpeg_decompress_struct& info, const TImag
         return gesJPEGComponentCount;
     if (info.data_precision != properties.SampleBits)
         return gesJPEGDataPrecision;
+    // why: subsampling has a meaning for YCbCr data only; factors taken from the tag of another
+    // scheme would refuse sound RGB strips.
     int h = 1, v = 1;
     if (interleaved && properties.Scheme == schemeYCbCr && properties.ChromaSubsampling.size() >= 2) {
         h = properties.ChromaSubsampling[0];
@@ -185,6 +187,8 @@ void TTIFFJPEGDecoder::DecodeBlock(const std::uint8_t*& source, std::uint8_t*& t
     if (!mismatch && (rowBytes == 0 || unpackedSize % rowBytes != 0))
         mismatch = gesJPEGFractionalLine;
     if (!mismatch) {
+        // why: three components that are not YCbCr are RGB; the library turns no unknown colour
+        // space into RGB, and a strip that came out in fewer samples would not fill its rows.
         if (FProperties.Scheme == schemeYCbCr)
             state.Info.jpeg_color_space = JCS_YCbCr;
         else if (state.Info.num_components == 3)

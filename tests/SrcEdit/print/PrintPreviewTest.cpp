@@ -197,6 +197,93 @@ TEST_F(PreviewTest, ThePageShowsTheEnginesTextOnPaper)
     EXPECT_GT(dark, 100);
 }
 
+// The paper: its outline is one pixel larger than the page and clipped to it, so only its left
+// and upper sides show; the two-pixel shadow alone edges it on the right and below.
+TEST_F(PreviewTest, ThePaperIsOutlinedLeftAndAboveAndShadowedRightAndBelow)
+{
+    Preview.SetScaleMode(pscWholePage);
+    const QImage image = Preview.Render();
+    const QSize page = Preview.PageExtent();
+    const QRgb black = qRgb(0, 0, 0), paper = qRgb(255, 255, 255);
+    const QRgb backdrop = image.pixel(2, 2);
+    ASSERT_NE(backdrop, black);
+    ASSERT_NE(backdrop, paper);
+    const int y = image.height() / 2;
+    int left = 0;
+    while (left < image.width() && image.pixel(left, y) == backdrop)
+        ++left;
+    ASSERT_LT(left, image.width());
+    int top = 0;
+    const int x = left + page.width() / 2;
+    while (top < image.height() && image.pixel(x, top) == backdrop)
+        ++top;
+    ASSERT_LT(top, image.height());
+    const int right = left + page.width();   // first column after the page
+    const int bottom = top + page.height();  // first row after the page
+    EXPECT_EQ(image.pixel(left, y), black) << "left side of the outline";
+    EXPECT_EQ(image.pixel(x, top), black) << "upper side of the outline";
+    EXPECT_EQ(image.pixel(left + 1, y), paper);
+    EXPECT_EQ(image.pixel(right - 1, y), paper) << "the outline's right side lies outside the page";
+    EXPECT_EQ(image.pixel(x, bottom - 1), paper) << "the outline's lower side lies outside the page";
+    EXPECT_EQ(image.pixel(right, y), black) << "shadow";
+    EXPECT_EQ(image.pixel(right + 1, y), black) << "shadow";
+    EXPECT_EQ(image.pixel(right + 2, y), backdrop);
+    EXPECT_EQ(image.pixel(x, bottom), black) << "shadow";
+    EXPECT_EQ(image.pixel(x, bottom + 1), black) << "shadow";
+    EXPECT_EQ(image.pixel(x, bottom + 2), backdrop);
+}
+
+// A scroll bar that cannot scroll is shown disabled, in every mode.
+TEST_F(PreviewTest, AScrollBarThatCannotScrollIsDisabled)
+{
+    Preview.SetScaleMode(pscWholePage);
+    EXPECT_TRUE(Preview.verticalScrollBar()->isEnabled()) << "several pages to step through";
+    Preview.SetScalePercent(200);
+    EXPECT_TRUE(Preview.horizontalScrollBar()->isEnabled());
+    EXPECT_TRUE(Preview.verticalScrollBar()->isEnabled());
+    Preview.SetScalePercent(10);
+    EXPECT_FALSE(Preview.horizontalScrollBar()->isEnabled()) << "the small page fits";
+    EXPECT_FALSE(Preview.verticalScrollBar()->isEnabled());
+
+    TStringList oneLine;
+    oneLine.Add("only line");
+    Print.SetLines(oneLine);
+    Preview.SetScaleMode(pscWholePage);
+    Preview.RefreshPages();
+    EXPECT_FALSE(Preview.verticalScrollBar()->isEnabled()) << "one page: nothing to step through";
+}
+
+// The placeholder page spans columns 12 to 54 and rows 12 to 41, outline included.
+TEST(PreviewWithoutEngine, ThePlaceholderPageEndsOnColumn54AndRow41)
+{
+    TSrcEditPrintPreview preview;
+    preview.resize(120, 100);
+    const QImage image = preview.Render();
+    const QRgb black = qRgb(0, 0, 0), paper = qRgb(255, 255, 255);
+    const QRgb backdrop = image.pixel(2, 2);
+    EXPECT_EQ(image.pixel(12, 20), black);
+    EXPECT_EQ(image.pixel(13, 20), paper);
+    EXPECT_EQ(image.pixel(53, 20), paper);
+    EXPECT_EQ(image.pixel(54, 20), black);
+    EXPECT_EQ(image.pixel(55, 20), backdrop);
+    EXPECT_EQ(image.pixel(30, 12), black);
+    EXPECT_EQ(image.pixel(30, 40), paper);
+    EXPECT_EQ(image.pixel(30, 41), black);
+    EXPECT_EQ(image.pixel(30, 42), backdrop);
+}
+
+TEST(PreviewWithoutEngine, GoingToTheLastPageTellsTheShownPage)
+{
+    TSrcEditPrintPreview preview;
+    preview.GoNextPage();
+    preview.GoNextPage();
+    std::vector<int> pages;
+    preview.OnPreviewPage = [&](TObject*, int page) { pages.push_back(page); };
+    preview.GoLastPage();
+    EXPECT_EQ(preview.ShownPage(), 3);
+    EXPECT_EQ(pages, std::vector<int>{3});
+}
+
 TEST(PreviewWithoutEngine, PagesMoveFreelyAndOnlyThePlaceholderIsDrawn)
 {
     TSrcEditPrintPreview preview;

@@ -350,6 +350,8 @@ void TSrcEditPrint::PrintPageContent(int pageNumber)
     ReportStatus(psNewPage, pageNumber, abort);
     if (abort || pageNumber < 1 || pageNumber > TotalPages())
         return;
+    // why: the page is laid out before its text area is filled; filling the layout of the page
+    // before would paint the wrong side when mirrored margins swap left and right.
     FMargins.LayoutPage(*FCanvas, pageNumber, FGeometry, LineNumbers, LineNumbersInMargin,
                         FLines.Count() + LineOffset);
     QPainter& painter = *FCanvas->Handle();
@@ -436,7 +438,8 @@ const TGridFont& TSrcEditPrint::GridFont(TFontStyles style)
 void TSrcEditPrint::PrintClipped(int x, int y, std::string_view text, TColor textColor, TColor backColor,
                                  TFontStyles style)
 {
-    // Characters past the text area's right edge are dropped.
+    // why: characters are dropped at the text area's right edge, not where the piece alone grows
+    // wider than the area: a token starting near the edge would otherwise print into the margin.
     const int room = std::max(0, (FMargins.PixLeft + FTextAreaWidth - x) / FCellAdvance);
     if (CharCount(text) > room) {
         const std::vector<int> starts = CharStarts(text);

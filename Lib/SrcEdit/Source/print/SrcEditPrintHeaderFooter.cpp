@@ -209,6 +209,8 @@ void THeaderFooter::PrepareForJob(TCanvas&, int pageCount, TSrcEditPrintMargins*
     FJobPageCount = pageCount;
     FMargins = margins;
     FJobTitle = title;
+    // why: a stable sort; an unstable one could reorder the items of one line, and
+    // ItemsAsText would then write them back reordered.
     std::stable_sort(FItems.begin(), FItems.end(),
                      [](const auto& a, const auto& b) { return a->LineNo < b->LineNo; });
     RenumberLines();

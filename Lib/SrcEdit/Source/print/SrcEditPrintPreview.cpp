@@ -208,8 +208,7 @@ void TSrcEditPrintPreview::GoFirstPage()
 
 void TSrcEditPrintPreview::GoLastPage()
 {
-    if (FPrint)
-        ShowPage(FPrint->CountPages());
+    ShowPage(FPrint ? FPrint->CountPages() : FShownPage);
 }
 
 void TSrcEditPrintPreview::GoNextPage()
@@ -269,6 +268,8 @@ void TSrcEditPrintPreview::RecalcPageBox()
         break;
     }
     }
+    // why: a client smaller than the border leaves a negative size, which would draw the page
+    // mirrored; the page keeps one pixel instead.
     FPageExtent = QSize(std::max(w, 1), std::max(h, 1));
     FCanvasExtent = FPageExtent + QSize(Extra, Extra);
     FPageOrigin = QPoint(Border + std::max(0, (client.width() - FCanvasExtent.width()) / 2),
@@ -300,6 +301,8 @@ void TSrcEditPrintPreview::SyncScrollBars()
         vbar->setSingleStep(std::max(1, client.height() / 10));
         vbar->setValue(-FViewOffset.y());
     }
+    hbar->setEnabled(hbar->maximum() > hbar->minimum());
+    vbar->setEnabled(vbar->maximum() > vbar->minimum());
     FSyncing = false;
 }
 
@@ -422,9 +425,12 @@ void TSrcEditPrintPreview::Paint(QPainter& painter)
     const QRect client(QPoint(0, 0), viewport()->size());
     painter.fillRect(client, ToQColor(FColor));
     if (!FPrint) {
-        painter.fillRect(QRect(12, 12, 43, 30), ToQColor(FPageBGColor));
+        const QRect placeholder(QPoint(12, 12), QPoint(54, 41));
+        painter.fillRect(placeholder, ToQColor(FPageBGColor));
         painter.setPen(Qt::black);
-        painter.drawRect(QRect(12, 12, 43, 30));
+        // invariant: a stroked QRect covers one pixel more than its size, so the outline is
+        // drawn on the placeholder's own last column and row
+        painter.drawRect(placeholder.adjusted(0, 0, -1, -1));
         return;
     }
     const QRect page(FPageOrigin.x() + FViewOffset.x(),
@@ -435,8 +441,13 @@ void TSrcEditPrintPreview::Paint(QPainter& painter)
         painter.drawLine(page.left() + d, page.bottom() + d, page.right() + d, page.bottom() + d);
         painter.drawLine(page.right() + d, page.top() + d, page.right() + d, page.bottom() + d);
     }
+    // The paper's outline is one pixel larger than the page and clipped to it: its left and
+    // upper sides show, while the shadow alone edges the page on the right and below.
     painter.fillRect(page, ToQColor(FPageBGColor));
-    painter.drawRect(page.adjusted(0, 0, -1, -1));
+    painter.save();
+    painter.setClipRect(page);
+    painter.drawRect(page);
+    painter.restore();
 
     TSrcEditPrinterInfo& g = FPrint->PrinterGeometry();
     const double sx = static_cast<double>(FPageExtent.width()) / g.PaperWidth();
