@@ -20,12 +20,44 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int GridLineWidth = 2;
+
+// why: the view's own grid lines are one pixel wide; each cell is drawn with a line of the grid's
+// width at its right and lower edges instead, inside the column's and the row's size.
+class TGridLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, CellOption(option), index);
+        const QColor line = option.palette.color(QPalette::Mid);
+        const QRect& r = option.rect;
+        painter->fillRect(QRect(r.right() - GridLineWidth + 1, r.top(), GridLineWidth, r.height()), line);
+        painter->fillRect(QRect(r.left(), r.bottom() - GridLineWidth + 1, r.width(), GridLineWidth), line);
+    }
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::updateEditorGeometry(editor, CellOption(option), index);
+    }
+
+private:
+    static QStyleOptionViewItem CellOption(const QStyleOptionViewItem& option)
+    {
+        QStyleOptionViewItem cell(option);
+        cell.rect.adjust(0, 0, -GridLineWidth, -GridLineWidth);
+        return cell;
+    }
+};
 
 void AddAttribute(std::string& tag, const char* format, std::initializer_list<TVarRec> args)
 {
@@ -81,7 +113,8 @@ TTableExpertForm::TTableExpertForm(QWidget* parent) : QDialog(parent)
     Grid->verticalHeader()->setMinimumSectionSize(1);
     Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Grid->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: palette(mid); }"));
+    Grid->setShowGrid(false);
+    Grid->setItemDelegate(new TGridLineDelegate(Grid));
     Grid->setMinimumHeight(140);
 
     RowCount = MakeSpinEdit(1, 100, 2);
@@ -196,10 +229,11 @@ void TTableExpertForm::ResizeGrid()
     const QRect area = Grid->viewport()->rect();
     const int width = std::max(1, (area.width() - (columns + 1) * GridLineWidth) / columns);
     const int height = std::max(1, (area.height() - (rows + 1) * GridLineWidth) / rows);
+    // A column holds its cell and the line at its right, a row its cell and the line below it.
     for (int c = 0; c < columns; ++c)
-        Grid->setColumnWidth(c, width);
+        Grid->setColumnWidth(c, width + GridLineWidth);
     for (int r = 0; r < rows; ++r)
-        Grid->setRowHeight(r, height);
+        Grid->setRowHeight(r, height + GridLineWidth);
 }
 
 bool TTableExpertForm::eventFilter(QObject* watched, QEvent* event)

@@ -84,7 +84,7 @@ void TEnvironmentOptionsForm::CreateControls()
     layout->addLayout(body, 1);
 
     QFormLayout* php = AddFormPage(*PageControl, "PHP");
-    edCGIExecutable = AddFileEdit(*php, "PHP Interpreter", "PHP Executable|*php*|All files|*", false);
+    edCGIExecutable = AddFileEdit(*php, "PHP Interpreter", "PHP Executable|*php*", false);
     // why: the PHP manual may be a folder of HTML pages or a URL as well as a file
     edHelpFile = AddFileEdit(*php, "PHP Help File", "Help File|*.html;*.htm|All files|*", true);
     edFilter = AddLineEdit(*php, "PHP Extension(s)");

@@ -27,6 +27,7 @@ TExFindForm::TExFindForm(TIniFileEx* settings, const std::string& wordAtCaret, c
 {
     setObjectName(QStringLiteral("ExFindForm"));
     setWindowTitle(QStringLiteral("Find in Files"));
+    setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     auto* layout = new QVBoxLayout(this);
 
     auto* find = new QLabel(QStringLiteral("Find"), this);

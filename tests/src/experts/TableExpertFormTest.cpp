@@ -8,7 +8,11 @@
 #include "ExLib/run/colors/ExOfficeColorButton.h"
 #include "ExLib/run/edits/ExSpinEdit.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QImage>
+#include <QPalette>
+#include <QPixmap>
 #include <QTableWidget>
 
 namespace {
@@ -119,10 +123,37 @@ TEST_F(TableExpertForm, TheGridFollowsTheCountsAndFillsItsArea)
     EXPECT_EQ(dialog.Grid->rowCount(), 4);
     EXPECT_EQ(dialog.Grid->columnCount(), 3);
     const int width = dialog.Grid->viewport()->width();
-    EXPECT_EQ(dialog.Grid->columnWidth(0), (width - 4 * 2) / 3);
+    // a column is its cell and the 2-pixel line at its right
+    EXPECT_EQ(dialog.Grid->columnWidth(0), (width - 4 * 2) / 3 + 2);
     dialog.RowCount->SetIntValue(500);
     dialog.ResizeGrid();
     EXPECT_LE(dialog.Grid->rowCount(), 100);
+}
+
+TEST_F(TableExpertForm, TheGridDrawsTwoPixelLinesBetweenItsCells)
+{
+    TTableExpertForm dialog;
+    dialog.show();
+    QApplication::processEvents();
+    dialog.ResizeGrid();
+    QTableWidget& grid = *dialog.Grid;
+    const QImage image = grid.viewport()->grab().toImage();
+    const QString line = grid.palette().color(QPalette::Mid).name();
+    const QString cell = grid.palette().color(QPalette::Base).name();
+    ASSERT_NE(line, cell);
+    // Across the second row (the first holds the current cell): the column's last two pixels
+    // are the line, the pixel before them is the cell.
+    const int y = grid.rowViewportPosition(1) + grid.rowHeight(1) / 2;
+    const int columnEnd = grid.columnViewportPosition(0) + grid.columnWidth(0);
+    EXPECT_EQ(image.pixelColor(columnEnd - 1, y).name(), line);
+    EXPECT_EQ(image.pixelColor(columnEnd - 2, y).name(), line);
+    EXPECT_EQ(image.pixelColor(columnEnd - 3, y).name(), cell);
+    // Down the second column: the same for the line below the first row.
+    const int x = grid.columnViewportPosition(1) + grid.columnWidth(1) / 2;
+    const int rowEnd = grid.rowViewportPosition(0) + grid.rowHeight(0);
+    EXPECT_EQ(image.pixelColor(x, rowEnd - 1).name(), line);
+    EXPECT_EQ(image.pixelColor(x, rowEnd - 2).name(), line);
+    EXPECT_EQ(image.pixelColor(x, rowEnd - 3).name(), cell);
 }
 
 TEST_F(TableExpertForm, PercentLimitsTheWidthTo100)

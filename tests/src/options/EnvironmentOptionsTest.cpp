@@ -19,10 +19,13 @@
 #include "Platform/core/QtBridge.h"
 
 #include <QClipboard>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -248,6 +251,38 @@ TEST_F(EnvironmentOptionsTest, CancelChangesNothing)
     EXPECT_EQ(Server->BoundPort(), port);
     EXPECT_EQ(Module->PHP->DefaultFilter(), "*.php;*.php3;*.phtml;*.inc");
     EXPECT_EQ(PHPEnvironment.PHPExecutable, interpreter);
+}
+
+TEST_F(EnvironmentOptionsTest, TheInterpreterAndPhpIniBrowsersOfferOnlyTheirOwnFiles)
+{
+    Start();
+    TEnvironmentOptionsForm form(Form.get());
+    form.show();
+    QApplication::setActiveWindow(&form);
+    struct TFilterCase {
+        const char* Name;
+        TExFilenameEdit* Edit;
+        QStringList Filters;
+    };
+    const TFilterCase cases[] = {
+        {"interpreter", form.edCGIExecutable, {QStringLiteral("PHP Executable (*php*)")}},
+        {"php.ini", form.edPHPIniFile, {QStringLiteral("PHP.INI (*.ini)")}},
+    };
+    for (const TFilterCase& c : cases) {
+        QStringList filters;
+        bool came = false;
+        QTimer::singleShot(0, &form, [&] {
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!files)
+                return;
+            came = true;
+            filters = files->nameFilters();
+            files->reject();
+        });
+        QTest::mouseClick(c.Edit->Button(), Qt::LeftButton);
+        EXPECT_TRUE(came) << c.Name;
+        EXPECT_EQ(filters, c.Filters) << c.Name << ": " << filters.join(QLatin1Char(';')).toStdString();
+    }
 }
 
 TEST_F(EnvironmentOptionsTest, PathEditsHaveFlatButtonsAndRefuseTheClipboard)

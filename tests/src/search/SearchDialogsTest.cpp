@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -470,5 +471,32 @@ TEST(SearchDialogPlacement, TheDialogsOpenInTheMiddleOfTheScreenWhateverWindowOp
         EXPECT_LE(std::abs(centre.x() - screen.center().x()), 1) << dialog->windowTitle().toStdString();
         EXPECT_LE(std::abs(centre.y() - screen.center().y()), 1) << dialog->windowTitle().toStdString();
         dialog->reject();
+    }
+}
+
+TEST(SearchDialogPlacement, TheSearchDialogsAreToolWindowsAndFindAndReplaceStayAbove)
+{
+    TempDir dir;
+    TIniFileEx ini(dir.File("Zentupad.dat"));
+    QWidget opener;
+    opener.show();
+    TSearchForm find(&ini, "", &opener);
+    TReplaceForm replace(&ini, "", &opener);
+    TExFindForm files(&ini, "", "/srv/", &opener);
+    TConfirmationForm confirm(&opener);
+    struct TWindowCase {
+        QDialog* Dialog;
+        bool StaysAbove;
+    };
+    const TWindowCase cases[] = {{&find, true}, {&replace, true}, {&files, false}, {&confirm, false}};
+    for (const TWindowCase& c : cases) {
+        c.Dialog->show();
+        const std::string name = c.Dialog->windowTitle().toStdString();
+        // The type the window system is given: a tool window, with its small caption and no
+        // entry in the task bar.
+        ASSERT_NE(c.Dialog->windowHandle(), nullptr) << name;
+        EXPECT_EQ(c.Dialog->windowHandle()->type(), Qt::Tool) << name;
+        EXPECT_EQ(c.Dialog->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), c.StaysAbove) << name;
+        c.Dialog->reject();
     }
 }
