@@ -143,6 +143,10 @@ public:
 
     bool UseDockManager() const { return FUseDockManager; }
     void SetUseDockManager(bool value);
+    // A site that sizes itself: an empty side of it takes the size of the first control docked
+    // into it.
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool value) { FAutoSize = value; }
     IDockManager* DockManager() const { return FDockManager.get(); }
     // Makes the dock manager when the site is a dock site that uses one and has none yet.
     void UpdateDockManager();
@@ -194,6 +198,7 @@ private:
 
     TWinControlCore& FControl;
     bool FUseDockManager = false;
+    bool FAutoSize = false;
     std::unique_ptr<IDockManager> FDockManager;
     std::vector<TWinControlCore*> FDockClients;
 };

@@ -3,9 +3,12 @@
 
 #include "DockTestSite.h"
 
+#include "Platform/controls/AlignLayout.h"
 #include "Platform/core/Exceptions.h"
+#include "Platform/graphics/Colors.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QToolTip>
 #include <gtest/gtest.h>
 
@@ -26,6 +29,61 @@ TEST(ExDockTree, TheFirstControlFillsTheSiteAndTheRootKeepsNoOrientation)
     const int g = bench.Tree().GetGrabbersSize();
     EXPECT_EQ(alpha->BoundsRect(), Rect(0, g, 200, 400)) << "below the grabber band";
     EXPECT_EQ(bench.ZoneOf(alpha)->ZoneRect(), Rect(0, 0, 200, 400));
+}
+
+// A site that sizes itself gives an empty side the first control's undock size (the tool form
+// floats at 120 x 80) and grows to hold it; any other site keeps its size.
+TEST(ExDockTree, TheFirstControlOfASelfSizingSiteFillsItsEmptySideWithItsUndockSize)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        bool autoSize;
+        TRect control;
+        int siteWidth, siteHeight;
+    };
+    constexpr int g = 18; // the grabber band above the control
+    const Case cases[] = {
+        {"empty width", 0, 400, true, Rect(0, g, 120, 400), 120, 400},
+        {"empty height", 200, 0, true, Rect(0, g, 200, 80), 200, 80},
+        {"both empty", 0, 0, true, Rect(0, g, 120, 80), 120, 80},
+        {"nothing empty", 200, 400, true, Rect(0, g, 200, 400), 200, 400},
+        {"not self-sizing", 0, 400, false, Rect(0, g, 0, 400), 0, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DockTestBench bench(c.width, c.height);
+        ASSERT_EQ(bench.Tree().GetGrabbersSize(), g);
+        bench.site->SetAutoSize(c.autoSize);
+        TCustomForm* alpha = bench.Dock("Alpha");
+        EXPECT_EQ(alpha->BoundsRect(), c.control);
+        EXPECT_EQ(bench.site->Width(), c.siteWidth);
+        EXPECT_EQ(bench.site->Height(), c.siteHeight);
+        EXPECT_EQ(bench.Tree().RootZone()->Orientation, None);
+    }
+}
+
+// A collapsed site on the right edge of its window opens leftward to the docked form's undock
+// width, and the form shows there.
+TEST(ExDockTree, ASelfSizingSiteOnTheRightEdgeShowsTheFirstFormDockedIntoIt)
+{
+    for (const bool autoSize : {true, false}) {
+        SCOPED_TRACE(autoSize ? "self-sizing" : "fixed");
+        DockTestBench bench(0, 300);
+        SetAlign(*bench.site, TAlign::alRight);
+        const int right = bench.main.width();
+        ASSERT_EQ(bench.site->Left(), right);
+        bench.site->SetAutoSize(autoSize);
+        TCustomForm* alpha = bench.Form("Alpha");
+        alpha->SetColor(clLime);
+        alpha->setAutoFillBackground(true);
+        ManualDock(*alpha, bench.site, nullptr, TAlign::alNone);
+        QApplication::processEvents();
+        const QImage drawn = bench.main.grab().toImage();
+        const bool shown = QColor(drawn.pixel(right - 60, 150)) == ToQColor(clLime);
+        EXPECT_EQ(shown, autoSize);
+        EXPECT_EQ(bench.site->Left() + bench.site->Width(), right) << "the outer edge stays";
+    }
 }
 
 TEST(ExDockTree, DockingBesideAndBelowBuildsNestedContainers)

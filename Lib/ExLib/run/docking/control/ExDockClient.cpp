@@ -341,6 +341,8 @@ void TExDockClient::FormWindowProcHook(TMessage& m)
         if (static_cast<int>(m.WParam) == HTCAPTION && DragKind(*form) == TDragKind::dkDock &&
             form->WindowState() != TWindowState::wsMinimized) {
             form->activateWindow();
+            // why: no wait for the form to be active: the X11 window manager activates a window
+            // later than it is asked to, so the form is never active yet at this point.
             // The drag takes the mouse, so the release never reaches the form: it is told now.
             form->PostMessage(WM_NCLBUTTONUP, m.WParam, m.LParam);
             GlobalDockManager()->BeginControlDrag(form, DirectDrag, DirectDrag ? 1 : -1);

@@ -560,6 +560,8 @@ void TExDockManager::FinishDrag(bool drop)
         }
         dropPoint = obj.DropTarget ? obj.TargetPos : obj.DragPos;
         bool possible;
+        // why: a drag that never passed its threshold is a click, not a drop: an immediate drag
+        // from a grabber would otherwise float a docked form that was only clicked.
         if (!drop || !dragging || !FMoved)
             possible = obj.DropTarget != nullptr;
         else if (Floating(*control) || !HostDockSite(*control))

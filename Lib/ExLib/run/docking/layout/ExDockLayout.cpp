@@ -68,6 +68,8 @@ void LoadDockLayoutFromStorage(TExCustomAppStorage& storage, const std::string& 
     const TBatch batch(storage);
     CollapseOtherChannels(nullptr);
     TExDockInfoTree tree;
+    // why: no zero-size visible loading form: X11 refuses a window of zero width or height, and
+    // nothing refers to that form while the layout loads.
     const TDesktopUpdateLock lock;
     tree.Storage = &storage;
     tree.RootPath = rootPath;
@@ -79,7 +81,8 @@ void LoadDockLayoutFromStorage(TExCustomAppStorage& storage, const std::string& 
 void LoadDockLayoutFromIniFile(const std::string& fileName, TDockWindowList* floating)
 {
     const auto storage = OpenLayoutFile(fileName);
-    // Loading never writes: not the shipped default, not a file in a folder that refuses it.
+    // why: loading never writes: written back, a hand-edited layout (the shipped default among
+    // them) would lose its comments and spacing to a read that changed nothing in it.
     storage->SetReadOnly(true);
     LoadDockLayoutFromStorage(*storage, "", floating);
 }

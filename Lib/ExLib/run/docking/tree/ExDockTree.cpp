@@ -3,6 +3,7 @@
 #include "ExLib/run/docking/support/ExDockStrings.h"
 #include "ExLib/run/docking/support/ExDockSupportProc.h"
 
+#include "Platform/controls/AlignLayout.h"
 #include "Platform/core/Application.h"
 #include "Platform/core/Exceptions.h"
 
@@ -30,6 +31,19 @@ TDockOrientation OrientationOfAlign(TAlign align)
 int RoundEven(double v)
 {
     return static_cast<int>(std::nearbyint(v));
+}
+
+// Widens and heightens a site by the given amounts; a site at the right or bottom edge keeps that
+// edge where it is.
+void GrowSite(TWinControlCore& site, int growWidth, int growHeight)
+{
+    if (growWidth <= 0 && growHeight <= 0)
+        return;
+    const TAlign align = AlignOf(site);
+    const TAlignDisabler disabled(site.Widget()->parentWidget());
+    const int left = align == TAlign::alRight ? site.Left() - growWidth : site.Left();
+    const int top = align == TAlign::alBottom ? site.Top() - growHeight : site.Top();
+    site.SetBounds(left, top, site.Width() + growWidth, site.Height() + growHeight);
 }
 
 } // namespace
@@ -252,9 +266,14 @@ void TExDockTree::InsertControl(TWinControlCore* control, TAlign insertAt, TWinC
     if (!FRootZone)
         return;
     if (!FRootZone->FirstChild) {
-        // why: no dock site here sizes itself to what it holds (the control layer has no AutoSize),
-        // so an empty dimension is not replaced by the control's undock size.
         TRect r = SiteClientRect();
+        if (FSite.AutoSize()) {
+            const int growWidth = r.Width() <= 0 ? UndockWidth(*control) - r.Width() : 0;
+            const int growHeight = r.Height() <= 0 ? UndockHeight(*control) - r.Height() : 0;
+            r.Right += growWidth;
+            r.Bottom += growHeight;
+            GrowSite(SiteControl(), growWidth, growHeight);
+        }
         AdjustControlRect(control, r);
         control->SetBounds(r.Left, r.Top, r.Width(), r.Height());
         TExDockZone* zone = NewZone();

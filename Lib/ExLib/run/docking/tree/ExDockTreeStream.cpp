@@ -68,7 +68,8 @@ void TExDockTree::LoadFromStream(TStream& stream)
     DeleteZoneTree(FRootZone);
     std::int32_t version = 0;
     if (!TryReadInt32(stream, version) || version != FStreamVersion) {
-        // A stream of another kind: the site's clients get a fresh layout rather than none.
+        // why: a tree left without zones would keep the site's clients docked but unlaid-out,
+        // overlapping, without a grabber to drag or close them by; they get a fresh layout instead.
         FRootZone = NewZone();
         BeginUpdate();
         try {
