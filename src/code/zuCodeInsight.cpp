@@ -93,8 +93,7 @@ std::string ReplaceBlanks(std::string_view text, size_t from, size_t to)
 {
     std::string out(text.substr(0, from));
     for (size_t i = from; i < to; ++i) {
-        // why: a blank after a comma stays, so the hint shows "a, b" and not "a,  b"
-        if (text[i] == ' ' && !(i > 0 && text[i - 1] == ','))
+        if (text[i] == ' ')
             out += NonBreakingSpace;
         else
             out += text[i];
@@ -103,9 +102,10 @@ std::string ReplaceBlanks(std::string_view text, size_t from, size_t to)
     return out;
 }
 
-// CSS names and HTML attribute names and values hold dashes ("font-weight", "http-equiv",
-// "no-repeat"), which are word breaks: the input runs back over them, and a dash typed into the
-// list goes on filtering instead of accepting.
+// why: CSS names and HTML attribute names and values hold dashes ("font-weight", "http-equiv",
+// "no-repeat"), which are word breaks: a dash typed into the open list would accept its entry and
+// put another name in place of the one being typed, so the input runs back over dashes and a dash
+// goes on filtering.
 void TakeDashedInput(TSrcCompletionProposal& proposal, const TCustomSrcEdit& editor, std::string& input)
 {
     const std::string line = editor.GetCaretLineText();
@@ -330,6 +330,8 @@ void TCodeInsight::EditorKeyPress(char32_t& key)
         CloseTag(key);
 }
 
+// why: an end tag typed in full before the one tag closing put in would double it
+// ("<p>x</p></p>"), a text the user never meant; typing it steps over the inserted one.
 bool TCodeInsight::TypeInsertedEndTag()
 {
     TCustomSrcEdit& editor = *FAttached;

@@ -557,7 +557,8 @@ void TCodeEditorForm::EditorStatusChange(TSrcStatusChanges changes)
     const bool all = changes.Contains(scAll);
     if (all || changes.Contains(scModified))
         UpdateCaption();
-    // why: the marked line would hide the selection of whatever the caret goes to next.
+    // why: the marked line's colours would hide the selection of whatever the caret goes to next,
+    // a found text among them, which the user could then not see.
     if (FMarkedLine > 0 && (changes.Contains(scCaretX) || changes.Contains(scCaretY)) &&
         FEditor->GetCaretCoord() != FMarkedCaret)
         ClearMarkedLine();
@@ -693,6 +694,8 @@ void TCodeEditorForm::ForgetPassedClosers()
     });
 }
 
+// why: typing the closer the editor put in would add a second one ("hello";"" and a stray "}"
+// that breaks the script); it is stepped over instead.
 void TCodeEditorForm::StepOverAutoCloser()
 {
     const TAutoCloser* closer = AutoCloserAtCaret();
@@ -702,6 +705,8 @@ void TCodeEditorForm::StepOverAutoCloser()
     FEditor->SetCaretChar(FEditor->CaretChar() + 1);
 }
 
+// why: Backspace on an opener typed by mistake would leave its auto-inserted closer behind, a
+// character the user never typed.
 bool TCodeEditorForm::DeleteAutoClosedPair()
 {
     ForgetPassedClosers();

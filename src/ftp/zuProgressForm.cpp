@@ -28,6 +28,9 @@ TProgressForm::TProgressForm(QWidget* centreOn)
     : QWidget(centreOn, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("ProgressForm"));
+    // why: a transfer to a server that stops answering could not be stopped otherwise, and a
+    // window closed under a running transfer would pull its document away from it; Cancel ends
+    // the transfer and the rest of the program waits for it.
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(ClientWidth + 2 * BorderWidth, ClientHeight + 2 * BorderWidth);
     auto* bevel = new QFrame(this);

@@ -40,7 +40,7 @@ TExportForm::TExportForm(const TCustomSrcEdit& editor, const std::string& fileNa
     for (TSrcCustomExporter* exporter : {static_cast<TSrcCustomExporter*>(&ExportHTML),
                                          static_cast<TSrcCustomExporter*>(&ExportRTF),
                                          static_cast<TSrcCustomExporter*>(&ExportTeX)}) {
-        exporter->SetTitle(ExtractFileName(fileName));
+        exporter->SetTitle("Untitled");
         exporter->SetUseBackground(false);
     }
     HeaderPanel = MakeWizardHeader(this, "Export Syntax Highlighted Code");

@@ -7,7 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
+#include <QObject>
+#include <QPaintEvent>
+#include <QRegion>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +50,20 @@ protected:
 std::vector<PLazyNode> VisibleRowsByWalk(const TBaseLazyTree& tree);
 // The node whose row covers content position `y`, by a linear walk; nil below the last row.
 PLazyNode NodeAtYByWalk(const TBaseLazyTree& tree, int y, int* rowTop = nullptr);
+
+// Collects the parts of a widget that paint events ask to paint.
+class TPaintedParts : public QObject {
+public:
+    QRegion Painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            Painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
 
 // Lets posted messages arrive until `done` holds or `ms` milliseconds passed.
 bool WaitFor(const std::function<bool()>& done, int ms = 10000);

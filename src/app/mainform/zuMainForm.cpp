@@ -78,9 +78,9 @@ int StatusPanelPadding(const QLabel& panel)
 }
 
 // The actions that need an open document; commands that are not built yet have no action.
-// why: Close Other Files has nothing to close without a document; it greys with Close All.
+// Close Other Files is not among them: without documents it stays enabled and closes nothing.
 constexpr const char* DocumentActionNames[] = {
-    "acChangeSyntax", "acClose", "acCloseAll", "acCloseOther", "acConvertTagCase", "acExport", "acExternalPreview",
+    "acChangeSyntax", "acClose", "acCloseAll", "acConvertTagCase", "acExport", "acExternalPreview",
     "acFind", "acFindNext", "acFindPrevious", "acGoto", "acInsertColor", "acInsertDate", "acInsertEntity",
     "acInsertGraphics", "acInsertTable", "acInternalPreview", "acNextBookmark", "acPaste", "acPreviousBookmark",
     "acPrint", "acPrintPreview", "acReload", "acRemoveBookmarks", "acReplace", "acRunConsole", "acSaveAll",
@@ -650,8 +650,9 @@ void TMainForm::SaveSettings()
         DeleteFile(RunCopyList[i]);
     if (!SettingsFile)
         return;
-    // why: the documents still open close only after this; they join the list as a close
-    // would put them, the last one first so the first window ends up in front.
+    // why: files open at exit would otherwise be missing from the recent files at the next start,
+    // though they are the ones most recently used; they join the list as a close would put them,
+    // the last one first so the first window ends up in front.
     const std::vector<TCodeEditorForm*> documents = Documents();
     for (auto it = documents.rbegin(); it != documents.rend(); ++it)
         if ((*it)->HasFile())

@@ -306,7 +306,7 @@ public:
     // Finds or replaces LastSearchText in the active document with SearchFlags, asking before
     // each replacement when they say so; says when nothing was found. With `wrapRound` a search
     // from the caret that reaches the end (the start, backwards) goes on from the other end.
-    void SearchAgain(bool wrapRound = false);
+    void SearchAgain();
 
     // ---- FTP commands (zuMainFormFtp.cpp)
     TAction* acOpenRemote = nullptr;

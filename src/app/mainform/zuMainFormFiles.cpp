@@ -57,6 +57,7 @@ bool LoadRunning(const std::vector<TCodeEditorForm*>& documents)
 }
 
 // Why a name cannot be opened as a document before anything is read; "" for a file.
+// why: a folder is said to be a folder; calling it "not found" would be wrong.
 std::string NotADocument(const std::string& path)
 {
     if (FileExists(path))

@@ -98,6 +98,8 @@ TFTPExplorerForm* TMainForm::FTPExplorer()
         };
         FTPExplorerForm->ExecuteDialog = [this](QDialog& dialog) { return ShowModal(dialog); };
         FTPExplorerForm->ProgressOwner = this;
+        // why: the program's tool windows are docked by its docking framework from the saved
+        // layout; the FTP explorer is one of them, not a free window above the program.
         if (TFTPExplorerToolForm* window = FTPExplorerWindow())
             window->Embed(FTPExplorerForm.get());
     }

@@ -137,6 +137,8 @@ bool TMainForm::BrowserShown() const
     return FClientStack->currentWidget() == BrowserFrame;
 }
 
+// why: a file outside the document root has no address on the server: its relative path climbs
+// out with "..", which a browser folds away, so the run would show another page or a refusal.
 bool TMainForm::CheckRunFileServed(const std::string& runFile)
 {
     const TCodeEditorForm* document = ActiveEditorForm();

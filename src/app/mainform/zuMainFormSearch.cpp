@@ -207,7 +207,7 @@ void TMainForm::FindNextExecute()
         return;
     SearchFlags = SearchFlags * TSrcEditSearchFlags{sfMatchCase, sfWholeWord, sfSelectionOnly};
     TurnAtSelection(*editor, SearchFlags);
-    SearchAgain(true);
+    SearchAgain();
 }
 
 void TMainForm::FindPreviousExecute()
@@ -218,10 +218,10 @@ void TMainForm::FindPreviousExecute()
     SearchFlags = SearchFlags * TSrcEditSearchFlags{sfMatchCase, sfWholeWord, sfSelectionOnly};
     SearchFlags.Include(sfBackwards);
     TurnAtSelection(*editor, SearchFlags);
-    SearchAgain(true);
+    SearchAgain();
 }
 
-void TMainForm::SearchAgain(bool wrapRound)
+void TMainForm::SearchAgain()
 {
     TCodeEditorForm* document = ActiveEditorForm();
     if (!document)
@@ -240,14 +240,6 @@ void TMainForm::SearchAgain(bool wrapRound)
     int found = 0;
     try {
         found = editor->FindAndReplace(LastSearchText, LastReplaceText, SearchFlags);
-        // why: F3 at the last match would otherwise only say "not found" although the text holds
-        // matches before the caret (after it, backwards); the whole text is searched from its
-        // other end, as a search over the whole scope does
-        if (found == 0 && wrapRound && !SearchFlags.Contains(sfWholeScope) && !SearchFlags.Contains(sfSelectionOnly)) {
-            TSrcEditSearchFlags wrapped = SearchFlags;
-            wrapped.Include(sfWholeScope);
-            found = editor->FindAndReplace(LastSearchText, LastReplaceText, wrapped);
-        }
     } catch (...) {
         editor->OnReplaceText = previous;
         throw;

@@ -306,6 +306,8 @@ void TFTPExplorerForm::DeleteExecute()
     RefreshListing();
 }
 
+// why: folders and links are renamed in place as files are: Rename is offered for every row, and
+// on a folder it did nothing, with no edit box and no word.
 void TFTPExplorerForm::RenameExecute()
 {
     const std::vector<QTreeWidgetItem*> rows = SelectedRows();

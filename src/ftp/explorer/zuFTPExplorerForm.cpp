@@ -396,10 +396,6 @@ void TFTPExplorerForm::AccountBoxChange(int row)
     if (row < 0)
         return;
     SelectAccount(StringToGUID(StdStr(AccountBox->itemData(row).toString())));
-    // why: a dialog is there for one transfer: the session chosen in it is the one to browse, in
-    // Save As To FTP as in Open From FTP, before its button stores or opens anything.
-    if (FDialogMode != dmExplorer && FAccount != NullGUID && !FClient.Connected() && !FClient.Busy())
-        FTPConnectExecute();
 }
 
 void TFTPExplorerForm::SessionManagerExecute()

@@ -108,8 +108,8 @@ bool IsValidRemoteName(std::string_view name)
 
 std::string_view KeepAliveCommand(int choice)
 {
-    // why: no "REST 0": servers refuse it in ASCII mode, the mode an idle connection is in
-    // after a listing.
-    static constexpr std::string_view Commands[4] = {"LIST", "PWD", "NOOP", "NOOP"};
+    // A server that refuses "REST 0" (some do in ASCII mode) still answers, which is all a
+    // keep-alive needs.
+    static constexpr std::string_view Commands[4] = {"LIST", "PWD", "REST 0", "NOOP"};
     return Commands[choice & 3];
 }

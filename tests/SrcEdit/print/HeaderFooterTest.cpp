@@ -5,9 +5,13 @@
 
 #include "Platform/graphics/Canvas.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
 
 namespace {
 
@@ -150,4 +154,18 @@ TEST(HeaderFooter, AssignCopiesItemsFramesAndColours)
     EXPECT_EQ(b.FrameTypes(), TFrameTypes{ftBox});
     EXPECT_EQ(b.LineColor(), clRed);
     EXPECT_TRUE(b.MirrorPosition());
+}
+
+// $TIME$ is the job's time in the system's time format: with its seconds, without a time zone.
+TEST(HeaderFooter, TheJobsTimeHasItsSecondsAndNoZone)
+{
+    THeader header;
+    TSrcEditPrintMargins margins;
+    TCanvas canvas;
+    header.PrepareForJob(canvas, 1, &margins, "index.php");
+    const std::string time = header.ExpandMacros("$TIME$", 1);
+    EXPECT_TRUE(std::regex_search(time, std::regex("[0-9]{1,2}[^0-9][0-9]{2}[^0-9][0-9]{2}"))) << time;
+    const std::string zone = QDateTime::currentDateTime().timeZoneAbbreviation().toStdString();
+    ASSERT_FALSE(zone.empty());
+    EXPECT_EQ(time.find(zone), std::string::npos) << time;
 }

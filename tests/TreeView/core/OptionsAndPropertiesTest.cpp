@@ -59,24 +59,6 @@ TEST(TreeOptions, LegacyOptionsSwitchOnExactlyTheirNames)
     EXPECT_TRUE(tree.TreeOptions().AnimationOptions().Empty());
 }
 
-namespace {
-
-// Collects the parts of a widget that paint events ask to paint.
-class TPaintedParts : public QObject {
-public:
-    QRegion Painted;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            Painted += static_cast<QPaintEvent*>(e)->region();
-        return false;
-    }
-};
-
-} // namespace
-
 // A tree that grows repaints its whole client area under toFullRepaintOnResize; without it only
 // the parts the resize newly exposes are painted.
 TEST(TreeOptions, FullRepaintOnResizeDecidesWhatAResizePaints)

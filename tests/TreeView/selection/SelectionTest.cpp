@@ -5,6 +5,8 @@
 
 #include "TreeView/Source/core/LTErrors.h"
 
+#include <QRegion>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -344,3 +346,34 @@ INSTANTIATE_TEST_SUITE_P(
                                         return rows;
                                     }}),
     [](const ::testing::TestParamInfo<TRestoreOrder>& info) { return std::string(info.param.Name); });
+
+// Clearing the selection repaints the selected rows on screen, each across the whole width, and
+// nothing else: not the rows between them, not the rest of the client area.
+TEST(SelectionRepaint, ClearingTheSelectionRepaintsOnlyTheSelectedRowsOnScreen)
+{
+    QWidget window;
+    window.resize(300, 300);
+    TTestTree tree;
+    tree.setParent(&window);
+    tree.setGeometry(0, 0, 200, 120);
+    tree.TreeOptions().SetSelectionOptions({toMultiSelect});
+    tree.SetRootNodeCount(50);
+    window.show();
+    TPaintedParts parts;
+    tree.viewport()->installEventFilter(&parts);
+    ASSERT_TRUE(WaitFor([&] { return !parts.Painted.isEmpty(); }));
+    for (const std::uint32_t row : {1u, 3u, 40u})
+        tree.SetNodeSelected(tree.Root(row), true);
+    WaitFor([] { return false; }, 50);
+    parts.Painted = QRegion();
+    tree.DeselectAll();
+    ASSERT_TRUE(WaitFor([&] { return !parts.Painted.isEmpty(); }));
+    WaitFor([] { return false; }, 50);
+    const int height = tree.GetRowHeight(tree.Root(0));
+    const int width = tree.viewport()->width();
+    const QRegion rows = QRegion(0, height, width, height) + QRegion(0, 3 * height, width, height);
+    EXPECT_TRUE((rows - parts.Painted).isEmpty()) << "both selected rows on screen are repainted";
+    EXPECT_TRUE((parts.Painted - rows).isEmpty()) << "nothing else is: painted "
+                                                  << parts.Painted.boundingRect().height() << " px high";
+    EXPECT_EQ(tree.SelectionCount(), 0u);
+}

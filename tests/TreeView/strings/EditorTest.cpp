@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -239,4 +240,30 @@ TEST(Editor, AFailingNewTextHandlerLeavesTheEditOpen)
     f.Tree->OnNewText = nullptr;
     EXPECT_TRUE(f.Tree->CommitNodeEdit()) << "and can end again";
     EXPECT_FALSE(f.Tree->EditorActive());
+}
+
+// The header's menu stops the tree's automatic scrolling but not an edit the user asked for: a
+// right click in the header while an edit waits for its delay shows the menu and the edit waits on.
+TEST(Editor, TheHeadersMenuLeavesAWaitingEditWaiting)
+{
+    TEditFixture f;
+    f.Tree->Header().SetOptions(f.Tree->Header().Options() + hoVisible);
+    f.Tree->Header().Columns().AddColumn()->SetWidth(200);
+    f.Tree->Header().SetMainColumn(0);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Columns"));
+    f.Tree->Header().SetPopupMenu(&menu);
+    QApplication::processEvents();
+    f.Tree->SetEditDelay(300);
+    const QPoint label = f.Tree->LabelPoint(f.Tree->Root(2));
+    QTest::mouseClick(f.Tree->viewport(), Qt::LeftButton, Qt::NoModifier, label);
+    QTest::mouseClick(f.Tree->viewport(), Qt::LeftButton, Qt::NoModifier, label);
+    ASSERT_TRUE(f.Tree->TreeStates().Contains(tsEditPending));
+    QWidget* header = f.Tree->Header().Widget();
+    const QPoint inHeader(50, f.Tree->Header().Height() / 2);
+    QTest::mousePress(header, Qt::RightButton, {}, inHeader);
+    QTest::mouseRelease(header, Qt::RightButton, {}, inHeader);
+    EXPECT_TRUE(menu.isVisible()) << "the header's menu";
+    EXPECT_TRUE(f.Tree->TreeStates().Contains(tsEditPending)) << "the edit still waits";
+    menu.close();
 }

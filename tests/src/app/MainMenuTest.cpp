@@ -109,9 +109,9 @@ TEST_F(MainMenuTest, AltFOpensTheFileMenuDrawnByTheXPPainterWithTheCommandsImage
     file->close();
 }
 
-// Close Other Files needs a document, as Close does: without one its entry is drawn greyed like
-// Close's, beside an Open drawn in black; with a document it is drawn in black too.
-TEST_F(MainMenuTest, CloseOtherFilesIsGreyedWithoutADocument)
+// Close Other Files is not one of the document commands: without a document its entry is drawn in
+// black like Open's while Close is greyed, and choosing it closes nothing and asks nothing.
+TEST_F(MainMenuTest, CloseOtherFilesStaysEnabledWithoutADocumentAndClosesNothing)
 {
     Start();
     QMenu* file = DropDown(QStringLiteral("&File"));
@@ -135,10 +135,12 @@ TEST_F(MainMenuTest, CloseOtherFilesIsGreyedWithoutADocument)
         return black;
     };
     std::map<std::string, int> black = blackPixels();
-    EXPECT_FALSE(Form->acCloseOther->isEnabled());
+    EXPECT_TRUE(Form->acCloseOther->isEnabled());
     EXPECT_GT(black["&Open..."], 0);
     EXPECT_EQ(black["&Close"], 0);
-    EXPECT_EQ(black["Close &Other Files"], 0);
+    EXPECT_GT(black["Close &Other Files"], 0);
+    Form->acCloseOther->Execute();
+    EXPECT_EQ(Form->ActiveEditorForm(), nullptr);
 
     ASSERT_NE(Form->OpenFile(WriteWork("a.php", ""), false, 0), nullptr);
     QApplication::processEvents();

@@ -98,7 +98,7 @@ TEST_F(CodeInsightTest, CtrlSpaceOpensThePHPListTypingNarrowsItAndEnterInsertsTh
     EXPECT_EQ(Caret(), MakeBufferCoord(18, 2));
     // The caret between the parentheses brings the function's parameters.
     EXPECT_TRUE(HintShown());
-    EXPECT_NE(Hint().find("str_replace (array|string\xC2\xA0$search, "), std::string::npos) << Hint();
+    EXPECT_NE(Hint().find("str_replace (array|string\xC2\xA0$search,\xC2\xA0"), std::string::npos) << Hint();
 }
 
 TEST_F(CodeInsightTest, AnEndCharacterTypedInTheListKeepsTheFunctionWithoutParentheses)
@@ -121,7 +121,9 @@ TEST_F(CodeInsightTest, TheParameterHintFollowsTheArgumentIndex)
     Type("$a = substr(");
     EXPECT_EQ(Line(2), "$a = substr()");
     ASSERT_TRUE(HintShown());
-    EXPECT_EQ(Hint(), "string substr (string\xC2\xA0$string, int\xC2\xA0$offset, ?int\xC2\xA0$length\xC2\xA0=\xC2\xA0null)");
+    // Every blank between the parentheses is a non-breaking one, the one after a comma too.
+    EXPECT_EQ(Hint(), "string substr (string\xC2\xA0$string,\xC2\xA0int\xC2\xA0$offset,\xC2\xA0?int\xC2\xA0$length"
+                      "\xC2\xA0=\xC2\xA0null)");
     EXPECT_EQ(Insight->ParameterProposal->CurrentIndex(), 2);
     // The hint keeps the editor's focus and its keys.
     EXPECT_TRUE(Editor()->hasFocus());

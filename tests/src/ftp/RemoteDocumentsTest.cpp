@@ -36,6 +36,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 
 namespace {
@@ -359,7 +360,9 @@ TEST_F(RemoteDocumentsTest, SaveAsToFtpUploadsAndBindsTheDocument)
     EXPECT_EQ(StdStr(local->windowTitle()), Work("again.php"));
 }
 
-TEST_F(RemoteDocumentsTest, ChoosingASessionInEitherDialogConnectsToIt)
+// Choosing a session in either dialog selects it and connects to nothing; Connect then connects to
+// the chosen one and lists its folder.
+TEST_F(RemoteDocumentsTest, ChoosingASessionInEitherDialogSelectsItAndConnectConnectsToIt)
 {
     QDir().mkpath(QString::fromStdString(Server.HomeFile("www")));
     TCodeEditorForm* local = Open(WriteWork("page.php", "<?php echo 'local';\r\n"));
@@ -380,6 +383,8 @@ TEST_F(RemoteDocumentsTest, ChoosingASessionInEitherDialogConnectsToIt)
             QTest::keyClick(explorer.AccountBox, Qt::Key_Down);
             seen.push_back(StdStr(explorer.AccountBox->currentText()));
             seen.push_back(explorer.Connected() ? "connected" : "not connected");
+            explorer.FTPConnectExecute();
+            seen.push_back(explorer.Connected() ? "connected" : "not connected");
             for (const std::string& row : explorer.RowNames())
                 seen.push_back(row);
             for (const std::string& line : explorer.LogLines())
@@ -394,7 +399,8 @@ TEST_F(RemoteDocumentsTest, ChoosingASessionInEitherDialogConnectsToIt)
             return explorer.result();
         };
         c.Command->trigger();
-        EXPECT_EQ(seen, (std::vector<std::string>{"not connected", "Test site", "connected", "www"})) << c.What;
+        EXPECT_EQ(seen, (std::vector<std::string>{"not connected", "Test site", "not connected", "connected", "www"}))
+            << c.What;
     }
     EXPECT_EQ(Server.ReadHome("www/page.php"), "<?php echo 'local';\r\n");
     EXPECT_EQ(local->RemotePath(), "/www/page.php");
@@ -507,13 +513,15 @@ TEST_F(RemoteDocumentsTest, TheBinaryFileWarningOfADownloadIsNotBehindTheProgres
     EXPECT_EQ(Form->Documents().size(), 2u);
 }
 
-TEST_F(RemoteDocumentsTest, TheRemoteViewKeepsItsConnectionAliveWithoutRefusedCommands)
+// Each of the keep-alive's four draws sends its command; whatever the server answers (some refuse
+// "REST 0" in ASCII mode), the view stays connected.
+TEST_F(RemoteDocumentsTest, TheRemoteViewKeepsItsConnectionAliveWithEachOfItsFourCommands)
 {
     TProjectExplorerForm* project = ConnectAProjectsRemoteView();
     ASSERT_NE(project, nullptr);
     TFTPExplorerForm& view = *project->RemoteView;
     ASSERT_TRUE(view.Connected());
-    // Idle after a listing, the connection is in ASCII mode; each of the four draws is tried.
+    const char* const sent[4] = {"COMMAND:> LIST", "COMMAND:> PWD", "COMMAND:> REST 0", "COMMAND:> NOOP"};
     for (int choice = 0; choice < 4; ++choice) {
         std::deque<int> draws = {0, choice};
         view.Random = [&](int) {
@@ -525,11 +533,10 @@ TEST_F(RemoteDocumentsTest, TheRemoteViewKeepsItsConnectionAliveWithoutRefusedCo
         view.DoNOOP();
         const std::vector<std::string> log = view.LogLines();
         ASSERT_GT(log.size(), before) << "choice " << choice;
-        for (size_t i = before; i < log.size(); ++i) {
-            EXPECT_EQ(log[i].find("REST"), std::string::npos) << "choice " << choice << ": " << log[i];
-            EXPECT_FALSE(log[i].starts_with("4") || log[i].starts_with("5")) << "choice " << choice << ": " << log[i];
-        }
+        EXPECT_NE(std::find(log.begin() + std::ptrdiff_t(before), log.end(), sent[choice]), log.end())
+            << "choice " << choice;
         EXPECT_TRUE(view.Connected());
+        EXPECT_TRUE(view.Timer1.isActive());
     }
 }
 

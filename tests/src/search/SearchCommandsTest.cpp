@@ -141,9 +141,11 @@ TEST_F(SearchCommandsTest, FindThenFindNextAndPreviousAndNotFound)
     EXPECT_EQ(editor->GetSelectionStart(), MakeBufferCoord(7, 1)) << "case is ignored";
     Form->acFindNext->trigger();
     EXPECT_EQ(editor->GetSelectionStart(), MakeBufferCoord(13, 1));
-    Form->acFindNext->trigger();
-    EXPECT_EQ(editor->GetSelectionStart(), MakeBufferCoord(1, 1)) << "round to the first";
     EXPECT_TRUE(Questions.empty());
+    Answers.push_back(IDOK);
+    Form->acFindNext->trigger();
+    EXPECT_EQ(QuestionTexts(), (std::vector<std::string>{"\"alpha\" not found"})) << "no going round past the last";
+    Questions.clear();
 
     // A text without the word: nothing found anywhere, said once, the selection collapsed at its end.
     editor->SetCaretCoord(MakeBufferCoord(1, 2));
@@ -166,10 +168,10 @@ TEST_F(SearchCommandsTest, FindThenFindNextAndPreviousAndNotFound)
     EXPECT_TRUE(Form->SearchFlags.Contains(sfMatchCase));
 }
 
-// F3 past the last match goes on from the start of the text, Ctrl+F3 before the first from its
-// end, as the dialog's search over the whole text finds them; nothing is said while a match is
-// found somewhere.
-TEST_F(SearchCommandsTest, FindNextAndPreviousWrapRoundTheEndsOfTheText)
+// F3 past the last match and Ctrl+F3 before the first do not go round: they beep, say
+// "\"x\" not found" and leave the caret at the end (forwards) or start (backwards) of the last
+// match found, with nothing selected.
+TEST_F(SearchCommandsTest, FindNextAndPreviousStopAtTheEndsOfTheTextAndSayNotFound)
 {
     Start();
     TSrcEdit* editor = OpenText("one x\ntwo x\nthree");
@@ -178,19 +180,18 @@ TEST_F(SearchCommandsTest, FindNextAndPreviousWrapRoundTheEndsOfTheText)
     ASSERT_EQ(editor->GetSelectionStart(), MakeBufferCoord(5, 1));
     QTest::keyClick(editor, Qt::Key_F3);
     EXPECT_EQ(editor->GetSelectionStart(), MakeBufferCoord(5, 2));
+    EXPECT_TRUE(Questions.empty()) << "no message while a match is found";
+    Answers.push_back(IDOK);
     QTest::keyClick(editor, Qt::Key_F3);
-    EXPECT_EQ(editor->GetSelectionStart(), MakeBufferCoord(5, 1)) << "round from the end to the first match";
-    EXPECT_EQ(Selected(), "x");
+    EXPECT_EQ(QuestionTexts(), (std::vector<std::string>{"\"x\" not found"})) << "past the last match";
+    EXPECT_EQ(editor->GetCaretCoord(), MakeBufferCoord(6, 2));
+    EXPECT_FALSE(editor->HasSelection());
+    Questions.clear();
     editor->SetCaretCoord(MakeBufferCoord(3, 1));
+    Answers.push_back(IDOK);
     QTest::keyClick(editor, Qt::Key_F3, Qt::ControlModifier);
-    EXPECT_EQ(editor->GetSelectionStart(), MakeBufferCoord(5, 2)) << "round from the start to the last match";
-    // The only match, with the caret after it: found again.
-    editor->SetCaretCoord(MakeBufferCoord(6, 3));
-    LastSearchText = "three";
-    QTest::keyClick(editor, Qt::Key_F3);
-    EXPECT_EQ(editor->GetSelectionStart(), MakeBufferCoord(1, 3));
-    EXPECT_EQ(Selected(), "three");
-    EXPECT_TRUE(Questions.empty()) << "no message while a match exists";
+    EXPECT_EQ(QuestionTexts(), (std::vector<std::string>{"\"x\" not found"})) << "before the first match";
+    EXPECT_EQ(editor->GetCaretCoord(), MakeBufferCoord(3, 1));
 }
 
 // Turning round with Ctrl+F3 after F3 (and back) goes to the neighbouring match, not to the one

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <charconv>
@@ -200,12 +201,25 @@ void THeaderFooter::LoadItemsFromText(std::string_view text)
     }
 }
 
+namespace {
+
+// The system's time format, with its seconds. why: Qt's long format ends with the time zone ("t"),
+// which a time of day in the system's format does not show.
+QString ClockTimeFormat(const QLocale& locale)
+{
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
+    return format.trimmed();
+}
+
+} // namespace
+
 void THeaderFooter::PrepareForJob(TCanvas&, int pageCount, TSrcEditPrintMargins* margins, const std::string& title)
 {
     const QLocale locale = QLocale::system();
     const QDateTime now = QDateTime::currentDateTime();
     FJobDate = StdStr(locale.toString(now.date(), QLocale::ShortFormat));
-    FJobTime = StdStr(locale.toString(now.time(), QLocale::ShortFormat));
+    FJobTime = StdStr(locale.toString(now.time(), ClockTimeFormat(locale)));
     FJobPageCount = pageCount;
     FMargins = margins;
     FJobTitle = title;

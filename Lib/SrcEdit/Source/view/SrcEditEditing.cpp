@@ -628,7 +628,8 @@ void TCustomSrcEdit::InsertLineBreak(bool moveCaret)
         } else if (length < caret.CharIndex) {
             const std::string source = sourceLine();
             std::string indent = source.substr(0, static_cast<size_t>(LeadingBlankCount(source, false)));
-            // why: with tabs to spaces the new indentation is blanks, whatever the line above has.
+            // why: with tabs to spaces on, a tab copied from the line above would put a tab into a text
+            // whose option says it holds none; the new indentation is blanks.
             if (FOptions.Contains(eoTabsToSpaces) && indent.find('\t') != std::string::npos)
                 indent = IndentString(LeadingBlankCount(source, true), false);
             FLines->Insert(lineNumber, {});

@@ -767,7 +767,7 @@ bool TLTHeader::HeaderMessage(TMessage& message)
         FColumns->PressedIndex = NoColumn;
         FColumns->TrackIndex = NoColumn;
         if (FPopupMenu) {
-            FTree.StopAutoScrollAndEditTimers();
+            FTree.StopAutoScroll();
             FTree.KillHeaderTimer();
             FColumns->HoverIndex = NoColumn;
             FPopupMenu->popup(FTree.ClientToScreen(p).ToQt());

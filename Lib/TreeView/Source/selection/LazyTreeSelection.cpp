@@ -247,7 +247,21 @@ void TBaseLazyTree::DeselectAll()
 {
     if (FSelectionCount == 0 || IsDestroying())
         return;
-    InvalidateClient();
+    // Only the selected rows on screen change their look; the walk ends with the last of them.
+    if (FUpdateDepth == 0 && WindowExists() && FVisibleRowCount > 0) {
+        int y = 0;
+        std::uint32_t met = 0;
+        for (PLazyNode node = NodeAtY(0, true, &y); node && y < ClientHeight() && met < FSelectionCount;
+             node = NextVisibleAfter(node)) {
+            const int height = GetRowHeight(node);
+            if (GetNodeSelected(node)) {
+                ++met;
+                const TRect row{0, y, ClientWidth(), y + height};
+                InvalidateClient(&row);
+            }
+            y += height;
+        }
+    }
     DropWholeSelection();
     NotifyNodeChange(nullptr);
 }

@@ -114,11 +114,11 @@ TEST(FTPExplorerRows, RemoteNamesMustNotHoldPathOrWildcardCharacters)
         EXPECT_TRUE(IsValidRemoteName(good)) << good;
 }
 
-TEST(FTPExplorerRows, KeepAliveChoosesAmongFourHarmlessCommands)
+TEST(FTPExplorerRows, KeepAliveChoosesAmongListPwdRestAndNoop)
 {
     EXPECT_EQ(KeepAliveCommand(0), "LIST");
     EXPECT_EQ(KeepAliveCommand(1), "PWD");
-    EXPECT_EQ(KeepAliveCommand(2), "NOOP");
+    EXPECT_EQ(KeepAliveCommand(2), "REST 0");
     EXPECT_EQ(KeepAliveCommand(3), "NOOP");
 }
 
