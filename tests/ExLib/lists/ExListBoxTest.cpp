@@ -89,6 +89,30 @@ TEST_F(ExListFixture, TheExtentFollowsTheWidestStringAndDeletingItShrinksIt)
     EXPECT_EQ(deleted, (std::vector<std::string>{"Short", widest}));
 }
 
+TEST_F(ExListFixture, ReplacingAStringDeletesAndInsertsItKeepingItsObjectAndSelection)
+{
+    Fill({"Editor", "General"});
+    TObject marker;
+    list->Items().PutObject(1, &marker);
+    list->SetItemIndex(1);
+    int changes = 0;
+    list->OnChange = [&](TObject*) { ++changes; };
+    const std::string wide = "A category name much wider than the list box";
+    list->Items().Put(1, wide);
+    EXPECT_EQ(Strings(), (std::vector<std::string>{"Editor", wide}));
+    EXPECT_EQ(deleted, std::vector<std::string>{"General"});
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(Extent(), WidthFor(wide));
+    EXPECT_EQ(list->Items().GetObject(1), &marker);
+    EXPECT_EQ(list->ItemIndex(), 1);
+    EXPECT_TRUE(list->Selected(1));
+    EXPECT_FALSE(list->Selected(0));
+
+    // The widest string is replaced by a short one: the extent shrinks to the next widest.
+    list->Items().Put(1, "Ed");
+    EXPECT_EQ(Extent(), list->MeasureString("Editor", 0).cx);
+}
+
 TEST_F(ExListFixture, ClearingTheListResetsTheExtentForTheStringsThatFollow)
 {
     Fill({"A category name much wider than the list box", "B"});
