@@ -641,7 +641,23 @@ TCustomListBox::TCustomListBox(TComponent* AOwner, QWidget* parent)
       FItems(std::make_unique<TItemStrings>(TItemStrings::Access{
           [this] { return count(); },
           [this](int i) { return item(i)->text(); },
-          [this](int i, const QString& s) { item(i)->setText(s); },
+          [this](int i, const QString& s) {
+              // Replacing is deleting and inserting through the messages, so that a list box
+              // that watches them (its extent, its events) sees the change; the item keeps its
+              // object and its selection.
+              const std::unique_ptr<QListWidgetItem> kept(item(i)->clone());
+              const bool selected = item(i)->isSelected();
+              const int current = currentRow();
+              Perform(LB_DELETESTRING, static_cast<WPARAM>(i));
+              const std::string text = StdStr(s);
+              Perform(LB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&text));
+              QListWidgetItem* replaced = item(i);
+              *replaced = *kept;
+              replaced->setText(s);
+              if (current >= 0)
+                  setCurrentRow(current, QItemSelectionModel::NoUpdate);
+              replaced->setSelected(selected);
+          },
           [this](int i, const QString& s) {
               const std::string text = StdStr(s);
               if (i == count())

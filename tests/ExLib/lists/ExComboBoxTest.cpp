@@ -98,6 +98,32 @@ TEST_F(ExComboFixture, AReadOnlyComboBoxChangesNeitherTextNorSelection)
     EXPECT_EQ(combo->ItemIndex(), 2);
 }
 
+TEST_F(ExComboFixture, ChoosingAnItemWithTheKeysOrTheListClicksAndSelects)
+{
+    int clicks = 0, selects = 0;
+    combo->OnClick = [&](TObject*) { ++clicks; };
+    combo->OnSelect = [&](TObject*) { ++selects; };
+    ShowAndActivate();
+    combo->SetFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(combo->ItemIndex(), 0);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(selects, 1);
+
+    combo->showPopup();
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    EXPECT_EQ(combo->Text(), "Banana");
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(selects, 2);
+
+    // Writing the text or the index from code chooses nothing.
+    combo->SetItemIndex(2);
+    combo->SetText("Apple");
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(selects, 2);
+}
+
 TEST_F(ExComboFixture, ThePixelCapCutsTheTextWhenItIsSetButNotWhileTyping)
 {
     const std::string longText = "A text that is far wider than fifty pixels in any font";

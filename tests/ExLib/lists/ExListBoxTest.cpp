@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
@@ -87,6 +88,30 @@ TEST_F(ExListFixture, TheExtentFollowsTheWidestStringAndDeletingItShrinksIt)
     list->Items().Delete(0);
     EXPECT_EQ(Extent(), list->MeasureString(second, 0).cx);
     EXPECT_EQ(deleted, (std::vector<std::string>{"Short", widest}));
+}
+
+TEST_F(ExListFixture, ReplacingAStringDeletesAndInsertsItKeepingItsObjectAndSelection)
+{
+    Fill({"Editor", "General"});
+    TObject marker;
+    list->Items().PutObject(1, &marker);
+    list->SetItemIndex(1);
+    int changes = 0;
+    list->OnChange = [&](TObject*) { ++changes; };
+    const std::string wide = "A category name much wider than the list box";
+    list->Items().Put(1, wide);
+    EXPECT_EQ(Strings(), (std::vector<std::string>{"Editor", wide}));
+    EXPECT_EQ(deleted, std::vector<std::string>{"General"});
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(Extent(), WidthFor(wide));
+    EXPECT_EQ(list->Items().GetObject(1), &marker);
+    EXPECT_EQ(list->ItemIndex(), 1);
+    EXPECT_TRUE(list->Selected(1));
+    EXPECT_FALSE(list->Selected(0));
+
+    // The widest string is replaced by a short one: the extent shrinks to the next widest.
+    list->Items().Put(1, "Ed");
+    EXPECT_EQ(Extent(), list->MeasureString("Editor", 0).cx);
 }
 
 TEST_F(ExListFixture, ClearingTheListResetsTheExtentForTheStringsThatFollow)
@@ -342,6 +367,72 @@ TEST_F(ExListFixture, ABackgroundDrawsOnlyWithAPictureAndVisible)
     EXPECT_EQ(shown.pixelColor(shown.width() - 2, shown.height() - 2), QColor(Qt::green));
     background.SetVisible(false);
     EXPECT_FALSE(background.DoDraw());
+}
+
+TEST_F(ExListFixture, TheBackgroundPictureStaysInPlaceWhileTheRowsScroll)
+{
+    // Every eighth pixel row of the picture is red, counted from the client area's top.
+    QImage tile(8, 8, QImage::Format_RGB32);
+    tile.fill(Qt::white);
+    for (int x = 0; x < 8; ++x)
+        tile.setPixel(x, 0, qRgb(255, 0, 0));
+    list->Background().SetImage(tile);
+    list->Background().SetVisible(true);
+    for (int i = 0; i < 40; ++i)
+        list->Items().Add("");
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // What the screen shows (a fresh rendering would hide rows copied by the scroll).
+    const auto redRows = [&] {
+        QTest::qWait(30);
+        const QPoint origin = list->viewport()->mapTo(&form, QPoint(0, 0));
+        const QImage shown = form.screen()->grabWindow(form.winId()).toImage();
+        std::vector<int> rows;
+        for (int y = 0; y < 40; ++y) {
+            const QColor c = shown.pixelColor(origin.x() + 60, origin.y() + y);
+            if (c.red() > 200 && c.green() < 80)
+                rows.push_back(y);
+        }
+        return rows;
+    };
+    const std::vector<int> expected{0, 8, 16, 24, 32};
+    ASSERT_EQ(redRows(), expected);
+    for (int step = 0; step < 3; ++step) {
+        list->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        EXPECT_EQ(redRows(), expected) << "after step " << step + 1;
+    }
+    QWheelEvent wheel(QPointF(50, 20), list->viewport()->mapToGlobal(QPointF(50, 20)), {}, QPoint(0, -120),
+                      Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list->viewport(), &wheel);
+    EXPECT_EQ(redRows(), expected);
+    EXPECT_GT(list->verticalScrollBar()->value(), 3);
+}
+
+TEST_F(ExListFixture, AnEmptyFocusedOwnerDrawnListShowsTheFocusWhereItsFirstItemWouldBe)
+{
+    list->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
+    list->SetItemHeight(16);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    list->SetFocus();
+    ASSERT_TRUE(list->hasFocus());
+    const auto darkInRow = [&](int y) {
+        const QImage shown = list->viewport()->grab().toImage();
+        int dark = 0;
+        for (int x = 0; x < shown.width(); ++x)
+            if (qGray(shown.pixel(x, y)) < 128)
+                ++dark;
+        return dark;
+    };
+    // The dotted frame runs along the top and bottom edges of the first item's place.
+    EXPECT_GT(darkInRow(0), 10);
+    EXPECT_GT(darkInRow(15), 10);
+    EXPECT_EQ(darkInRow(20), 0);
+
+    // Not without the focus.
+    list->clearFocus();
+    EXPECT_EQ(darkInRow(0), 0);
 }
 
 TEST_F(ExListFixture, AScrollEventCanKeepTheListFromScrolling)

@@ -49,6 +49,23 @@ TEST_F(ListFixture, TheExtentIsTheWidestLineAndShrinksWhenItGoes)
     EXPECT_EQ(list.WidestItem(), 0);
 }
 
+TEST_F(ListFixture, ReplacingALineMeasuresTheNewLineAndTheRestWhenTheWidestGoes)
+{
+    list.Items().Add("short");
+    list.Items().Add("medium line");
+    const std::string wide = "a rather wide line of output that needs scrolling";
+    list.Items().Put(0, wide);
+    EXPECT_EQ(list.Items()[0], wide);
+    EXPECT_EQ(list.WidestItem(), Width(wide));
+    EXPECT_EQ(list.Perform(LB_GETHORIZONTALEXTENT), Width(wide));
+
+    // The widest line is replaced by a short one: the next widest sets the extent.
+    list.horizontalScrollBar()->setValue(20);
+    list.Items().Put(0, "x");
+    EXPECT_EQ(list.WidestItem(), Width("medium line"));
+    EXPECT_EQ(list.horizontalScrollBar()->value(), 0);
+}
+
 TEST_F(ListFixture, OfTwoEquallyWideLinesEitherMayGo)
 {
     list.Items().Add("same width");

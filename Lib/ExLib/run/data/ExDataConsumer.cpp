@@ -189,6 +189,7 @@ void TExDataConsumer::AssignProvider(IExDataProvider* provider)
     if (!LoadPending())
         for (const TIntf<IExDataConsumerServer>& server : std::vector<TIntf<IExDataConsumerServer>>(FServers))
             server->ProviderSwitched(this);
+    // why: without a provider the waiting values could only fail; they wait for the next one.
     if (ExtensionLoadingPending() && FProvider)
         FinishExtensionLoading();
     BroadcastViewChange(nullptr);

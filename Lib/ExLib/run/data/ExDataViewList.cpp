@@ -68,6 +68,7 @@ void TExCustomDataConsumerViewList::RevealItem(IExDataItem* item)
         return;
     RevealItem(parent);
     const int parentRow = RowOfItem(parent);
+    // why: a parent that stays hidden has no row to expand, and there is none to read.
     if (parentRow < 0)
         return;
     if (RowExpanded(parentRow))

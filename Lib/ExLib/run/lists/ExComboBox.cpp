@@ -246,6 +246,8 @@ void TExCustomComboBox::WndProc(TMessage& message)
     if (FReadOnly && !ComponentState().Contains(csDesigning)) {
         switch (message.Msg) {
         case WM_KEYDOWN:
+            // why: Page Up, Page Down, Home, End and the wheel would change the selection just
+            // as the arrows do, and a read-only combo box keeps its selection.
             switch (message.WParam) {
             case VK_UP:
             case VK_DOWN:
@@ -600,7 +602,12 @@ int TExCustomComboBox::SelectString(int start, const std::string& text)
 
 void TExCustomComboBox::SelectionChanged(int index)
 {
-    if (FProviderMode && FConsumer->Provider()) {
+    if (!FProviderMode) {
+        Click();
+        Select();
+        return;
+    }
+    if (FConsumer->Provider()) {
         IExDataItem* item = nullptr;
         FConsumer->WithAccess([&] {
             item = ViewRowItem(*FConsumer, index);

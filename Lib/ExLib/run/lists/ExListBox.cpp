@@ -5,7 +5,9 @@
 #include "ExLib/run/lists/ExProviderRows.h"
 
 #include "Platform/core/QtBridge.h"
+#include "Platform/graphics/FocusRect.h"
 
+#include <QPainter>
 #include <QScrollBar>
 
 // ---- background
@@ -168,6 +170,12 @@ TExCustomListBox::TExCustomListBox(TComponent* AOwner, QWidget* parent)
                      [this](int action) { ScrollRequested(false, action); });
     QObject::connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         FLeftPosition = FBackground.DoDraw() && FMaxWidth >= 1 ? value : 0;
+        if (FBackground.DoDraw())
+            viewport()->update();
+    });
+    QObject::connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int) {
+        // why: the picture stays fixed to the client area; rows scrolled by copying would carry
+        // the picture along with them.
         if (FBackground.DoDraw())
             viewport()->update();
     });
@@ -486,6 +494,17 @@ void TExCustomListBox::WndProc(TMessage& message)
         TExExCustomListBox::WndProc(message);
         if (FBackground.DoDraw())
             viewport()->update();
+        return;
+    case WM_PAINT:
+        TExExCustomListBox::WndProc(message);
+        // An empty owner-drawn list shows where its first item would take the focus.
+        if (count() == 0 && IsOwnerDrawn() && hasFocus() && !HidesFocusCues()) {
+            QPainter painter(viewport());
+            TCanvas canvas(&painter);
+            canvas.Brush().SetColor(Color());
+            DrawFocusRect(canvas, TRect{0, 0, viewport()->width(), FItemHeight});
+            canvas.SetHandle(nullptr);
+        }
         return;
     default: TExExCustomListBox::WndProc(message);
     }

@@ -612,6 +612,8 @@ void TExCustomLabel::Paint()
     }
     r.Left = ml;
     r.Right = ClientWidth() - 1 - mr;
+    // why: the background is filled already, and an opaque text background would paint over
+    // the shadow drawn just before the text.
     canvas.Brush().SetStyle(TBrushStyle::bsClear);
     RenderContent(canvas, r, flags);
     if (FShowFocus && FFocusControl && FFocusControlActive && !HidesFocusCues() &&
