@@ -195,6 +195,8 @@ TEST_F(ColorPanelFixture, ACellsMouseUpReachesThePanelsEventWithItsButtonShiftAn
     };
     QTest::mousePress(panel->Cell(5), Qt::RightButton, Qt::ShiftModifier, QPoint(5, 6));
     QTest::mouseRelease(panel->Cell(5), Qt::RightButton, Qt::ShiftModifier, QPoint(5, 6));
+    // The application keeps the last event's modifiers; later tests start with none held.
+    QTest::mouseClick(panel, Qt::RightButton, {}, QPoint(1, 1));
     const auto fromCell = std::find_if(calls.begin(), calls.end(), [&](const Call& c) { return c.Sender == panel->Cell(5); });
     ASSERT_NE(fromCell, calls.end());
     EXPECT_EQ(fromCell->Button, TMouseButton::mbRight);
