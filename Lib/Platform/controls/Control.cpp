@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QTimerEvent>
 #include <QToolTip>
@@ -27,6 +28,22 @@
 #include <vector>
 
 namespace {
+
+// Tells the controls inside `widget` of a system colour change, down to (not into) other windows,
+// which hear of it themselves.
+void BroadcastSystemColorChange(const QWidget& widget)
+{
+    const QObjectList children = widget.children();
+    for (QObject* child : children) {
+        const QPointer<QWidget> inner = qobject_cast<QWidget*>(child);
+        if (!inner || inner->isWindow())
+            continue;
+        if (TWinControlCore* control = TWinControlCore::ControlOf(inner))
+            control->Perform(CM_SYSCOLORCHANGE, 0, 0);
+        if (inner)
+            BroadcastSystemColorChange(*inner);
+    }
+}
 
 bool IsDialogKey(WORD key)
 {
@@ -531,6 +548,14 @@ bool TWinControlCore::Translate(QEvent* event, bool forViewport)
         DeliverParentNotification(CM_PARENTCOLORCHANGED, CM_COLORCHANGED,
                                   !FWidget->testAttribute(Qt::WA_SetPalette));
         return true;
+    case QEvent::ApplicationPaletteChange: {
+        // why: the desktop's colours reach the program as a new application palette, of which Qt
+        // tells only the windows; each control of the window hears of it as a system colour change.
+        const bool handled = CallQtDefault(event, forViewport);
+        Perform(CM_SYSCOLORCHANGE, 0, 0);
+        BroadcastSystemColorChange(*FWidget);
+        return handled;
+    }
     case QEvent::CursorChange: {
         TMessage m{CM_CURSORCHANGED, 0, 0, 0};
         Deliver(m, true);

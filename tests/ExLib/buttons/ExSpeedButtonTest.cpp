@@ -453,3 +453,85 @@ TEST_F(ButtonFixture, AButtonShowsItsHintEvenWhereItsDialogShowsNone)
     EXPECT_EQ(QToolTip::text(), "Print");
     QToolTip::hideText();
 }
+
+namespace {
+
+// Rows of ink (dark pixels) in the leftmost column that has any, inside the button's face.
+int InkInFirstInkedColumn(const QImage& image)
+{
+    for (int x = 3; x < image.width() - 3; ++x) {
+        int ink = 0;
+        for (int y = 3; y < image.height() - 3; ++y)
+            if (qGray(image.pixel(x, y)) < 110)
+                ++ink;
+        if (ink > 0)
+            return ink;
+    }
+    return 0;
+}
+
+// Sets the application's palette for the lifetime of the object.
+struct PaletteChange {
+    QPalette Original = QApplication::palette();
+    explicit PaletteChange(const std::function<void(QPalette&)>& change)
+    {
+        QPalette changed = Original;
+        change(changed);
+        QApplication::setPalette(changed);
+        QApplication::processEvents();
+    }
+    ~PaletteChange()
+    {
+        QApplication::setPalette(Original);
+        QApplication::processEvents();
+    }
+};
+
+} // namespace
+
+TEST_F(ButtonFixture, ACaptionReadsRightToLeftWhenTheButtonDoes)
+{
+    ThemesOff off;
+    button->SetBounds(0, 0, 120, 25);
+    button->SetCaption("Print...");
+    // Left to right the caption begins with the stem of the P; read right to left, the three
+    // dots come first.
+    const int leftToRight = InkInFirstInkedColumn(button->grab().toImage());
+    button->SetBiDiMode(TBiDiMode::bdRightToLeft);
+    const int rightToLeft = InkInFirstInkedColumn(button->grab().toImage());
+    EXPECT_GE(leftToRight, 6);
+    EXPECT_GT(rightToLeft, 0);
+    EXPECT_LE(rightToLeft, 2);
+    button->SetBiDiMode(TBiDiMode::bdLeftToRight);
+    EXPECT_EQ(InkInFirstInkedColumn(button->grab().toImage()), leftToRight);
+}
+
+TEST_F(ButtonFixture, LoadingBuildsTheCurrentPictureBeforeTheFirstPaint)
+{
+    button->BeginLoading();
+    button->SetGlyph(Strip(1));
+    ASSERT_NE(GlyphCache(), nullptr);
+    EXPECT_EQ(GlyphCache()->ListCount(), 0) << "nothing is built while the button loads";
+    button->Loaded();
+    EXPECT_EQ(GlyphCache()->ListCount(), 1);
+}
+
+TEST_F(ButtonFixture, ANewDesktopPaletteRemakesTheDisabledPicture)
+{
+    ThemesOff off;
+    button->SetGlyph(Strip(1));
+    button->SetEnabled(false);
+    const QColor shadow = ToQColor(ColorToRGB(clBtnShadow));
+    const QColor newShadow(0x12, 0x34, 0x56);
+    const auto count = [](const QImage& image, QColor color) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += QColor(image.pixel(x, y)) == color ? 1 : 0;
+        return n;
+    };
+    ASSERT_GT(count(button->grab().toImage(), shadow), 0) << "the embossed picture in the old shadow colour";
+    PaletteChange change([&](QPalette& p) { p.setColor(QPalette::Mid, newShadow); });
+    const QImage after = button->grab().toImage();
+    EXPECT_GT(count(after, newShadow), 0) << "the picture is made again in the new shadow colour";
+}

@@ -4,6 +4,11 @@
 #include "ExLib/run/buttons/ExSpinButton.h"
 #include "ExLib/run/controls/ExThemes.h"
 
+#include "Platform/graphics/Colors.h"
+
+#include <QApplication>
+#include <QPalette>
+
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -204,4 +209,22 @@ TEST(SpinArrows, ArrowPicturesHaveTheirRows)
     const QImage pole = SpinArrowPicture(false, true);
     ASSERT_EQ(pole.size(), QSize(7, 4));
     EXPECT_EQ((std::vector<int>{dark(pole, 0), dark(pole, 3)}), (std::vector<int>{7, 1}));
+}
+
+TEST_F(SpinButtonFixture, ANewDesktopPaletteRendersTheCachedImagesAgain)
+{
+    ThemesOff off;
+    // (12, 3) lies on the face of the upper half, away from the arrows and the diagonal.
+    ASSERT_EQ(QColor(Shown().pixel(12, 3)), ToQColor(ColorToRGB(clBtnFace)));
+    const QPalette original = QApplication::palette();
+    QPalette changed = original;
+    const QColor face(0x20, 0x90, 0x40);
+    changed.setColor(QPalette::Button, face);
+    QApplication::setPalette(changed);
+    QApplication::processEvents();
+    const QColor shown(Shown().pixel(12, 3));
+    QApplication::setPalette(original);
+    QApplication::processEvents();
+    EXPECT_EQ(shown, face);
+    EXPECT_EQ(QColor(Shown().pixel(12, 3)), ToQColor(ColorToRGB(clBtnFace))) << "and back";
 }

@@ -6,6 +6,7 @@
 #include "ExLib/run/colors/ExOfficeColorButton.h"
 
 #include "Platform/controls/Forms.h"
+#include "Platform/core/Application.h"
 #include "Platform/graphics/Colors.h"
 
 #include <QImage>
@@ -196,6 +197,21 @@ TEST_F(ColorButtonFixture, ATornOffWindowLosesItsBarAndStaysOpenAcrossColourClic
     window.SetTornOff(true);
     EXPECT_FALSE(window.TornOff());
     EXPECT_EQ(window.Height(), 1 + 148 + 4);
+}
+
+TEST(ColorWindow, ItsHintsTakeTheApplicationsHintColour)
+{
+    TApplication* app = Application();
+    ASSERT_NE(app, nullptr);
+    const TColor saved = app->HintColor;
+    app->HintColor = RGBColor(0x40, 0xC0, 0x80);
+    TExOfficeColorForm window(nullptr);
+    app->HintColor = saved;
+    // The drag bar asks its window, which answers with the colour the application had.
+    THintInfo info;
+    info.HintControl = &window.DragBar();
+    window.DragBar().Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.HintColor, RGBColor(0x40, 0xC0, 0x80));
 }
 
 TEST_F(ColorButtonFixture, TheDragBarsMetricsHaveTheirMinimums)

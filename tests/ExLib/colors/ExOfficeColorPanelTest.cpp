@@ -8,6 +8,7 @@
 #include "Platform/controls/Forms.h"
 
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -177,6 +178,31 @@ TEST_F(ColorPanelFixture, ARightButtonReleaseSelectsOnlyWhenAllowedAndNoPopupMen
     panel->Properties().SetSelectIfPopup(true);
     QTest::mouseClick(panel->Cell(3), Qt::RightButton, {}, QPoint(9, 9));
     EXPECT_EQ(panel->SelectedColor(), TExCustomOfficeColorPanel::CellColor(3));
+}
+
+TEST_F(ColorPanelFixture, ACellsMouseUpReachesThePanelsEventWithItsButtonShiftAndPoint)
+{
+    form.show();
+    struct Call {
+        TObject* Sender;
+        TMouseButton Button;
+        TShiftState Shift;
+        int X, Y;
+    };
+    std::vector<Call> calls;
+    panel->OnMouseUp = [&](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+        calls.push_back({sender, button, shift, x, y});
+    };
+    QTest::mousePress(panel->Cell(5), Qt::RightButton, Qt::ShiftModifier, QPoint(5, 6));
+    QTest::mouseRelease(panel->Cell(5), Qt::RightButton, Qt::ShiftModifier, QPoint(5, 6));
+    // The application keeps the last event's modifiers; later tests start with none held.
+    QTest::mouseClick(panel, Qt::RightButton, {}, QPoint(1, 1));
+    const auto fromCell = std::find_if(calls.begin(), calls.end(), [&](const Call& c) { return c.Sender == panel->Cell(5); });
+    ASSERT_NE(fromCell, calls.end());
+    EXPECT_EQ(fromCell->Button, TMouseButton::mbRight);
+    EXPECT_TRUE(fromCell->Shift.Contains(ssShift));
+    EXPECT_EQ(fromCell->X, 5);
+    EXPECT_EQ(fromCell->Y, 6);
 }
 
 TEST_F(ColorPanelFixture, ACellPaintsA12PixelSwatchWithAGreyOutlineAndGreysOutWhenDisabled)

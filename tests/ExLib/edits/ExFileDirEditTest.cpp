@@ -9,12 +9,15 @@
 
 #include "Platform/controls/Forms.h"
 #include "Platform/core/Application.h"
+#include "Platform/graphics/Picture.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QListView>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
@@ -278,6 +281,65 @@ TEST_F(FileEditFixture, TheEventsAroundTheDialogMayCancelOrChangeTheResult)
     EXPECT_EQ(reported, chosen);
     EXPECT_EQ(file->Text(), "\"" + chosen + "\"");
     EXPECT_EQ(file->Dialog().InitialDir, temp.Path() + "/");
+}
+
+TEST_F(FileEditFixture, APictureDialogShowsThePictureOfTheCurrentFile)
+{
+    TPicture::RegisterFileFormat("bmp", "Bitmaps", BitmapClassInfo());
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const std::string picture = temp.File("red.bmp");
+    ASSERT_TRUE(red.save(QString::fromStdString(picture), "BMP"));
+    const std::string text = temp.Write("notes.txt", "not a picture");
+
+    struct Case {
+        TFileDialogKind Kind;
+        bool Preview;
+    };
+    for (const Case& c : {Case{TFileDialogKind::dkOpenPicture, true}, Case{TFileDialogKind::dkSavePicture, true},
+                          Case{TFileDialogKind::dkOpen, false}}) {
+        file->SetDialogKind(c.Kind);
+        file->SetText(picture);
+        bool shown = false;
+        bool cleared = false;
+        bool found = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            auto* preview = box->findChild<QLabel*>("picturePreview");
+            found = preview != nullptr;
+            auto* list = box->findChild<QListView*>("listView");
+            if (preview && list) {
+                // The user clicks a file in the dialog's list.
+                const auto click = [&](const QString& name) {
+                    QModelIndex index;
+                    const bool listed = QTest::qWaitFor([&] {
+                        const QAbstractItemModel* model = list->model();
+                        for (int row = 0; row < model->rowCount(list->rootIndex()); ++row)
+                            if (model->index(row, 0, list->rootIndex()).data().toString() == name)
+                                index = model->index(row, 0, list->rootIndex());
+                        return index.isValid() && !list->visualRect(index).isEmpty();
+                    });
+                    EXPECT_TRUE(listed) << name.toStdString();
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+                };
+                click("red.bmp");
+                // The red picture, at its own size, in the middle of the preview.
+                shown = QTest::qWaitFor([&] {
+                    const QImage image = preview->grab().toImage();
+                    return QColor(image.pixel(image.width() / 2, image.height() / 2)) == QColor(Qt::red);
+                });
+                click("notes.txt");
+                cleared = QTest::qWaitFor([&] { return preview->pixmap().isNull(); });
+            }
+            box->reject();
+        });
+        file->InnerButtonClick();
+        EXPECT_EQ(found, c.Preview) << static_cast<int>(c.Kind);
+        EXPECT_EQ(shown, c.Preview);
+        EXPECT_EQ(cleared, c.Preview) << "a file that is no picture shows none";
+    }
+    TPicture::UnregisterGraphicClass(BitmapClassInfo());
 }
 
 TEST(FileFilters, PipeSeparatedPairsBecomeNameFilters)

@@ -540,3 +540,30 @@ TEST_F(MenuFixture, ARightToLeftMenuMirrorsTheItemFromItsRightEdge)
     EXPECT_GT(rightmostInk, 150);
     menu->MenuBar()->setLayoutDirection(Qt::LeftToRight);
 }
+
+TEST_F(MenuFixture, ARightToLeftMenuReadsItsCaptionsRightToLeft)
+{
+    TMenuItem* print = Item(file, "Print...");
+    UseXP();
+    // Rows of ink in the leftmost inked column of the caption area.
+    const auto firstColumnInk = [](const QImage& picture, int left, int right) {
+        for (int x = left; x < right; ++x) {
+            int ink = 0;
+            for (int y = 3; y < 23; ++y)
+                ink += qGray(picture.pixel(x, y)) < 110 ? 1 : 0;
+            if (ink > 0)
+                return ink;
+        }
+        return 0;
+    };
+    const QImage leftToRight = Draw(print, Rect(0, 0, 200, 26), 0);
+    menu->MenuBar()->setLayoutDirection(Qt::RightToLeft);
+    const QImage rightToLeft = Draw(print, Rect(0, 0, 200, 26), 0);
+    menu->MenuBar()->setLayoutDirection(Qt::LeftToRight);
+    // Left to right the caption starts with the stem of the P; read right to left the dots come
+    // first.
+    EXPECT_GE(firstColumnInk(leftToRight, 28, 200), 5);
+    const int dots = firstColumnInk(rightToLeft, 0, 172);
+    EXPECT_GT(dots, 0);
+    EXPECT_LE(dots, 2);
+}

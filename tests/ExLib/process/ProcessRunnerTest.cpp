@@ -18,6 +18,9 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -257,6 +260,58 @@ TEST_F(Runner, DestroyingTheRunnerLeavesTheProcessRunningAndSilent)
     EXPECT_EQ(ReadWholeFile(marker), "done\n");
     QCoreApplication::processEvents();
     EXPECT_FALSE(terminated);
+}
+
+namespace {
+
+// The nice value of a thread of this process, from its /proc entry (-100 when unreadable).
+int NiceOfThread(const std::string& taskFolder)
+{
+    std::ifstream in(taskFolder + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -100;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    // After the name: state is field 3 and the nice value field 19.
+    for (int i = 3; i <= 19 && fields >> field; ++i)
+        if (i == 19)
+            return std::stoi(field);
+    return -100;
+}
+
+int ThreadsOfThisProcessAtNice(int nice)
+{
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        count += NiceOfThread(task.path().string()) == nice ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+TEST_F(Runner, ItsThreadsRunOneStepBelowTheProgram)
+{
+    const int own = NiceOfThread("/proc/self/task/" + std::to_string(::gettid()));
+    if (own >= 19)
+        GTEST_SKIP() << "the program already runs at the lowest priority";
+    struct Case {
+        TExConsoleOptions Options;
+        int Threads; // the wait thread; or the console and the read thread
+    };
+    int runs = 0;
+    for (const Case& c : {Case{{}, 1}, Case{{coRedirect}, 2}}) {
+        const std::string go = Dir.File("go" + std::to_string(runs));
+        Process.SetConsoleOptions(c.Options);
+        Process.SetCommandLine("/bin/sh -c \"while [ ! -e '" + go + "' ]; do sleep 0.05; done\"");
+        Process.Launch();
+        EXPECT_TRUE(SpinUntil([&] { return ThreadsOfThisProcessAtNice(own + 1) == c.Threads; }, 5000)) << c.Threads;
+        Dir.Write("go" + std::to_string(runs), "");
+        ASSERT_TRUE(SpinUntil([&] { return static_cast<int>(ExitCodes.size()) == runs + 1; }));
+        ++runs;
+    }
 }
 
 TEST_F(Runner, AnUnwatchedLaunchReturnsAtOnce)

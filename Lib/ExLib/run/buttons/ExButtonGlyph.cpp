@@ -4,6 +4,8 @@
 #include "ExLib/run/controls/ExDrawUtils.h"
 #include "ExLib/run/controls/ExTextDraw.h"
 
+#include "Platform/controls/Control.h"
+
 namespace {
 
 std::unique_ptr<TExGlyphCache>& CacheSlot()
@@ -371,7 +373,9 @@ void TExxButtonGlyph::DrawCaption(TCanvas& canvas, const std::string& caption, T
 {
     if (caption.empty())
         return;
-    const unsigned flags = TextAlignmentFlags(Alignment) | (WordWrap ? DT_WORDBREAK : 0u);
+    unsigned flags = TextAlignmentFlags(Alignment) | (WordWrap ? DT_WORDBREAK : 0u);
+    if (ReadingControl)
+        flags = DrawTextBiDiModeFlags(*ReadingControl, flags);
     const TBrushStyle brush = canvas.Brush().Style();
     const TColor color = canvas.Font().Color();
     canvas.Brush().SetStyle(TBrushStyle::bsClear);

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class TWinControlCore;
+
 enum class TExButtonState { bsUp, bsDisabled, bsDown, bsExclusive, bsInactive };
 enum class TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 
@@ -88,6 +90,8 @@ public:
     void SetGrayNewStyle(bool value);
     TAlignment Alignment = TAlignment::taCenter;
     bool WordWrap = false;
+    // The control whose reading order the caption follows (none: left to right).
+    const TWinControlCore* ReadingControl = nullptr;
 
     // The picture of a state (built once); a null image for an empty strip.
     QImage StatePicture(TExButtonState state);

@@ -407,6 +407,12 @@ void TExCustomSpeedButton::EnabledChanged()
     Invalidate();
 }
 
+void TExCustomSpeedButton::Loaded()
+{
+    TExGraphicControl::Loaded();
+    MainGlyph().StatePicture(Enabled() ? FState : TExButtonState::bsDisabled);
+}
+
 void TExCustomSpeedButton::VisibleChanged()
 {
     TExGraphicControl::VisibleChanged();
@@ -675,6 +681,8 @@ TExSpeedButton::TExSpeedButton(TComponent* AOwner, QWidget* parent) : TExCustomS
 {
     FGlyph.OnChange = [this](TObject*) { Invalidate(); };
     FHotGlyph.OnChange = [this](TObject*) { Invalidate(); };
+    FGlyph.ReadingControl = this;
+    FHotGlyph.ReadingControl = this;
 }
 
 void TExSpeedButton::PaintContent(TCanvas& canvas, const TRect& content, TPoint offset, bool dropDownMark,
@@ -697,6 +705,7 @@ void TExSpeedButton::PaintContent(TCanvas& canvas, const TRect& content, TPoint 
 
 TExImageSpeedButton::TExImageSpeedButton(TComponent* AOwner, QWidget* parent) : TExCustomSpeedButton(AOwner, parent)
 {
+    FGlyph.ReadingControl = this;
 }
 
 TExImageSpeedButton::~TExImageSpeedButton()

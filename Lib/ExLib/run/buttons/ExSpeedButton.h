@@ -128,6 +128,8 @@ public:
     using TExGraphicControl::SetHintColor;
 
     void Click() override;
+    // Also builds the current state's picture ahead of the first paint.
+    void Loaded() override;
 
 protected:
     // Draws picture, caption and the drop-down mark into the content rectangle.

@@ -2,6 +2,7 @@
 
 #include "ExLib/run/common/ExResources.h"
 
+#include "Platform/core/Application.h"
 #include "Platform/graphics/Frame3D.h"
 
 #include <QWindow>
@@ -76,6 +77,8 @@ TExOfficeColorForm::TExOfficeColorForm(TComponent* AOwner) : TExForm(AOwner), FD
     setFocusPolicy(Qt::StrongFocus);
     SetCustomPaint(true);
     SetCaption(ExRes::ColorWindow);
+    if (const TApplication* app = Application())
+        SetHintColor(app->HintColor);
     FDragBar = new TExSubDragBar(*this, this);
     FPanel = new TExOfficeColorPanel(this, this);
     FConstructed = true;

@@ -191,7 +191,9 @@ TExCustomOfficeColorPanel::TExCustomOfficeColorPanel(TComponent* AOwner, QWidget
     FDialog = new TExOfficeColorDialog(this);
     for (int tag = 0; tag < ColorCount; ++tag) {
         TExSubColorButton* cell = MakeButton(tag, CellColors[static_cast<size_t>(tag)]);
-        cell->OnMouseUp = [this, cell](TObject*, TMouseButton button, TShiftState, int, int) { CellMouseUp(cell, button); };
+        cell->OnMouseUp = [this, cell](TObject*, TMouseButton button, TShiftState shift, int x, int y) {
+            CellMouseUp(cell, button, shift, x, y);
+        };
         FCells[static_cast<size_t>(tag)] = cell;
     }
     FConstructed = true;
@@ -276,10 +278,11 @@ void TExCustomOfficeColorPanel::AnyButtonClick(TExSubColorButton* button)
     SetSelectedColor(button->ButtonColor());
 }
 
-void TExCustomOfficeColorPanel::CellMouseUp(TExSubColorButton* cell, TMouseButton button)
+void TExCustomOfficeColorPanel::CellMouseUp(TExSubColorButton* cell, TMouseButton button, TShiftState shift, int x,
+                                            int y)
 {
     if (OnMouseUp)
-        OnMouseUp(cell, button, {}, 0, 0);
+        OnMouseUp(cell, button, shift, x, y);
     if (HasPopupMenuAbove(this) && !FProperties->SelectIfPopup())
         return;
     if (FProperties->RightClickSelect() && button == TMouseButton::mbRight)

@@ -182,7 +182,8 @@ protected:
     void Paint() override;
     void Resize() override;
     void AnyButtonClick(TExSubColorButton* button);
-    void CellMouseUp(TExSubColorButton* cell, TMouseButton button);
+    // Raises the panel's OnMouseUp for the cell, then selects it on a right click if so set.
+    void CellMouseUp(TExSubColorButton* cell, TMouseButton button, TShiftState shift, int x, int y);
 
 private:
     TExSubColorButton* MakeButton(int tag, TColor color);

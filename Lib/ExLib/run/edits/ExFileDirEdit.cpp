@@ -9,6 +9,7 @@
 
 #include "Platform/core/Application.h"
 #include "Platform/core/QtBridge.h"
+#include "Platform/graphics/Picture.h"
 #include "Platform/text/Format.h"
 
 #include <QCompleter>
@@ -18,8 +19,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <exception>
 
 namespace {
 
@@ -111,6 +115,48 @@ QStringList NameFiltersOf(const std::string& filter)
     return filters;
 }
 
+namespace {
+
+constexpr int PreviewSize = 160;
+
+// The file's picture, shrunk to fit `room`; a null image for anything that is not a picture.
+QImage PreviewPicture(const std::string& fileName, QSize room)
+{
+    try {
+        TPicture picture;
+        picture.LoadFromFile(fileName);
+        const TGraphic* graphic = picture.Graphic();
+        if (!graphic || graphic->Empty())
+            return {};
+        const QImage image = graphic->ToQImage();
+        if (image.width() <= room.width() && image.height() <= room.height())
+            return image;
+        return image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    } catch (const std::exception&) {
+        return {}; // a folder, an unknown extension or a damaged file shows no picture
+    }
+}
+
+// Shows the picture of the current file beside the dialog's list.
+void AddPicturePreview(QFileDialog& dialog)
+{
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid)
+        return;
+    auto* preview = new QLabel(&dialog);
+    preview->setObjectName(QStringLiteral("picturePreview"));
+    preview->setFixedSize(PreviewSize, PreviewSize);
+    preview->setAlignment(Qt::AlignCenter);
+    preview->setFrameShape(QFrame::StyledPanel);
+    grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
+    QObject::connect(&dialog, &QFileDialog::currentChanged, preview, [preview](const QString& path) {
+        const QImage picture = PreviewPicture(StdStr(path), preview->contentsRect().size());
+        preview->setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
+    });
+}
+
+} // namespace
+
 bool ExecuteFileDialog(TExFileDialogData& data, QWidget* parent)
 {
     QFileDialog dialog(parent, QStr(data.Title), QStr(data.InitialDir));
@@ -129,6 +175,8 @@ bool ExecuteFileDialog(TExFileDialogData& data, QWidget* parent)
         dialog.selectNameFilter(filters[data.FilterIndex - 1]);
     if (!data.DefaultExt.empty())
         dialog.setDefaultSuffix(QStr(data.DefaultExt));
+    if (data.Kind == TFileDialogKind::dkOpenPicture || data.Kind == TFileDialogKind::dkSavePicture)
+        AddPicturePreview(dialog);
     if (!data.FileName.empty())
         dialog.selectFile(QStr(data.FileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -377,8 +377,13 @@ void TExCustomMenuItemPainter::RenderCaption(const TRect& r, const std::string& 
         return;
     TCanvas& canvas = Canvas();
     TRect rect = r;
-    if (RightToLeft() && !IsBarItem())
-        format |= DT_RIGHT;
+    if (RightToLeft()) {
+        format |= DT_RTLREADING;
+        // why: a menu-bar caption is centred by its rectangle's left edge below; right
+        // alignment would move it back to the right edge.
+        if (!IsBarItem())
+            format |= DT_RIGHT;
+    }
     const int height = TextHeightOf(text);
     if (FMenu && FMenu->TextVAlignment == TExVerticalAlignment::vaMiddle)
         rect.Top += (rect.Height() - height + 1) / 2;

@@ -2,7 +2,26 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+namespace {
+
+// Runs the calling thread one step below the process's priority, so that waiting on and reading
+// from a child never competes with the GUI thread.
+void LowerThreadPriority()
+{
+    // invariant: on Linux each thread has a nice value of its own, addressed by its thread id.
+    const pid_t self = ::gettid();
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(self));
+    if (nice == -1 && errno != 0)
+        return;
+    // A higher nice value is always permitted; should it fail, the thread runs as before.
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(self), nice + 1);
+}
+
+} // namespace
 
 // ---- wait thread
 
@@ -20,6 +39,7 @@ TExWaitForProcessThread::~TExWaitForProcessThread()
 void TExWaitForProcessThread::Start()
 {
     FThread = std::thread([this] {
+        LowerThreadPriority();
         Execute();
         FNotify.PostMessage(FDoneMessage);
     });
@@ -83,6 +103,7 @@ TExReadThread::~TExReadThread()
 void TExReadThread::Start()
 {
     FThread = std::thread([this] {
+        LowerThreadPriority();
         Execute();
         FNotify.PostMessage(FDoneMessage);
     });

@@ -50,9 +50,6 @@ bool TBaseLazyTree::event(QEvent* e)
     // operator key; the message carries only the virtual key.
     if (e->type() == QEvent::KeyPress)
         FLastQtKey = static_cast<QKeyEvent*>(e)->key();
-    // The application's palette holds the system colours.
-    if (e->type() == QEvent::ApplicationPaletteChange)
-        Perform(CM_SYSCOLORCHANGE);
     // A style set from outside while the tree has a ring: the frame style stands in for it.
     if (e->type() == QEvent::StyleChange && !FSwitchingStyle && FFrameStyle && style() != FFrameStyle.get() &&
         !BevelRing().isNull())
