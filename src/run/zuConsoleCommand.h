@@ -45,8 +45,6 @@ public:
     ~TDosCommand() override;
 
     // The program and its arguments; each travels to the program as it is.
-    // why: this system starts a program from a list of arguments; no call takes one command line,
-    // and a shell in between would read quotes and blanks in file names as its own.
     std::vector<std::string> Arguments;
     // The command line as shown to the user; nothing starts while Arguments is empty.
     std::string CommandLine() const;

@@ -8,9 +8,6 @@
 
 #include <memory>
 
-// why: only the data is passed on to the items' data. Advise sinks, canonical formats and a
-// medium the caller supplies have no counterpart in the drag data of this platform, and the items'
-// data is a snapshot taken when the drag starts, which a drop target does not write to.
 class TVETDataObject : public TLTDataObject {
 public:
     // `itemsData` is the files' data of the dragged items (the tree's SelectionDataObject).
