@@ -268,10 +268,10 @@ TEST(DragImage, MovesFollowTheLimitAndTheAlphaFadesTowardsTheEdges)
     EXPECT_FALSE(image.WouldMoveImage({120, 150})) << "vertical moves are ignored";
     EXPECT_TRUE(image.MoveDragImage({130, 150}, false));
     EXPECT_EQ(image.DragImageBounds(), Bounds(110, 100, 40, 20));
-    const QImage& shown = image.ShownPicture();
-    EXPECT_EQ(qAlpha(shown.pixel(20, 10)), 255) << "opaque at the centre";
-    EXPECT_LT(qAlpha(shown.pixel(39, 10)), 40) << "faded at the edge";
-    EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0) << "the key colour is transparent";
+    const QImage& prepared = image.DragPicture();
+    EXPECT_EQ(qAlpha(prepared.pixel(20, 10)), 255) << "opaque at the centre";
+    EXPECT_LT(qAlpha(prepared.pixel(39, 10)), 40) << "faded at the edge";
+    EXPECT_EQ(qAlpha(prepared.pixel(0, 0)), 0) << "the key colour is transparent";
     image.FinishDragImage();
     EXPECT_TRUE(image.DragImageBounds().IsEmpty());
 }
@@ -336,10 +336,10 @@ TEST(DragImage, ItsOwnImageNeedsBlendingThePlatformsDragShowsTheSamePictureEithe
         QWidget* window = ShownImageWindow(QSize(40, 20));
         ASSERT_EQ(window != nullptr, blending) << "no image without blending";
         if (window) {
+            // the window shows the picture blended over what lies beneath, opaque
             const QImage shown = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-            // the centre: the colour with the bias after, at the level times the picture's alpha 255
-            EXPECT_TRUE(NearColor(shown.pixelColor(20, 10), QColor(20, 20, 220, 199)));
-            EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0) << "the key colour";
+            EXPECT_EQ(shown.pixel(20, 10), own.ShownPicture().pixel(20, 10));
+            EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 255);
         }
         own.FinishDragImage();
 
@@ -485,4 +485,78 @@ TEST(Focus, ASystemColourChangeRedrawsTheCheckImages)
     QApplication::processEvents();
     EXPECT_NE(before, after) << "the unchecked box follows the new window colour";
     EXPECT_EQ(CheckImagesForKind(TCheckImageKind::ckLightCheck)->Image(9), before) << "and back";
+}
+
+namespace {
+
+// The screen's pixels in `r` (screen coordinates), every window of the process composed.
+QImage ScreenPixels(const QRect& r)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// The image blends its picture over what lies beneath and then adds the bias after: a pixel of
+// half alpha shows half the picture, half the tree, plus the whole bias. The copy of what lies
+// beneath follows the image and the repaints of the tree and its header, never the image itself.
+TEST(DragImage, ItsOwnImageShowsThePictureBlendedOverWhatLiesBeneathThenBiased)
+{
+    struct TCase {
+        const char* What;
+        bool OverHeader;
+    };
+    for (const TCase c : {TCase{"over the rows", false}, TCase{"over the header", true}}) {
+        SCOPED_TRACE(c.What);
+        TInputTree tree(0);
+        // The classic header, which fills its empty part with its background colour.
+        tree.TreeOptions().SetPaintOptions(tree.TreeOptions().PaintOptions() - toThemeAware);
+        tree.Header().Columns().AddColumn()->SetWidth(60);
+        tree.Header().SetOptions(tree.Header().Options() + hoVisible);
+        // What lies beneath in one colour, then in another.
+        const auto paintBeneath = [&](TColor color) {
+            if (c.OverHeader)
+                tree.Header().SetBackground(color);
+            else
+                tree.SetColor(color);
+        };
+        paintBeneath(RGBColor(64, 128, 32));
+        QApplication::processEvents();
+        TLTDragImage& image = c.OverHeader ? tree.Header().DragImage() : tree.DragImage();
+        image.FadeEdges = false;
+        image.KeyColor = clNone;
+        image.AlphaLevel = 128;
+        image.BiasBefore = 0;
+        image.BiasAfter = 40;
+        QImage picture(40, 10, QImage::Format_ARGB32);
+        picture.fill(QColor(0, 0, 200));
+        const QPoint corner = c.OverHeader ? tree.Header().Widget()->mapToGlobal(QPoint(100, 2))
+                                           : tree.viewport()->mapToGlobal(QPoint(100, 40));
+        const TPoint at = TPoint::FromQt(corner);
+        image.LoadDragPicture(picture, at, nullptr, {at.X + 20, at.Y + 5});
+        // The image's window repaints after what changed beneath it has painted.
+        const auto settle = [] {
+            QApplication::processEvents();
+            QApplication::processEvents();
+        };
+        image.RevealDragImage();
+        settle();
+        const auto shownAt = [&] {
+            const TRect b = image.DragImageBounds();
+            return ScreenPixels(QRect(b.Left, b.Top, b.Width(), b.Height())).pixelColor(20, 5);
+        };
+        // half of (0, 0, 200) and half of (64, 128, 32), then 40 more in each channel
+        EXPECT_EQ(shownAt(), QColor(72, 104, 156)) << "blended, then biased";
+
+        image.MoveDragImage({at.X + 25, at.Y + 5}, false);
+        settle();
+        EXPECT_EQ(shownAt(), QColor(72, 104, 156)) << "after a short move, still over what lay beneath";
+
+        paintBeneath(RGBColor(0, 0, 0));
+        settle();
+        // half of (0, 0, 200) over black, then the bias
+        EXPECT_EQ(shownAt(), QColor(40, 40, 140)) << "repainted beneath the image";
+        image.FinishDragImage();
+    }
 }
