@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPalette>
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -208,6 +210,41 @@ TEST(Hint, AHintNearTheDesktopEdgeStaysOnTheDesktop)
     EXPECT_EQ(window.geometry().top(), 100);
     data.DefaultText.clear();
     EXPECT_TRUE(window.CalcHintRect(300, data).IsEmpty()) << "no text, no hint";
+}
+
+// A hint about no column reads in the tree's direction: in a right-to-left tree its short line
+// stands at the right.
+TEST(Hint, WithoutAColumnAHintReadsInTheTreesDirection)
+{
+    for (const bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
+        TInputTree tree(1);
+        tree.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        TLazyTreeHintWindow window;
+        TLTHintData data;
+        data.OwnerTree = &tree;
+        data.DefaultText = "ii\nWWWWWWWWWWWWWWWW";
+        TRect r = window.CalcHintRect(300, data);
+        ASSERT_FALSE(r.IsEmpty());
+        OffsetRect(r, 100, 100);
+        window.ActivateHint(r);
+        const QImage shown = window.grab().toImage();
+        // The ink of the first line, inside the frame.
+        const int lineHeight = QFontMetrics(window.font()).height();
+        int left = shown.width();
+        int right = -1;
+        for (int y = 2; y < 2 + lineHeight; ++y)
+            for (int x = 1; x < shown.width() - 1; ++x)
+                if (qGray(shown.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, 0) << "the first line shows";
+        if (rightToLeft)
+            EXPECT_GT(left, shown.width() / 2) << "the short line at the right";
+        else
+            EXPECT_LT(right, shown.width() / 2) << "the short line at the left";
+    }
 }
 
 TEST(Hint, AMultiLineTooltipThatFitsIsNotNeeded)

@@ -66,7 +66,7 @@ TRect TLazyTreeHintWindow::CalcHintRect(int maxWidth, const TLTHintData& data)
     }
     const TLazyTreeColumn* column =
         tree->Header().Columns().Count() > 0 ? tree->Header().Columns().ColumnAt(data.HintColumn) : nullptr;
-    FHintData.ReadingDirection = column ? column->BiDiMode() : TBiDiMode::bdLeftToRight;
+    FHintData.ReadingDirection = column ? column->BiDiMode() : tree->OwnBiDiMode();
     FHintData.TextAlignment = column ? column->Alignment() : tree->Alignment();
     if (FHintData.ReadingDirection != TBiDiMode::bdLeftToRight)
         FHintData.TextAlignment = Mirrored(FHintData.TextAlignment);
