@@ -260,6 +260,82 @@ TEST(Hint, AMultiLineTooltipThatFitsIsNotNeeded)
     EXPECT_TRUE(window.CalcHintRect(300, data).IsEmpty());
 }
 
+namespace {
+
+// A hint window that keeps a copy of each animation step it paints.
+class TRecordingHintWindow : public TLazyTreeHintWindow {
+public:
+    struct TFrame {
+        int Step;
+        QImage Image;
+    };
+    std::vector<TFrame> Frames;
+
+protected:
+    void PaintStep(QPainter& painter, int step, int stepSize) override
+    {
+        TLazyTreeHintWindow::PaintStep(painter, step, stepSize);
+        if (stepSize > 0) {
+            QImage image(size(), QImage::Format_ARGB32);
+            QPainter copy(&image);
+            TLazyTreeHintWindow::PaintStep(copy, step, stepSize);
+            Frames.push_back({step, image});
+        }
+    }
+};
+
+} // namespace
+
+// While a hint fades in, it shows the finished hint blended over what lay beneath it; while it
+// slides in, what lay beneath shows below the lines already in.
+TEST(Hint, AnAnimatedHintComesInOverWhatLayBeneathIt)
+{
+    for (const THintAnimationType animation : {THintAnimationType::hatFade, THintAnimationType::hatSlide}) {
+        const bool fading = animation == THintAnimationType::hatFade;
+        SCOPED_TRACE(fading ? "fade" : "slide");
+        TInputTree tree(0);
+        const QColor beneath(64, 128, 32);
+        tree.SetColor(RGBColor(64, 128, 32));
+        tree.SetHintAnimation(animation);
+        tree.SetAnimationDuration(200);
+        QApplication::processEvents();
+        TRecordingHintWindow window;
+        TLTHintData data;
+        data.OwnerTree = &tree;
+        data.DefaultText = "a hint";
+        TRect r = window.CalcHintRect(300, data);
+        ASSERT_FALSE(r.IsEmpty());
+        const QPoint corner = tree.viewport()->mapToGlobal(QPoint(20, 20));
+        OffsetRect(r, corner.x(), corner.y());
+        window.ActivateHint(r);
+        ASSERT_FALSE(window.Frames.empty());
+        const QColor info = ToQColor(clInfoBk);
+        const int w = window.width();
+        const int h = window.height();
+        int checked = 0;
+        for (const TRecordingHintWindow::TFrame& frame : window.Frames) {
+            SCOPED_TRACE(frame.Step);
+            if (fading) {
+                if (frame.Step < 30 || frame.Step > 225)
+                    continue;
+                // a point of the hint's own background, near its lower left corner
+                const QColor shown = frame.Image.pixelColor(3, h - 2);
+                const auto part = [&](int hint, int under) { return under + (hint - under) * frame.Step / 255; };
+                EXPECT_NEAR(shown.red(), part(info.red(), beneath.red()), 1);
+                EXPECT_NEAR(shown.green(), part(info.green(), beneath.green()), 1);
+                EXPECT_NEAR(shown.blue(), part(info.blue(), beneath.blue()), 1);
+            } else {
+                if (frame.Step < 1 || frame.Step > h - 2)
+                    continue;
+                EXPECT_EQ(frame.Image.pixelColor(w / 2, frame.Step - 1), QColor(Qt::black)) << "the hint's lower edge leads";
+                EXPECT_EQ(frame.Image.pixelColor(w / 2, frame.Step), beneath) << "what lay beneath below it";
+            }
+            ++checked;
+        }
+        EXPECT_GT(checked, 0) << "a step between the first and the last";
+    }
+}
+
 // A tree closed by an event that arrives while its hint slides in: the animation stops and
 // nothing touches the tree afterwards (the sanitizer reports any access).
 TEST(Hint, ATreeDestroyedWhileItsHintSlidesInEndsTheAnimation)

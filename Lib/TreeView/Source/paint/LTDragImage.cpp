@@ -4,14 +4,14 @@
 #include "TreeView/Source/header/LTColumn.h"
 #include "TreeView/Source/header/LTHeader.h"
 #include "TreeView/Source/paint/LTBlend.h"
+#include "TreeView/Source/paint/LTScreenCopy.h"
 
 #include <QDrag>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QRegion>
-#include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -37,25 +37,6 @@ protected:
 private:
     const QImage& FShown;
 };
-
-// What the screen shows in `r` (screen coordinates); black where nothing can be read.
-QImage GrabScreen(const QRect& r)
-{
-    QImage result(r.size(), QImage::Format_ARGB32);
-    result.fill(Qt::black);
-    QScreen* screen = QGuiApplication::screenAt(r.center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return result;
-    const QRect geometry = screen->geometry();
-    const QPixmap shot = screen->grabWindow(0, r.x() - geometry.x(), r.y() - geometry.y(), r.width(), r.height());
-    if (!shot.isNull()) {
-        QPainter painter(&result);
-        painter.drawPixmap(QRect(QPoint(0, 0), r.size()), shot);
-    }
-    return result;
-}
 
 // Sets a flag for the life of the scope.
 class TFlagScope {
@@ -163,7 +144,7 @@ void TLTDragImage::RevealDragImage()
     if ((FStates & (Hidden | InDrag | Prepared | ShownByShell)) != (Hidden | InDrag | Prepared))
         return;
     FStates &= ~Hidden;
-    FBackdrop = GrabScreen(QRect(FImagePosition.ToQt(), FPicture.size()));
+    FBackdrop = CopyScreenArea(QRect(FImagePosition.ToQt(), FPicture.size()));
     DrawImage();
 }
 
@@ -189,7 +170,7 @@ bool TLTDragImage::MoveDragImage(TPoint p, bool forceRepaint)
     FImagePosition = {FImagePosition.X + dx, FImagePosition.Y + dy};
     if (Visible()) {
         const QRect newRect(FImagePosition.ToQt(), FPicture.size());
-        QImage backdrop = GrabScreen(newRect);
+        QImage backdrop = CopyScreenArea(newRect);
         // why: where the image stood the screen shows the image itself; the copy taken before
         // it covered that part is still what lies beneath.
         const QRect kept = oldRect.intersected(newRect);
