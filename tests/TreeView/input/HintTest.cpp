@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPalette>
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -210,6 +212,41 @@ TEST(Hint, AHintNearTheDesktopEdgeStaysOnTheDesktop)
     EXPECT_TRUE(window.CalcHintRect(300, data).IsEmpty()) << "no text, no hint";
 }
 
+// A hint about no column reads in the tree's direction: in a right-to-left tree its short line
+// stands at the right.
+TEST(Hint, WithoutAColumnAHintReadsInTheTreesDirection)
+{
+    for (const bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
+        TInputTree tree(1);
+        tree.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        TLazyTreeHintWindow window;
+        TLTHintData data;
+        data.OwnerTree = &tree;
+        data.DefaultText = "ii\nWWWWWWWWWWWWWWWW";
+        TRect r = window.CalcHintRect(300, data);
+        ASSERT_FALSE(r.IsEmpty());
+        OffsetRect(r, 100, 100);
+        window.ActivateHint(r);
+        const QImage shown = window.grab().toImage();
+        // The ink of the first line, inside the frame.
+        const int lineHeight = QFontMetrics(window.font()).height();
+        int left = shown.width();
+        int right = -1;
+        for (int y = 2; y < 2 + lineHeight; ++y)
+            for (int x = 1; x < shown.width() - 1; ++x)
+                if (qGray(shown.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, 0) << "the first line shows";
+        if (rightToLeft)
+            EXPECT_GT(left, shown.width() / 2) << "the short line at the right";
+        else
+            EXPECT_LT(right, shown.width() / 2) << "the short line at the left";
+    }
+}
+
 TEST(Hint, AMultiLineTooltipThatFitsIsNotNeeded)
 {
     TInputTree tree(1);
@@ -221,6 +258,82 @@ TEST(Hint, AMultiLineTooltipThatFitsIsNotNeeded)
     data.OwnerTree = &tree;
     data.HintNode = tree.Root(0);
     EXPECT_TRUE(window.CalcHintRect(300, data).IsEmpty());
+}
+
+namespace {
+
+// A hint window that keeps a copy of each animation step it paints.
+class TRecordingHintWindow : public TLazyTreeHintWindow {
+public:
+    struct TFrame {
+        int Step;
+        QImage Image;
+    };
+    std::vector<TFrame> Frames;
+
+protected:
+    void PaintStep(QPainter& painter, int step, int stepSize) override
+    {
+        TLazyTreeHintWindow::PaintStep(painter, step, stepSize);
+        if (stepSize > 0) {
+            QImage image(size(), QImage::Format_ARGB32);
+            QPainter copy(&image);
+            TLazyTreeHintWindow::PaintStep(copy, step, stepSize);
+            Frames.push_back({step, image});
+        }
+    }
+};
+
+} // namespace
+
+// While a hint fades in, it shows the finished hint blended over what lay beneath it; while it
+// slides in, what lay beneath shows below the lines already in.
+TEST(Hint, AnAnimatedHintComesInOverWhatLayBeneathIt)
+{
+    for (const THintAnimationType animation : {THintAnimationType::hatFade, THintAnimationType::hatSlide}) {
+        const bool fading = animation == THintAnimationType::hatFade;
+        SCOPED_TRACE(fading ? "fade" : "slide");
+        TInputTree tree(0);
+        const QColor beneath(64, 128, 32);
+        tree.SetColor(RGBColor(64, 128, 32));
+        tree.SetHintAnimation(animation);
+        tree.SetAnimationDuration(200);
+        QApplication::processEvents();
+        TRecordingHintWindow window;
+        TLTHintData data;
+        data.OwnerTree = &tree;
+        data.DefaultText = "a hint";
+        TRect r = window.CalcHintRect(300, data);
+        ASSERT_FALSE(r.IsEmpty());
+        const QPoint corner = tree.viewport()->mapToGlobal(QPoint(20, 20));
+        OffsetRect(r, corner.x(), corner.y());
+        window.ActivateHint(r);
+        ASSERT_FALSE(window.Frames.empty());
+        const QColor info = ToQColor(clInfoBk);
+        const int w = window.width();
+        const int h = window.height();
+        int checked = 0;
+        for (const TRecordingHintWindow::TFrame& frame : window.Frames) {
+            SCOPED_TRACE(frame.Step);
+            if (fading) {
+                if (frame.Step < 30 || frame.Step > 225)
+                    continue;
+                // a point of the hint's own background, near its lower left corner
+                const QColor shown = frame.Image.pixelColor(3, h - 2);
+                const auto part = [&](int hint, int under) { return under + (hint - under) * frame.Step / 255; };
+                EXPECT_NEAR(shown.red(), part(info.red(), beneath.red()), 1);
+                EXPECT_NEAR(shown.green(), part(info.green(), beneath.green()), 1);
+                EXPECT_NEAR(shown.blue(), part(info.blue(), beneath.blue()), 1);
+            } else {
+                if (frame.Step < 1 || frame.Step > h - 2)
+                    continue;
+                EXPECT_EQ(frame.Image.pixelColor(w / 2, frame.Step - 1), QColor(Qt::black)) << "the hint's lower edge leads";
+                EXPECT_EQ(frame.Image.pixelColor(w / 2, frame.Step), beneath) << "what lay beneath below it";
+            }
+            ++checked;
+        }
+        EXPECT_GT(checked, 0) << "a step between the first and the last";
+    }
 }
 
 // A tree closed by an event that arrives while its hint slides in: the animation stops and
@@ -268,10 +381,10 @@ TEST(DragImage, MovesFollowTheLimitAndTheAlphaFadesTowardsTheEdges)
     EXPECT_FALSE(image.WouldMoveImage({120, 150})) << "vertical moves are ignored";
     EXPECT_TRUE(image.MoveDragImage({130, 150}, false));
     EXPECT_EQ(image.DragImageBounds(), Bounds(110, 100, 40, 20));
-    const QImage& shown = image.ShownPicture();
-    EXPECT_EQ(qAlpha(shown.pixel(20, 10)), 255) << "opaque at the centre";
-    EXPECT_LT(qAlpha(shown.pixel(39, 10)), 40) << "faded at the edge";
-    EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0) << "the key colour is transparent";
+    const QImage& prepared = image.DragPicture();
+    EXPECT_EQ(qAlpha(prepared.pixel(20, 10)), 255) << "opaque at the centre";
+    EXPECT_LT(qAlpha(prepared.pixel(39, 10)), 40) << "faded at the edge";
+    EXPECT_EQ(qAlpha(prepared.pixel(0, 0)), 0) << "the key colour is transparent";
     image.FinishDragImage();
     EXPECT_TRUE(image.DragImageBounds().IsEmpty());
 }
@@ -336,10 +449,10 @@ TEST(DragImage, ItsOwnImageNeedsBlendingThePlatformsDragShowsTheSamePictureEithe
         QWidget* window = ShownImageWindow(QSize(40, 20));
         ASSERT_EQ(window != nullptr, blending) << "no image without blending";
         if (window) {
+            // the window shows the picture blended over what lies beneath, opaque
             const QImage shown = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-            // the centre: the colour with the bias after, at the level times the picture's alpha 255
-            EXPECT_TRUE(NearColor(shown.pixelColor(20, 10), QColor(20, 20, 220, 199)));
-            EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0) << "the key colour";
+            EXPECT_EQ(shown.pixel(20, 10), own.ShownPicture().pixel(20, 10));
+            EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 255);
         }
         own.FinishDragImage();
 
@@ -485,4 +598,78 @@ TEST(Focus, ASystemColourChangeRedrawsTheCheckImages)
     QApplication::processEvents();
     EXPECT_NE(before, after) << "the unchecked box follows the new window colour";
     EXPECT_EQ(CheckImagesForKind(TCheckImageKind::ckLightCheck)->Image(9), before) << "and back";
+}
+
+namespace {
+
+// The screen's pixels in `r` (screen coordinates), every window of the process composed.
+QImage ScreenPixels(const QRect& r)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// The image blends its picture over what lies beneath and then adds the bias after: a pixel of
+// half alpha shows half the picture, half the tree, plus the whole bias. The copy of what lies
+// beneath follows the image and the repaints of the tree and its header, never the image itself.
+TEST(DragImage, ItsOwnImageShowsThePictureBlendedOverWhatLiesBeneathThenBiased)
+{
+    struct TCase {
+        const char* What;
+        bool OverHeader;
+    };
+    for (const TCase c : {TCase{"over the rows", false}, TCase{"over the header", true}}) {
+        SCOPED_TRACE(c.What);
+        TInputTree tree(0);
+        // The classic header, which fills its empty part with its background colour.
+        tree.TreeOptions().SetPaintOptions(tree.TreeOptions().PaintOptions() - toThemeAware);
+        tree.Header().Columns().AddColumn()->SetWidth(60);
+        tree.Header().SetOptions(tree.Header().Options() + hoVisible);
+        // What lies beneath in one colour, then in another.
+        const auto paintBeneath = [&](TColor color) {
+            if (c.OverHeader)
+                tree.Header().SetBackground(color);
+            else
+                tree.SetColor(color);
+        };
+        paintBeneath(RGBColor(64, 128, 32));
+        QApplication::processEvents();
+        TLTDragImage& image = c.OverHeader ? tree.Header().DragImage() : tree.DragImage();
+        image.FadeEdges = false;
+        image.KeyColor = clNone;
+        image.AlphaLevel = 128;
+        image.BiasBefore = 0;
+        image.BiasAfter = 40;
+        QImage picture(40, 10, QImage::Format_ARGB32);
+        picture.fill(QColor(0, 0, 200));
+        const QPoint corner = c.OverHeader ? tree.Header().Widget()->mapToGlobal(QPoint(100, 2))
+                                           : tree.viewport()->mapToGlobal(QPoint(100, 40));
+        const TPoint at = TPoint::FromQt(corner);
+        image.LoadDragPicture(picture, at, nullptr, {at.X + 20, at.Y + 5});
+        // The image's window repaints after what changed beneath it has painted.
+        const auto settle = [] {
+            QApplication::processEvents();
+            QApplication::processEvents();
+        };
+        image.RevealDragImage();
+        settle();
+        const auto shownAt = [&] {
+            const TRect b = image.DragImageBounds();
+            return ScreenPixels(QRect(b.Left, b.Top, b.Width(), b.Height())).pixelColor(20, 5);
+        };
+        // half of (0, 0, 200) and half of (64, 128, 32), then 40 more in each channel
+        EXPECT_EQ(shownAt(), QColor(72, 104, 156)) << "blended, then biased";
+
+        image.MoveDragImage({at.X + 25, at.Y + 5}, false);
+        settle();
+        EXPECT_EQ(shownAt(), QColor(72, 104, 156)) << "after a short move, still over what lay beneath";
+
+        paintBeneath(RGBColor(0, 0, 0));
+        settle();
+        // half of (0, 0, 200) over black, then the bias
+        EXPECT_EQ(shownAt(), QColor(40, 40, 140)) << "repainted beneath the image";
+        image.FinishDragImage();
+    }
 }

@@ -252,6 +252,27 @@ TEST(TreePaint, SelectedOnlyLeavesOtherRowsUntouched)
     EXPECT_EQ(shot.pixelColor(150, 72 + 9), QColor(Qt::black)) << "the next root is not";
 }
 
+// The focus rectangle is dotted pixel by pixel, black and white in turn, all round.
+TEST(TreePaint, TheFocusRectangleAlternatesBlackAndWhitePixels)
+{
+    TPaintTree tree;
+    tree.ContentWidth = 40;
+    tree.SetRootNodeCount(3);
+    tree.TreeOptions().SetPaintOptions(tree.TreeOptions().PaintOptions() + toPopupMode);
+    tree.AssignFocusedNode(tree.Root(1));
+    const QImage shot = tree.Shot(ControlPaintFlags, Qt::yellow);
+    // The content of the second row: x = 22, 40 wide; y = 18, 18 high.
+    const auto frameAt = [&](int x, int y) {
+        const QColor c = shot.pixelColor(x, y);
+        EXPECT_TRUE(c == QColor(Qt::black) || c == QColor(Qt::white)) << x << "," << y;
+        return c;
+    };
+    for (int x = 22; x < 61; ++x)
+        EXPECT_NE(frameAt(x, 18), frameAt(x + 1, 18)) << "upper edge at x = " << x;
+    for (int y = 18; y < 35; ++y)
+        EXPECT_NE(frameAt(22, y), frameAt(22, y + 1)) << "left edge at y = " << y;
+}
+
 TEST(TreePaint, CustomDrawnRowsKeepOnlyTheRubberBand)
 {
     TPaintTree tree;

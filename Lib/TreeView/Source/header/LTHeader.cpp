@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <algorithm>
 #include <cstdlib>
 
@@ -43,8 +44,15 @@ TLTHeaderWidget::TLTHeaderWidget(TLTHeader& header, QWidget* parent) : QWidget(p
 
 void TLTHeaderWidget::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    FHeader.Columns().PaintHeaderTo(painter, TRect::FromQt(rect()));
+    {
+        QPainter painter(this);
+        FHeader.Columns().PaintHeaderTo(painter, TRect::FromQt(rect()));
+    }
+    // why: a drag image over the header (a column being dragged) shows a copy of what lies
+    // under it, which this paint renews.
+    for (TLTDragImage* image : {&FHeader.DragImage(), &FHeader.Tree().DragImage()})
+        if (image->ImageShown())
+            image->RepaintBackdrop(FHeader.Tree(), {}, {}, true, true);
 }
 
 LPARAM TLTHeaderWidget::ClientPoint(const QPointF& local) const

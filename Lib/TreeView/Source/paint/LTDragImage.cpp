@@ -1,36 +1,53 @@
 #include "TreeView/Source/paint/LTDragImage.h"
 
+#include "TreeView/Source/core/LazyTree.h"
+#include "TreeView/Source/header/LTColumn.h"
+#include "TreeView/Source/header/LTHeader.h"
 #include "TreeView/Source/paint/LTBlend.h"
+#include "TreeView/Source/paint/LTScreenCopy.h"
 
 #include <QDrag>
 #include <QPainter>
+#include <QPixmap>
+#include <QRegion>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-// The overlay that shows the picture above every window without taking the mouse.
+// The window that shows the finished image above every window without taking the mouse.
 class TDragImageOverlay : public QWidget {
 public:
-    explicit TDragImageOverlay(const QImage& picture)
-        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput), FPicture(picture)
+    explicit TDragImageOverlay(const QImage& shown)
+        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput), FShown(shown)
     {
-        setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_ShowWithoutActivating);
-        resize(picture.size());
+        setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(0, 0, FPicture);
+        painter.drawImage(0, 0, FShown);
     }
 
 private:
-    QImage FPicture;
+    const QImage& FShown;
+};
+
+// Sets a flag for the life of the scope.
+class TFlagScope {
+public:
+    explicit TFlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
+    ~TFlagScope() { FFlag = false; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& FFlag;
 };
 
 } // namespace
@@ -60,10 +77,10 @@ void TLTDragImage::ComputeFadingAlpha(QImage& picture, TColor keyColor)
     }
 }
 
-void TLTDragImage::BuildShownPicture()
+void TLTDragImage::BuildPlatformPicture()
 {
-    // The blend onto the screen, as the compositor will do it: the picture's own alpha scaled by
-    // the level (master alpha) or the level alone, and the colours biased.
+    // The platform's drag blends the picture itself: its own alpha scaled by the level (master
+    // alpha) or the level alone, the colours biased.
     FShown = FPicture;
     const bool perPixel = FadeEdges || KeyColor != clNone;
     for (int y = 0; y < FShown.height(); ++y) {
@@ -75,6 +92,24 @@ void TLTDragImage::BuildShownPicture()
                             std::clamp(alpha, 0, 255));
         }
     }
+}
+
+void TLTDragImage::DrawImage()
+{
+    FShown = FBackdrop.copy();
+    const TBlendKind mode = FadeEdges || KeyColor != clNone ? TBlendKind::bkMasterAlpha : TBlendKind::bkConstantAlpha;
+    BlendRectangle(&FPicture, FShown, {0, 0, FShown.width(), FShown.height()}, {0, 0}, mode, AlphaLevel, BiasAfter);
+    // The screen has no alpha: the window shows the colours alone.
+    for (int y = 0; y < FShown.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(FShown.scanLine(y));
+        for (int x = 0; x < FShown.width(); ++x)
+            line[x] |= 0xFF000000u;
+    }
+    if (!FOverlay)
+        FOverlay = std::make_unique<TDragImageOverlay>(FShown);
+    FOverlay->setGeometry(QRect(FImagePosition.ToQt(), FShown.size()));
+    FOverlay->update();
+    FOverlay->show();
 }
 
 void TLTDragImage::LoadDragPicture(const QImage& picture, TPoint imagePosition, QDrag* drag, TPoint hotSpot)
@@ -92,8 +127,8 @@ void TLTDragImage::LoadDragPicture(const QImage& picture, TPoint imagePosition, 
                        TBlendKind::bkConstantAlpha, 255, BiasBefore);
     }
     ComputeFadingAlpha(FPicture, KeyColor);
-    BuildShownPicture();
     if (drag) {
+        BuildPlatformPicture();
         drag->setPixmap(QPixmap::fromImage(FShown));
         drag->setHotSpot(QPoint(FShown.width() / 2, FShown.height() / 2));
         FStates = ShownByShell;
@@ -109,9 +144,8 @@ void TLTDragImage::RevealDragImage()
     if ((FStates & (Hidden | InDrag | Prepared | ShownByShell)) != (Hidden | InDrag | Prepared))
         return;
     FStates &= ~Hidden;
-    FOverlay = std::make_unique<TDragImageOverlay>(FShown);
-    FOverlay->move(FImagePosition.ToQt());
-    FOverlay->show();
+    FBackdrop = CopyScreenArea(QRect(FImagePosition.ToQt(), FPicture.size()));
+    DrawImage();
 }
 
 void TLTDragImage::ConcealDragImage()
@@ -132,14 +166,72 @@ bool TLTDragImage::MoveDragImage(TPoint p, bool forceRepaint)
         dx = 0;
     if (dx == 0 && dy == 0 && !forceRepaint)
         return false;
+    const QRect oldRect(FImagePosition.ToQt(), FPicture.size());
     FImagePosition = {FImagePosition.X + dx, FImagePosition.Y + dy};
-    if (Visible() && FOverlay) {
-        FOverlay->move(FImagePosition.ToQt());
-        if (forceRepaint)
-            FOverlay->update();
+    if (Visible()) {
+        const QRect newRect(FImagePosition.ToQt(), FPicture.size());
+        QImage backdrop = CopyScreenArea(newRect);
+        // why: where the image stood the screen shows the image itself; the copy taken before
+        // it covered that part is still what lies beneath.
+        const QRect kept = oldRect.intersected(newRect);
+        if (!kept.isEmpty()) {
+            QPainter painter(&backdrop);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(kept.topLeft() - newRect.topLeft(), FBackdrop, kept.translated(-oldRect.topLeft()));
+        }
+        FBackdrop = backdrop;
+        DrawImage();
     }
     FLastPosition = p;
     return dx != 0 || dy != 0 || forceRepaint;
+}
+
+void TLTDragImage::RepaintBackdrop(TBaseLazyTree& tree, const TRect& r, const QRegion& visible, bool captureNonClient,
+                                   bool showAgain)
+{
+    // A repaint of the tree into the copy must not renew the copy once more.
+    if (!Visible() || FRepainting)
+        return;
+    const TFlagScope repainting(FRepainting);
+    const QRect image(FImagePosition.ToQt(), FPicture.size());
+    QPainter painter(&FBackdrop);
+    if (captureNonClient) {
+        // The frame and scroll bars as the tree renders them; the header as it paints itself,
+        // since a header may ask for this while it paints.
+        const QPoint treeAt = tree.mapToGlobal(QPoint(0, 0));
+        QRegion frame(QRect(treeAt, tree.size()).intersected(image).translated(-treeAt));
+        frame -= tree.viewport()->geometry();
+        QWidget* header = tree.Header().Widget();
+        const bool headerShown = header && header->isVisible();
+        if (headerShown)
+            frame -= header->geometry();
+        if (!frame.isEmpty())
+            tree.render(&painter, frame.boundingRect().topLeft() + treeAt - image.topLeft(), frame);
+        if (headerShown) {
+            const QPoint headerAt = header->mapToGlobal(QPoint(0, 0));
+            const QRect part = QRect(headerAt, header->size()).intersected(image);
+            if (!part.isEmpty()) {
+                painter.save();
+                painter.translate(headerAt - image.topLeft());
+                painter.setClipRect(part.translated(-headerAt));
+                tree.Header().Columns().PaintHeaderTo(painter, TRect::FromQt(header->rect()));
+                painter.restore();
+            }
+        }
+    }
+    const QPoint clientAt = tree.viewport()->mapToGlobal(QPoint(0, 0));
+    QRegion clip(r.ToQt().intersected(tree.viewport()->rect()).translated(clientAt).intersected(image));
+    if (!visible.isEmpty())
+        clip &= visible.translated(clientAt);
+    if (!clip.isEmpty()) {
+        clip.translate(-clientAt);
+        painter.translate(clientAt - image.topLeft());
+        painter.setClipRegion(clip);
+        tree.PaintControl(painter, TRect::FromQt(clip.boundingRect()));
+    }
+    painter.end();
+    if (showAgain)
+        DrawImage();
 }
 
 void TLTDragImage::FinishDragImage()
@@ -148,13 +240,14 @@ void TLTDragImage::FinishDragImage()
     FStates = 0;
     FPicture = {};
     FShown = {};
+    FBackdrop = {};
 }
 
 TRect TLTDragImage::DragImageBounds() const
 {
     if (!Visible())
         return {};
-    return Bounds(FImagePosition.X, FImagePosition.Y, FShown.width(), FShown.height());
+    return Bounds(FImagePosition.X, FImagePosition.Y, FPicture.width(), FPicture.height());
 }
 
 bool TLTDragImage::WouldMoveImage(TPoint p) const

@@ -1,8 +1,8 @@
 #pragma once
 // The drag image: a translucent picture of the dragged rows or of a dragged header column that
 // follows the mouse. When a drag carries a data object (a QDrag), the platform's drag shows the
-// picture (the shell draws it); otherwise the image is an input-transparent overlay window that
-// the compositor blends over the screen, so no screen copy is kept.
+// picture (the shell draws it); otherwise the image keeps a copy of what lies under it, blends
+// the picture onto that copy and shows the result in an input-transparent window of its own.
 
 #include "Platform/core/Types.h"
 #include "Platform/graphics/Colors.h"
@@ -11,7 +11,9 @@
 #include <memory>
 
 class QDrag;
+class QRegion;
 class QWidget;
+class TBaseLazyTree;
 
 enum class TLTMoveLimit { mlNone, mlHorizontal, mlVertical };
 
@@ -40,11 +42,17 @@ public:
     void FinishDragImage();
     TRect DragImageBounds() const;
     bool WouldMoveImage(TPoint p) const;
-    // why: no RepaintBackdrop: the image is a window of its own that the compositor blends over
-    // the screen, so no copy of the screen under it is kept that a repaint would have to renew.
+    // Renews the copy of what lies under the image where `tree` shows `r` (client coordinates),
+    // clipped to `visible` unless that is empty; with `captureNonClient` also the tree's frame
+    // and header; with `showAgain` the image then shows over the renewed copy.
+    void RepaintBackdrop(TBaseLazyTree& tree, const TRect& r, const QRegion& visible, bool captureNonClient,
+                         bool showAgain);
     bool ImageShown() const { return Visible(); }
     bool ShownByPlatform() const { return FStates & ShownByShell; }
-    // The picture as it shows: colours with the bias after blending, alpha by the blend mode.
+    // The prepared picture: its colours (with the bias before) and the alpha of each pixel.
+    const QImage& DragPicture() const { return FPicture; }
+    // The picture as it shows: its own image is opaque, the copy of what lies under it with the
+    // picture blended on and the bias after added; the platform's drag gets it translucent.
     const QImage& ShownPicture() const { return FShown; }
 
     // The alpha of the picture: 0 for the key colour, else 255 * e^(-8 d), d the distance from
@@ -54,12 +62,16 @@ public:
 private:
     enum : unsigned { Hidden = 1, InDrag = 2, Prepared = 4, ShownByShell = 8 };
     bool Visible() const { return (FStates & (InDrag | Prepared)) == (InDrag | Prepared) && !(FStates & (Hidden | ShownByShell)); }
-    void BuildShownPicture();
+    void BuildPlatformPicture();
+    // Blends the picture onto the copy of what lies under it and shows the result.
+    void DrawImage();
 
     unsigned FStates = 0;
     QImage FPicture;
     QImage FShown;
+    QImage FBackdrop;
     TPoint FImagePosition;
     TPoint FLastPosition;
+    bool FRepainting = false;
     std::unique_ptr<QWidget> FOverlay;
 };

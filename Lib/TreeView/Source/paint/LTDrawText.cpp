@@ -26,6 +26,9 @@ int QtFlags(unsigned flags)
     }
     if (!(flags & DT_NOPREFIX))
         qt |= Qt::TextShowMnemonic;
+    // why: right and left are edges of the rectangle whatever the reading order; Qt would swap
+    // them for right-to-left text.
+    qt |= Qt::AlignAbsolute;
     return qt;
 }
 

@@ -2,16 +2,20 @@
 
 #include "TreeView/Source/core/LazyTree.h"
 #include "TreeView/Source/header/LTHeader.h"
+#include "TreeView/Source/paint/LTBlend.h"
 #include "TreeView/Source/paint/LTDrawText.h"
+#include "TreeView/Source/paint/LTScreenCopy.h"
 #include "TreeView/Source/strings/LazyDrawTree.h"
 
 #include "Platform/graphics/Canvas.h"
+#include "Platform/graphics/Graphics.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QToolTip>
+#include <algorithm>
 
 namespace {
 
@@ -66,7 +70,7 @@ TRect TLazyTreeHintWindow::CalcHintRect(int maxWidth, const TLTHintData& data)
     }
     const TLazyTreeColumn* column =
         tree->Header().Columns().Count() > 0 ? tree->Header().Columns().ColumnAt(data.HintColumn) : nullptr;
-    FHintData.ReadingDirection = column ? column->BiDiMode() : TBiDiMode::bdLeftToRight;
+    FHintData.ReadingDirection = column ? column->BiDiMode() : tree->OwnBiDiMode();
     FHintData.TextAlignment = column ? column->Alignment() : tree->Alignment();
     if (FHintData.ReadingDirection != TBiDiMode::bdLeftToRight)
         FHintData.TextAlignment = Mirrored(FHintData.TextAlignment);
@@ -146,6 +150,10 @@ void TLazyTreeHintWindow::ActivateHint(const TRect& screenRect)
     }
     setGeometry(r);
     PrepareDrawBuffer();
+    // What lies under the window, as it is once the tree's pending paints are done.
+    if (tree)
+        tree->viewport()->repaint();
+    FBackground = CopyScreenArea(r);
     FAnimationStep = 0;
     FAnimationStepSize = 0;
     FFading = false;
@@ -166,15 +174,12 @@ void TLazyTreeHintWindow::ActivateHint(const TRect& screenRect)
             return false;
         FAnimationStep = step;
         FAnimationStepSize = stepSize;
-        if (FFading)
-            setWindowOpacity(std::min(1.0, (step + stepSize) / 255.0));
         repaint();
         QCoreApplication::processEvents();
         return true;
     });
     if (self) {
         FFading = FSliding = false;
-        setWindowOpacity(1.0);
         update();
     }
 }
@@ -243,10 +248,24 @@ void TLazyTreeHintWindow::PaintStep(QPainter& painter, int step, int)
 {
     if (FDrawBuffer.isNull())
         return;
+    const bool background = FBackground.size() == FDrawBuffer.size();
+    if (FFading && background) {
+        // The finished hint over what lay beneath, more of it with each step.
+        QImage target = FBackground.copy();
+        QImage hint = FDrawBuffer.convertToFormat(QImage::Format_ARGB32);
+        BlendRectangle(&hint, target, TRect::FromQt(hint.rect()), {0, 0}, TBlendKind::bkConstantAlpha,
+                       MulDiv(step, 256, 255), 0);
+        painter.drawImage(0, 0, target);
+        return;
+    }
     if (FSliding) {
-        // The lowest `step` lines of the finished hint at the window's upper edge.
+        // The lowest `step` lines of the finished hint at the window's upper edge, what lay
+        // beneath below them.
         const int lines = std::clamp(step, 0, height());
-        painter.fillRect(rect(), ToQColor(clInfoBk));
+        if (background)
+            painter.drawImage(0, 0, FBackground);
+        else
+            painter.fillRect(rect(), ToQColor(clInfoBk));
         painter.drawImage(QPoint(0, 0), FDrawBuffer, QRect(0, height() - lines, width(), lines));
         return;
     }

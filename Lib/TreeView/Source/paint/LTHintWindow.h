@@ -51,8 +51,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    // Prepares the finished hint at step 0, then shows the animation step (a plain paint: 0, 0).
-    void PaintStep(QPainter& painter, int step, int stepSize);
+    // Prepares the finished hint at step 0, then shows the animation step (a plain paint: 0, 0):
+    // a fading hint blended over what lay under the window, a sliding one with that below it.
+    virtual void PaintStep(QPainter& painter, int step, int stepSize);
     void PrepareDrawBuffer();
 
 private:
@@ -62,6 +63,8 @@ private:
     QString FText;
     int FTextHeight = 0;
     QImage FDrawBuffer;
+    // What the screen showed under the window when the hint came up.
+    QImage FBackground;
     int FAnimationStep = 0;
     int FAnimationStepSize = 0;
     bool FFading = false;

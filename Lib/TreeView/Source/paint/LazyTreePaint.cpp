@@ -8,12 +8,14 @@
 #include "TreeView/Source/core/LTColors.h"
 #include "TreeView/Source/header/LTHeader.h"
 #include "TreeView/Source/paint/LTBlend.h"
+#include "TreeView/Source/paint/LTDragImage.h"
 
 #include "Platform/graphics/Canvas.h"
 #include "Platform/graphics/ImgList.h"
 #include "Platform/graphics/PainterState.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <cmath>
 
 namespace {
@@ -127,11 +129,16 @@ void TBaseLazyTree::Paint()
         return;
     FPaintedOnce = true;
     const QRect clip = painter->clipBoundingRect().toAlignedRect();
-    PaintControl(*painter, clip.isEmpty() ? ClientRect() : TRect::FromQt(clip));
+    const TRect painted = clip.isEmpty() ? ClientRect() : TRect::FromQt(clip);
+    PaintControl(*painter, painted);
     // why: the rows change only after an animation; the strip a step uncovers shows the
     // background, not the rows as they still are.
     if (!FBackgroundStrip.IsEmpty())
         FillBackgroundStrip(*painter, FBackgroundStrip, FBackgroundStripByColumns);
+    // why: a drag image shows a copy of what lies under it; what was painted there renews it.
+    for (TLTDragImage* image : {FDragImage.get(), FHeader ? &FHeader->DragImage() : nullptr})
+        if (image && image->ImageShown())
+            image->RepaintBackdrop(*this, painted, {}, false, true);
 }
 
 void TBaseLazyTree::DrawBevelBorder(QPainter& painter)

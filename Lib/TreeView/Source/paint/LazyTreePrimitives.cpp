@@ -68,7 +68,10 @@ void DrawFocusFrame(QPainter& p, const TRect& r)
     const QRect q(r.Left, r.Top, r.Width() - 1, r.Height() - 1);
     p.setPen(QPen(Qt::white, 1));
     p.drawRect(q);
-    p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    // Every other pixel black: the focus rectangle's dots.
+    QPen dots(Qt::black, 1, Qt::CustomDashLine);
+    dots.setDashPattern({1, 1});
+    p.setPen(dots);
     p.drawRect(q);
 }
 

@@ -88,6 +88,7 @@ int TLTDataObject::GetData(const TFormatEtc& format, QByteArray& medium)
         if (!FOwner || FOwner->TreeStates().Contains(tsClipboardFlushing))
             return E_FAIL;
         // The process and the tree, for readers in this process (which compare the object itself).
+        // why: 12 bytes, not 8: a tree's address takes 64 bits on this platform.
         medium.resize(12);
         qToLittleEndian<std::uint32_t>(static_cast<std::uint32_t>(QCoreApplication::applicationPid()), medium.data());
         qToLittleEndian<std::uint64_t>(reinterpret_cast<std::uintptr_t>(FOwner.data()), medium.data() + 4);

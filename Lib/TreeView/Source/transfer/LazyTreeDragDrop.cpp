@@ -130,8 +130,9 @@ void TBaseLazyTree::FlushClipboard()
 
 // ---- the source side
 
-// why: no RepaintUnderDragImage: Qt shows a drag's picture in a window of its own above every
-// tree, so a tree never has to recapture or redraw the area under it.
+// why: no RepaintUnderDragImage: a drag image is a window of its own above the tree, so the tree
+// paints under it as it always does, and each of its paints renews the image's copy of what lies
+// beneath (Paint).
 
 void TBaseLazyTree::BuildDragImage(TPoint hotSpot, QDrag* drag)
 {
