@@ -343,7 +343,9 @@ bool TDiff::DiffRange(TSearch& s, int x1, int y1, int x2, int y2, bool fronts)
             const TSearch::TSplit split = s.FurthestPoint(D, x1, y1, x2, y2);
             // A front that matched fewer than one line in sixteen steps has met a reordering.
             if (split.Reach > 0 && (D > s.Bound || split.Reach < D + D / 8)) {
-                // why: the pieces still form a correct script, only not always a shortest one.
+                // why: without a bound, two large files of reordered lines kept the search running
+                // for minutes with the window frozen; the pieces still form a correct script,
+                // only not always a shortest one.
                 // The fronts that go on are those of the piece that holds the part not searched.
                 return DiffRange(s, x1, y1, split.X, split.Y, fronts && !split.Forward) &&
                        DiffRange(s, split.X, split.Y, x2, y2, fronts && split.Forward);

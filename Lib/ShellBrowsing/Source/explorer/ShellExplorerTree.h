@@ -472,8 +472,6 @@ private:
 
     int FWaitCount = 0;
     bool FWaitCursorDisabled = false;
-    // Counts the nodes that merge refreshes added, so a change can tell whether to sort.
-    std::uint64_t FNodesAddedByRefresh = 0;
     bool FThreadedEnum = false;
     // The sort keys of the children being sorted, by their sibling index before the sort.
     const std::vector<TEnumEntry>* FSortKeys = nullptr;

@@ -77,6 +77,8 @@ public:
 
     bool IsDesktop() const;
     bool IsRecycleBin();
+    // why: the program's own namespace over the file system has no control panel and no network
+    // neighbourhood folder, so no item is one of them or below one.
     bool IsControlPanel() const { return false; }
     bool IsMyComputer() const;
     bool IsNetworkNeighborhood() const { return false; }
