@@ -134,6 +134,7 @@ void TCustomShellExplorerTree::Loaded()
     TCustomLazyStringTree::Loaded();
     ApplyRegistrations();
     RebuildTree();
+    ReleaseChangeLinks();
 }
 
 void TCustomShellExplorerTree::ShellOptionsChanged(TVETShellOptions old)
