@@ -242,6 +242,52 @@ TEST(TreeProperties, CopyingSettingsTakesAlignmentAndDragging)
     EXPECT_EQ(DragMode(*b), TDragMode::dmAutomatic);
 }
 
+// The control settings every windowed control has travel too: anchors, size limits, the 3-D look,
+// the drag cursor, the input method and the place in the parent's tab chain.
+TEST(TreeProperties, CopyingSettingsTakesAnchorsLimitsLookDragCursorInputMethodAndTabPlace)
+{
+    QWidget sourceParent;
+    std::vector<std::unique_ptr<TTestTree>> sourceSiblings;
+    for (int i = 0; i < 2; ++i) {
+        sourceSiblings.push_back(std::make_unique<TTestTree>());
+        sourceSiblings.back()->setParent(&sourceParent);
+    }
+    auto a = std::make_unique<TTestTree>();
+    a->setParent(&sourceParent);
+    ASSERT_EQ(a->TabOrder(), 2);
+    SetAnchors(*a, TAnchors{akLeft, akTop, akRight, akBottom});
+    a->SetConstraints({10, 20, 300, 400});
+    a->SetCtl3D(false);
+    a->DragCursor = crHandPoint;
+    a->SetImeMode(TImeMode::imAlpha);
+    a->ImeName = "latin";
+
+    QWidget targetParent;
+    std::vector<std::unique_ptr<TTestTree>> targetSiblings;
+    auto b = std::make_unique<TTestTree>();
+    b->setParent(&targetParent);
+    for (int i = 0; i < 3; ++i) {
+        targetSiblings.push_back(std::make_unique<TTestTree>());
+        targetSiblings.back()->setParent(&targetParent);
+    }
+    ASSERT_EQ(b->TabOrder(), 0);
+    b->CopySettingsFrom(*a);
+    EXPECT_EQ(AnchorsOf(*b), (TAnchors{akLeft, akTop, akRight, akBottom}));
+    EXPECT_EQ(b->Constraints(), (TSizeConstraints{10, 20, 300, 400}));
+    EXPECT_EQ(b->minimumWidth(), 10) << "the limits hold the widget";
+    EXPECT_EQ(b->maximumHeight(), 400);
+    EXPECT_FALSE(b->Ctl3D());
+    EXPECT_FALSE(b->ParentCtl3D()) << "the source's own look, not its parent's";
+    EXPECT_EQ(b->DragCursor, crHandPoint);
+    EXPECT_EQ(b->ImeMode(), TImeMode::imAlpha);
+    EXPECT_EQ(b->ImeName, "latin");
+    EXPECT_EQ(b->TabOrder(), 2) << "the source's place in its parent's tab chain";
+
+    TTestTree parentless;
+    b->CopySettingsFrom(parentless);
+    EXPECT_EQ(b->TabOrder(), 2) << "a source outside any parent leaves the place as it is";
+}
+
 // The colour follows the source: its own colour, or its parent's colour when it shows that.
 TEST(TreeProperties, CopyingSettingsTakesTheParentColour)
 {

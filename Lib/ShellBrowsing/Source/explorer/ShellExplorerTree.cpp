@@ -411,6 +411,8 @@ void TCustomShellExplorerTree::SetRootFolderCustomPath(const QString& path)
     PItemIDList list = withSlash.isEmpty() ? nullptr : PathToPIDL(withSlash);
     FPendingRootNamespace = std::make_unique<TNamespace>(list);
     const bool allow = FireRootChanging(TRootFolder::rfCustom, FPendingRootNamespace.get());
+    // why: a running background listing stops only when the root really changes (ApplyRoot stops
+    // it); stopped for a path that changes nothing, it would leave the shown folder half listed.
     if (allow && !withSlash.isEmpty() && QFileInfo(withSlash).isDir()) {
         FRootFolderCustomPath = withSlash;
         ApplyRoot(TRootFolder::rfCustom);

@@ -254,6 +254,8 @@ QString TNamespace::ExtensionText()
 
 QString TNamespace::InfoTipText()
 {
+    // why: Linux file systems offer no per-item info tip to ask; the tip is made of what a file
+    // manager's tip shows: type, size of files and the modification time.
     if (!IsFileSystemItem())
         return FileTypeText();
     QString tip = QStringLiteral("Type: ") + FileTypeText();

@@ -213,6 +213,8 @@ void TBaseLazyTree::RemoveNode(PLazyNode node, bool reindex)
     } else if (FUpdateDepth > 0) {
         UnselectNodeQuiet(node);
     } else {
+        // why: announced like every other state change; listeners of OnStateChange see each state
+        // the tree passes through, this one included.
         const bool synch = FStates.Contains(tsSynchMode);
         ShiftTreeStates(tsSynchMode, {});
         try {
@@ -244,6 +246,8 @@ void TBaseLazyTree::RemoveChildNodes(PLazyNode node, bool resetHasChildren)
     if (!node)
         node = FRoot;
     if ((node->NumChildren == 0 && !node->ChildHead) || HasOption(toReadOnly)) {
+        // why: a caller that resets the has-children flag declares the node childless; left set, the
+        // node would keep an expand button that opens nothing.
         if (resetHasChildren && node->NumChildren == 0 && !HasOption(toReadOnly))
             node->StateBits.Exclude(nsMayHaveChildren);
         return;
@@ -321,6 +325,8 @@ void TBaseLazyTree::RemoveAllNodes()
     if (FStates.Contains(tsEditing))
         AbortNodeEdit();
     if (FStates.Contains(tsCutPending) || FStates.Contains(tsCopyPending)) {
+        // why: only this tree's own data is taken off the clipboard; what another program has put
+        // there since the cut or copy is not ours to throw away.
         if (!IsDestroying() && SourceTreeOfDataObject(QGuiApplication::clipboard()->mimeData()) == this)
             QGuiApplication::clipboard()->clear();
         ShiftTreeStates({}, TLazyTreeStates{tsCutPending, tsCopyPending});

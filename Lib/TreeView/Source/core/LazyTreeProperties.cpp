@@ -629,11 +629,10 @@ void TBaseLazyTree::CopySettingsFrom(const TPersistent& source)
         TPersistent::Assign(source);
         return;
     }
-    // why: no Anchors, Constraints, Ctl3D, ParentCtl3D, ParentShowHint, DragCursor, TabOrder,
-    // auto size or input method: the platform's controls have none of them (Qt's layouts, styles,
-    // drags and input methods decide these); ParentBiDiMode travels with the layout direction
-    // below.
+    // why: no auto size: a tree has no content size to fit itself to on this platform (Qt's
+    // layouts size it); ParentBiDiMode travels with the layout direction below.
     SetAlign(*this, AlignOf(*tree));
+    SetAnchors(*this, AnchorsOf(*tree));
     FAutoScrollDelay = tree->FAutoScrollDelay;
     FAutoScrollInterval = tree->FAutoScrollInterval;
     SetBackground(tree->FBackground);
@@ -653,8 +652,11 @@ void TBaseLazyTree::CopySettingsFrom(const TPersistent& source)
     SetCheckImageKind(tree->FCheckImageKind);
     SetColor(tree->Color());
     FColors->Assign(*tree->FColors);
+    SetConstraints(tree->Constraints());
+    SetCtl3D(tree->Ctl3D());
     SetDefaultNodeHeight(tree->FDefaultNodeHeight);
     FDefaultPasteMode = tree->FDefaultPasteMode;
+    DragCursor = tree->DragCursor;
     FDragImageKind = tree->FDragImageKind;
     SetDragKind(*this, DragKind(*tree));
     SetDragMode(*this, DragMode(*tree));
@@ -665,6 +667,8 @@ void TBaseLazyTree::CopySettingsFrom(const TPersistent& source)
     FHintMode = tree->FHintMode;
     FHotCursor = tree->FHotCursor;
     SetImages(tree->FImages);
+    SetImeMode(tree->ImeMode());
+    ImeName = tree->ImeName;
     SetIndent(tree->FIndent);
     SetMargin(tree->FMargin);
     SetNodeAlignment(tree->FNodeAlignment);
@@ -672,14 +676,20 @@ void TBaseLazyTree::CopySettingsFrom(const TPersistent& source)
     TreeOptions().Assign(tree->TreeOptions());
     // A source showing its parent's colour makes this tree show its own parent's.
     SetParentColor(tree->ParentColor());
+    SetParentCtl3D(tree->ParentCtl3D());
     // A source that takes its parent's font makes this tree take its own parent's.
     if (!tree->testAttribute(Qt::WA_SetFont))
         setFont(QFont());
+    SetParentShowHint(tree->ParentShowHint());
     SetPopupMenu(tree->PopupMenu());
     SetRootNodeCount(tree->RootNodeCount());
     FScrollBarOptions->Assign(*tree->FScrollBarOptions);
     SetShowHint(tree->ShowHint());
     SetStateImages(tree->FStateImages);
+    // why: a source outside any parent has no place in a tab chain; taking its -1 would move this
+    // tree to the front of its own chain.
+    if (tree->TabOrder() >= 0)
+        SetTabOrder(tree->TabOrder());
     // The tab stop is the Tab part of the focus policy.
     setFocusPolicy(tree->focusPolicy() & Qt::TabFocus ? Qt::FocusPolicy(focusPolicy() | Qt::TabFocus)
                                                       : Qt::FocusPolicy(focusPolicy() & ~Qt::TabFocus));
