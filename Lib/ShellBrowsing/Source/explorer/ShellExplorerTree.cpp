@@ -780,6 +780,8 @@ bool TCustomShellExplorerTree::FireCollapsing(PLazyNode node)
 void TCustomShellExplorerTree::FireCollapsed(PLazyNode node)
 {
     TCustomLazyStringTree::FireCollapsed(node);
+    // why: withdrawing every request of the tree left the rows still on screen marked as waiting
+    // for an icon that never came; only the rows the collapse hid give theirs up.
     if (!FBrowsing && FThreadedImagesOn)
         WithdrawHiddenIconRequests(node);
     if (!FBrowsing)
