@@ -496,6 +496,8 @@ void THTTPModule::HTTPServerCommandGet(THTTPConnectionThread& thread, TNetHTTPRe
             kind = TPathKind::File;
         }
     }
+    // why: a 403 for what does not exist tells browsers and crawlers that the page is there and
+    // forbidden; a missing page is a 404.
     if (kind == TPathKind::Missing) {
         AnswerNotFound(thread, response, *values);
         return;

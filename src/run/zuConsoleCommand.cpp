@@ -205,6 +205,8 @@ void TDosCommand::RunCommandLoop(TDosCommand* command, const std::shared_ptr<TRu
         input = CreatePipe();
         output = CreatePipe();
         TSpawnRequest request;
+        // why: this system starts a program from a list of arguments; no call takes one command
+        // line, and a shell in between would read quotes and blanks in file names as its own.
         request.Program = run->Arguments.front();
         request.Arguments = run->Arguments;
         request.StdIn = input.Read.Fd();

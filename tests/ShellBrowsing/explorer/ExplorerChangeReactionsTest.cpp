@@ -11,6 +11,8 @@
 
 #include "Platform/core/PostedMessage.h"
 
+#include <QGuiApplication>
+#include <QMetaMethod>
 #include <filesystem>
 
 namespace {
@@ -97,6 +99,21 @@ TEST_F(ExplorerChangeReactions, SwitchingTrackingOffAppliesTheBatchesOnTheirWay)
     EXPECT_NE(RowNamed(*list, "posted.txt"), nullptr) << "applied at once, not dropped";
 }
 
+TEST_F(ExplorerChangeReactions, TheSessionsEndStopsFollowingChanges)
+{
+    auto list = MakeList(Dir(), true);
+    ASSERT_TRUE(list->ChangeNotifierOn());
+    const int registered = ChangeNotifier().RegisteredCount();
+    // What the session manager's request does when the desktop session ends; the tree does not
+    // look at the manager, so none is passed.
+    const QMetaObject& application = QGuiApplication::staticMetaObject;
+    const int signal = QMetaMethod::fromSignal(&QGuiApplication::commitDataRequest).methodIndex();
+    void* arguments[] = {nullptr, nullptr};
+    QMetaObject::activate(QCoreApplication::instance(), &application, signal - application.methodOffset(), arguments);
+    EXPECT_FALSE(list->ChangeNotifierOn());
+    EXPECT_EQ(ChangeNotifier().RegisteredCount(), registered - 1);
+}
+
 TEST_F(ExplorerChangeReactions, ItemMadeAgainAfterItVanishedComesBackUnchecked)
 {
     MakeFile("checked.txt");
@@ -136,11 +153,49 @@ TEST_F(ExplorerChangeReactions, SelectionMovesToABrowsableNeighbourOfAVanishedFo
     EXPECT_EQ(tree->FocusNode(), c);
 }
 
+TEST_F(ExplorerChangeReactions, FocusOfADeletedRowGoesToTheNextRowElseToItsFolderWhichIsSelected)
+{
+    struct TCase {
+        const char* Name;
+        const char* Deleted;
+        bool Selected;
+        const char* Focused; // nil: the folder
+    };
+    const TCase cases[] = {
+        {"NextRow", "one", true, "two"},
+        {"LastRowSelected", "two", true, nullptr},
+        {"LastRowOnlyFocused", "two", false, nullptr},
+    };
+    int round = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string folder = "top" + std::to_string(round++);
+        MakeDir(folder + "/one");
+        MakeDir(folder + "/two");
+        auto tree = MakeTree(Dir());
+        PLazyNode top = RowNamed(*tree, folder, tree->FirstNodeRaw());
+        ASSERT_NE(top, nullptr);
+        tree->SetNodeExpanded(top, true);
+        PLazyNode gone = RowNamed(*tree, c.Deleted, top);
+        ASSERT_NE(gone, nullptr);
+        tree->DeselectAll();
+        tree->SetNodeSelected(gone, c.Selected);
+        tree->AssignFocusedNode(gone);
+        std::filesystem::remove(PathOf(folder + "/" + c.Deleted));
+        Deliver(*tree, TShellKitEventKind::UPDATEDIR, PathOf(folder));
+        ASSERT_EQ(RowNamed(*tree, c.Deleted, top), nullptr);
+        PLazyNode expected = c.Focused ? RowNamed(*tree, c.Focused, top) : top;
+        EXPECT_EQ(tree->FocusNode(), expected);
+        EXPECT_TRUE(tree->GetNodeSelected(expected));
+    }
+}
+
 namespace {
 
 struct TNewRowsSortCase {
     const char* Name;
     TSortDirection Direction;
+    bool FoldersOnly;
     std::vector<std::string> Rows;
 };
 
@@ -148,22 +203,35 @@ struct TNewRowsSortCase {
 
 class ExplorerNewRowsOrder : public ExplorerChangeReactions, public testing::WithParamInterface<TNewRowsSortCase> {};
 
-TEST_P(ExplorerNewRowsOrder, RowsAChangeAddsGoWhereTheSortPutsThem)
+// A list of files keeps its rows where they are and puts new ones after them; a list of folders
+// only is sorted again.
+TEST_P(ExplorerNewRowsOrder, RowsAChangeAddsComeLastUnlessOnlyFoldersAreListed)
 {
-    MakeFile("b.txt");
-    MakeFile("d.txt");
+    const bool folders = GetParam().FoldersOnly;
+    const auto make = [&](const std::string& name) {
+        if (folders)
+            MakeDir(name);
+        else
+            MakeFile(name);
+    };
+    make("b");
+    make("d");
     auto list = MakeList(Dir());
+    if (folders)
+        list->SetFileObjects(TFileObjects{TFileObject::foFolders});
     list->Header().SetSortColumn(0);
     list->Header().SetSortDirection(GetParam().Direction);
     list->SortChildren(nullptr, 0, GetParam().Direction, false);
-    MakeFile("a.txt");
-    MakeFile("c.txt");
+    make("a");
+    make("c");
     Deliver(*list, TShellKitEventKind::UPDATEDIR, Dir());
     EXPECT_EQ(RowNames(*list), GetParam().Rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Directions, ExplorerNewRowsOrder,
-    testing::Values(TNewRowsSortCase{"Ascending", TSortDirection::sdAscending, {"a.txt", "b.txt", "c.txt", "d.txt"}},
-                    TNewRowsSortCase{"Descending", TSortDirection::sdDescending, {"d.txt", "c.txt", "b.txt", "a.txt"}}),
+    testing::Values(TNewRowsSortCase{"FilesAscending", TSortDirection::sdAscending, false, {"b", "d", "a", "c"}},
+                    TNewRowsSortCase{"FilesDescending", TSortDirection::sdDescending, false, {"d", "b", "a", "c"}},
+                    TNewRowsSortCase{"FoldersAscending", TSortDirection::sdAscending, true, {"a", "b", "c", "d"}},
+                    TNewRowsSortCase{"FoldersDescending", TSortDirection::sdDescending, true, {"d", "c", "b", "a"}}),
     [](const testing::TestParamInfo<TNewRowsSortCase>& info) { return std::string(info.param.Name); });

@@ -177,6 +177,33 @@ TEST_F(ExplorerContextMenu, MenuKeyShowsTheMenuOfTheSelectionBesideItsFirstItem)
     EXPECT_EQ(SelectedNames(*list), (std::vector<std::string>{"b.txt", "c.txt"}));
 }
 
+TEST_F(ExplorerContextMenu, TheHighlightedEntryIsReportedForTheMenuOfARightClickOnly)
+{
+    MakeFile("a.txt");
+    MakeFile("b.txt");
+    auto list = ShownList();
+    std::vector<std::string> reported;
+    list->OnContextMenuItemChange = [&](TCustomShellExplorerTree*, TNamespace* item, int, QMenu*, bool) {
+        reported.push_back(item->DisplayNameInFolder().toStdString());
+    };
+    {
+        TPopupPicker picker("zentuVerb", QStringLiteral("copy"));
+        RightClick(*list, NamePoint(*list, RowNamed(*list, "a.txt")));
+        ASSERT_EQ(picker.Shown, 1);
+    }
+    ASSERT_FALSE(reported.empty()) << "the chosen entry was highlighted first";
+    EXPECT_EQ(reported.front(), "a.txt");
+    reported.clear();
+    SelectRows(*list, {"b.txt"});
+    list->setFocus();
+    {
+        TPopupPicker picker("zentuVerb", QStringLiteral("copy"));
+        QTest::keyClick(list.get(), Qt::Key_Menu);
+        ASSERT_EQ(picker.Shown, 1);
+    }
+    EXPECT_TRUE(reported.empty()) << "the keyboard's menu names no item";
+}
+
 TEST_F(ExplorerContextMenu, AReadOnlyExplorerShowsNoMenu)
 {
     MakeFile("a.txt");

@@ -161,6 +161,20 @@ TEST_F(ExplorerOptionSetters, ALoadingTreeOnlyStoresItsFolderOptions)
     EXPECT_EQ(*rebuilds, 2);
 }
 
+TEST_F(ExplorerOptionSetters, ALoadingTreeFollowsChangesOnlyOnceLoaded)
+{
+    auto list = MakeList(Dir());
+    ASSERT_FALSE(list->ChangeNotifierOn());
+    list->BeginLoading();
+    TVETMiscOptions misc = list->VETMiscOptions();
+    misc.Include(toChangeNotifierThread);
+    list->SetVETMiscOptions(misc);
+    list->SetChangeNotifierThread(true);
+    EXPECT_FALSE(list->ChangeNotifierOn()) << "nothing is switched while loading";
+    list->Loaded();
+    EXPECT_TRUE(list->ChangeNotifierOn()) << "the end of loading applies the option";
+}
+
 TEST_F(ExplorerOptionSetters, ColoursRepaintTheTreeAndCopyBetweenExplorers)
 {
     MakeFile("a.txt");

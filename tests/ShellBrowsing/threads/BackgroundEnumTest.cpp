@@ -287,6 +287,21 @@ TEST_F(BackgroundEnum, ChangesWhileListedAreAppliedWhenTheListingEnds)
     EXPECT_EQ(rows, Listing(big));
 }
 
+TEST_F(BackgroundEnum, SwitchingChangeTrackingStopsTheListing)
+{
+    const std::string big = MakeMixedFolder("big", 200);
+    TShellBackGndEnumThread::HoldForTesting(THold::AfterFirstBatch);
+    auto list = MakeThreadedList();
+    list->SetRootFolderCustomPath(QString::fromStdString(big));
+    ASSERT_TRUE(WaitForHeldThread(*list));
+    ASSERT_TRUE(list->Enumerating());
+    TVETMiscOptions misc = list->VETMiscOptions();
+    misc.Include(toChangeNotifierThread);
+    list->SetVETMiscOptions(misc);
+    EXPECT_TRUE(list->ChangeNotifierOn());
+    EXPECT_FALSE(list->Enumerating()) << "the listing stops before the tree registers";
+}
+
 TEST_F(BackgroundEnum, AListingLeftBehindEndsOnItsOwnWithoutHoldingTheWindow)
 {
     const std::string first = MakeMixedFolder("first", 40);

@@ -64,6 +64,10 @@ void TCustomShellExplorerTree::WndProc(TMessage& message)
 
 void TCustomShellExplorerTree::SetChangeNotifierThread(bool on)
 {
+    // Loaded applies the registrations once the settings are complete.
+    if (Loading() || ComponentState().Contains(csDesigning))
+        return;
+    StopBackgroundEnum();
     if (on == FChangeNotifierOn)
         return;
     if (!on) {
@@ -167,14 +171,9 @@ bool TCustomShellExplorerTree::HandleShellEvent(TShellKitEvent& event)
             }
         }
     }
+    // A list of files is not sorted again: rows that a change adds come after the others.
     const bool foldersOnly = !FFileObjects.Contains(TFileObject::foNonFolders);
-    // why: rows that a change adds go where the list's sort puts them, not after the others.
-    const auto refreshChildren = [&](PLazyNode node) {
-        const std::uint64_t addedBefore = FNodesAddedByRefresh;
-        RefreshNodeChildren(node, foldersOnly);
-        if (!foldersOnly && FNodesAddedByRefresh != addedBefore)
-            SortChildren(node == HiddenRoot() ? nullptr : node, Header().SortColumn(), Header().SortDirection(), false);
-    };
+    const auto refreshChildren = [&](PLazyNode node) { RefreshNodeChildren(node, foldersOnly); };
     switch (event.Kind) {
     case TShellKitEventKind::ASSOCCHANGED:
         RebuildSystemImageList();
@@ -208,6 +207,8 @@ bool TCustomShellExplorerTree::HandleShellEvent(TShellKitEvent& event)
         break;
     case TShellKitEventKind::MEDIAINSERTED:
     case TShellKitEventKind::MEDIAREMOVED:
+        // why: no shell here keeps a view of a drive's contents to be validated; the item's own
+        // cached answers go with the refresh below.
         if (PLazyNode node = FindExistingNodeByPIDL(event.PIDL1)) {
             RefreshNode(node);
         } else if (event.PIDL1 && FRootNamespace) {
@@ -276,11 +277,18 @@ void TCustomShellExplorerTree::InvalidateImageIndexUsers(int imageIndex)
 void TCustomShellExplorerTree::DeleteNodeKeepFocus(PLazyNode node)
 {
     if (node == FocusNode()) {
-        PLazyNode next = node->NextLink ? node->NextLink : node->PrevLink;
-        if (!next && node->ParentLink != HiddenRoot())
+        PLazyNode next = node->NextLink;
+        bool selectNext = next && GetNodeSelected(node);
+        if (!next && node->ParentLink != HiddenRoot()) {
             next = node->ParentLink;
+            selectNext = true;
+        } else if (!next) {
+            // why: the hidden root is no row; the focus would leave a list that still has rows.
+            next = node->PrevLink;
+            selectNext = next && GetNodeSelected(node);
+        }
         AssignFocusedNode(next);
-        if (next && GetNodeSelected(node))
+        if (selectNext)
             SetNodeSelected(next, true);
     }
     RemoveNode(node);
@@ -363,7 +371,6 @@ void TCustomShellExplorerTree::RefreshNodeChildren(PLazyNode node, bool sortAfte
             OnEnumFolder(this, child.get(), allow);
         if (allow) {
             AddNamespaceNode(node == HiddenRoot() ? nullptr : node, std::move(child), true);
-            ++FNodesAddedByRefresh;
         }
     };
     auto remove = [&](const std::pair<PLazyNode, TNamespace*>& gone) {

@@ -123,14 +123,9 @@ void TContextMenuManager::RemoveShortcutEntry(QMenu& menu) const
 
 void TContextMenuManager::MenuSelect(QAction* action, QMenu* menu)
 {
+    // Only the menu of a right click names its item: the keyboard's menu reports nothing.
     TNamespace* ns = FTree.NodeNamespace(FMenuNode);
-    if (!FMenuShown || !action || !FTree.OnContextMenuItemChange)
-        return;
-    if (!ns) {
-        const std::vector<PLazyNode> selected = FTree.CollectSelectedNodes(false);
-        ns = selected.empty() ? nullptr : FTree.NodeNamespace(selected.front());
-    }
-    if (!ns)
+    if (!FMenuShown || !action || !ns || !FTree.OnContextMenuItemChange)
         return;
     const QRect area = menu->actionGeometry(action);
     const bool byMouse = area.contains(menu->mapFromGlobal(QCursor::pos()));
@@ -154,6 +149,8 @@ bool TContextMenuManager::ShowMenuFor(TNamespace* ns, const QPoint& screenPos)
             FTree.OnContextMenuCmd(&FTree, item, verb, id, handled);
         if (!handled && verb == QLatin1String("rename")) {
             // The tree renames in place; the shell's own rename is not asked.
+            // why: the flag stays up until the menu's end is handled; cleared now, that step would
+            // put the earlier selection back and end the edit the user just asked for.
             FRenamePending = true;
             FTree.EditSelectedName();
             handled = true;

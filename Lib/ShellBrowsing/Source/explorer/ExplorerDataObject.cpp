@@ -7,6 +7,9 @@ TVETDataObject::TVETDataObject(TBaseLazyTree* owner, std::shared_ptr<const QMime
 {
 }
 
+// why: only requests for data are passed on to the items' data. Advise sinks, canonical formats
+// and a medium the caller supplies have no counterpart in the drag data of this platform, and the
+// items' data is a snapshot taken when the drag starts, which a drop target does not write to.
 int TVETDataObject::GetData(const TFormatEtc& format, QByteArray& medium)
 {
     const int result = TLTDataObject::GetData(format, medium);

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -64,6 +65,9 @@ TCustomShellExplorerTree::TCustomShellExplorerTree(TComponent* AOwner, QWidget* 
     FRootRebuildLock = 0;
     FAreaOffset = ReserveInternalNodeData(static_cast<int>(sizeof(TNodeArea)));
     SetImages(SmallSysImages());
+    // The session may end: the tree stops following changes and lets the session go on.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QObject::connect(app, &QGuiApplication::commitDataRequest, this, [this] { SetChangeNotifierThread(false); });
 }
 
 TCustomShellExplorerTree::~TCustomShellExplorerTree()
