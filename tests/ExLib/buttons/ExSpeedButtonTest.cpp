@@ -8,6 +8,7 @@
 
 #include "Platform/controls/ActnList.h"
 #include "Platform/controls/Forms.h"
+#include "Platform/docking/DockCore.h"
 #include "Platform/graphics/Colors.h"
 #include "Platform/graphics/ImgList.h"
 
@@ -534,4 +535,33 @@ TEST_F(ButtonFixture, ANewDesktopPaletteRemakesTheDisabledPicture)
     PaletteChange change([&](QPalette& p) { p.setColor(QPalette::Mid, newShadow); });
     const QImage after = button->grab().toImage();
     EXPECT_GT(count(after, newShadow), 0) << "the picture is made again in the new shadow colour";
+}
+
+// Under the mouse a flat button is repainted to rise, unless it drags itself automatically.
+TEST_F(ButtonFixture, AFlatButtonThatDragsItselfIsNotRepaintedWhenTheMouseEnters)
+{
+    struct PaintCounter : QObject {
+        int Paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            Paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    const ThemesOff classic;
+    button->SetFlat(true);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    button->installEventFilter(&counter);
+    for (const TDragMode mode : {TDragMode::dmManual, TDragMode::dmAutomatic}) {
+        SetDragMode(*button, mode);
+        button->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(button));
+        QApplication::processEvents();
+        counter.Paints = 0;
+        button->Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(button));
+        QApplication::processEvents();
+        EXPECT_EQ(counter.Paints > 0, mode == TDragMode::dmManual)
+            << (mode == TDragMode::dmManual ? "manual" : "automatic");
+    }
+    button->removeEventFilter(&counter);
 }

@@ -8,6 +8,7 @@
 
 #include "Platform/core/Application.h"
 #include "Platform/core/QtBridge.h"
+#include "Platform/docking/DockCore.h"
 #include "Platform/graphics/Frame3D.h"
 #include "Platform/graphics/ImgList.h"
 
@@ -369,7 +370,8 @@ void TExCustomSpeedButton::MouseEnter(TWinControlCore* control)
 {
     if (!ComponentState().Contains(csDesigning) && !FMouseOver && Enabled()) {
         FMouseOver = true;
-        const bool flatRepaint = FFlat && QWidget::mouseGrabber() == nullptr;
+        const bool flatRepaint =
+            FFlat && DragMode(*this) != TDragMode::dmAutomatic && QWidget::mouseGrabber() == nullptr;
         if (CurrentThemeServices().ThemesEnabled() || FHotTrack || flatRepaint)
             Invalidate();
     }
