@@ -28,6 +28,8 @@ void StartShellBrowsing()
     // The library's order: identifier lists, the special namespaces, the system image lists,
     // change notification. Texts and platform tests are constants; the auto-complete and the
     // worker threads keep nothing shared.
+    // why: no step readies a shared system icon cache or looks up list comparisons by ordinal:
+    // no system library keeps either here; both are this library's own.
     PIDLMgr();
     KnownNamespaces();
     SmallSysImages();

@@ -845,6 +845,8 @@ PLazyNode TCustomShellExplorerTree::FindExistingNodeByPIDL(PCItemIDList list)
     TNamespace* rootNs = NodeNamespace(node);
     if (!node || !rootNs)
         return nullptr;
+    // why: the desktop names the root node only when the root is the desktop; under another
+    // root it lies outside the tree, and answering the root would act on the wrong folder.
     if (PIDLMgr().IsDesktopFolder(list) && PIDLMgr().IsDesktopFolder(rootNs->AbsolutePIDL()))
         return node;
     if (ILIsEqual(rootNs->AbsolutePIDL(), list))
@@ -897,6 +899,8 @@ PLazyNode TCustomShellExplorerTree::LocateNodeByPIDL(PCItemIDList list, bool sel
         for (; child && !match; child = child->NextLink)
             if (TNamespace* ns = NodeNamespace(child); ns && ILIsEqual(ns->AbsolutePIDL(), cut.Get()))
                 match = child;
+        // why: no node is made for an item missing under a network folder: no network
+        // neighbourhood folder exists here, so every item is found by walking its folders.
         node = match;
     }
     if (node && select && node != HiddenRoot()) {
@@ -974,6 +978,8 @@ bool TCustomShellExplorerTree::RefreshNode(PLazyNode node)
     if (FWatched.erase(node) > 0 && FChangeNotifierOn)
         ChangeNotifier().UnwatchFolder(this, ns->AbsolutePIDL());
     ns->InvalidateCache();
+    // why: the hidden root is never expanded, so its children must come back here or the
+    // refreshed tree would stay empty.
     if (node == HiddenRoot())
         EnumerateNodeChildren(node);
     else

@@ -208,6 +208,7 @@ QString EntryTypeName(const std::string& name, const TItemData& data)
             return comment;
     }
     const QString ext = ExtractFileExtW(DisplayText(name));
+    // why: without an extension the rule would give " File" or ". File", a type with no name.
     if (ext.size() <= 1)
         return QStringLiteral("File");
     return ext.toUpper() + QString::fromUtf8(ShellTexts::FileSuffix);

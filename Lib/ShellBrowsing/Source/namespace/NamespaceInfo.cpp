@@ -219,6 +219,7 @@ int TNamespace::IconIndexFor(bool openIcon, int, bool forceLookup)
         return FNormalIconIndex;
     }
     if (!Valid(vOpenIcon) || forceLookup) {
+        // why: no Control Panel exists here, so no item takes its normal icon as the open one.
         FOpenIconIndex = LookupIcon(true);
         if (FOpenIconIndex == 0)
             FOpenIconIndex = LookupIcon(false);

@@ -154,6 +154,7 @@ std::uint32_t TShellFolder::GetAttributesOfData(PCItemIDList child, std::uint32_
 std::uint32_t TShellFolder::FileSystemAttributes(PCItemIDList child, std::uint32_t mask, const TItemData& data)
 {
     const TItemKind kind = ItemKind(child);
+    // why: no shared, new-content or not-listed mark: Linux files and folders carry none.
     std::uint32_t bits = SFGAO_VALIDATE | SFGAO_FILESYSTEM | SFGAO_CANCOPY | SFGAO_CANLINK | SFGAO_HASPROPSHEET;
     if (data.IsFolder())
         bits |= SFGAO_FOLDER | SFGAO_FILESYSANCESTOR;
