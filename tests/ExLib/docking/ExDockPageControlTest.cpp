@@ -353,6 +353,70 @@ TEST(ExDockPageControl, TheFocusOfThePageInFrontMovesToTheNewPage)
     EXPECT_EQ(QApplication::focusWidget(), b.pages->Widget());
 }
 
+// While another window is active, a change of page still carries the host's own focus to the
+// new page, so that the keys go there when the host is active again.
+TEST(ExDockPageControl, TheFocusMovesWithThePageAlsoWhileTheHostIsNotActive)
+{
+    PageBench b;
+    std::vector<TWinControl*> edits;
+    for (const char* name : {"A", "B"}) {
+        auto* control = new TWinControl(nullptr, b.Dock(name)); // owned by its parent widget
+        control->setFocusPolicy(Qt::StrongFocus);
+        control->setGeometry(5, 5, 40, 20);
+        control->show();
+        edits.push_back(control);
+    }
+    b.pages->SetActivePage(b.pages->Pages(0));
+    b.main.activateWindow();
+    QApplication::processEvents();
+    edits[0]->SetFocus();
+    ASSERT_TRUE(edits[0]->Focused());
+    TCustomForm elsewhere(nullptr);
+    elsewhere.setGeometry(600, 100, 100, 100);
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &elsewhere);
+    b.pages->SetActivePage(b.pages->Pages(1));
+    EXPECT_EQ(b.main.focusWidget(), edits[1]);
+    b.main.activateWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), edits[1]) << "the keys go to the page in front";
+}
+
+// A page control that is no tab stop is passed over by Tab, its tab row too.
+TEST(ExDockPageControl, TabPassesOverAControlThatIsNoTabStop)
+{
+    PageBench b;
+    b.Dock("A");
+    b.Dock("B");
+    auto* before = new TWinControl(nullptr, &b.main); // owned by its parent widget
+    before->setFocusPolicy(Qt::StrongFocus);
+    before->setGeometry(300, 250, 40, 20);
+    before->show();
+    b.main.activateWindow();
+    QApplication::processEvents();
+    const auto tabStops = [&] {
+        std::vector<QWidget*> reached;
+        before->SetFocus();
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.push_back(QApplication::focusWidget());
+        }
+        return reached;
+    };
+    const auto inPages = [&](const std::vector<QWidget*>& reached) {
+        return std::count_if(reached.begin(), reached.end(), [&](QWidget* w) {
+            return w && (w == b.pages->Widget() || b.pages->Widget()->isAncestorOf(w));
+        });
+    };
+    ASSERT_GT(inPages(tabStops()), 0) << "a tab stop is reached by Tab";
+    b.pages->SetTabStop(false);
+    EXPECT_EQ(inPages(tabStops()), 0);
+    b.pages->SetTabStop(true);
+    EXPECT_GT(inPages(tabStops()), 0);
+}
+
 TEST(ExDockTabRows, TabsFillRowsAndTheSelectedRowStandsNextToThePages)
 {
     // Five tabs of 40 in rows of 100: rows {0, 1}, {2, 3}, {4}.

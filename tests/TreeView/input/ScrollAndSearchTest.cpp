@@ -202,3 +202,27 @@ TEST(Scroll, DraggingTheThumbTracksUntilItIsLetGo)
     EXPECT_EQ(reports, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}}));
     EXPECT_EQ(vertical->value(), 200);
 }
+
+// A click in a bar's trough moves the content by exactly the client area, not by the bar's page
+// step (which is one pixel more, for the thumb's size).
+TEST(Scroll, AClickInTheTroughScrollsByOnePage)
+{
+    TInputTree tree(100);
+    std::vector<QString> names(100, "n");
+    names[0] = QString(300, 'W');
+    tree.SetNames(names);
+    tree.Activate();
+    QScrollBar* vertical = tree.verticalScrollBar();
+    ASSERT_GT(vertical->maximum(), 2 * tree.ClientHeight());
+    QTest::mouseClick(vertical, Qt::LeftButton, {}, QPoint(vertical->width() / 2, vertical->height() - 30));
+    EXPECT_EQ(tree.OffsetY(), -tree.ClientHeight());
+    QTest::mouseClick(vertical, Qt::LeftButton, {}, QPoint(vertical->width() / 2, vertical->height() - 30));
+    EXPECT_EQ(tree.OffsetY(), -2 * tree.ClientHeight());
+    QTest::mouseClick(vertical, Qt::LeftButton, {}, QPoint(vertical->width() / 2, 20));
+    EXPECT_EQ(tree.OffsetY(), -tree.ClientHeight()) << "and back up";
+    tree.SetOffsetY(0);
+    QScrollBar* horizontal = tree.horizontalScrollBar();
+    ASSERT_GT(horizontal->maximum(), tree.ClientWidth());
+    QTest::mouseClick(horizontal, Qt::LeftButton, {}, QPoint(horizontal->width() - 30, horizontal->height() / 2));
+    EXPECT_EQ(tree.OffsetX(), -tree.ClientWidth());
+}

@@ -26,6 +26,17 @@
 #include <algorithm>
 #include <map>
 
+namespace {
+// Moves a bar's page action by `page` pixels instead of its page step.
+void PageByClientArea(QScrollBar& bar, int action, int page)
+{
+    if (action == QAbstractSlider::SliderPageStepAdd)
+        bar.setSliderPosition(bar.value() + page);
+    else if (action == QAbstractSlider::SliderPageStepSub)
+        bar.setSliderPosition(bar.value() - page);
+}
+} // namespace
+
 TBaseLazyTree::TBaseLazyTree(TComponent* AOwner, QWidget* parent) : TQtScrollControl<QAbstractScrollArea>(AOwner, parent)
 {
     if (!TreeGlobalsReady())
@@ -73,6 +84,12 @@ TBaseLazyTree::TBaseLazyTree(TComponent* AOwner, QWidget* parent) : TQtScrollCon
         ShiftTreeStates({}, tsThumbTracking);
         RefreshHorizontalScrollBar(false);
     });
+    // why: the bars' page step is one pixel more than the client area so that the thumb shows
+    // the visible part, but a page moves by exactly the client area.
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { PageByClientArea(*verticalScrollBar(), action, ClientHeight()); });
+    connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { PageByClientArea(*horizontalScrollBar(), action, ClientWidth()); });
 }
 
 void TBaseLazyTree::ApplyThemeState()

@@ -672,6 +672,14 @@ TTabPosition TExDockCustomTabControl::ShownTabPosition() const
     }
 }
 
+void TExDockCustomTabControl::WndProc(TMessage& m)
+{
+    // The tab row never takes the focus of a control that is no tab stop.
+    if (m.Msg == CM_TABSTOPCHANGED)
+        FTabBar->setFocusPolicy(TabStop() ? Qt::TabFocus : Qt::NoFocus);
+    TExDockCustomControl::WndProc(m);
+}
+
 void TExDockCustomTabControl::changeEvent(QEvent* event)
 {
     TExDockCustomControl::changeEvent(event);
@@ -989,7 +997,9 @@ void TExDockPageControl::SetActivePage(TExDockTabSheet* page)
         return;
     TExDockTabSheet* old = FActivePage;
     if (page != old) {
-        QWidget* focus = QApplication::focusWidget();
+        // why: the form's own focus counts, also while another window is active; Qt has no
+        // refusable focus change, so moving it to the old page first could not fail here.
+        QWidget* focus = Widget()->window()->focusWidget();
         const bool oldHadFocus = old && focus && old->Widget()->isAncestorOf(focus);
         if (page) {
             page->Widget()->raise();

@@ -129,6 +129,7 @@ protected:
     void LayoutTabBar();
     // A right-to-left control exchanges a left and a right tab row.
     void changeEvent(QEvent* event) override;
+    void WndProc(TMessage& m) override;
 
 private:
     // The side the tabs stand on: a left or right row is exchanged for right-to-left reading.
