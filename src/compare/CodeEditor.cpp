@@ -110,6 +110,8 @@ void TCodeEdit::MeasureFont()
     const QFont font = FFont.ToQFont();
     const QFontMetrics metrics(font);
     FCharWidth = std::max(1, metrics.averageCharWidth());
+    // why: a fixed-pitch font's text is drawn at its cell advance; an average from the font's
+    // tables that differs from it would make the caret and clicks drift along the line.
     if (QFontInfo(font).fixedPitch())
         FCharWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('x')));
     FLineHeight = std::max(1, metrics.height() + metrics.leading());

@@ -291,6 +291,8 @@ void TCodeEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 
 namespace {
 
+// why: the name is passed whole, not cut to 260 characters: that is the other platform's path
+// limit, paths here run longer, and a cut name would name another file.
 std::string FirstLocalFile(const QMimeData* data)
 {
     if (!data || !data->hasUrls())
