@@ -138,6 +138,7 @@ void TCodeEdit::LineMeasured(const std::string& text)
 
 void TCodeEdit::LinesCleared()
 {
+    const bool scrolled = FFirstRow != 0 || FLeftCol != 0;
     FLongestLine = 60;
     if (FAutoLineNum)
         FGutterWidth = 20;
@@ -148,6 +149,8 @@ void TCodeEdit::LinesCleared()
     FRememberedCol = 0;
     FAnchor = 0;
     FCaretOffset = 0;
+    if (scrolled && OnScroll)
+        OnScroll(this);
 }
 
 void TCodeEdit::LinesChanged()
@@ -176,9 +179,11 @@ void TCodeEdit::Resize()
     const TRect client = ClientRect();
     FVisibleRows = std::max(1, (client.Height() - UpperMargin) / FLineHeight);
     FVisibleCols = std::max(1, (client.Width() - TextLeft()) / FCharWidth);
-    FFirstRow = std::clamp(FFirstRow, 0, MaxFirstRow());
-    FLeftCol = std::clamp(FLeftCol, 0, MaxLeftCol());
     UpdateScrollBars();
+    // Through the setters: the owner keeps its other views in step by OnScroll, so a row or
+    // column that moves to keep the view filled is told like any other scroll.
+    SetFirstRow(FFirstRow);
+    SetLeftCol(FLeftCol);
 }
 
 int TCodeEdit::MaxFirstRow() const
