@@ -110,6 +110,8 @@ void TCodeEdit::MeasureFont()
     const QFont font = FFont.ToQFont();
     const QFontMetrics metrics(font);
     FCharWidth = std::max(1, metrics.averageCharWidth());
+    // why: a fixed-pitch font's text is drawn at its cell advance; an average from the font's
+    // tables that differs from it would make the caret and clicks drift along the line.
     if (QFontInfo(font).fixedPitch())
         FCharWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('x')));
     FLineHeight = std::max(1, metrics.height() + metrics.leading());
@@ -136,6 +138,7 @@ void TCodeEdit::LineMeasured(const std::string& text)
 
 void TCodeEdit::LinesCleared()
 {
+    const bool scrolled = FFirstRow != 0 || FLeftCol != 0;
     FLongestLine = 60;
     if (FAutoLineNum)
         FGutterWidth = 20;
@@ -146,6 +149,8 @@ void TCodeEdit::LinesCleared()
     FRememberedCol = 0;
     FAnchor = 0;
     FCaretOffset = 0;
+    if (scrolled && OnScroll)
+        OnScroll(this);
 }
 
 void TCodeEdit::LinesChanged()
@@ -174,9 +179,11 @@ void TCodeEdit::Resize()
     const TRect client = ClientRect();
     FVisibleRows = std::max(1, (client.Height() - UpperMargin) / FLineHeight);
     FVisibleCols = std::max(1, (client.Width() - TextLeft()) / FCharWidth);
-    FFirstRow = std::clamp(FFirstRow, 0, MaxFirstRow());
-    FLeftCol = std::clamp(FLeftCol, 0, MaxLeftCol());
     UpdateScrollBars();
+    // Through the setters: the owner keeps its other views in step by OnScroll, so a row or
+    // column that moves to keep the view filled is told like any other scroll.
+    SetFirstRow(FFirstRow);
+    SetLeftCol(FLeftCol);
 }
 
 int TCodeEdit::MaxFirstRow() const

@@ -373,6 +373,8 @@ void TCodeEdit::RunUndoList(bool undo)
     FUndo.Running = true;
     try {
         // A replacement (or a move) is a deleted block and the inserted block after it.
+        // why: only steps recorded as one replacement go together; a block deleted and text
+        // inserted later are two edits, and one undo must not take both back.
         if (undo) {
             if (const TUndoItem* step = FUndo.TakeUndo()) {
                 const bool replaces = step->Replaces;

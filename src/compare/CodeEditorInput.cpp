@@ -45,6 +45,8 @@ void TCodeEdit::WndProc(TMessage& message)
         Base::WndProc(message);
         FCaretTimer.stop();
         FMouseMode = TMouseMode::mmNone;
+        // A drag cut short by the focus going elsewhere leaves no drag cursor behind.
+        viewport()->setCursor(Qt::IBeamCursor);
         Invalidate();
         return;
     case WM_CUT:
@@ -239,7 +241,7 @@ void TCodeEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 void TCodeEdit::MouseMove(TShiftState shift, int x, int y)
 {
     TQtScrollControl<QAbstractScrollArea>::MouseMove(shift, x, y);
-    if (FMouseMode == TMouseMode::mmNone || !shift.Contains(ssLeft) || FLines->Count() == 0)
+    if (FMouseMode == TMouseMode::mmNone || shift != TShiftState{ssLeft} || FLines->Count() == 0)
         return;
     const int row = RowAt(y);
     const int offset = PointToOffset(ColumnAt(x, row), row);
@@ -291,6 +293,8 @@ void TCodeEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 
 namespace {
 
+// why: the name is passed whole, not cut to 260 characters: that is the other platform's path
+// limit, paths here run longer, and a cut name would name another file.
 std::string FirstLocalFile(const QMimeData* data)
 {
     if (!data || !data->hasUrls())

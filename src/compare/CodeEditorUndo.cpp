@@ -6,7 +6,8 @@ void TUndo::Add(TUndoItem item)
         return;
     FItems.resize(static_cast<size_t>(FPosition));
     if (Count() >= Limit) {
-        // invariant: a replacement is undone whole or not at all, so its two steps leave together.
+        // why: a replacement is undone whole or not at all; dropping only its deleted half would
+        // leave the inserted half to be undone alone, giving a text the user never had.
         const bool pair = Count() > 1 && FItems[0].Kind == ukBlockDeleted && FItems[1].Replaces;
         FItems.erase(FItems.begin(), FItems.begin() + (pair ? 2 : 1));
     }

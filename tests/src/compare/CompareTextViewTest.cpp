@@ -656,3 +656,77 @@ TEST_F(CompareTextViewTest, TheGutterSelectionAndCaretShowWhetherTheViewHasTheFo
     Edit->update();
     EXPECT_FALSE(caretShown(shot()));
 }
+
+// The owner keeps other views in step through OnScroll, so a first row or left column that moves
+// because the text shrank or the view grew is told like any other scroll.
+TEST_F(CompareTextViewTest, RowsAndColumnsMovedByAShorterTextOrALargerViewAreTold)
+{
+    std::vector<std::string> lines(100, "line");
+    lines[0] = std::string(200, 'w');
+    Load(lines);
+    Edit->SetFirstRow(100);
+    Edit->SetLeftCol(1000);
+    ASSERT_GT(Edit->FirstRow(), 0);
+    ASSERT_GT(Edit->LeftCol(), 0);
+    std::vector<std::pair<int, int>> told;
+    Edit->OnScroll = [this, &told](TObject*) { told.emplace_back(Edit->FirstRow(), Edit->LeftCol()); };
+
+    for (int i = 0; i < 3; ++i)
+        Edit->Lines().Delete(Edit->Lines().Count() - 1);
+    EXPECT_EQ(Edit->FirstRow(), 97 - Edit->VisibleRows() + 1);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), (std::pair{Edit->FirstRow(), Edit->LeftCol()}));
+
+    told.clear();
+    Edit->setGeometry(0, 0, 800, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(Edit->FirstRow(), 97 - Edit->VisibleRows() + 1);
+    EXPECT_EQ(Edit->LeftCol(), 200 - Edit->VisibleCols() + 3);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), (std::pair{Edit->FirstRow(), Edit->LeftCol()}));
+
+    told.clear();
+    Edit->Lines().Clear();
+    EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{0, 0}}));
+    Edit->OnScroll = nullptr;
+}
+
+// Only a move with the left button alone extends a selection; with another button or a modifier
+// key held the selection stays.
+TEST_F(CompareTextViewTest, OnlyTheLeftButtonAloneExtendsTheSelection)
+{
+    Load({"some words here"});
+    const auto at = [this](int cell) {
+        return QPoint(Edit->GutterWidth() + TCodeEdit::TextMargin + cell * Edit->CharWidth() + 1, TCodeEdit::UpperMargin + 2);
+    };
+    const auto move = [this](QPoint p, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(p), Edit->viewport()->mapToGlobal(QPointF(p)), Qt::NoButton, buttons,
+                          modifiers);
+        QApplication::sendEvent(Edit->viewport(), &event);
+    };
+    QTest::mousePress(Edit->viewport(), Qt::LeftButton, Qt::NoModifier, at(1));
+    move(at(4), Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(Edit->SelLength(), 0);
+    move(at(4), Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
+    EXPECT_EQ(Edit->SelLength(), 0);
+    move(at(4), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(Edit->GetSelText(), "ome");
+    QTest::mouseRelease(Edit->viewport(), Qt::LeftButton, Qt::NoModifier, at(4));
+}
+
+TEST_F(CompareTextViewTest, ADragCutShortByTheFocusLeavingLeavesNoDragCursor)
+{
+    Load({"move this word"});
+    const QPoint inWord(Edit->GutterWidth() + TCodeEdit::TextMargin + 6 * Edit->CharWidth() + 1, TCodeEdit::UpperMargin + 2);
+    QTest::mouseDClick(Edit->viewport(), Qt::LeftButton, Qt::NoModifier, inWord);
+    QTest::mousePress(Edit->viewport(), Qt::LeftButton, Qt::NoModifier, inWord);
+    ASSERT_EQ(Edit->viewport()->cursor().shape(), Qt::DragMoveCursor);
+    auto* other = new QLineEdit(Window.get());
+    other->show();
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(Edit->viewport()->cursor().shape(), Qt::IBeamCursor);
+    // The release that follows moves nothing.
+    QTest::mouseRelease(Edit->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(inWord.x() + 5 * Edit->CharWidth(), inWord.y()));
+    EXPECT_EQ(Edit->Lines()[0], "move this word");
+}
