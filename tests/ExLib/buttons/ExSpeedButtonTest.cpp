@@ -13,8 +13,10 @@
 #include "Platform/graphics/ImgList.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QObject>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
@@ -305,16 +307,23 @@ TEST_F(ButtonFixture, AnImageButtonDrawsFromItsListAndItsHotIndexUnderTheMouse)
     EXPECT_EQ(QColor(imageButton->grab().toImage().pixel(12, 12)), QColor(Qt::blue));
 }
 
+namespace {
+
+// Counts the paint events a widget gets.
+struct TPaintCounter : QObject {
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        Paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+} // namespace
+
 TEST_F(ButtonFixture, ChangingTheHotTrackLookRepaintsTheButton)
 {
-    struct PaintCounter : QObject {
-        int Paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            Paints += event->type() == QEvent::Paint;
-            return false;
-        }
-    } counter;
+    TPaintCounter counter;
     const ThemesOff classic; // the hot-track frame is the classic look's
     button->SetFlat(true);
     button->SetHotTrack(true);
@@ -540,14 +549,7 @@ TEST_F(ButtonFixture, ANewDesktopPaletteRemakesTheDisabledPicture)
 // Under the mouse a flat button is repainted to rise, unless it drags itself automatically.
 TEST_F(ButtonFixture, AFlatButtonThatDragsItselfIsNotRepaintedWhenTheMouseEnters)
 {
-    struct PaintCounter : QObject {
-        int Paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            Paints += event->type() == QEvent::Paint;
-            return false;
-        }
-    } counter;
+    TPaintCounter counter;
     const ThemesOff classic;
     button->SetFlat(true);
     dialog.show();
