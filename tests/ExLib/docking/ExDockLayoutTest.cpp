@@ -1,6 +1,6 @@
 // The dock layout file: what a save writes, a load that puts every form back (and a second save
-// that writes the same bytes), and missing, damaged and read-only files, none of which crash, lose
-// a form or get written by a load.
+// that writes the same records), and missing, damaged and read-only files, none of which crash,
+// lose a form or get written by a load.
 
 #include "DockFixture.h"
 
@@ -18,7 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -68,7 +72,60 @@ struct Arrangement {
     TExDockConjoinHostForm* sideHost;
 };
 
+// The file's sections with their lines, and FormNames' entries sorted: what the records say,
+// whatever order the records come in.
+std::map<std::string, std::string> Records(const std::string& text)
+{
+    std::map<std::string, std::string> sections;
+    std::string section;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind("FormNames=", 0) == 0) {
+            std::vector<std::string> names;
+            std::stringstream list(line.substr(10));
+            for (std::string name; std::getline(list, name, ';');)
+                names.push_back(name);
+            std::sort(names.begin(), names.end());
+            line = "FormNames=";
+            for (const std::string& name : names)
+                line += name + ";";
+        }
+        if (!line.empty() && line.front() == '[')
+            section = line;
+        else
+            sections[section] += line + "\n";
+    }
+    return sections;
+}
+
 } // namespace
+
+// Children are written in the order they were docked, before their parent, whatever place the
+// site gave each of them.
+TEST(ExDockLayout, DockedFormsAreWrittenInTheOrderTheyWereDocked)
+{
+    TempDir dir;
+    const std::string file = dir.File("docking.dat");
+    DockFixture f;
+    TExForm* first = f.Tool("FirstDocked");
+    TExForm* second = f.Tool("SecondDocked");
+    ManualDock(*first, f.Panel(0));
+    DockFixture::Settle();
+    // The second goes above the first: first in the panel's layout, last in docking order.
+    ManualDock(*second, f.Panel(0), first, TAlign::alTop);
+    DockFixture::Settle();
+    ASSERT_EQ(HostDockSite(*second), f.Panel(0));
+    ASSERT_LT(second->Top(), first->Top());
+    SaveDockLayoutToIniFile(file);
+    EXPECT_EQ(ValueOf(file, "Forms", "FormNames").substr(0, 48), "FirstDocked;SecondDocked;MainForm@LeftDockPanel;");
+}
 
 TEST(ExDockLayout, SavingListsEveryToolWindowAndEachPanelBeforeItsForm)
 {
@@ -91,7 +148,7 @@ TEST(ExDockLayout, SavingListsEveryToolWindowAndEachPanelBeforeItsForm)
     EXPECT_EQ(ValueOf(file, "Forms\\MainForm", "DockClientData"), "");
 }
 
-TEST(ExDockLayout, LoadingASavedLayoutPutsEveryFormBackAndASecondSaveIsTheSame)
+TEST(ExDockLayout, LoadingASavedLayoutPutsEveryFormBackAndASecondSaveWritesTheSameRecords)
 {
     TempDir dir;
     const std::string file = dir.File("docking.dat");
@@ -125,7 +182,7 @@ TEST(ExDockLayout, LoadingASavedLayoutPutsEveryFormBackAndASecondSaveIsTheSame)
     EXPECT_EQ(GlobalDockManager()->DockableFormCount(), 2) << "no host left over";
 
     SaveDockLayoutToIniFile(file);
-    EXPECT_EQ(ReadWholeFile(file), first);
+    EXPECT_EQ(Records(ReadWholeFile(file)), Records(first));
 }
 
 // A program's start: its main form and tool forms are made hidden and undocked, and the load

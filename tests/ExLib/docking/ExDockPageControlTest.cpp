@@ -324,7 +324,8 @@ TEST(ExDockPageControl, AFailingShowEventDoesNotStopThePageChange)
 }
 
 // The keys that the page in front had go with the change of page: to the new page's first
-// control, or to the page control when that page has none.
+// control, to the page itself when it has none, or to the page control when the page cannot take
+// them.
 TEST(ExDockPageControl, TheFocusOfThePageInFrontMovesToTheNewPage)
 {
     PageBench b;
@@ -350,7 +351,12 @@ TEST(ExDockPageControl, TheFocusOfThePageInFrontMovesToTheNewPage)
     b.pages->SetActivePage(b.pages->Pages(1));
     EXPECT_TRUE(edits[1]->Focused());
     b.pages->SetActivePage(b.pages->Pages(2));
-    EXPECT_EQ(QApplication::focusWidget(), b.pages->Widget());
+    EXPECT_EQ(QApplication::focusWidget(), b.pages->Pages(2)->Widget()) << "a page without controls";
+    b.pages->SetActivePage(b.pages->Pages(1));
+    ASSERT_TRUE(edits[1]->Focused());
+    b.pages->Pages(0)->setEnabled(false);
+    b.pages->SetActivePage(b.pages->Pages(0));
+    EXPECT_EQ(QApplication::focusWidget(), b.pages->Widget()) << "a page that cannot take the focus";
 }
 
 // While another window is active, a change of page still carries the host's own focus to the

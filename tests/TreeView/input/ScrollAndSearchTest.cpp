@@ -3,11 +3,16 @@
 
 #include "TreeView/input/InputTestSupport.h"
 
+#include "Platform/controls/ControlDrag.h"
+
 #include <QApplication>
+#include <QImage>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -25,7 +30,78 @@ void Type(TInputTree& tree, const QString& text)
         QTest::keyClick(&tree, c.toLatin1());
 }
 
+// A control whose drag shows a picture under the pointer.
+class TPicturedSource : public TWinControl {
+public:
+    TPicturedSource() : TWinControl(nullptr, nullptr) {}
+    QImage GetDragImage() override
+    {
+        QImage image(24, 24, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        return image;
+    }
+};
+
+// Records whether a window was hidden and shown.
+class TShownLog : public QObject {
+public:
+    std::vector<QEvent::Type> Events;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide || e->type() == QEvent::Show)
+            Events.push_back(e->type());
+        return false;
+    }
+};
+
 } // namespace
+
+// A control placed on the rows moves with them, with a background picture (which stays put, so
+// nothing can be scrolled) as without one.
+TEST(Scroll, ControlsOnTheRowsMoveWithThem)
+{
+    for (const bool picture : {false, true}) {
+        SCOPED_TRACE(picture ? "with a background picture" : "without one");
+        TInputTree tree(100);
+        if (picture) {
+            QImage background(64, 64, QImage::Format_RGB32);
+            background.fill(Qt::yellow);
+            tree.SetBackground(background);
+            tree.TreeOptions().SetPaintOptions(tree.TreeOptions().PaintOptions() + toShowBackground);
+        }
+        tree.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+        QWidget control(tree.viewport());
+        control.setGeometry(20, 60, 30, 10);
+        control.show();
+        tree.SetOffsetY(-36);
+        EXPECT_EQ(control.pos(), QPoint(20, 24));
+        tree.SetOffsetY(0);
+        EXPECT_EQ(control.pos(), QPoint(20, 60));
+    }
+}
+
+// While a drag between controls runs, its picture is taken away while the rows move and put back
+// after, so that the scroll does not carry a copy of it along.
+TEST(Scroll, ADragPictureIsOutOfTheWayWhileTheRowsMove)
+{
+    TInputTree tree(100);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    TPicturedSource source;
+    source.BeginDrag(true);
+    QWidget* picture = DragImageWindow();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(picture->isVisible());
+    TShownLog log;
+    picture->installEventFilter(&log);
+    tree.SetOffsetY(-36);
+    EXPECT_EQ(log.Events, (std::vector<QEvent::Type>{QEvent::Hide, QEvent::Show}));
+    EXPECT_TRUE(picture->isVisible());
+    picture->removeEventFilter(&log);
+    source.CancelDrag();
+    EXPECT_EQ(DragImageWindow(), nullptr);
+}
 
 TEST(Scroll, OffsetsAreClampedAndAnUnchangedOffsetFiresNothing)
 {

@@ -6,12 +6,15 @@
 #include "TreeView/Source/core/LTScrollBarOptions.h"
 #include "TreeView/Source/header/LTHeader.h"
 
+#include "Platform/controls/ControlDrag.h"
 #include "Platform/graphics/ImgList.h"
 
 #include <QCursor>
+#include <QPoint>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QWidget>
 #include <algorithm>
 
 namespace {
@@ -43,14 +46,31 @@ bool TBaseLazyTree::ApplyScrollOffset(TPoint offset, TScrollUpdateOptions option
     FOffsetY = y;
     CancelHint();
     if (FUpdateDepth == 0 && WindowExists()) {
+        // The image of a drag between controls is out of the way while the rows move, so that
+        // no copy of it moves with them.
+        QWidget* dragImage = DraggingControl() ? DragImageWindow() : nullptr;
+        const bool hideDragImage = dragImage && dragImage->isVisible();
+        if (hideDragImage)
+            dragImage->hide();
         if (options.Contains(suoScrollClientArea)) {
             const QRect area = clipRect ? clipRect->ToQt() : viewport()->rect();
             const int fixedWidth =
                 FHeader && FHeader->Columns().Count() > 0 ? FHeader->Columns().FixedColumnsWidth() : 0;
             if (HasOption(toShowBackground) && !FBackground.isNull()) {
+                // The picture stays where it is, so nothing is scrolled: the controls on the rows
+                // move by hand and the whole client is painted again.
+                viewport()->setUpdatesEnabled(false);
+                for (QWidget* child : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    if (!child->isWindow())
+                        child->move(child->pos() + QPoint(dx, dy));
+                viewport()->setUpdatesEnabled(true);
                 InvalidateClient();
             } else if (dx == 0 || fixedWidth == 0) {
-                viewport()->scroll(dx, dy, area);
+                // Without a clip rectangle the controls on the rows move with them.
+                if (clipRect)
+                    viewport()->scroll(dx, dy, area);
+                else
+                    viewport()->scroll(dx, dy);
             } else {
                 // The fixed columns stay; only the part right of them moves sideways.
                 const QRect movable = area.intersected(QRect(fixedWidth, 0, viewport()->width() - fixedWidth,
@@ -76,6 +96,8 @@ bool TBaseLazyTree::ApplyScrollOffset(TPoint offset, TScrollUpdateOptions option
                     RefreshHorizontalScrollBar(repaintBars);
             }
         }
+        if (hideDragImage)
+            dragImage->show();
     }
     PositionEditor();
     const QPoint cursor = viewport()->mapFromGlobal(QCursor::pos());

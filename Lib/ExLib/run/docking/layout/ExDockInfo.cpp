@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,33 +34,13 @@ bool UsableRecordName(const std::string& name)
            name.find_first_not_of('.') != std::string::npos;
 }
 
-// The controls docked in a site in the order a reload docks them again: tab by tab, or zone by
-// zone, then any the layout does not hold. Docking order alone would change with every reload,
-// and so would the saved file.
-std::vector<TWinControlCore*> DockedInLayoutOrder(TDockSite* site)
+// The controls docked in a site, in the order they were docked.
+std::vector<TWinControlCore*> DockedInDockingOrder(const TDockSite* site)
 {
     std::vector<TWinControlCore*> result;
-    if (!site)
-        return result;
-    auto add = [&](TWinControlCore* c) {
-        if (c && site->HasDockClient(c) && std::find(result.begin(), result.end(), c) == result.end())
-            result.push_back(c);
-    };
-    if (auto* pages = dynamic_cast<TExDockPageControl*>(site)) {
-        for (int i = 0; i < pages->PageCount(); ++i)
-            for (QObject* child : pages->Pages(i)->Widget()->children())
-                add(TWinControlCore::ControlOf(qobject_cast<QWidget*>(child)));
-    } else if (auto* tree = dynamic_cast<TExDockTree*>(site->DockManager())) {
-        std::function<void(TExDockZone*)> walk = [&](TExDockZone* z) {
-            for (; z; z = z->NextZone) {
-                add(z->Control);
-                walk(z->FirstChild);
-            }
-        };
-        walk(tree->RootZone());
-    }
-    for (int i = 0; i < site->DockClientCount(); ++i)
-        add(site->DockClients(i));
+    if (site)
+        for (int i = 0; i < site->DockClientCount(); ++i)
+            result.push_back(site->DockClients(i));
     return result;
 }
 
@@ -333,7 +314,7 @@ void TExDockInfoTree::AddFormRecord(TWinControlCore* control)
                                                                                  : 0;
         CurrTreeZone = record;
         if (auto* host = dynamic_cast<TExDockableForm*>(control)) {
-            for (TWinControlCore* docked : DockedInLayoutOrder(host->DockingSite()))
+            for (TWinControlCore* docked : DockedInDockingOrder(host->DockingSite()))
                 AddFormRecord(docked);
         } else if (auto* server = dynamic_cast<TExDockServer*>(dockControl)) {
             for (int i = 0; i < 5; ++i)
@@ -347,7 +328,7 @@ void TExDockInfoTree::AddFormRecord(TWinControlCore* control)
     if (panel) {
         record->DockFormStyle = 3;
         CurrTreeZone = record;
-        for (TWinControlCore* docked : DockedInLayoutOrder(panel))
+        for (TWinControlCore* docked : DockedInDockingOrder(panel))
             AddFormRecord(docked);
     }
     CurrTreeZone = parent;

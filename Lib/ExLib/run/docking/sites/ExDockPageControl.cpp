@@ -787,6 +787,12 @@ TExDockTabSheet::TExDockTabSheet(TComponent* AOwner) : TExWinControl(AOwner)
     hide();
 }
 
+bool TExDockTabSheet::CanTakeFocus() const
+{
+    const QWidget* self = Widget();
+    return self->isEnabled() && self->isVisibleTo(self->window());
+}
+
 TExDockTabSheet::~TExDockTabSheet()
 {
     if (FPageControl && !FPageControl->ComponentState().Contains(csDestroying))
@@ -1006,17 +1012,19 @@ void TExDockPageControl::SetActivePage(TExDockTabSheet* page)
             page->SetVisible(true);
             page->Notify(page->OnShow);
         }
-        // The focus the old page had goes to the new page's first control, or to the page
-        // control when the new page has none.
-        if (oldHadFocus) {
-            QWidget* first = page ? FirstFocusableIn(page->Widget()) : nullptr;
-            (first ? first : Widget())->setFocus(Qt::OtherFocusReason);
-        }
+        // The focus the old page had goes to the new page, or to the page control when the new
+        // page cannot take it.
+        if (oldHadFocus)
+            (page && page->CanTakeFocus() ? page->Widget() : Widget())->setFocus(Qt::OtherFocusReason);
         if (old) {
             old->SetVisible(false);
             old->Notify(old->OnHide);
         }
         FActivePage = page;
+        // A page holding the focus hands it on to its first control, when it has one.
+        if (page && Widget()->window()->focusWidget() == page->Widget())
+            if (QWidget* first = FirstFocusableIn(page->Widget()))
+                first->setFocus(Qt::OtherFocusReason);
     }
     SetTabIndex(page && page->TabShowing() ? page->TabIndex() : -1);
 }

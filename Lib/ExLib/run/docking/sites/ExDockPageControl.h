@@ -174,6 +174,10 @@ public:
     bool Highlighted() const { return FHighlighted; }
     // Draws the page's tab highlighted, or plain again.
     void SetHighlighted(bool value);
+    // Whether the page itself can hold the focus: it and its parents are shown and enabled.
+    // why: a page takes the focus in place of a page before it although it is no Tab stop; Qt's
+    // focus policy says only what Tab and clicks may focus, so it is not asked here.
+    bool CanTakeFocus() const;
     // Told when the page comes to the front or leaves it; an exception goes to the application's
     // handler and the page change goes on.
     TNotifyEvent OnShow;

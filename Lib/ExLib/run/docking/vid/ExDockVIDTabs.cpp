@@ -644,7 +644,7 @@ void TExDockVIDTabPageControl::Change()
             Host()->SetFocus();
         panel->Invalidate();
     }
-    if (TExDockTabSheet* page = ActivePage(); page && ControlVisible(*page) && ControlVisible(*Host()) && page->CanFocus())
+    if (TExDockTabSheet* page = ActivePage(); page && ControlVisible(*page) && ControlVisible(*Host()) && page->CanTakeFocus())
         page->SetFocus();
     PlaceTabPanel();
 }
