@@ -271,16 +271,10 @@ TNamespace* TCustomShellExplorerTree::NodeNamespace(PLazyNode node) const
     return AreaOf(node).Namespace;
 }
 
-TColumnManager* TCustomShellExplorerTree::ColumnManagerOfNode(PLazyNode node)
+bool TCustomShellExplorerTree::ColumnManagerOfNode(PLazyNode node, TColumnManager*& manager) const
 {
-    if (!node)
-        return nullptr;
-    TNodeArea area = AreaOf(node);
-    if (!area.ColumnManager) {
-        area.ColumnManager = new TColumnManager;
-        SetAreaOf(node, area);
-    }
-    return area.ColumnManager;
+    manager = AreaOf(node).ColumnManager;
+    return manager != nullptr;
 }
 
 void TCustomShellExplorerTree::FireFreeNodeAndDispose(PLazyNode node)
@@ -291,6 +285,10 @@ void TCustomShellExplorerTree::FireFreeNodeAndDispose(PLazyNode node)
     WithdrawExpandMarks(node);
     if (node == FShellDropNode)
         FShellDropNode = nullptr;
+    if (FEnumListing && FEnumListing->Node == node) {
+        FEnumListing->Node = nullptr;
+        StopBackgroundEnum();
+    }
     const TNodeArea area = AreaOf(node);
     if (area.Namespace && FWatched.erase(node) > 0 && FChangeNotifierOn)
         ChangeNotifier().UnwatchFolder(this, area.Namespace->AbsolutePIDL());
@@ -513,7 +511,9 @@ void TCustomShellExplorerTree::FireInitNode(PLazyNode parentNode, PLazyNode node
     if (!parentNode && RootNodeCount() < 2 && !Has(toHideRootFolder)) {
         TNodeArea area = AreaOf(node);
         delete area.Namespace;
+        delete area.ColumnManager;
         area.Namespace = FRootNamespace ? FRootNamespace->CloneNamespace().release() : new TNamespace();
+        area.ColumnManager = std::make_unique<TColumnManager>().release();
         SetAreaOf(node, area);
         initialStates.Include(ivsExpanded);
     }
@@ -536,6 +536,12 @@ void TCustomShellExplorerTree::FireInitChildren(PLazyNode node, std::uint32_t& c
 {
     if (node->NumChildren == 0)
         childCount = static_cast<std::uint32_t>(EnumerateNodeChildren(node));
+    // Check marks pass on and come back from the storage as nodes are made ready: all at once,
+    // so that a checked folder's items are checked whether shown or not.
+    if (HasOption(toCheckSupport))
+        for (PLazyNode child = node->ChildHead; child; child = child->NextLink)
+            if (!child->Has(nsReady))
+                EnsureNodeReady(child, false);
     TCustomLazyStringTree::FireInitChildren(node, childCount);
 }
 
@@ -551,8 +557,8 @@ int TCustomShellExplorerTree::EnumerateNodeChildren(PLazyNode node)
         return 0;
     if (node->NumChildren > 0)
         return 0;
-    if (FThreadedEnum && node == HiddenRoot()) {
-        StartBackgroundEnum();
+    if (FThreadedEnum) {
+        StartBackgroundEnum(node);
         return 0;
     }
     WaitCursor(true);
@@ -563,8 +569,7 @@ int TCustomShellExplorerTree::EnumerateNodeChildren(PLazyNode node)
             if (Has(toForceHideRecycleBin) && child->IsRecycleBin())
                 return false;
             bool allow = true;
-            if (OnEnumFolder)
-                OnEnumFolder(this, child.get(), allow);
+            FireEnumFolder(child.get(), allow);
             if (!allow)
                 return false;
             found.push_back(child.release());
@@ -583,7 +588,7 @@ int TCustomShellExplorerTree::EnumerateNodeChildren(PLazyNode node)
         SetNodeChildCount(node, static_cast<std::uint32_t>(found.size()));
         std::size_t i = 0;
         for (PLazyNode child = node->ChildHead; child && i < found.size(); child = child->NextLink)
-            SetAreaOf(child, TNodeArea{found[i++], nullptr});
+            SetAreaOf(child, TNodeArea{found[i++], std::make_unique<TColumnManager>().release()});
     }
     try {
         FireCustomNamespace(node);
@@ -638,13 +643,24 @@ void TCustomShellExplorerTree::WatchNodeFolder(PLazyNode node)
     ChangeNotifier().WatchFolder(this, ns->AbsolutePIDL());
 }
 
-PLazyNode TCustomShellExplorerTree::AddNamespaceNode(PLazyNode parent, std::unique_ptr<TNamespace> ns, bool hasChildren)
+void TCustomShellExplorerTree::FireEnumFolder(TNamespace* ns, bool& allowAsChild)
+{
+    if (OnEnumFolder)
+        OnEnumFolder(this, ns, allowAsChild);
+}
+
+PLazyNode TCustomShellExplorerTree::AddNamespaceNode(PLazyNode parent, std::unique_ptr<TNamespace> ns, bool hasChildren,
+                                                     bool checkBox)
 {
     PLazyNode node = AppendChildNode(parent);
     if (!node)
         return nullptr;
     TNamespace* item = ns.release();
     SetAreaOf(node, TNodeArea{item, nullptr});
+    if (checkBox) {
+        SetNodeCheckKind(node, chkBox);
+        node->CheckMark = csUncheckedNormal;
+    }
     if (hasChildren && node->Has(nsReady) && MayHaveChildren(item, node))
         SetNodeHasChildren(node, true);
     FireNamespaceStructureChange(node, item, TNamespaceStructureChange::nscAdd);
@@ -671,7 +687,7 @@ void TCustomShellExplorerTree::AddMyDocumentsNode(PLazyNode node)
         if (TNamespace* ns = NodeNamespace(child); ns && PIDLMgr().EqualPIDL(ns->AbsolutePIDL(), documents.Get()))
             return;
     auto item = std::make_unique<TNamespace>(documents.Release(), nullptr);
-    AddNamespaceNode(node == HiddenRoot() ? nullptr : node, std::move(item), true);
+    AddNamespaceNode(node == HiddenRoot() ? nullptr : node, std::move(item), true, HasOption(toCheckSupport));
 }
 
 void TCustomShellExplorerTree::FireNamespaceStructureChange(PLazyNode node, TNamespace* ns,
@@ -758,7 +774,9 @@ int TCustomShellExplorerTree::CompareShellColumn(TColumnIndex column, TNamespace
 
 bool TCustomShellExplorerTree::FireExpanding(PLazyNode node)
 {
-    const bool mayExpand = Has(toBrowseExecuteFolder) || node == FirstNodeRaw() || FExpandButtonHit;
+    // A node whose listing runs on the enumeration thread was let expand when the listing began.
+    const bool mayExpand = Has(toBrowseExecuteFolder) || node == FirstNodeRaw() || FExpandButtonHit ||
+                           (FEnumListing && FEnumListing->Node == node);
     return mayExpand && TCustomLazyStringTree::FireExpanding(node);
 }
 

@@ -124,10 +124,10 @@ void TCustomShellExplorerTree::ApplyStoredCheckState(PLazyNode parentNode, PLazy
     if (TNodeStorage* stored = storage.FindStored(ns->AbsolutePIDL(), stChecks)) {
         node->CheckKind = stored->Storage.CheckType == chkNone ? node->CheckKind : stored->Storage.CheckType;
         node->CheckMark = stored->Storage.CheckState;
-        if (HasOption(toAutoTristateTracking) && node->CheckMark != csUncheckedNormal)
+        // A stored mark below an unchecked folder: the folders above hold some checked items.
+        if (HasOption(toAutoTristateTracking) && parentShown && parentNode->CheckMark == csUncheckedNormal)
             for (PLazyNode up = parentNode; up && up != HiddenRoot(); up = up->ParentLink)
-                if (up->CheckMark == csUncheckedNormal)
-                    up->CheckMark = csMixedNormal;
+                up->CheckMark = csMixedNormal;
     }
 }
 
