@@ -74,24 +74,3 @@ INSTANTIATE_TEST_SUITE_P(
         TAncestorCase{"CheckedAboveAnUncheckedParent", csCheckedNormal, csUncheckedNormal, csMixedNormal, csMixedNormal},
         TAncestorCase{"MixedParent", csUncheckedNormal, csMixedNormal, csMixedNormal, csUncheckedNormal}),
     [](const ::testing::TestParamInfo<TAncestorCase>& info) { return std::string(info.param.Name); });
-
-// Every item of a checked folder is checked and kept in the storage as the folder opens, also
-// the ones not yet painted.
-TEST_F(ExplorerCheckMarks, AllItemsOfACheckedFolderAreCheckedWhenItOpens)
-{
-    for (int i = 0; i < 80; ++i)
-        MakeDir("G/d" + std::to_string(100 + i));
-    auto tree = TristateTree(Dir());
-    PLazyNode folder = RowNamed(*tree, "G", tree->HiddenRoot()->ChildHead);
-    ASSERT_NE(folder, nullptr);
-    tree->EnsureNodeReady(folder, false);
-    tree->SetNodeCheckMark(folder, csCheckedNormal);
-    tree->SetNodeExpanded(folder, true);
-    ASSERT_EQ(folder->NumChildren, 80u);
-    PLazyNode last = folder->ChildTail;
-    EXPECT_EQ(last->CheckMark, csCheckedNormal);
-    TPIDLHolder lastList(PathToPIDL(PathOf("G/d179")));
-    const TNodeStorage* stored = tree->ViewState().NodeStorage().FindStored(lastList.Get(), stChecks);
-    ASSERT_NE(stored, nullptr);
-    EXPECT_EQ(stored->Storage.CheckState, csCheckedNormal);
-}

@@ -536,12 +536,6 @@ void TCustomShellExplorerTree::FireInitChildren(PLazyNode node, std::uint32_t& c
 {
     if (node->NumChildren == 0)
         childCount = static_cast<std::uint32_t>(EnumerateNodeChildren(node));
-    // Check marks pass on and come back from the storage as nodes are made ready: all at once,
-    // so that a checked folder's items are checked whether shown or not.
-    if (HasOption(toCheckSupport))
-        for (PLazyNode child = node->ChildHead; child; child = child->NextLink)
-            if (!child->Has(nsReady))
-                EnsureNodeReady(child, false);
     TCustomLazyStringTree::FireInitChildren(node, childCount);
 }
 
