@@ -525,6 +525,8 @@ void TCustomShellExplorerTree::FireInitNode(PLazyNode parentNode, PLazyNode node
             // Shown until the expand-mark thread finds the folder empty.
             initialStates.Include(ivsHasChildren);
         } else if (MayHaveChildren(ns, node)) {
+            // why: without toFoldersExpandable the root folder's node still gets its button, or
+            // it could never show its items (only that node expands then).
             initialStates.Include(ivsHasChildren);
         }
     }
