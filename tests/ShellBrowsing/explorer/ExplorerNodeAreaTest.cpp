@@ -116,10 +116,8 @@ TEST_F(ExplorerNodeArea, NodesAddedLaterGetAnUncheckedPlainCheckBoxUnderCheckSup
         list->EnsureNodeReady(added, false);
         EXPECT_EQ(list->GetNodeCheckKind(added), checks ? chkBox : chkNone);
         EXPECT_EQ(list->GetNodeCheckMark(added), csUncheckedNormal);
-        // Listed ones take the tree's own kind when they are made ready.
-        if (checks) {
-            EXPECT_EQ(list->GetNodeCheckKind(listed), chkTriState);
-        }
+        // A listed one gets only a kind stored for its item: none here.
+        EXPECT_EQ(list->GetNodeCheckKind(listed), chkNone);
 
         const QString made = list->CreateNewFolder(list->RootNamespace()->AbsolutePIDL(), QStringLiteral("fresh"));
         ASSERT_FALSE(made.isEmpty());

@@ -109,8 +109,6 @@ void TCustomShellExplorerTree::ApplyStoredCheckState(PLazyNode parentNode, PLazy
     TNamespace* ns = NodeNamespace(node);
     if (!ns)
         return;
-    if (GetNodeCheckKind(node) == chkNone)
-        SetNodeCheckKind(node, HasOption(toAutoTristateTracking) ? chkTriState : chkBox);
     TRootNodeStorage& storage = FViewState->NodeStorage();
     const bool parentShown = parentNode && parentNode != HiddenRoot();
     if (HasOption(toAutoTristateTracking) && parentShown && GetNodeCheckMark(parentNode) == csCheckedNormal) {
