@@ -497,3 +497,48 @@ TEST_F(BackgroundEnum, HeaderClickSortByKeysAgreesWithThePairwiseComparison)
 }
 
 } // namespace
+
+// In a tree, every folder is listed on the thread when it is opened, and its rows come under its
+// own node, which opens with them; a folder whose listing another one replaced before any row
+// came keeps its button and is listed when opened again.
+TEST_F(BackgroundEnum, EveryFolderOfATreeIsListedOnTheThreadUnderItsOwnNode)
+{
+    MakeDir("top/A/x");
+    MakeDir("top/A/y");
+    MakeDir("top/B/z");
+    auto tree = std::make_unique<TTestTreeview>();
+    WithoutThreads(*tree);
+    tree->SetThreadedEnum(true);
+    tree->resize(300, 400);
+    tree->SetActive(true);
+    tree->SetRootFolderCustomPath(QString::fromStdString(PathOf("top")));
+    PLazyNode rootFolder = tree->HiddenRoot()->ChildHead;
+    ASSERT_NE(rootFolder, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !tree->Enumerating() && rootFolder->NumChildren > 0; }));
+    EXPECT_EQ(tree->HiddenRoot()->NumChildren, 1u) << "the root folder's node stays the only top node";
+    EXPECT_TRUE(rootFolder->Has(nsOpen));
+    EXPECT_EQ(RowNames(*tree, rootFolder), (std::vector<std::string>{"A", "B"}));
+
+    PLazyNode a = RowNamed(*tree, "A", rootFolder);
+    PLazyNode b = RowNamed(*tree, "B", rootFolder);
+    ASSERT_TRUE(a && b);
+    TShellBackGndEnumThread::HoldForTesting(THold::BeforeFirstBatch);
+    tree->SetNodeExpanded(a, true);
+    EXPECT_TRUE(tree->Enumerating()) << "a folder below the root is listed on the thread too";
+    ASSERT_TRUE(WaitForHeldThread(*tree));
+    TShellBackGndEnumThread::HoldForTesting(THold::None);
+    tree->SetNodeExpanded(b, true);
+    ASSERT_TRUE(WaitUntil([&] { return !tree->Enumerating(); }));
+    EXPECT_TRUE(b->Has(nsOpen));
+    EXPECT_EQ(RowNames(*tree, b), (std::vector<std::string>{"z"}));
+    EXPECT_EQ(a->NumChildren, 0u);
+    EXPECT_TRUE(a->Has(nsMayHaveChildren)) << "the replaced listing's folder keeps its button";
+
+    tree->SetNodeExpanded(a, true);
+    ASSERT_TRUE(WaitUntil([&] { return !tree->Enumerating(); }));
+    EXPECT_TRUE(a->Has(nsOpen));
+    EXPECT_EQ(RowNames(*tree, a), (std::vector<std::string>{"x", "y"}));
+    TColumnManager* manager = nullptr;
+    EXPECT_TRUE(tree->ColumnManagerOfNode(RowNamed(*tree, "x", a), manager)) << "rows listed on the thread have one";
+    EXPECT_EQ(tree->HiddenRoot()->NumChildren, 1u);
+}

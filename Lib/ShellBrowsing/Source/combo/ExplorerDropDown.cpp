@@ -33,12 +33,6 @@ TPopupExplorerTree::TPopupExplorerTree(TPopupExplorerDropDown* dropDown, QWidget
     TVETFolderOptions folder = VETFolderOptions();
     folder.Include(toNoUseVETColorsProp);
     SetVETFolderOptions(folder);
-    OnEnumFolder = [this](TCustomShellExplorerTree* sender, TNamespace* ns, bool& allow) {
-        if (OnEnumFolderUser)
-            OnEnumFolderUser(sender, ns, allow);
-        if (allow)
-            allow = ItemShown(ns);
-    };
     setFocusPolicy(Qt::NoFocus);
     viewport()->setMouseTracking(true);
     // why: an hourglass at every expansion of a list that opens and closes in a moment flickers.
@@ -58,6 +52,13 @@ void TPopupExplorerTree::AssignDefaultOptions()
     SetVETShellOptions({});
     SetVETMiscOptions({toBrowseExecuteFolder, toBrowseExecuteZipFolder});
     SetVETSyncOptions({toCollapseTargetFirst, toSelectTarget});
+}
+
+void TPopupExplorerTree::FireEnumFolder(TNamespace* ns, bool& allowAsChild)
+{
+    TCustomShellExplorerTree::FireEnumFolder(ns, allowAsChild);
+    if (allowAsChild)
+        allowAsChild = ItemShown(ns);
 }
 
 bool TPopupExplorerTree::ItemShown(TNamespace* ns) const

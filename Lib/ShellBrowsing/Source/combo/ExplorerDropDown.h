@@ -21,11 +21,10 @@ public:
     // Whether the enumeration offers `ns` under the drop-down's target and style.
     bool ItemShown(TNamespace* ns) const;
 
-    // The handler of the combo box's options; the tree's own OnEnumFolder applies the filter.
-    TVETEnumFolderEvent OnEnumFolderUser;
-
 protected:
     void AssignDefaultOptions() override;
+    // After OnEnumFolder, the items the drop-down's style and target leave out.
+    void FireEnumFolder(TNamespace* ns, bool& allowAsChild) override;
     void MouseMove(TShiftState shift, int x, int y) override;
     void MousePressed(TMessage& message, const TLTHitRecord& hit) override;
     void MouseReleased(TMessage& message, const TLTHitRecord& hit) override;
@@ -76,7 +75,7 @@ public:
 
     TComboBoxStyle ComboBoxStyle() const { return FDropDown->ComboBoxStyle(); }
     void SetComboBoxStyle(TComboBoxStyle value) { FDropDown->SetComboBoxStyle(value); }
-    void SetOnEnumFolder(TVETEnumFolderEvent handler) { FDropDown->Tree()->OnEnumFolderUser = std::move(handler); }
+    void SetOnEnumFolder(TVETEnumFolderEvent handler) { FDropDown->Tree()->OnEnumFolder = std::move(handler); }
 
 private:
     TPopupExplorerDropDown* FDropDown;

@@ -326,7 +326,7 @@ void TCustomShellExplorerTree::SelectNeighbourNode(PLazyNode node)
 void TCustomShellExplorerTree::RefreshNodeChildren(PLazyNode node, bool sortAfterwards)
 {
     TNamespace* ns = NodeNamespace(node);
-    if (!ns || (node == HiddenRoot() && DeferRefreshWhileListing()))
+    if (!ns || DeferRefreshWhileListing(node))
         return;
     if (!ns->OkToBrowse()) {
         if (node == HiddenRoot())
@@ -367,11 +367,9 @@ void TCustomShellExplorerTree::RefreshNodeChildren(PLazyNode node, bool sortAfte
         if (Has(toForceHideRecycleBin) && child->IsRecycleBin())
             return;
         bool allow = true;
-        if (OnEnumFolder)
-            OnEnumFolder(this, child.get(), allow);
-        if (allow) {
-            AddNamespaceNode(node == HiddenRoot() ? nullptr : node, std::move(child), true);
-        }
+        FireEnumFolder(child.get(), allow);
+        if (allow)
+            AddNamespaceNode(node == HiddenRoot() ? nullptr : node, std::move(child), true, HasOption(toCheckSupport));
     };
     auto remove = [&](const std::pair<PLazyNode, TNamespace*>& gone) {
         // why: an item made again later under the same name is a new item, not the one checked.

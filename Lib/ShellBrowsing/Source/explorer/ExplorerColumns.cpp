@@ -348,7 +348,7 @@ void TCustomShellExplorerTree::ApplyHeaderClick(TColumnIndex column, TShiftState
     WaitCursor(true);
     if (!shift.Contains(ssCtrl) && !shift.Contains(ssShift))
         SortByColumn(column);
-    else if (TColumnManager* manager = ColumnManagerOfNode(FirstNodeRaw())) {
+    else if (TColumnManager* manager = nullptr; ColumnManagerOfNode(FirstNodeRaw(), manager)) {
         if (shift.Contains(ssCtrl))
             manager->ToggleColumnFit(*this, column);
         else

@@ -214,7 +214,8 @@ QString TCustomShellExplorerTree::CreateNewFolder(PCItemIDList folder, const QSt
     // The folder may have come with the expansion already.
     PLazyNode node = FindExistingNodeByPIDL(created->AbsolutePIDL());
     if (!node)
-        node = AddNamespaceNode(parent == HiddenRoot() ? nullptr : parent, std::move(created), true);
+        node = AddNamespaceNode(parent == HiddenRoot() ? nullptr : parent, std::move(created), true,
+                                HasOption(toCheckSupport));
     if (!node)
         return {};
     DeselectAll();

@@ -1,4 +1,4 @@
-// Listing the tree's top folder on the enumeration thread: starting and stopping the thread,
+// Listing a folder of the tree on the enumeration thread: starting and stopping the thread,
 // and merging the batches it posts into the rows while the window stays responsive.
 
 #include "ShellBrowsing/Source/explorer/ExplorerEnumeration.h"
@@ -96,21 +96,37 @@ void TCustomShellExplorerTree::SelectWhenListed(PCItemIDList list)
         FEnumListing->SelectWhenListed.Reset(PIDLMgr().CopyPIDL(list));
 }
 
-bool TCustomShellExplorerTree::DeferRefreshWhileListing()
+bool TCustomShellExplorerTree::DeferRefreshWhileListing(PLazyNode node)
 {
-    if (!FEnumListing)
+    if (!FEnumListing || FEnumListing->Node != node)
         return false;
     FEnumListing->RefreshAfterwards = true;
     return true;
 }
 
-void TCustomShellExplorerTree::StartBackgroundEnum()
+void TCustomShellExplorerTree::StartBackgroundEnum(PLazyNode node)
 {
+    PLazyNode previous = FEnumListing ? FEnumListing->Node : nullptr;
     StopBackgroundEnum();
-    TNamespace* folder = NodeNamespace(HiddenRoot());
+    // A folder whose listing another one replaced is listed afresh: when it is expanded again if
+    // no row had come yet, else at once by a refresh (later: the new listing may be a child's).
+    if (previous && previous != node && previous != HiddenRoot()) {
+        if (previous->NumChildren == 0) {
+            SetNodeHasChildren(previous, true);
+            RepaintNode(previous);
+        } else {
+            QTimer::singleShot(0, this, [this, previous] {
+                if (NodeExists(previous))
+                    RefreshNodeChildren(previous, true);
+            });
+        }
+    }
+    TNamespace* folder = NodeNamespace(node);
     if (!folder)
         return;
     auto listing = std::make_unique<TEnumListing>();
+    listing->Node = node;
+    listing->ExpandOnRows = node != HiddenRoot() && node->Has(nsToggling);
     listing->Keyed = SortsByName();
     listing->SortColumn = Header().SortColumn();
     listing->SortDirection = Header().SortDirection();
@@ -157,8 +173,10 @@ void TCustomShellExplorerTree::AppendEnumRows(PLazyNode root, TEnumListing& list
     const std::uint32_t before = root->NumChildren;
     SetNodeChildCount(root, before + static_cast<std::uint32_t>(taken.size()));
     std::size_t i = 0;
-    for (PLazyNode child = root->ChildTail; child && i < taken.size(); child = child->PrevLink, ++i)
-        SetAreaOf(child, TNodeArea{taken[taken.size() - 1 - i].Item, nullptr});
+    for (PLazyNode child = root->ChildTail; child && i < taken.size(); child = child->PrevLink, ++i) {
+        TNamespace* item = taken[taken.size() - 1 - i].Item;
+        SetAreaOf(child, TNodeArea{item, std::make_unique<TColumnManager>().release()});
+    }
     if (listing.Keyed)
         listing.Entries.insert(listing.Entries.end(), std::make_move_iterator(taken.begin()),
                                std::make_move_iterator(taken.end()));
@@ -200,6 +218,8 @@ void TCustomShellExplorerTree::MergeEnumRows(PLazyNode root, TEnumListing& listi
         TNodeArea area = AreaOf(child);
         if (area.Namespace == item)
             continue;
+        if (!area.ColumnManager)
+            area.ColumnManager = std::make_unique<TColumnManager>().release();
         area.Namespace = item;
         SetAreaOf(child, area);
         if (child->Has(nsReady))
@@ -225,7 +245,7 @@ void TCustomShellExplorerTree::TakeEnumBatch(TMessage& message)
     TEnumListing* listing = FEnumListing.get();
     listing->Ticker.stop();
     HideEnumAnimation(*listing);
-    PLazyNode root = HiddenRoot();
+    PLazyNode root = listing->Node;
     TNamespace* folder = NodeNamespace(root);
     // A header click meanwhile sorted the rows another way: they are sorted again at the end.
     if (!batch->Keyed || listing->SortColumn != Header().SortColumn() ||
@@ -240,8 +260,7 @@ void TCustomShellExplorerTree::TakeEnumBatch(TMessage& message)
         if (Has(toForceHideRecycleBin) && item->IsRecycleBin())
             continue;
         bool allow = true;
-        if (OnEnumFolder)
-            OnEnumFolder(this, item.get(), allow);
+        FireEnumFolder(item.get(), allow);
         if (!allow)
             continue;
         taken.push_back(std::move(entry));
@@ -262,6 +281,11 @@ void TCustomShellExplorerTree::TakeEnumBatch(TMessage& message)
         MergeEnumRows(root, *listing, taken);
     else
         AppendEnumRows(root, *listing, taken);
+    if (listing->ExpandOnRows && root->NumChildren > 0) {
+        listing->ExpandOnRows = false;
+        if (!root->Has(nsOpen))
+            SetNodeExpanded(root, true);
+    }
     const bool last = batch->Last;
     const bool refreshAfterwards = listing->RefreshAfterwards;
     TPIDLHolder selectTarget;

@@ -15,6 +15,10 @@
 
 struct TEnumListing {
     std::unique_ptr<TShellBackGndEnumThread> Thread;
+    // The node whose folder is listed (the hidden root for the top level); its rows go under it.
+    PLazyNode Node = nullptr;
+    // The listing began as the node was expanded: the node opens when its first rows arrive.
+    bool ExpandOnRows = false;
     // The rows so far, in the order of the nodes, while the listing keeps them ordered by name.
     std::vector<TEnumEntry> Entries;
     bool Keyed = false;

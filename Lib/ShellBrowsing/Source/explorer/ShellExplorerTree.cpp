@@ -271,16 +271,10 @@ TNamespace* TCustomShellExplorerTree::NodeNamespace(PLazyNode node) const
     return AreaOf(node).Namespace;
 }
 
-TColumnManager* TCustomShellExplorerTree::ColumnManagerOfNode(PLazyNode node)
+bool TCustomShellExplorerTree::ColumnManagerOfNode(PLazyNode node, TColumnManager*& manager) const
 {
-    if (!node)
-        return nullptr;
-    TNodeArea area = AreaOf(node);
-    if (!area.ColumnManager) {
-        area.ColumnManager = new TColumnManager;
-        SetAreaOf(node, area);
-    }
-    return area.ColumnManager;
+    manager = AreaOf(node).ColumnManager;
+    return manager != nullptr;
 }
 
 void TCustomShellExplorerTree::FireFreeNodeAndDispose(PLazyNode node)
@@ -291,6 +285,10 @@ void TCustomShellExplorerTree::FireFreeNodeAndDispose(PLazyNode node)
     WithdrawExpandMarks(node);
     if (node == FShellDropNode)
         FShellDropNode = nullptr;
+    if (FEnumListing && FEnumListing->Node == node) {
+        FEnumListing->Node = nullptr;
+        StopBackgroundEnum();
+    }
     const TNodeArea area = AreaOf(node);
     if (area.Namespace && FWatched.erase(node) > 0 && FChangeNotifierOn)
         ChangeNotifier().UnwatchFolder(this, area.Namespace->AbsolutePIDL());
@@ -513,7 +511,9 @@ void TCustomShellExplorerTree::FireInitNode(PLazyNode parentNode, PLazyNode node
     if (!parentNode && RootNodeCount() < 2 && !Has(toHideRootFolder)) {
         TNodeArea area = AreaOf(node);
         delete area.Namespace;
+        delete area.ColumnManager;
         area.Namespace = FRootNamespace ? FRootNamespace->CloneNamespace().release() : new TNamespace();
+        area.ColumnManager = std::make_unique<TColumnManager>().release();
         SetAreaOf(node, area);
         initialStates.Include(ivsExpanded);
     }
@@ -525,6 +525,8 @@ void TCustomShellExplorerTree::FireInitNode(PLazyNode parentNode, PLazyNode node
             // Shown until the expand-mark thread finds the folder empty.
             initialStates.Include(ivsHasChildren);
         } else if (MayHaveChildren(ns, node)) {
+            // why: without toFoldersExpandable the root folder's node still gets its button, or
+            // it could never show its items (only that node expands then).
             initialStates.Include(ivsHasChildren);
         }
     }
@@ -551,8 +553,8 @@ int TCustomShellExplorerTree::EnumerateNodeChildren(PLazyNode node)
         return 0;
     if (node->NumChildren > 0)
         return 0;
-    if (FThreadedEnum && node == HiddenRoot()) {
-        StartBackgroundEnum();
+    if (FThreadedEnum) {
+        StartBackgroundEnum(node);
         return 0;
     }
     WaitCursor(true);
@@ -563,8 +565,7 @@ int TCustomShellExplorerTree::EnumerateNodeChildren(PLazyNode node)
             if (Has(toForceHideRecycleBin) && child->IsRecycleBin())
                 return false;
             bool allow = true;
-            if (OnEnumFolder)
-                OnEnumFolder(this, child.get(), allow);
+            FireEnumFolder(child.get(), allow);
             if (!allow)
                 return false;
             found.push_back(child.release());
@@ -583,7 +584,7 @@ int TCustomShellExplorerTree::EnumerateNodeChildren(PLazyNode node)
         SetNodeChildCount(node, static_cast<std::uint32_t>(found.size()));
         std::size_t i = 0;
         for (PLazyNode child = node->ChildHead; child && i < found.size(); child = child->NextLink)
-            SetAreaOf(child, TNodeArea{found[i++], nullptr});
+            SetAreaOf(child, TNodeArea{found[i++], std::make_unique<TColumnManager>().release()});
     }
     try {
         FireCustomNamespace(node);
@@ -638,13 +639,24 @@ void TCustomShellExplorerTree::WatchNodeFolder(PLazyNode node)
     ChangeNotifier().WatchFolder(this, ns->AbsolutePIDL());
 }
 
-PLazyNode TCustomShellExplorerTree::AddNamespaceNode(PLazyNode parent, std::unique_ptr<TNamespace> ns, bool hasChildren)
+void TCustomShellExplorerTree::FireEnumFolder(TNamespace* ns, bool& allowAsChild)
+{
+    if (OnEnumFolder)
+        OnEnumFolder(this, ns, allowAsChild);
+}
+
+PLazyNode TCustomShellExplorerTree::AddNamespaceNode(PLazyNode parent, std::unique_ptr<TNamespace> ns, bool hasChildren,
+                                                     bool checkBox)
 {
     PLazyNode node = AppendChildNode(parent);
     if (!node)
         return nullptr;
     TNamespace* item = ns.release();
     SetAreaOf(node, TNodeArea{item, nullptr});
+    if (checkBox) {
+        SetNodeCheckKind(node, chkBox);
+        node->CheckMark = csUncheckedNormal;
+    }
     if (hasChildren && node->Has(nsReady) && MayHaveChildren(item, node))
         SetNodeHasChildren(node, true);
     FireNamespaceStructureChange(node, item, TNamespaceStructureChange::nscAdd);
@@ -671,7 +683,7 @@ void TCustomShellExplorerTree::AddMyDocumentsNode(PLazyNode node)
         if (TNamespace* ns = NodeNamespace(child); ns && PIDLMgr().EqualPIDL(ns->AbsolutePIDL(), documents.Get()))
             return;
     auto item = std::make_unique<TNamespace>(documents.Release(), nullptr);
-    AddNamespaceNode(node == HiddenRoot() ? nullptr : node, std::move(item), true);
+    AddNamespaceNode(node == HiddenRoot() ? nullptr : node, std::move(item), true, HasOption(toCheckSupport));
 }
 
 void TCustomShellExplorerTree::FireNamespaceStructureChange(PLazyNode node, TNamespace* ns,
@@ -758,7 +770,9 @@ int TCustomShellExplorerTree::CompareShellColumn(TColumnIndex column, TNamespace
 
 bool TCustomShellExplorerTree::FireExpanding(PLazyNode node)
 {
-    const bool mayExpand = Has(toBrowseExecuteFolder) || node == FirstNodeRaw() || FExpandButtonHit;
+    // A node whose listing runs on the enumeration thread was let expand when the listing began.
+    const bool mayExpand = Has(toBrowseExecuteFolder) || node == FirstNodeRaw() || FExpandButtonHit ||
+                           (FEnumListing && FEnumListing->Node == node);
     return mayExpand && TCustomLazyStringTree::FireExpanding(node);
 }
 

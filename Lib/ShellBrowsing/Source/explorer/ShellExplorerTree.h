@@ -93,8 +93,9 @@ public:
     // ---- nodes
     bool NamespaceOfNode(PLazyNode node, TNamespace*& ns) const;
     TNamespace* NodeNamespace(PLazyNode node) const;
-    // The node's column manager, made on first use (nil for no node).
-    TColumnManager* ColumnManagerOfNode(PLazyNode node);
+    // The node's column manager: every listed node and the root folder's node has one; false
+    // and nil for no node or one without.
+    bool ColumnManagerOfNode(PLazyNode node, TColumnManager*& manager) const;
 
     // ---- options
     // The explorer's sets, kept by the options (ExplorerOptions).
@@ -409,17 +410,22 @@ protected:
     void ApplyExpandMarkAnswer(TMessage& message);
     // The node's requests (all of the tree's for nil).
     void WithdrawExpandMarks(PLazyNode node);
-    void StartBackgroundEnum();
+    // Lists the node's folder on the enumeration thread; its rows come later.
+    void StartBackgroundEnum(PLazyNode node);
     virtual void ShowEnumAnimation();
     // Takes the animation away and gives the header back its place.
     void HideEnumAnimation(TEnumListing& listing);
     void TakeEnumBatch(TMessage& message);
     // A refresh of the folder being listed waits for the listing's end; true when it waits.
-    bool DeferRefreshWhileListing();
+    bool DeferRefreshWhileListing(PLazyNode node);
     bool RowsAreEntries(PLazyNode root, const std::vector<TEnumEntry>& rows) const;
     void AppendEnumRows(PLazyNode root, TEnumListing& listing, std::vector<TEnumEntry>& taken);
     void MergeEnumRows(PLazyNode root, TEnumListing& listing, std::vector<TEnumEntry>& taken);
-    PLazyNode AddNamespaceNode(PLazyNode parent, std::unique_ptr<TNamespace> ns, bool hasChildren);
+    // Appends a node for `ns` under `parent` (the top level for nil), unchecked with a check box
+    // when `checkBox`, and reports it as added.
+    PLazyNode AddNamespaceNode(PLazyNode parent, std::unique_ptr<TNamespace> ns, bool hasChildren, bool checkBox);
+    // Whether an item found in a folder becomes a node: OnEnumFolder decides (allowed by default).
+    virtual void FireEnumFolder(TNamespace* ns, bool& allowAsChild);
     // Adds the documents folder (with toForceShowMyDocuments), then fires OnCustomNamespace.
     virtual void FireCustomNamespace(PLazyNode parentNode);
     // Adds the user's documents folder under the desktop's node when it is not listed there.

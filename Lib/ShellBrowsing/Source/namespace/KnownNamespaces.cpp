@@ -50,7 +50,9 @@ TKnownNamespaces& KnownNamespaces()
         shared->NetworkNeighborhoodFolder = CreateSpecialNamespace(CSIDL_NETWORK);
         shared->FavoritesFolder = CreateSpecialNamespace(CSIDL_FAVORITES);
         for (TNamespace* item : {shared->DesktopFolder.get(), shared->RecycleBinFolder.get(),
-                                 shared->PhysicalDesktopFolder.get(), shared->MyComputerFolder.get()})
+                                 shared->PhysicalDesktopFolder.get(), shared->MyComputerFolder.get(),
+                                 shared->ControlPanelFolder.get(), shared->NetworkNeighborhoodFolder.get(),
+                                 shared->FavoritesFolder.get()})
             if (item)
                 item->ParentShellFolder();
     }

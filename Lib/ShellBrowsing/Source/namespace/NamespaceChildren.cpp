@@ -2,6 +2,7 @@
 
 #include "ShellBrowsing/Source/namespace/Namespace.h"
 
+#include "ShellBrowsing/Source/namespace/KnownNamespaces.h"
 #include "ShellBrowsing/Source/namespace/ShellLocations.h"
 
 #include <QScopeGuard>
@@ -153,6 +154,11 @@ void TNamespace::InvalidateNamespace(bool forgetIcons)
         FFlags &= ~(FlagThreadIconLoaded | FlagThreadIconLoading);
     InvalidateCache();
     FreeCaches();
+    // The desktop shows what the physical desktop folder holds: a change below the desktop may
+    // be one of that folder's.
+    if (PIDLMgr().IDCount(FAbsolutePIDL) == 1)
+        if (TNamespace* physical = KnownNamespaces().PhysicalDesktopFolder.get(); physical && physical != this)
+            physical->InvalidateNamespace(true);
     FFlags &= ~(FlagRecycleBin | FlagRecycleBinKnown);
     if (normalValid) {
         FNormalIconIndex = normal;

@@ -109,8 +109,6 @@ void TCustomShellExplorerTree::ApplyStoredCheckState(PLazyNode parentNode, PLazy
     TNamespace* ns = NodeNamespace(node);
     if (!ns)
         return;
-    if (GetNodeCheckKind(node) == chkNone)
-        SetNodeCheckKind(node, HasOption(toAutoTristateTracking) ? chkTriState : chkBox);
     TRootNodeStorage& storage = FViewState->NodeStorage();
     const bool parentShown = parentNode && parentNode != HiddenRoot();
     if (HasOption(toAutoTristateTracking) && parentShown && GetNodeCheckMark(parentNode) == csCheckedNormal) {
@@ -124,10 +122,10 @@ void TCustomShellExplorerTree::ApplyStoredCheckState(PLazyNode parentNode, PLazy
     if (TNodeStorage* stored = storage.FindStored(ns->AbsolutePIDL(), stChecks)) {
         node->CheckKind = stored->Storage.CheckType == chkNone ? node->CheckKind : stored->Storage.CheckType;
         node->CheckMark = stored->Storage.CheckState;
-        if (HasOption(toAutoTristateTracking) && node->CheckMark != csUncheckedNormal)
+        // A stored mark below an unchecked folder: the folders above hold some checked items.
+        if (HasOption(toAutoTristateTracking) && parentShown && parentNode->CheckMark == csUncheckedNormal)
             for (PLazyNode up = parentNode; up && up != HiddenRoot(); up = up->ParentLink)
-                if (up->CheckMark == csUncheckedNormal)
-                    up->CheckMark = csMixedNormal;
+                up->CheckMark = csMixedNormal;
     }
 }
 
