@@ -6,6 +6,8 @@
 //   each with fresh settings: the time until its first window is mapped (at most Geany's), its
 //   peak memory once started (at most 1.3 times Geany's), and how many windows it mapped on the
 //   way (one: no tool window flashes). Skipped without DISPLAY or without geany on the PATH.
+// - Twenty files at once against Geany, made ones and real WordPress sources: the time until the
+//   last file's text is painted, at most 0.9 times Geany's.
 // Usage: bench_startup [--benchmark_... options]; the probe runs on QT_QPA_PLATFORM (offscreen
 // when unset).
 
@@ -308,6 +310,8 @@ struct TStartOptions {
     // Times the start until the screen's probe rectangle shows a highlighted text (the windows
     // of both programs open at the screen's top left corner and cover it).
     bool WatchText = false;
+    // The coloured share of the probe rectangle that tells the text is shown.
+    double TextShown = 0.05;
     // Called on the fresh profile's home folder before the start.
     std::function<void(const std::filesystem::path& home)> Prepare;
     // Called once the program has settled, before it is ended.
@@ -317,8 +321,6 @@ struct TStartOptions {
 // The probe rectangle of WatchText: the right half of the editor of either program's first
 // window, where only a line longer than 40 characters reaches.
 constexpr int ProbeX = 560, ProbeY = 200, ProbeWidth = 300, ProbeHeight = 200;
-// The coloured share of the rectangle that tells the long highlighted lines of the last file.
-constexpr double TextShown = 0.05;
 
 // One start of `argv` on a fresh profile (home, settings, data, cache and runtime folders of its
 // own): the time until its first window is mapped, then, after it has settled, its peak memory
@@ -375,7 +377,7 @@ TStart StartOnDisplay(TMapWatch& watch, std::vector<std::string> argv, bool gean
                     const double share = watch.ColouredShare(ProbeX, ProbeY, ProbeWidth, ProbeHeight);
                     if (share < 0)
                         break;
-                    if (share >= TextShown) {
+                    if (share >= options.TextShown) {
                         result.TextSeconds = std::chrono::duration<double>(clock::now() - start).count();
                         break;
                     }
@@ -495,14 +497,39 @@ std::vector<std::string> TwentyFiles()
     return files;
 }
 
+// Twenty sources of Debian's wordpress package, of sizes from 1 KB to 330 KB, in a fixed order;
+// the last, whose licence comment of long lines fills the probe rectangle in both programs, is
+// the one shown. Empty when one of them is missing.
+std::vector<std::string> TwentyWordPressFiles()
+{
+    static const char* const names[] = {
+        "capabilities.php", "class-wp-hook.php", "class-wp-query.php", "comment.php",   "cron.php",
+        "formatting.php",   "functions.php",     "l10n.php",           "link-template.php", "load.php",
+        "meta.php",         "option.php",        "pluggable.php",      "plugin.php",    "post.php",
+        "rest-api.php",     "shortcodes.php",    "template.php",       "version.php",   "kses.php",
+    };
+    const char* root = std::getenv("ZENTU_WORDPRESS");
+    const std::string folder = std::string(root ? root : "/usr/share/wordpress") + "/wp-includes/";
+    std::vector<std::string> files;
+    for (const char* name : names) {
+        files.push_back(folder + name);
+        if (::access(files.back().c_str(), R_OK) != 0)
+            return {};
+    }
+    return files;
+}
+
 struct TAgainstGeanyMany {
     std::vector<double> ZentuMap, GeanyMap, ZentuText, GeanyText, ZentuMiB, GeanyMiB;
-    bool Measured = false;
-} Many;
+};
+// By the kind of files opened.
+std::map<std::string, TAgainstGeanyMany> Many;
 
 // One iteration starts both programs with the twenty files, in turns first; the iteration's
-// time is Zentu's, until the last file's text is painted.
-void OpenTwentyAgainstGeany(benchmark::State& state)
+// time is Zentu's, until the last file's text is painted. `textShown` is the coloured share of
+// the probe rectangle that the last file's first lines give in both programs.
+void OpenTwentyAgainstGeany(benchmark::State& state, const std::string& kind, const std::vector<std::string>& files,
+                            double textShown)
 {
     const TXcb xcb;
     if (!std::getenv("DISPLAY") || !xcb.Loaded() || !OnPath("geany")) {
@@ -510,9 +537,8 @@ void OpenTwentyAgainstGeany(benchmark::State& state)
         return;
     }
     TMapWatch watch(xcb);
-    const std::vector<std::string> files = TwentyFiles();
     if (!watch.Usable() || files.size() != 20) {
-        state.SkipWithError("the X display cannot be opened, or the files not made");
+        state.SkipWithError("the X display cannot be opened, or the files not made or found");
         return;
     }
     const std::vector<std::string> zentu = {std::string(ZENTU_PROGRAM_FOLDER) + "zentupad"};
@@ -520,6 +546,7 @@ void OpenTwentyAgainstGeany(benchmark::State& state)
     TStartOptions options;
     options.Files = files;
     options.WatchText = true;
+    options.TextShown = textShown;
     StartOnDisplay(watch, zentu, false, options);
     StartOnDisplay(watch, geany, true, options);
     bool zentuFirst = true;
@@ -532,19 +559,31 @@ void OpenTwentyAgainstGeany(benchmark::State& state)
             state.SkipWithError("a program did not show the last file's text within 30 s");
             return;
         }
-        Many.ZentuMap.push_back(starts[0].Seconds);
-        Many.GeanyMap.push_back(starts[1].Seconds);
-        Many.ZentuText.push_back(starts[0].TextSeconds);
-        Many.GeanyText.push_back(starts[1].TextSeconds);
-        Many.ZentuMiB.push_back(starts[0].PeakMiB);
-        Many.GeanyMiB.push_back(starts[1].PeakMiB);
+        TAgainstGeanyMany& result = Many[kind];
+        result.ZentuMap.push_back(starts[0].Seconds);
+        result.GeanyMap.push_back(starts[1].Seconds);
+        result.ZentuText.push_back(starts[0].TextSeconds);
+        result.GeanyText.push_back(starts[1].TextSeconds);
+        result.ZentuMiB.push_back(starts[0].PeakMiB);
+        result.GeanyMiB.push_back(starts[1].PeakMiB);
         state.SetIterationTime(starts[0].TextSeconds);
     }
-    Many.Measured = true;
-    state.counters["zentu_text_ms"] = Median(Many.ZentuText) * 1000;
-    state.counters["geany_text_ms"] = Median(Many.GeanyText) * 1000;
+    const TAgainstGeanyMany& result = Many[kind];
+    state.counters["zentu_text_ms"] = Median(result.ZentuText) * 1000;
+    state.counters["geany_text_ms"] = Median(result.GeanyText) * 1000;
+}
+void OpenTwentyAgainstGeany(benchmark::State& state)
+{
+    OpenTwentyAgainstGeany(state, "twenty PHP files", TwentyFiles(), 0.05);
+}
+// why: text in plain comments covers less of the rectangle than the long strings of the made
+// files; before the text nothing there is coloured at all.
+void OpenTwentyWordPressAgainstGeany(benchmark::State& state)
+{
+    OpenTwentyAgainstGeany(state, "twenty WordPress sources", TwentyWordPressFiles(), 0.01);
 }
 BENCHMARK(OpenTwentyAgainstGeany)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(OpenTwentyWordPressAgainstGeany)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 // ---- the server with a large document open
 
@@ -700,7 +739,7 @@ int main(int argc, char** argv)
         std::error_code ignored;
         std::filesystem::remove_all(TwentyFolder, ignored);
     }
-    if ((PlainMedian <= 0 || DockedMedian <= 0) && !AgainstGeany.Measured && !Many.Measured && ServerTurns.empty())
+    if ((PlainMedian <= 0 || DockedMedian <= 0) && !AgainstGeany.Measured && Many.empty() && ServerTurns.empty())
         return 1;
     bool met = true;
     if (PlainMedian > 0 && DockedMedian > 0) {
@@ -727,22 +766,25 @@ int main(int argc, char** argv)
                       *high * scale, values.size());
         return std::string(text);
     };
-    if (Many.Measured && !Many.ZentuText.empty()) {
+    for (const auto& [kind, many] : Many) {
+        if (many.ZentuText.empty())
+            continue;
         std::vector<double> text, map, memory;
-        for (size_t i = 0; i < Many.ZentuText.size(); ++i) {
-            text.push_back(Many.ZentuText[i] / Many.GeanyText[i]);
-            map.push_back(Many.ZentuMap[i] / Many.GeanyMap[i]);
-            memory.push_back(Many.ZentuMiB[i] / Many.GeanyMiB[i]);
+        for (size_t i = 0; i < many.ZentuText.size(); ++i) {
+            text.push_back(many.ZentuText[i] / many.GeanyText[i]);
+            map.push_back(many.ZentuMap[i] / many.GeanyMap[i]);
+            memory.push_back(many.ZentuMiB[i] / many.GeanyMiB[i]);
         }
-        std::printf("twenty PHP files on the command line against Geany, in turns: last file's text painted %s against "
-                    "%s, ratio %s (goal: at most 1); window mapped %s against %s, ratio %s; peak memory %s against %s, "
+        std::printf("%s on the command line against Geany, in turns: last file's text painted %s against "
+                    "%s, ratio %s (goal: at most 0.90); window mapped %s against %s, ratio %s; peak memory %s against %s, "
                     "ratio %s\n",
-                    spread(Many.ZentuText, 1000, " ms").c_str(), spread(Many.GeanyText, 1000, " ms").c_str(),
-                    spread(text, 1, "x").c_str(), spread(Many.ZentuMap, 1000, " ms").c_str(),
-                    spread(Many.GeanyMap, 1000, " ms").c_str(), spread(map, 1, "x").c_str(),
-                    spread(Many.ZentuMiB, 1, " MiB").c_str(), spread(Many.GeanyMiB, 1, " MiB").c_str(),
+                    kind.c_str(),
+                    spread(many.ZentuText, 1000, " ms").c_str(), spread(many.GeanyText, 1000, " ms").c_str(),
+                    spread(text, 1, "x").c_str(), spread(many.ZentuMap, 1000, " ms").c_str(),
+                    spread(many.GeanyMap, 1000, " ms").c_str(), spread(map, 1, "x").c_str(),
+                    spread(many.ZentuMiB, 1, " MiB").c_str(), spread(many.GeanyMiB, 1, " MiB").c_str(),
                     spread(memory, 1, "x").c_str());
-        met = met && Median(text) <= 1.0;
+        met = met && Median(text) <= 0.90;
     }
     for (const auto& [kind, turns] : ServerTurns)
         if (!turns.Ratios.empty()) {
