@@ -127,7 +127,9 @@ protected:
     // An Alt+character that is a tab's accelerator selects that tab.
     bool DialogChar(char32_t key, TShiftState shift, const std::u32string& keyText) override;
     void LayoutTabBar();
-    // A right-to-left control exchanges a left and a right tab row.
+    // After a change of the tabs: lays them out again unless Tabs is in an update.
+    void TabsChanged();
+    // A right-to-left control exchanges a left and a right tab row; a font change resizes the tabs.
     void changeEvent(QEvent* event) override;
     void WndProc(TMessage& m) override;
 

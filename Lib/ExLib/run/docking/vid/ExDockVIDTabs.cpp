@@ -290,7 +290,7 @@ void TExDockTabPanel::Paint()
     canvas.FrameRect(ClientRect());
 }
 
-void TExDockTabPanel::MouseAction(UINT msg, TMouseButton button, int x, int y)
+void TExDockTabPanel::MouseAction(UINT msg, TMouseButton button, int x, int y, bool tell)
 {
     const int index = TabIndexAt(x, y);
     TExDockTabSheet* page = index >= 0 ? PageControl->Pages(index) : nullptr;
@@ -298,7 +298,7 @@ void TExDockTabPanel::MouseAction(UINT msg, TMouseButton button, int x, int y)
     TExDockClient* client = form ? FindDockClientOf(form) : nullptr;
     if (form)
         SetCurrentDockClient(client);
-    if (!client)
+    if (!client || !tell)
         return;
     const int buttonIndex = button == TMouseButton::mbRight ? 1 : button == TMouseButton::mbMiddle ? 2 : 0;
     TMessage nc;
@@ -335,7 +335,7 @@ void TExDockTabPanel::MouseDown(TMouseButton button, TShiftState shift, int x, i
         Invalidate();
     }
     FDoubleClick = shift.Contains(ssDouble);
-    if (button == TMouseButton::mbLeft && !FDoubleClick) {
+    if (button == TMouseButton::mbLeft) {
         DraggedSheet = PageControl->ActivePage();
         DragOrder.clear();
         for (int i = 0; i < PageControl->PageCount(); ++i)
@@ -384,11 +384,10 @@ void TExDockTabPanel::MouseUp(TMouseButton button, TShiftState shift, int x, int
     TExCustomControl::MouseUp(button, shift, x, y);
     DraggedSheet = nullptr;
     DragOrder.clear();
-    if (!PageControl || FDoubleClick) {
-        FDoubleClick = false;
-        return;
-    }
-    MouseAction(WM_NCLBUTTONUP, button, x, y);
+    const bool doubleClick = FDoubleClick;
+    FDoubleClick = false;
+    if (PageControl)
+        MouseAction(WM_NCLBUTTONUP, button, x, y, !doubleClick);
 }
 
 void TExDockTabPanel::EndTabDrag()
@@ -509,6 +508,8 @@ void TExDockVIDTabPageControl::SetTabPosition(TTabPosition value)
 void TExDockVIDTabPageControl::SetTabHeight(int value)
 {
     TExDockAdvTabPageControl::SetTabHeight(value);
+    // why: 0 is the tab control's "own height"; a strip 0 high would hide every tab while the
+    // pages still leave room for it, so the strip keeps its height then.
     if (FTabPanel && value > 0 && FTabPanel->TabHeight != value) {
         FTabPanel->TabHeight = value;
         PlaceTabPanel();
@@ -718,8 +719,7 @@ void TExDockVIDTabPageControl::DragOverSite(TExDockDragDockObject& source, int x
         }
         return;
     }
-    if (state != TDragState::dsDragMove)
-        return;
+    (void)state;
     TRect r;
     source.DropAlign = VIDDockSide(this, source.Control, r, {x, y});
     if (source.DropAlign == TAlign::alNone)
@@ -769,12 +769,10 @@ void TExDockVIDTabPageControl::DropOnSite(TExDockDragDockObject& source, int x, 
             const std::vector<TWinControlCore*> forms = vid->DockForms;
             UndockControl(source.Control);
             ReleaseEmptyHostForms();
+            // Each form's icon joins the images as the platform's drop puts it on its page.
             for (TWinControlCore* form : forms) {
                 ManualDock(*form, this, nullptr, TAlign::alClient);
                 SettleDroppedForm(form);
-                // why: the icon goes to the form's own sheet, which its docking has just made
-                // the active page; should another page be active, the icon stays with its form.
-                AddFormImage(form, PageOfControl(form));
             }
         } catch (...) {
             SetLayoutLoading(wasLoading);

@@ -81,7 +81,9 @@ protected:
     void Resize() override;
 
 private:
-    void MouseAction(UINT msg, TMouseButton button, int x, int y);
+    // Makes the dock client of the form on the tab under the point the current one and, with
+    // `tell`, gives it the non-client message.
+    void MouseAction(UINT msg, TMouseButton button, int x, int y, bool tell = true);
     bool InTabBand(int x, int y) const;
     int ImageWidth() const;
 
