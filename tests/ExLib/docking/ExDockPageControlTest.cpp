@@ -513,13 +513,13 @@ TEST(ExDockPageControl, TabsThatDoNotFitTakeSeveralRowsTheSelectedRowNextToThePa
     }
     // The first tab (selected) lies in the row next to the page; a click on a tab of the top
     // row selects it and brings its row down to the page.
-    EXPECT_EQ(b.pages->TabRect(0).bottom() + 1, client.Top);
+    EXPECT_EQ(b.pages->TabRect(0).bottom() + 3, client.Top) << "two pixels below the row";
     const int last = b.pages->Tabs().Count() - 1;
     const QRect top = b.pages->TabRect(last);
     EXPECT_LT(top.top(), rowHeight);
     QTest::mouseClick(b.pages->TabBar(), Qt::LeftButton, {}, b.pages->TabBar()->mapFrom(b.pages, top.center()));
     EXPECT_EQ(b.pages->TabIndex(), last);
-    EXPECT_EQ(b.pages->TabRect(last).bottom() + 1, AlignClientRect(b.pages).Top);
+    EXPECT_EQ(b.pages->TabRect(last).bottom() + 3, AlignClientRect(b.pages).Top);
     EXPECT_EQ(b.pages->ActivePage(), b.pages->PageOfTab(last));
 }
 
@@ -565,8 +565,8 @@ TEST(ExDockPageControl, WithScrollOppositeTheRowsBeforeTheSelectedOneGoBelowTheP
     const QRect below(0, client.Bottom + 2, b.pages->width(), 4);
     EXPECT_FALSE(RowsBench::Drawn(before, below, background));
     EXPECT_TRUE(RowsBench::Drawn(b.Shown(), below, background));
-    // The selected row stands next to the page above it.
-    EXPECT_EQ(b.pages->TabRect(last).bottom() + 1, client.Top);
+    // The selected row stands next to the page above it, two pixels away.
+    EXPECT_EQ(b.pages->TabRect(last).bottom() + 3, client.Top);
 }
 
 TEST(ExDockPageControl, WithMultiSelectCtrlPressesFurtherButtonsAndAPlainClickReleasesThem)
@@ -764,4 +764,30 @@ TEST(ExDockPageControl, APressOnATabReachesItsFormAlsoWhenTheChangeIsRefused)
     EXPECT_EQ(GlobalDockManager()->DragControl(), a) << "a drag of the form on the pressed tab waits for the mouse";
     QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->tabRect(pageOfA->TabIndex()).center());
     GlobalDockManager()->AbortDrag();
+}
+
+// Tabs on top stand two pixels above the pages; at the bottom the pages reach the tab row.
+TEST(ExDockPageControl, TabsOnTopStandTwoPixelsAboveThePages)
+{
+    for (const TTabPosition position : {TTabPosition::tpTop, TTabPosition::tpBottom}) {
+        const bool top = position == TTabPosition::tpTop;
+        SCOPED_TRACE(top ? "top" : "bottom");
+        PageBench b;
+        TCustomForm* form = b.Dock("One");
+        form->SetColor(clLime);
+        form->setAutoFillBackground(true);
+        b.pages->SetTabPosition(position);
+        QApplication::processEvents();
+        const QImage drawn = b.pages->Widget()->grab().toImage();
+        const QRect row = b.pages->TabRect(0);
+        const int x = b.pages->width() - 10;
+        const auto lime = [&](int y) { return QColor(drawn.pixel(x, y)) == ToQColor(clLime); };
+        if (top) {
+            EXPECT_FALSE(lime(row.bottom() + 1));
+            EXPECT_FALSE(lime(row.bottom() + 2));
+            EXPECT_TRUE(lime(row.bottom() + 3));
+        } else {
+            EXPECT_TRUE(lime(row.top() - 1));
+        }
+    }
 }

@@ -822,15 +822,18 @@ void TExDockCustomTabControl::AdjustClientRect(TRect& rect) const
         case TTabPosition::tpRight: rect.Left += end; rect.Right -= start; break;
         default: rect.Top += start; rect.Bottom -= end; break;
         }
-        return;
+    } else {
+        const QRect bar = FTabBar->geometry();
+        switch (ShownTabPosition()) {
+        case TTabPosition::tpBottom: rect.Bottom = std::min(rect.Bottom, bar.top()); break;
+        case TTabPosition::tpLeft: rect.Left = std::max(rect.Left, bar.left() + bar.width()); break;
+        case TTabPosition::tpRight: rect.Right = std::min(rect.Right, bar.left()); break;
+        default: rect.Top = std::max(rect.Top, bar.top() + bar.height()); break;
+        }
     }
-    const QRect bar = FTabBar->geometry();
-    switch (ShownTabPosition()) {
-    case TTabPosition::tpBottom: rect.Bottom = std::min(rect.Bottom, bar.top()); break;
-    case TTabPosition::tpLeft: rect.Left = std::max(rect.Left, bar.left() + bar.width()); break;
-    case TTabPosition::tpRight: rect.Right = std::min(rect.Right, bar.left()); break;
-    default: rect.Top = std::max(rect.Top, bar.top() + bar.height()); break;
-    }
+    // Tabs on top keep two pixels between their row and the pages.
+    if (FTabPosition == TTabPosition::tpTop)
+        rect.Top += 2;
 }
 
 void TExDockCustomTabControl::Resized()
