@@ -384,7 +384,7 @@ private:
     void Notify(UINT msg, QMouseEvent* e)
     {
         try {
-            FOwner.TabMouseMessage(msg, mapTo(FOwner.Widget(), e->position().toPoint()));
+            FOwner.MouseOnTab(msg, mapTo(FOwner.Widget(), e->position().toPoint()));
         } catch (...) {
             HandleCurrentException();
         }
@@ -1182,7 +1182,7 @@ TWinControlCore* TExDockPageControl::DockedControlAtTab(TPoint p)
     return nullptr;
 }
 
-void TExDockPageControl::BuildTabMouseMessage(UINT msg, QPoint pos, TMessage& out) const
+void TExDockPageControl::TabMouseMessage(UINT msg, QPoint pos, TMessage& out) const
 {
     const TPoint screen = ClientToScreen(TPoint::FromQt(pos));
     out.Msg = msg - 0x160;
@@ -1191,7 +1191,7 @@ void TExDockPageControl::BuildTabMouseMessage(UINT msg, QPoint pos, TMessage& ou
     out.Result = 0;
 }
 
-void TExDockPageControl::TabMouseMessage(UINT msg, QPoint pos)
+void TExDockPageControl::MouseOnTab(UINT msg, QPoint pos)
 {
     if (!CurrentDockClient())
         return;
@@ -1202,7 +1202,7 @@ void TExDockPageControl::TabMouseMessage(UINT msg, QPoint pos)
     SetCurrentDockClient(client);
     TMessage nc;
     const UINT asMessage = msg == WM_RBUTTONDOWN ? UINT(WM_LBUTTONDOWN) : msg;
-    BuildTabMouseMessage(asMessage, pos, nc);
+    TabMouseMessage(asMessage, pos, nc);
     const auto station = TExDockMouseStation::msTabPage;
     switch (msg) {
     case WM_LBUTTONDOWN:

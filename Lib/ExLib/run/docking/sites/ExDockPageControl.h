@@ -118,7 +118,7 @@ protected:
     virtual void Change();
     virtual bool CanChange();
     // After the tab bar handled a mouse message.
-    virtual void TabMouseMessage(UINT msg, QPoint pos) { (void)msg, (void)pos; }
+    virtual void MouseOnTab(UINT msg, QPoint pos) { (void)msg, (void)pos; }
     // False for a control that draws its own tab strip: the platform's tab bar then only keeps
     // the tabs and never shows.
     virtual bool UsesNativeTabBar() const { return true; }
@@ -225,11 +225,14 @@ public:
     TExDockTabSheet* PageOfTab(int tabIndex) const;
     void DoAddDockClient(TWinControlCore* client, const TRect& rect) override;
     void DoRemoveDockClient(TWinControlCore* client) override;
+    // The non-client message of a mouse message on a tab at `pos` (this control's coordinates):
+    // the message number less 0x160, HTCAPTION and the screen point.
+    virtual void TabMouseMessage(UINT msg, QPoint pos, TMessage& out) const;
 
 protected:
     friend class TExDockTabSheet;
     void Change() override;
-    void TabMouseMessage(UINT msg, QPoint pos) override;
+    void MouseOnTab(UINT msg, QPoint pos) override;
     void DockClientMessage(TMessage& m) override;
     void UndockClientMessage(TMessage& m) override;
     void DockNotification(TMessage& m) override;
@@ -238,9 +241,7 @@ protected:
     void RemovePage(TExDockTabSheet* page);
     void ShowTab(TExDockTabSheet* page);
     void HideTab(TExDockTabSheet* page);
-    // Builds the non-client message of a tab action: the message number less 0x160, HTCAPTION
-    // and the screen point.
-    void BuildTabMouseMessage(UINT msg, QPoint pos, TMessage& out) const;
+
 
 private:
     std::vector<TExDockTabSheet*> FPages;

@@ -301,13 +301,10 @@ void TExDockTabPanel::MouseAction(UINT msg, TMouseButton button, int x, int y, b
     if (!client || !tell)
         return;
     const int buttonIndex = button == TMouseButton::mbRight ? 1 : button == TMouseButton::mbMiddle ? 2 : 0;
+    // The page control builds the message from the client-area one, at its own point.
     TMessage nc;
-    const TPoint screen = ClientToScreen({x, y});
-    nc.Msg = msg + 3 * static_cast<UINT>(buttonIndex);
-    nc.WParam = HTCAPTION;
-    nc.LParam = MakeLParam(screen.X, screen.Y);
     const QPoint inPages = Widget()->mapTo(PageControl->Widget(), QPoint(x, y));
-    PageControl->StripMouseMessage(nc.Msg + 0x160, inPages);
+    PageControl->TabMouseMessage(msg + 3 * static_cast<UINT>(buttonIndex) + 0x160, inPages, nc);
     const auto station = TExDockMouseStation::msTabPage;
     if (msg == WM_NCLBUTTONDBLCLK) {
         client->NCButtonDblClkHook(nc, button, station);
@@ -818,10 +815,4 @@ bool TExDockVIDTabPageControl::UndockFromSite(TWinControlCore* newTarget, TWinCo
     const bool result = TExDockAdvTabPageControl::UndockFromSite(newTarget, client);
     PlaceTabPanel();
     return result;
-}
-
-void TExDockVIDTabPageControl::TabMouseMessage(UINT msg, QPoint pos)
-{
-    // The strip hands its clicks to the dock clients itself.
-    (void)msg, (void)pos;
 }

@@ -143,8 +143,6 @@ public:
     void RefreshHostCaption(TWinControlCore* exclude) override;
     void DockDrop(TDragDockObject& source, int x, int y) override;
 
-    // The strip's tab mouse action, as the page control's tab messages are built.
-    void StripMouseMessage(UINT msg, QPoint pos) { TabMouseMessage(msg, pos); }
     void ChangePage() { Change(); }
 
 protected:
@@ -155,7 +153,6 @@ protected:
     // A form shown or hidden on a page may bring the strip or take it away.
     void DockNotification(TMessage& m) override;
     void Resized() override;
-    void TabMouseMessage(UINT msg, QPoint pos) override;
 
 private:
     friend class TExDockTabPanel;
