@@ -628,8 +628,13 @@ TEST(ExDockPageControl, TheTabRowFollowsCaptionsFontsAndTheTabCount)
     ASSERT_GT(AlignClientRect(b.pages).Top, 0);
     b.pages->Tabs().Clear();
     EXPECT_EQ(AlignClientRect(b.pages).Top, 0) << "no tabs, no tab row";
+    // While the tabs are in an update the row waits for its end.
+    b.pages->Tabs().BeginUpdate();
     b.pages->Tabs().Insert(0, "A");
     b.pages->Tabs().PutObject(0, b.pages->Pages(0));
+    EXPECT_EQ(AlignClientRect(b.pages).Top, 0);
+    b.pages->Tabs().EndUpdate();
+    EXPECT_GT(AlignClientRect(b.pages).Top, 0);
 }
 
 // OnChanging that says no holds against every way of changing the tab: the arrow keys and the
