@@ -242,7 +242,6 @@ protected:
     void ShowTab(TExDockTabSheet* page);
     void HideTab(TExDockTabSheet* page);
 
-
 private:
     std::vector<TExDockTabSheet*> FPages;
     TExDockTabSheet* FActivePage = nullptr;
