@@ -329,6 +329,31 @@ TEST(ExDockPageControl, AFailingShowEventDoesNotStopThePageChange)
 
 // The keys that the page in front had go with the change of page: to the new page's first
 // control, or to the page control when that page has none.
+// A form leaving its page moves the control on to the next page, as Ctrl+Tab would: the change is
+// asked for and told, also when the page that goes was not the one in front.
+TEST(ExDockPageControl, AFormLeavingSelectsTheNextPage)
+{
+    PageBench b;
+    std::vector<TCustomForm*> forms;
+    for (const char* name : {"A", "B", "C", "D"})
+        forms.push_back(b.Dock(name));
+    b.pages->SetActivePage(b.pages->PageOfControl(forms[0]));
+    int changes = 0;
+    b.pages->OnChange = [&](TObject*) { ++changes; };
+    ManualFloat(*forms[0], Bounds(1300, 300, 200, 150));
+    QApplication::processEvents();
+    EXPECT_EQ(b.pages->PageCount(), 3);
+    EXPECT_EQ(b.pages->ActivePage(), b.pages->PageOfControl(forms[1]));
+    EXPECT_EQ(changes, 1);
+    ManualFloat(*forms[3], Bounds(1300, 300, 200, 150));
+    QApplication::processEvents();
+    EXPECT_EQ(b.pages->PageCount(), 2);
+    EXPECT_EQ(b.pages->ActivePage(), b.pages->PageOfControl(forms[2]));
+    EXPECT_EQ(changes, 2);
+    for (TCustomForm* gone : {forms[0], forms[3]})
+        gone->hide();
+}
+
 TEST(ExDockPageControl, TheFocusOfThePageInFrontMovesToTheNewPage)
 {
     PageBench b;

@@ -1321,10 +1321,9 @@ void TExDockPageControl::DoRemoveDockClient(TWinControlCore* client)
     FUndockSheet = nullptr;
     if (!sheet)
         return;
-    if (FActivePage == sheet) {
-        TExDockTabSheet* next = FindNextPage(sheet, true, true);
-        SetActivePage(next == sheet ? nullptr : next);
-    }
+    // The next page is selected as by Ctrl+Tab, with its change asked for and told; a page that
+    // stays in front is replaced when it goes.
+    SelectNextPage(true, true);
     sheet->SetPageControl(nullptr);
     sheet->deleteLater();
 }

@@ -526,6 +526,8 @@ void TExDockVIDTabPageControl::SetImages(TCustomImageList* images)
 void TExDockVIDTabPageControl::SetActivePage(TExDockTabSheet* page)
 {
     TExDockAdvTabPageControl::SetActivePage(page);
+    // why: a page brought to the front by code, not by its tab (a tool window shown from the
+    // menu), would otherwise leave a floating host titled with the form no longer shown.
     HostCaptionFromActivePage();
     if (FTabPanel) {
         PlaceTabPanel();
