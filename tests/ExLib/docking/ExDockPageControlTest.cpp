@@ -13,9 +13,13 @@
 #include "Platform/graphics/ImgList.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QTest>
 #include <QTabBar>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -323,6 +327,31 @@ TEST(ExDockPageControl, AFailingShowEventDoesNotStopThePageChange)
     EXPECT_EQ(reported, (std::vector<std::string>{"show failed", "hide failed"}));
 }
 
+// A form leaving its page moves the control on to the next page, as Ctrl+Tab would: the change is
+// asked for and told, also when the page that goes was not the one in front.
+TEST(ExDockPageControl, AFormLeavingSelectsTheNextPage)
+{
+    PageBench b;
+    std::vector<TCustomForm*> forms;
+    for (const char* name : {"A", "B", "C", "D"})
+        forms.push_back(b.Dock(name));
+    b.pages->SetActivePage(b.pages->PageOfControl(forms[0]));
+    int changes = 0;
+    b.pages->OnChange = [&](TObject*) { ++changes; };
+    ManualFloat(*forms[0], Bounds(1300, 300, 200, 150));
+    QApplication::processEvents();
+    EXPECT_EQ(b.pages->PageCount(), 3);
+    EXPECT_EQ(b.pages->ActivePage(), b.pages->PageOfControl(forms[1]));
+    EXPECT_EQ(changes, 1);
+    ManualFloat(*forms[3], Bounds(1300, 300, 200, 150));
+    QApplication::processEvents();
+    EXPECT_EQ(b.pages->PageCount(), 2);
+    EXPECT_EQ(b.pages->ActivePage(), b.pages->PageOfControl(forms[2]));
+    EXPECT_EQ(changes, 2);
+    for (TCustomForm* gone : {forms[0], forms[3]})
+        gone->hide();
+}
+
 // The keys that the page in front had go with the change of page: to the new page's first
 // control, to the page itself when it has none, or to the page control when the page cannot take
 // them.
@@ -515,13 +544,13 @@ TEST(ExDockPageControl, TabsThatDoNotFitTakeSeveralRowsTheSelectedRowNextToThePa
     }
     // The first tab (selected) lies in the row next to the page; a click on a tab of the top
     // row selects it and brings its row down to the page.
-    EXPECT_EQ(b.pages->TabRect(0).bottom() + 1, client.Top);
+    EXPECT_EQ(b.pages->TabRect(0).bottom() + 3, client.Top) << "two pixels below the row";
     const int last = b.pages->Tabs().Count() - 1;
     const QRect top = b.pages->TabRect(last);
     EXPECT_LT(top.top(), rowHeight);
     QTest::mouseClick(b.pages->TabBar(), Qt::LeftButton, {}, b.pages->TabBar()->mapFrom(b.pages, top.center()));
     EXPECT_EQ(b.pages->TabIndex(), last);
-    EXPECT_EQ(b.pages->TabRect(last).bottom() + 1, AlignClientRect(b.pages).Top);
+    EXPECT_EQ(b.pages->TabRect(last).bottom() + 3, AlignClientRect(b.pages).Top);
     EXPECT_EQ(b.pages->ActivePage(), b.pages->PageOfTab(last));
 }
 
@@ -567,8 +596,8 @@ TEST(ExDockPageControl, WithScrollOppositeTheRowsBeforeTheSelectedOneGoBelowTheP
     const QRect below(0, client.Bottom + 2, b.pages->width(), 4);
     EXPECT_FALSE(RowsBench::Drawn(before, below, background));
     EXPECT_TRUE(RowsBench::Drawn(b.Shown(), below, background));
-    // The selected row stands next to the page above it.
-    EXPECT_EQ(b.pages->TabRect(last).bottom() + 1, client.Top);
+    // The selected row stands next to the page above it, two pixels away.
+    EXPECT_EQ(b.pages->TabRect(last).bottom() + 3, client.Top);
 }
 
 TEST(ExDockPageControl, WithMultiSelectCtrlPressesFurtherButtonsAndAPlainClickReleasesThem)
@@ -601,4 +630,200 @@ TEST(ExDockPageControl, WithMultiSelectCtrlPressesFurtherButtonsAndAPlainClickRe
     EXPECT_EQ(b.pages->TabIndex(), 1);
     EXPECT_FALSE(b.pages->TabPressed(2));
     EXPECT_EQ(tabImage(2), up);
+}
+
+// The tab row follows its tabs: a longer caption widens its tab (also in several rows), a larger
+// font makes the row higher and the page smaller, and with no tabs left the page has it all.
+TEST(ExDockPageControl, TheTabRowFollowsCaptionsFontsAndTheTabCount)
+{
+    for (const bool rows : {false, true}) {
+        SCOPED_TRACE(rows ? "several rows" : "one row");
+        RowsBench b;
+        b.pages->SetMultiLine(rows);
+        const QRect before = b.pages->TabRect(0);
+        const std::string longer = "A caption that is a good deal longer";
+        b.pages->Tabs().Put(0, longer);
+        const int text = QFontMetrics(b.pages->TabBar()->font()).horizontalAdvance(QString::fromStdString(longer));
+        EXPECT_GE(b.pages->TabRect(0).width(), text) << "the renamed tab holds its caption";
+        EXPECT_GT(b.pages->TabRect(0).width(), before.width());
+
+        const int top = AlignClientRect(b.pages).Top;
+        QFont big = b.pages->font();
+        big.setPointSize(big.pointSize() * 3);
+        b.pages->setFont(big);
+        EXPECT_GT(b.pages->TabRect(0).height(), before.height() * 2) << "the tabs take the new font";
+        EXPECT_GT(AlignClientRect(b.pages).Top, top) << "and the page leaves room for them";
+    }
+    PageBench b;
+    b.Dock("A");
+    ASSERT_GT(AlignClientRect(b.pages).Top, 0);
+    b.pages->Tabs().Clear();
+    EXPECT_EQ(AlignClientRect(b.pages).Top, 0) << "no tabs, no tab row";
+    // While the tabs are in an update the row waits for its end.
+    b.pages->Tabs().BeginUpdate();
+    b.pages->Tabs().Insert(0, "A");
+    b.pages->Tabs().PutObject(0, b.pages->Pages(0));
+    EXPECT_EQ(AlignClientRect(b.pages).Top, 0);
+    b.pages->Tabs().EndUpdate();
+    EXPECT_GT(AlignClientRect(b.pages).Top, 0);
+}
+
+// OnChanging that says no holds against every way of changing the tab: the arrow keys and the
+// wheel leave it and tell nothing; allowed, they change it and OnChange follows.
+TEST(ExDockPageControl, ARefusedChangeHoldsAgainstTheKeysAndTheWheel)
+{
+    PageBench b;
+    b.Dock("A");
+    b.Dock("B");
+    b.Dock("C");
+    QTabBar* bar = b.pages->TabBar();
+    int changes = 0;
+    b.pages->OnChange = [&](TObject*) { ++changes; };
+    bool allow = false;
+    b.pages->OnChanging = [&](TObject*, bool& allowed) { allowed = allow; };
+    const auto wheel = [&] {
+        const QPointF at = bar->tabRect(0).center();
+        QWheelEvent event(at, bar->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(bar, &event);
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"key", [&] { QTest::keyClick(bar, Qt::Key_Right); }},
+        {"wheel", wheel},
+    };
+    for (const auto& [name, change] : ways) {
+        SCOPED_TRACE(name);
+        b.pages->SetActivePageIndex(0);
+        changes = 0;
+        allow = false;
+        change();
+        EXPECT_EQ(b.pages->TabIndex(), 0);
+        EXPECT_EQ(b.pages->ActivePage(), b.pages->Pages(0));
+        EXPECT_EQ(changes, 0);
+        allow = true;
+        change();
+        EXPECT_EQ(b.pages->TabIndex(), 1);
+        EXPECT_EQ(b.pages->ActivePage(), b.pages->Pages(1));
+        EXPECT_EQ(changes, 1);
+    }
+}
+
+// Owner-drawn tabs are drawn with the control's brush and font: without OnDrawTab the tab is
+// filled in the control's colour, and OnDrawTab finds the control's font on the canvas.
+TEST(ExDockPageControl, OwnerDrawnTabsGetTheControlsBrushAndFont)
+{
+    PageBench b;
+    b.Dock("A");
+    b.Dock("B");
+    QTabBar* bar = b.pages->TabBar();
+    b.pages->SetColor(clLime);
+    QFont font = b.pages->font();
+    font.setPixelSize(23);
+    b.pages->setFont(font);
+    b.pages->SetOwnerDraw(true);
+    EXPECT_GT(PixelsOf(bar, 1, ToQColor(clLime)), 300);
+    EXPECT_GT(PixelsOf(bar, 0, ToQColor(clLime)), 300);
+    int height = 0;
+    b.pages->OnDrawTab = [&](TExDockCustomTabControl* control, int, const TRect& rect, bool) {
+        height = control->Canvas().Font().Height();
+        control->Canvas().Brush().SetColor(clFuchsia);
+        control->Canvas().FillRect(rect);
+    };
+    EXPECT_GT(PixelsOf(bar, 1, ToQColor(clFuchsia)), 300);
+    EXPECT_EQ(std::abs(height), 23);
+    b.pages->OnDrawTab = nullptr;
+    EXPECT_GT(PixelsOf(bar, 1, ToQColor(clLime)), 300) << "the brush is the control's again";
+}
+
+// With HotTrack the caption of the tab under the mouse is drawn in the hot-light colour; without
+// it, or once the mouse has left, the tab looks as before.
+TEST(ExDockPageControl, HotTrackDrawsTheTabUnderTheMouseInTheHotLightColour)
+{
+    PageBench b;
+    b.Dock("Alpha");
+    b.Dock("Beta");
+    b.Dock("Gamma");
+    b.pages->SetActivePageIndex(0);
+    QTabBar* bar = b.pages->TabBar();
+    const QColor hotLight = ToQColor(clHotLight);
+    // Pixels of the tab's caption drawn in the hot-light colour (smoothed edges count too).
+    const auto hotPixels = [bar, hotLight](int tab) {
+        const QImage drawn = bar->grab().toImage();
+        const QRect r = bar->tabRect(tab) & drawn.rect();
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                n += std::abs(c.red() - hotLight.red()) + std::abs(c.green() - hotLight.green()) +
+                             std::abs(c.blue() - hotLight.blue()) < 90
+                         ? 1
+                         : 0;
+            }
+        return n;
+    };
+    const QPoint over = bar->tabRect(2).center();
+    const QPoint elsewhere = bar->tabRect(1).center();
+    QTest::mouseMove(bar, elsewhere);
+    QTest::mouseMove(bar, over);
+    EXPECT_EQ(hotPixels(2), 0) << "no hot tracking";
+    b.pages->SetHotTrack(true);
+    QTest::mouseMove(bar, elsewhere);
+    QTest::mouseMove(bar, over);
+    EXPECT_GT(hotPixels(2), 5);
+    EXPECT_EQ(hotPixels(1), 0);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(bar, &leave);
+    EXPECT_EQ(hotPixels(2), 0) << "the mouse left";
+    QTest::mouseMove(bar, over);
+    b.pages->SetHotTrack(false);
+    EXPECT_EQ(hotPixels(2), 0);
+}
+
+// A press on another tab that OnChanging refuses leaves the selection, but it still reaches the
+// dock client of the form on that tab: the form can be dragged off its tab all the same.
+TEST(ExDockPageControl, APressOnATabReachesItsFormAlsoWhenTheChangeIsRefused)
+{
+    DockFixture f;
+    TExForm* a = f.Tool("A", 1000, 100);
+    TExForm* b = f.Tool("B", 1000, 400);
+    DockFixture::Drag(b, CaptionPoint(b), a->ClientToScreen({a->ClientWidth() / 2, a->ClientHeight() / 2}));
+    auto* pages = dynamic_cast<TExDockTabPageControl*>(HostDockSite(*a));
+    ASSERT_NE(pages, nullptr);
+    TExDockTabSheet* pageOfA = pages->PageOfControl(a);
+    pages->SetActivePage(pages->PageOfControl(b));
+    pages->OnChanging = [](TObject*, bool& allow) { allow = false; };
+    SetCurrentDockClient(FindDockClientOf(b));
+    QTabBar* bar = pages->TabBar();
+    QTest::mousePress(bar, Qt::LeftButton, {}, bar->tabRect(pageOfA->TabIndex()).center());
+    EXPECT_EQ(pages->ActivePage(), pages->PageOfControl(b)) << "the change is refused";
+    EXPECT_EQ(CurrentDockClient(), FindDockClientOf(a));
+    EXPECT_EQ(GlobalDockManager()->DragControl(), a) << "a drag of the form on the pressed tab waits for the mouse";
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->tabRect(pageOfA->TabIndex()).center());
+    GlobalDockManager()->AbortDrag();
+}
+
+// Tabs on top stand two pixels above the pages; at the bottom the pages reach the tab row.
+TEST(ExDockPageControl, TabsOnTopStandTwoPixelsAboveThePages)
+{
+    for (const TTabPosition position : {TTabPosition::tpTop, TTabPosition::tpBottom}) {
+        const bool top = position == TTabPosition::tpTop;
+        SCOPED_TRACE(top ? "top" : "bottom");
+        PageBench b;
+        TCustomForm* form = b.Dock("One");
+        form->SetColor(clLime);
+        form->setAutoFillBackground(true);
+        b.pages->SetTabPosition(position);
+        QApplication::processEvents();
+        const QImage drawn = b.pages->Widget()->grab().toImage();
+        const QRect row = b.pages->TabRect(0);
+        const int x = b.pages->width() - 10;
+        const auto lime = [&](int y) { return QColor(drawn.pixel(x, y)) == ToQColor(clLime); };
+        if (top) {
+            EXPECT_FALSE(lime(row.bottom() + 1));
+            EXPECT_FALSE(lime(row.bottom() + 2));
+            EXPECT_TRUE(lime(row.bottom() + 3));
+        } else {
+            EXPECT_TRUE(lime(row.top() - 1));
+        }
+    }
 }

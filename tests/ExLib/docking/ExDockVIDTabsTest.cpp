@@ -5,6 +5,7 @@
 
 #include "DockFixture.h"
 
+#include "ExLib/run/docking/drag/ExDockDragObject.h"
 #include "ExLib/run/docking/vid/ExDockVIDStyle.h"
 #include "ExLib/run/docking/vid/ExDockVIDTabs.h"
 #include "ExLib/run/docking/vsnet/ExDockVSNetStyle.h"
@@ -15,6 +16,7 @@
 #include <QFontMetrics>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <numeric>
 
 namespace {
@@ -345,4 +347,71 @@ TEST(ExDockVIDTabs, ThePageControlsDockEventsSeeEachStepAndDecide)
     EXPECT_TRUE(ManualFloat(*third, {1000, 500, 1200, 650}));
     DockFixture::Settle();
     EXPECT_NE(HostDockSite(*third), t.pages);
+}
+
+// A form dragged onto a tab host's caption brings one picture: one image per page, each page its
+// own.
+TEST(ExDockVIDTabs, AFormDroppedOnTheHostAddsOneImage)
+{
+    DockFixture f(MakeVID);
+    TabHost t(f, {"One", "Two"});
+    ASSERT_EQ(t.pages->OwnImages()->Count(), 2);
+    TExForm* third = f.Tool("Third", 1000, 700);
+    DockFixture::Drag(third, CaptionPoint(third), t.pages->Host()->ClientToScreen({60, -5}));
+    DockFixture::Settle();
+    ASSERT_EQ(HostDockSite(*third), t.pages);
+    EXPECT_EQ(t.pages->OwnImages()->Count(), 3);
+    std::vector<int> indexes;
+    for (int i = 0; i < t.pages->PageCount(); ++i)
+        indexes.push_back(t.pages->Pages(i)->ImageIndex());
+    std::sort(indexes.begin(), indexes.end());
+    EXPECT_EQ(indexes, (std::vector<int>{0, 1, 2}));
+}
+
+// The second press of a double click is a press like the first: held and moved over another
+// tab, it moves the page there; its release makes the tab's form's client the current one.
+TEST(ExDockVIDTabs, TheSecondPressOfADoubleClickDragsTheTabToo)
+{
+    DockFixture f(MakeVID);
+    TabHost t(f, {"One", "Two", "Three"});
+    TExDockTabPanel* strip = t.strip;
+    for (TExForm* form : t.forms)
+        FindDockClientOf(form)->CanFloat = false;
+    auto send = [strip](UINT msg, QPoint p) {
+        strip->Perform(msg, msg == WM_LBUTTONUP ? WPARAM(0) : WPARAM(MK_LBUTTON), MakeLParam(p.x(), p.y()));
+    };
+    TExDockTabSheet* dragged = t.pages->Pages(0);
+    TWinControlCore* form = t.pages->PageOfControl(t.forms[0]) == dragged ? t.forms[0] : nullptr;
+    ASSERT_NE(form, nullptr);
+    send(WM_LBUTTONDOWN, t.TabCentre(0));
+    send(WM_LBUTTONUP, t.TabCentre(0));
+    send(WM_LBUTTONDBLCLK, t.TabCentre(0));
+    EXPECT_EQ(strip->DraggedSheet, dragged);
+    send(WM_MOUSEMOVE, t.TabCentre(2));
+    EXPECT_EQ(dragged->PageIndex(), 2);
+    SetCurrentDockClient(nullptr);
+    send(WM_LBUTTONUP, t.TabCentre(2));
+    EXPECT_EQ(strip->DraggedSheet, nullptr);
+    EXPECT_EQ(CurrentDockClient(), FindDockClientOf(form));
+}
+
+// Entering a floating tab host's caption band gives the drop frame at once, before any move.
+TEST(ExDockVIDTabs, EnteringTheCaptionBandGivesTheDropFrameAtOnce)
+{
+    DockFixture f(MakeVID);
+    TabHost t(f, {"One", "Two"});
+    TExForm* third = f.Tool("Third", 1000, 700);
+    SetCurrentDockClient(FindDockClientOf(third));
+    GlobalDockManager()->BeginControlDrag(third, true, -1);
+    TExDockDragDockObject* drag = GlobalDockManager()->DragObject();
+    ASSERT_NE(drag, nullptr);
+    drag->DockRect = TRect{};
+    VIDLastDropRect() = TRect{};
+    bool accept = true;
+    t.pages->DragOverSite(*drag, 30, -5, TDragState::dsDragEnter, accept);
+    ASSERT_TRUE(accept);
+    EXPECT_EQ(drag->DropAlign, TAlign::alClient);
+    EXPECT_FALSE(drag->DockRect.IsEmpty());
+    EXPECT_EQ(VIDLastDropRect(), drag->DockRect);
+    GlobalDockManager()->AbortDrag();
 }

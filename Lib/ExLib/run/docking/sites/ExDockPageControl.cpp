@@ -8,13 +8,18 @@
 
 #include "Platform/core/Application.h"
 #include "Platform/core/Exceptions.h"
+#include "Platform/controls/ControlFont.h"
 #include "Platform/core/QtBridge.h"
+#include "Platform/graphics/Colors.h"
 #include "Platform/text/Format.h"
 
 #include <QApplication>
 #include <QRegion>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStyleOptionTab>
@@ -123,6 +128,15 @@ public:
         update();
     }
 
+    // ---- hot tracking: the tab under the mouse, or -1
+    void SetHot(int index)
+    {
+        if (index == FHot)
+            return;
+        FHot = index;
+        update();
+    }
+
 protected:
     void tabInserted(int index) override
     {
@@ -140,6 +154,9 @@ protected:
     {
         const QPoint at = e->position().toPoint();
         const int index = FRowsMode ? RowTabAt(at) : tabAt(at);
+        const UINT msg = e->button() == Qt::RightButton    ? WM_RBUTTONDOWN
+                         : e->button() == Qt::MiddleButton ? WM_MBUTTONDOWN
+                                                           : WM_LBUTTONDOWN;
         // Ctrl adds a button to the pressed ones, or takes it away, and leaves the selection.
         if (index >= 0 && FOwner.MultiSelect() && FOwner.Style() != TTabStyle::tsTabs && e->button() == Qt::LeftButton &&
             (e->modifiers() & Qt::ControlModifier)) {
@@ -147,8 +164,11 @@ protected:
             Notify(WM_LBUTTONDOWN, e);
             return;
         }
-        if (index >= 0 && index != currentIndex() && !FOwner.CanChange())
+        // A refused change leaves the selection, but the press still reaches the control.
+        if (index >= 0 && index != currentIndex() && !FOwner.CanChange()) {
+            Notify(msg, e);
             return;
+        }
         if (index >= 0)
             ReleaseTabs();
         if (e->button() == Qt::RightButton || FRowsMode) {
@@ -158,29 +178,27 @@ protected:
         } else {
             QTabBar::mousePressEvent(e);
         }
-        Notify(e->button() == Qt::RightButton ? WM_RBUTTONDOWN
-               : e->button() == Qt::MiddleButton ? WM_MBUTTONDOWN
-                                                 : WM_LBUTTONDOWN,
-               e);
+        Notify(msg, e);
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {
-        if (!FRowsMode) {
+        if (!FRowsMode)
             QTabBar::mouseMoveEvent(e);
-            return;
-        }
-        const int hot = FOwner.HotTrack() ? RowTabAt(e->position().toPoint()) : -1;
-        if (hot != FHot) {
-            FHot = hot;
-            update();
-        }
+        const QPoint at = e->position().toPoint();
+        SetHot(FOwner.HotTrack() ? (FRowsMode ? RowTabAt(at) : tabAt(at)) : -1);
+    }
+    // The keyboard and the wheel change the tab only when the control allows it.
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        AskedChange([this, e] { QTabBar::keyPressEvent(e); });
+    }
+    void wheelEvent(QWheelEvent* e) override
+    {
+        AskedChange([this, e] { QTabBar::wheelEvent(e); });
     }
     void leaveEvent(QEvent* e) override
     {
-        if (FHot >= 0) {
-            FHot = -1;
-            update();
-        }
+        SetHot(-1);
         QTabBar::leaveEvent(e);
     }
     void mouseReleaseEvent(QMouseEvent* e) override
@@ -218,7 +236,7 @@ protected:
 
     void paintEvent(QPaintEvent* e) override
     {
-        bool plain = FOwner.Style() == TTabStyle::tsTabs && !FOwner.OwnerDraw() && !FRowsMode;
+        bool plain = FOwner.Style() == TTabStyle::tsTabs && !FOwner.OwnerDraw() && !FRowsMode && FHot < 0;
         for (int i = 0; plain && i < count(); ++i)
             plain = !FOwner.TabHighlighted(i);
         if (plain) {
@@ -303,6 +321,9 @@ private:
                 painter.save();
                 painter.translate(pos());
                 canvas.SetHandle(&painter);
+                AssignQFont(canvas.Font(), FOwner.Widget()->font());
+                canvas.Font().SetColor(FromQColor(FOwner.Widget()->palette().color(QPalette::WindowText)));
+                canvas.Brush().SetColor(FOwner.Color());
                 const TRect rect = TRect::FromQt(tab.rect.translated(pos()));
                 try {
                     FOwner.DrawTab(i, rect, active);
@@ -317,6 +338,8 @@ private:
             }
             if (highlighted)
                 tab.palette.setColor(QPalette::WindowText, palette().color(QPalette::HighlightedText));
+            else if (i == FHot)
+                tab.palette.setColor(QPalette::WindowText, ToQColor(clHotLight));
             DrawTabPart(painter, QStyle::CE_TabBarTabLabel, tab);
         }
     }
@@ -333,10 +356,35 @@ private:
         painter.restore();
     }
 
+    // Runs the tab bar's own handling; a change of tab it makes is taken back and made again
+    // only when the control allows it, and only then told.
+    template <class Handle>
+    void AskedChange(Handle handle)
+    {
+        const int before = currentIndex();
+        {
+            const QSignalBlocker quiet(this);
+            handle();
+        }
+        const int after = currentIndex();
+        if (after == before)
+            return;
+        {
+            const QSignalBlocker quiet(this);
+            setCurrentIndex(before);
+        }
+        try {
+            if (FOwner.CanChange())
+                setCurrentIndex(after);
+        } catch (...) {
+            HandleCurrentException();
+        }
+    }
+
     void Notify(UINT msg, QMouseEvent* e)
     {
         try {
-            FOwner.TabMouseMessage(msg, mapTo(FOwner.Widget(), e->position().toPoint()));
+            FOwner.MouseOnTab(msg, mapTo(FOwner.Widget(), e->position().toPoint()));
         } catch (...) {
             HandleCurrentException();
         }
@@ -376,6 +424,8 @@ std::string TExDockTabStrings::Get(int index) const
 {
     if (index < 0 || index >= Count())
         throw EListError(Format("Failed to retrieve tab at index %d", {index}));
+    // why: the tab gives back its whole text; a fixed 4096-character buffer was a limit of the
+    // platform's item query, and a longer caption read back cut short would be lost.
     return StdStr(FControl.TabBar()->tabText(index));
 }
 
@@ -385,6 +435,7 @@ void TExDockTabStrings::Put(int index, const std::string& s)
         throw EListError(Format("Failed to set tab \"%s\" at index %d", {s, index}));
     FControl.TabBar()->setTabText(index, QStr(s));
     FControl.UpdateTabImage(index);
+    FControl.TabsChanged();
 }
 
 TObject* TExDockTabStrings::GetObject(int index) const
@@ -408,6 +459,7 @@ void TExDockTabStrings::Clear()
     while (FControl.TabBar()->count() > 0)
         FControl.TabBar()->removeTab(FControl.TabBar()->count() - 1);
     FControl.FSettingIndex = setting;
+    FControl.TabsChanged();
 }
 
 void TExDockTabStrings::Delete(int index)
@@ -418,7 +470,7 @@ void TExDockTabStrings::Delete(int index)
     FControl.FSettingIndex = true;
     FControl.TabBar()->removeTab(index);
     FControl.FSettingIndex = setting;
-    FControl.LayoutTabBar();
+    FControl.TabsChanged();
 }
 
 void TExDockTabStrings::Insert(int index, const std::string& s)
@@ -430,7 +482,7 @@ void TExDockTabStrings::Insert(int index, const std::string& s)
     FControl.TabBar()->insertTab(index, QStr(s));
     FControl.FSettingIndex = setting;
     FControl.UpdateTabImage(index);
-    FControl.LayoutTabBar();
+    FControl.TabsChanged();
 }
 
 void TExDockTabStrings::Move(int curIndex, int newIndex)
@@ -443,6 +495,7 @@ void TExDockTabStrings::Move(int curIndex, int newIndex)
     FControl.FSettingIndex = true;
     FControl.TabBar()->moveTab(curIndex, newIndex);
     FControl.FSettingIndex = setting;
+    FControl.TabsChanged();
 }
 
 void TExDockTabStrings::SetUpdateState(bool updating)
@@ -486,6 +539,8 @@ void TExDockCustomTabControl::SetHotTrack(bool value)
 {
     FHotTrack = value;
     FTabBar->setAttribute(Qt::WA_Hover, value);
+    if (!value)
+        FTabBar->SetHot(-1);
 }
 
 void TExDockCustomTabControl::SetImages(TCustomImageList* images)
@@ -683,7 +738,14 @@ void TExDockCustomTabControl::WndProc(TMessage& m)
 void TExDockCustomTabControl::changeEvent(QEvent* event)
 {
     TExDockCustomControl::changeEvent(event);
-    if (event->type() == QEvent::LayoutDirectionChange)
+    // A new font gives the tabs new sizes.
+    if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::FontChange)
+        LayoutTabBar();
+}
+
+void TExDockCustomTabControl::TabsChanged()
+{
+    if (FTabs.UpdateCount() == 0)
         LayoutTabBar();
 }
 
@@ -760,15 +822,18 @@ void TExDockCustomTabControl::AdjustClientRect(TRect& rect) const
         case TTabPosition::tpRight: rect.Left += end; rect.Right -= start; break;
         default: rect.Top += start; rect.Bottom -= end; break;
         }
-        return;
+    } else {
+        const QRect bar = FTabBar->geometry();
+        switch (ShownTabPosition()) {
+        case TTabPosition::tpBottom: rect.Bottom = std::min(rect.Bottom, bar.top()); break;
+        case TTabPosition::tpLeft: rect.Left = std::max(rect.Left, bar.left() + bar.width()); break;
+        case TTabPosition::tpRight: rect.Right = std::min(rect.Right, bar.left()); break;
+        default: rect.Top = std::max(rect.Top, bar.top() + bar.height()); break;
+        }
     }
-    const QRect bar = FTabBar->geometry();
-    switch (ShownTabPosition()) {
-    case TTabPosition::tpBottom: rect.Bottom = std::min(rect.Bottom, bar.top()); break;
-    case TTabPosition::tpLeft: rect.Left = std::max(rect.Left, bar.left() + bar.width()); break;
-    case TTabPosition::tpRight: rect.Right = std::min(rect.Right, bar.left()); break;
-    default: rect.Top = std::max(rect.Top, bar.top() + bar.height()); break;
-    }
+    // Tabs on top keep two pixels between their row and the pages.
+    if (FTabPosition == TTabPosition::tpTop)
+        rect.Top += 2;
 }
 
 void TExDockCustomTabControl::Resized()
@@ -1125,7 +1190,7 @@ TWinControlCore* TExDockPageControl::DockedControlAtTab(TPoint p)
     return nullptr;
 }
 
-void TExDockPageControl::BuildTabMouseMessage(UINT msg, QPoint pos, TMessage& out) const
+void TExDockPageControl::TabMouseMessage(UINT msg, QPoint pos, TMessage& out) const
 {
     const TPoint screen = ClientToScreen(TPoint::FromQt(pos));
     out.Msg = msg - 0x160;
@@ -1134,7 +1199,7 @@ void TExDockPageControl::BuildTabMouseMessage(UINT msg, QPoint pos, TMessage& ou
     out.Result = 0;
 }
 
-void TExDockPageControl::TabMouseMessage(UINT msg, QPoint pos)
+void TExDockPageControl::MouseOnTab(UINT msg, QPoint pos)
 {
     if (!CurrentDockClient())
         return;
@@ -1145,7 +1210,7 @@ void TExDockPageControl::TabMouseMessage(UINT msg, QPoint pos)
     SetCurrentDockClient(client);
     TMessage nc;
     const UINT asMessage = msg == WM_RBUTTONDOWN ? UINT(WM_LBUTTONDOWN) : msg;
-    BuildTabMouseMessage(asMessage, pos, nc);
+    TabMouseMessage(asMessage, pos, nc);
     const auto station = TExDockMouseStation::msTabPage;
     switch (msg) {
     case WM_LBUTTONDOWN:
@@ -1204,6 +1269,9 @@ void TExDockPageControl::DoAddDockClient(TWinControlCore* client, const TRect& r
     client->SetBounds(rect.Left, rect.Top, rect.Width(), rect.Height());
 }
 
+// why: the page control gives no answers of its own to a drag over it or a question about docking
+// there (a frame over the whole control, no second page for a form it holds): the platform here
+// has no drag-dock of its own, and the docking framework's drag asks the site operations.
 void TExDockPageControl::DockClientMessage(TMessage& m)
 {
     auto* source = reinterpret_cast<TDragDockObject*>(m.WParam);
@@ -1261,10 +1329,9 @@ void TExDockPageControl::DoRemoveDockClient(TWinControlCore* client)
     FUndockSheet = nullptr;
     if (!sheet)
         return;
-    if (FActivePage == sheet) {
-        TExDockTabSheet* next = FindNextPage(sheet, true, true);
-        SetActivePage(next == sheet ? nullptr : next);
-    }
+    // The next page is selected as by Ctrl+Tab, with its change asked for and told; a page that
+    // stays in front is replaced when it goes.
+    SelectNextPage(true, true);
     sheet->SetPageControl(nullptr);
     sheet->deleteLater();
 }

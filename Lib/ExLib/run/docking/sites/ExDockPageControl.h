@@ -118,7 +118,7 @@ protected:
     virtual void Change();
     virtual bool CanChange();
     // After the tab bar handled a mouse message.
-    virtual void TabMouseMessage(UINT msg, QPoint pos) { (void)msg, (void)pos; }
+    virtual void MouseOnTab(UINT msg, QPoint pos) { (void)msg, (void)pos; }
     // False for a control that draws its own tab strip: the platform's tab bar then only keeps
     // the tabs and never shows.
     virtual bool UsesNativeTabBar() const { return true; }
@@ -127,7 +127,9 @@ protected:
     // An Alt+character that is a tab's accelerator selects that tab.
     bool DialogChar(char32_t key, TShiftState shift, const std::u32string& keyText) override;
     void LayoutTabBar();
-    // A right-to-left control exchanges a left and a right tab row.
+    // After a change of the tabs: lays them out again unless Tabs is in an update.
+    void TabsChanged();
+    // A right-to-left control exchanges a left and a right tab row; a font change resizes the tabs.
     void changeEvent(QEvent* event) override;
     void WndProc(TMessage& m) override;
 
@@ -227,11 +229,14 @@ public:
     TExDockTabSheet* PageOfTab(int tabIndex) const;
     void DoAddDockClient(TWinControlCore* client, const TRect& rect) override;
     void DoRemoveDockClient(TWinControlCore* client) override;
+    // The non-client message of a mouse message on a tab at `pos` (this control's coordinates):
+    // the message number less 0x160, HTCAPTION and the screen point.
+    virtual void TabMouseMessage(UINT msg, QPoint pos, TMessage& out) const;
 
 protected:
     friend class TExDockTabSheet;
     void Change() override;
-    void TabMouseMessage(UINT msg, QPoint pos) override;
+    void MouseOnTab(UINT msg, QPoint pos) override;
     void DockClientMessage(TMessage& m) override;
     void UndockClientMessage(TMessage& m) override;
     void DockNotification(TMessage& m) override;
@@ -240,9 +245,6 @@ protected:
     void RemovePage(TExDockTabSheet* page);
     void ShowTab(TExDockTabSheet* page);
     void HideTab(TExDockTabSheet* page);
-    // Builds the non-client message of a tab action: the message number less 0x160, HTCAPTION
-    // and the screen point.
-    void BuildTabMouseMessage(UINT msg, QPoint pos, TMessage& out) const;
 
 private:
     std::vector<TExDockTabSheet*> FPages;

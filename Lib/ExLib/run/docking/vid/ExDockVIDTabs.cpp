@@ -290,7 +290,7 @@ void TExDockTabPanel::Paint()
     canvas.FrameRect(ClientRect());
 }
 
-void TExDockTabPanel::MouseAction(UINT msg, TMouseButton button, int x, int y)
+void TExDockTabPanel::MouseAction(UINT msg, TMouseButton button, int x, int y, bool tell)
 {
     const int index = TabIndexAt(x, y);
     TExDockTabSheet* page = index >= 0 ? PageControl->Pages(index) : nullptr;
@@ -298,16 +298,13 @@ void TExDockTabPanel::MouseAction(UINT msg, TMouseButton button, int x, int y)
     TExDockClient* client = form ? FindDockClientOf(form) : nullptr;
     if (form)
         SetCurrentDockClient(client);
-    if (!client)
+    if (!client || !tell)
         return;
     const int buttonIndex = button == TMouseButton::mbRight ? 1 : button == TMouseButton::mbMiddle ? 2 : 0;
+    // The page control builds the message from the client-area one, at its own point.
     TMessage nc;
-    const TPoint screen = ClientToScreen({x, y});
-    nc.Msg = msg + 3 * static_cast<UINT>(buttonIndex);
-    nc.WParam = HTCAPTION;
-    nc.LParam = MakeLParam(screen.X, screen.Y);
     const QPoint inPages = Widget()->mapTo(PageControl->Widget(), QPoint(x, y));
-    PageControl->StripMouseMessage(nc.Msg + 0x160, inPages);
+    PageControl->TabMouseMessage(msg + 3 * static_cast<UINT>(buttonIndex) + 0x160, inPages, nc);
     const auto station = TExDockMouseStation::msTabPage;
     if (msg == WM_NCLBUTTONDBLCLK) {
         client->NCButtonDblClkHook(nc, button, station);
@@ -335,7 +332,7 @@ void TExDockTabPanel::MouseDown(TMouseButton button, TShiftState shift, int x, i
         Invalidate();
     }
     FDoubleClick = shift.Contains(ssDouble);
-    if (button == TMouseButton::mbLeft && !FDoubleClick) {
+    if (button == TMouseButton::mbLeft) {
         DraggedSheet = PageControl->ActivePage();
         DragOrder.clear();
         for (int i = 0; i < PageControl->PageCount(); ++i)
@@ -384,11 +381,10 @@ void TExDockTabPanel::MouseUp(TMouseButton button, TShiftState shift, int x, int
     TExCustomControl::MouseUp(button, shift, x, y);
     DraggedSheet = nullptr;
     DragOrder.clear();
-    if (!PageControl || FDoubleClick) {
-        FDoubleClick = false;
-        return;
-    }
-    MouseAction(WM_NCLBUTTONUP, button, x, y);
+    const bool doubleClick = FDoubleClick;
+    FDoubleClick = false;
+    if (PageControl)
+        MouseAction(WM_NCLBUTTONUP, button, x, y, !doubleClick);
 }
 
 void TExDockTabPanel::EndTabDrag()
@@ -509,6 +505,8 @@ void TExDockVIDTabPageControl::SetTabPosition(TTabPosition value)
 void TExDockVIDTabPageControl::SetTabHeight(int value)
 {
     TExDockAdvTabPageControl::SetTabHeight(value);
+    // why: 0 is the tab control's "own height"; a strip 0 high would hide every tab while the
+    // pages still leave room for it, so the strip keeps its height then.
     if (FTabPanel && value > 0 && FTabPanel->TabHeight != value) {
         FTabPanel->TabHeight = value;
         PlaceTabPanel();
@@ -528,6 +526,8 @@ void TExDockVIDTabPageControl::SetImages(TCustomImageList* images)
 void TExDockVIDTabPageControl::SetActivePage(TExDockTabSheet* page)
 {
     TExDockAdvTabPageControl::SetActivePage(page);
+    // why: a page brought to the front by code, not by its tab (a tool window shown from the
+    // menu), would otherwise leave a floating host titled with the form no longer shown.
     HostCaptionFromActivePage();
     if (FTabPanel) {
         PlaceTabPanel();
@@ -718,8 +718,7 @@ void TExDockVIDTabPageControl::DragOverSite(TExDockDragDockObject& source, int x
         }
         return;
     }
-    if (state != TDragState::dsDragMove)
-        return;
+    (void)state;
     TRect r;
     source.DropAlign = VIDDockSide(this, source.Control, r, {x, y});
     if (source.DropAlign == TAlign::alNone)
@@ -769,12 +768,10 @@ void TExDockVIDTabPageControl::DropOnSite(TExDockDragDockObject& source, int x, 
             const std::vector<TWinControlCore*> forms = vid->DockForms;
             UndockControl(source.Control);
             ReleaseEmptyHostForms();
+            // Each form's icon joins the images as the platform's drop puts it on its page.
             for (TWinControlCore* form : forms) {
                 ManualDock(*form, this, nullptr, TAlign::alClient);
                 SettleDroppedForm(form);
-                // why: the icon goes to the form's own sheet, which its docking has just made
-                // the active page; should another page be active, the icon stays with its form.
-                AddFormImage(form, PageOfControl(form));
             }
         } catch (...) {
             SetLayoutLoading(wasLoading);
@@ -820,10 +817,4 @@ bool TExDockVIDTabPageControl::UndockFromSite(TWinControlCore* newTarget, TWinCo
     const bool result = TExDockAdvTabPageControl::UndockFromSite(newTarget, client);
     PlaceTabPanel();
     return result;
-}
-
-void TExDockVIDTabPageControl::TabMouseMessage(UINT msg, QPoint pos)
-{
-    // The strip hands its clicks to the dock clients itself.
-    (void)msg, (void)pos;
 }

@@ -81,7 +81,9 @@ protected:
     void Resize() override;
 
 private:
-    void MouseAction(UINT msg, TMouseButton button, int x, int y);
+    // Makes the dock client of the form on the tab under the point the current one and, with
+    // `tell`, gives it the non-client message.
+    void MouseAction(UINT msg, TMouseButton button, int x, int y, bool tell = true);
     bool InTabBand(int x, int y) const;
     int ImageWidth() const;
 
@@ -141,8 +143,6 @@ public:
     void RefreshHostCaption(TWinControlCore* exclude) override;
     void DockDrop(TDragDockObject& source, int x, int y) override;
 
-    // The strip's tab mouse action, as the page control's tab messages are built.
-    void StripMouseMessage(UINT msg, QPoint pos) { TabMouseMessage(msg, pos); }
     void ChangePage() { Change(); }
 
 protected:
@@ -153,7 +153,6 @@ protected:
     // A form shown or hidden on a page may bring the strip or take it away.
     void DockNotification(TMessage& m) override;
     void Resized() override;
-    void TabMouseMessage(UINT msg, QPoint pos) override;
 
 private:
     friend class TExDockTabPanel;
