@@ -23,10 +23,11 @@ TEST(NodePool, BlocksOfHugePagesLeaveNoPagePartlyUnused)
             const std::size_t before = pool.ReservedBytes();
             nodes.push_back(pool.Allocate());
             const std::size_t block = pool.ReservedBytes() - before;
-            if (block < HugePage)
+            if (block + slot <= HugePage)
                 continue;
             ++hugeBlocks;
-            const std::size_t pages = (block + HugePage - 1) / HugePage;
+            const std::size_t pages = (block + slot - 1) / HugePage;
+            EXPECT_LE(block, pages * HugePage) << "a block of " << block << " bytes";
             EXPECT_LT(pages * HugePage - block, slot) << "a block of " << block << " bytes";
         }
         EXPECT_EQ(pool.InUse(), nodes.size());
