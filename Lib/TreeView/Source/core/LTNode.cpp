@@ -55,8 +55,11 @@ void TLTNodePool::SetSlotSize(std::size_t bytes)
 
 void TLTNodePool::AddBlock()
 {
-    const std::size_t slotCount =
-        std::max(FirstBlockSlots, std::min(FReserved / FSlotSize, MaxBlockBytes / FSlotSize));
+    std::size_t slotCount = std::max(FirstBlockSlots, std::min(FReserved / FSlotSize, MaxBlockBytes / FSlotSize));
+    // why: a block on huge pages holds each page it touches whole; one that ends a little past a
+    // page boundary would keep most of a page it never fills. It ends at one instead.
+    if (const std::size_t pages = (slotCount * FSlotSize + FSlotSize - 1) / HugePageBytes; pages > 0)
+        slotCount = std::max<std::size_t>(1, pages * HugePageBytes / FSlotSize);
     const std::size_t bytes = slotCount * FSlotSize;
     FBlocks.push_back(ZeroedBlock(bytes));
     FCursor = FBlocks.back().get();
