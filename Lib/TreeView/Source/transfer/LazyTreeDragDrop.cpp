@@ -86,7 +86,7 @@ void TBaseLazyTree::FireCreateDataObject(std::unique_ptr<QMimeData>& dataObject)
         OnCreateDataObject(this, dataObject);
 }
 
-void TBaseLazyTree::FireCreateDragManager(std::unique_ptr<TLTDragManager>& manager)
+void TBaseLazyTree::FireCreateDragManager(std::unique_ptr<ILTDragManager>& manager)
 {
     if (OnCreateDragManager)
         OnCreateDragManager(this, manager);
@@ -108,8 +108,10 @@ void TBaseLazyTree::FireDragDrop(QObject* source, const QMimeData* dataObject, c
         OnDragDrop(this, source, dataObject, formats, shift, pt, effect, mode);
 }
 
-TLTDragManager& TBaseLazyTree::ObtainDragManager()
+ILTDragManager& TBaseLazyTree::ObtainDragManager()
 {
+    // why: made on first need, also for a tree that takes drops: its window exists from its
+    // construction on, before a handler of OnCreateDragManager could be set.
     if (!FDragManager) {
         FireCreateDragManager(FDragManager);
         if (!FDragManager)
