@@ -232,6 +232,17 @@ TEST(DataObject, AMediumHandedOverIsTakenWhateverItsType)
     }
 }
 
+// A tree offers the formats its list names (and the reference to itself), no others.
+TEST(DataObject, ATreeOffersOnlyTheFormatsItsListNames)
+{
+    TCustomLazyStringTree tree;
+    const QString reference = MimeTypeOfFormat(LTReferenceFormatId);
+    EXPECT_EQ(TLTDataObject(&tree, false).formats(), QStringList{reference}) << "the list names none";
+    tree.SetClipboardFormats({"CSV", "Lazy Tree Data"});
+    EXPECT_EQ(TLTDataObject(&tree, false).formats(),
+              (QStringList{MimeTypeOfFormat(LTDataFormatId), QStringLiteral("text/csv"), reference}));
+}
+
 TEST(DataObject, OnlyObjectsOfThisProcessNameTheirTree)
 {
     TTestTree tree;
@@ -474,6 +485,7 @@ TEST(Clipboard, CopiedNodesOfferTextCsvHtmlAndRtfAndPasteIntoAnotherTree)
     source->OnGetText = [](TCustomLazyStringTree*, PLazyNode node, TColumnIndex, TVSTTextType, QString& text) {
         text = QString("item %1").arg(node->SiblingIndex);
     };
+    source->SetClipboardFormats({"Lazy Tree Data", "Plain text", "Unicode text", "CSV", "HTML Format", "Rich Text Format"});
     source->TreeOptions().SetSelectionOptions({toMultiSelect});
     source->SetRootNodeCount(4);
     source->SetNodeSelected(source->HiddenRoot()->ChildHead, true);
@@ -516,6 +528,7 @@ TEST(Clipboard, APastedSelectedNodeShowsSelectedInATreeWithColumns)
         tree->OnGetText = [](TCustomLazyStringTree*, PLazyNode node, TColumnIndex, TVSTTextType, QString& text) {
             text = QString("item %1").arg(node->SiblingIndex);
         };
+        tree->SetClipboardFormats({"Lazy Tree Data"});
         tree->TreeOptions().SetSelectionOptions({toMultiSelect, toExtendedFocus});
         for (int i = 0; i < 2; ++i)
             tree->Header().Columns().AddColumn()->SetWidth(100);

@@ -36,10 +36,7 @@ constexpr int DropEffectScroll = static_cast<int>(0x80000000u);
 
 void TBaseLazyTree::CollectClipboardFormats(TFormatEtcArray& formats)
 {
-    // why: a tree whose list names no format offers every format of its class; an empty list
-    // would make its clipboard and drags carry nothing.
-    const TFormatEtcArray own =
-        RegisteredTreeFormats().FormatsForClass(TreeClass(), FClipboardFormats.empty() ? nullptr : &FClipboardFormats);
+    const TFormatEtcArray own = RegisteredTreeFormats().FormatsForClass(TreeClass(), &FClipboardFormats);
     formats.insert(formats.end(), own.begin(), own.end());
     FireGetUserClipboardFormats(formats);
 }
