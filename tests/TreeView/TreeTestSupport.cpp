@@ -7,6 +7,7 @@
 TTestTree::TTestTree(int dataSize)
 {
     SetNodeDataSize(dataSize);
+    SetClipboardFormats({"Lazy Tree Data"});
     resize(300, 200);
     // why: a shown widget has its real client area (hidden ones keep a pending resize).
     show();

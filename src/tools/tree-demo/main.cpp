@@ -108,6 +108,7 @@ public:
         SetShowHint(true);
         SetIncrementalSearch(TLTIncrementalSearch::isVisibleOnly);
         SetDragMode(*this, TDragMode::dmAutomatic);
+        SetClipboardFormats({"Lazy Tree Data", "Plain text", "Unicode text", "CSV", "HTML Format", "Rich Text Format"});
 
         OnInitNode = [this](TBaseLazyTree*, PLazyNode parent, PLazyNode node, TShellNodeInitStates& states) {
             TDemoNode* data = NodeData<TDemoNode>(node);

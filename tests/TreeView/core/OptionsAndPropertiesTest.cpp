@@ -7,6 +7,7 @@
 #include "TreeView/Source/core/LTErrors.h"
 #include "TreeView/Source/core/LTScrollBarOptions.h"
 #include "TreeView/Source/header/LTHeader.h"
+#include "TreeView/Source/strings/LazyStringTree.h"
 
 #include "Platform/controls/AlignLayout.h"
 #include "Platform/docking/DockCore.h"
@@ -316,6 +317,17 @@ TEST(TreeProperties, ClipboardFormatsKeepOnlyNamesTheTreeCanRender)
     EXPECT_EQ(tree.AddClipboardFormat("Lazy Tree Data"), 0);
     tree.SetClipboardFormats({"Lazy Tree Data", "Bogus", "Rich Text Format"});
     EXPECT_EQ(tree.ClipboardFormats(), std::vector<std::string>{"Lazy Tree Data"});
+}
+
+// The names are a string list: sorted, and a name held in other letters is the same name.
+TEST(TreeProperties, ClipboardFormatsSortAndMatchNamesWithoutRegardToCase)
+{
+    TCustomLazyStringTree tree;
+    EXPECT_EQ(tree.AddClipboardFormat("HTML Format"), 0);
+    EXPECT_EQ(tree.AddClipboardFormat("csv"), 0) << "sorted before HTML Format";
+    EXPECT_EQ(tree.AddClipboardFormat("CSV"), 0) << "already held";
+    EXPECT_EQ(tree.AddClipboardFormat("lazy tree data"), 2);
+    EXPECT_EQ(tree.ClipboardFormats(), (std::vector<std::string>{"csv", "HTML Format", "lazy tree data"}));
 }
 
 // Without columns the scroll width is the widest row: indentation, margin, the image places of

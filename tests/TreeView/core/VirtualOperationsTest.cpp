@@ -42,6 +42,7 @@ class TDescendantTree : public TCustomLazyStringTree {
 public:
     TDescendantTree()
     {
+        SetClipboardFormats({"Lazy Tree Data", "Plain text", "Unicode text"});
         resize(300, 200);
         show();
         SetColor(clWhite);

@@ -97,5 +97,7 @@ int main(int argc, char** argv)
                                                      : "no target";
     std::printf("ended on %s\n", where);
     std::printf("dragging %d\n", source.TreeStates().Contains(tsOLEDragging));
+    // A leak check that fails at exit ends the process before the buffered lines are written.
+    std::fflush(stdout);
     return 0;
 }

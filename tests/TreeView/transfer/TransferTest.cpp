@@ -146,12 +146,15 @@ TEST(DataObject, FormatsQueriesStoredDataAndEnumerators)
     EXPECT_EQ(qFromLittleEndian<std::uint64_t>(medium.constData() + 4), reinterpret_cast<std::uintptr_t>(&tree));
     EXPECT_EQ(data.GetData(treeData, medium), E_FAIL) << "nothing selected: nothing to render";
     const TFormatEtc own{RegisterClipboardFormat("Test Format"), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-    EXPECT_EQ(data.SetData(own, "stored"), S_OK);
+    EXPECT_EQ(data.SetData(own, "stored", false), S_OK);
     ASSERT_EQ(data.GetData(own, medium), S_OK);
     EXPECT_EQ(medium, "stored") << "given back without asking the tree";
     std::unique_ptr<TEnumFormatEtc> enumerator;
     ASSERT_EQ(data.EnumFormatEtc(DATADIR_GET, enumerator), S_OK);
     EXPECT_EQ(data.EnumFormatEtc(DATADIR_SET, enumerator), OLE_S_USEREG);
+    EXPECT_EQ(data.GetDataHere(treeData, medium), E_NOTIMPL);
+    TFormatEtc canonical;
+    EXPECT_EQ(data.GetCanonicalFormatEtc(treeData, canonical), DATA_S_SAMEFORMATETC);
     TEnumFormatEtc three({treeData, own, treeData});
     EXPECT_EQ(three.Skip(3), S_OK);
     TFormatEtcArray fetched;
@@ -183,7 +186,7 @@ TEST(DataObject, SetDataCopiesInOnlyTheMediaItCanCopy)
         SCOPED_TRACE(c.Medium);
         TLTDataObject data(&tree, false);
         const TFormatEtc format{id, nullptr, DVASPECT_CONTENT, -1, c.Medium};
-        EXPECT_EQ(data.SetData(format, "bytes"), c.Result);
+        EXPECT_EQ(data.SetData(format, "bytes", false), c.Result);
         const bool stored = c.Result == S_OK;
         EXPECT_EQ(data.formats().contains(MimeTypeOfFormat(id)), stored);
         QByteArray medium;
@@ -193,11 +196,51 @@ TEST(DataObject, SetDataCopiesInOnlyTheMediaItCanCopy)
     // A refused medium leaves what the format held.
     TLTDataObject data(&tree, false);
     const TFormatEtc memory{id, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-    ASSERT_EQ(data.SetData(memory, "kept"), S_OK);
-    EXPECT_EQ(data.SetData({id, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL | TYMED_ENHMF}, "picture"), DV_E_TYMED);
+    ASSERT_EQ(data.SetData(memory, "kept", false), S_OK);
+    EXPECT_EQ(data.SetData({id, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL | TYMED_ENHMF}, "picture", false),
+              DV_E_TYMED);
     QByteArray medium;
     ASSERT_EQ(data.GetData(memory, medium), S_OK);
     EXPECT_EQ(medium, "kept");
+}
+
+// A medium handed over (release) is taken whatever its type; it is handed out again when it is
+// one that can be handed out, and a medium of no known type is not.
+TEST(DataObject, AMediumHandedOverIsTakenWhateverItsType)
+{
+    TTestTree tree;
+    const std::uint16_t id = RegisterClipboardFormat("Test Handed Over");
+    struct TCase {
+        std::uint32_t Medium;
+        bool Release;
+        int Stored;
+        int Read;
+    } const cases[] = {
+        {TYMED_GDI, true, S_OK, S_OK},          {TYMED_MFPICT, true, S_OK, S_OK},
+        {TYMED_ENHMF, true, S_OK, S_OK},        {TYMED_HGLOBAL, true, S_OK, S_OK},
+        {0x80, true, S_OK, DV_E_TYMED},         {TYMED_GDI, false, DV_E_TYMED, DV_E_FORMATETC},
+        {0x80, false, DV_E_TYMED, DV_E_FORMATETC},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Medium << (c.Release ? " handed over" : " copied"));
+        TLTDataObject data(&tree, false);
+        const TFormatEtc format{id, nullptr, DVASPECT_CONTENT, -1, c.Medium};
+        EXPECT_EQ(data.SetData(format, "picture", c.Release), c.Stored);
+        QByteArray medium;
+        EXPECT_EQ(data.GetData(format, medium), c.Read);
+        EXPECT_EQ(medium, c.Read == S_OK ? "picture" : "");
+    }
+}
+
+// A tree offers the formats its list names (and the reference to itself), no others.
+TEST(DataObject, ATreeOffersOnlyTheFormatsItsListNames)
+{
+    TCustomLazyStringTree tree;
+    const QString reference = MimeTypeOfFormat(LTReferenceFormatId);
+    EXPECT_EQ(TLTDataObject(&tree, false).formats(), QStringList{reference}) << "the list names none";
+    tree.SetClipboardFormats({"CSV", "Lazy Tree Data"});
+    EXPECT_EQ(TLTDataObject(&tree, false).formats(),
+              (QStringList{MimeTypeOfFormat(LTDataFormatId), QStringLiteral("text/csv"), reference}));
 }
 
 TEST(DataObject, OnlyObjectsOfThisProcessNameTheirTree)
@@ -442,6 +485,7 @@ TEST(Clipboard, CopiedNodesOfferTextCsvHtmlAndRtfAndPasteIntoAnotherTree)
     source->OnGetText = [](TCustomLazyStringTree*, PLazyNode node, TColumnIndex, TVSTTextType, QString& text) {
         text = QString("item %1").arg(node->SiblingIndex);
     };
+    source->SetClipboardFormats({"Lazy Tree Data", "Plain text", "Unicode text", "CSV", "HTML Format", "Rich Text Format"});
     source->TreeOptions().SetSelectionOptions({toMultiSelect});
     source->SetRootNodeCount(4);
     source->SetNodeSelected(source->HiddenRoot()->ChildHead, true);
@@ -484,6 +528,7 @@ TEST(Clipboard, APastedSelectedNodeShowsSelectedInATreeWithColumns)
         tree->OnGetText = [](TCustomLazyStringTree*, PLazyNode node, TColumnIndex, TVSTTextType, QString& text) {
             text = QString("item %1").arg(node->SiblingIndex);
         };
+        tree->SetClipboardFormats({"Lazy Tree Data"});
         tree->TreeOptions().SetSelectionOptions({toMultiSelect, toExtendedFocus});
         for (int i = 0; i < 2; ++i)
             tree->Header().Columns().AddColumn()->SetWidth(100);
@@ -645,7 +690,7 @@ TEST(Drop, ADragCarriesThePictureOfItsRowsWithOrWithoutBlending)
 TEST(Drop, TheDragSourceAnswersForTheButtonsHeld)
 {
     TTestTree tree;
-    TLTDragManager& manager = tree.ObtainDragManager();
+    ILTDragManager& manager = tree.ObtainDragManager();
     struct TCase {
         bool Escape;
         TShiftState Keys;
@@ -657,6 +702,43 @@ TEST(Drop, TheDragSourceAnswersForTheButtonsHeld)
     };
     for (const TCase& c : cases)
         EXPECT_EQ(manager.QueryContinueDrag(c.Escape, c.Keys), c.Answer) << c.Escape << " " << c.Keys.Bits();
+}
+
+// A drag manager the application supplies serves the tree: the drag carries the data object
+// that manager makes.
+TEST(Drop, TheDragManagerTheApplicationSuppliesServesTheTreesDrags)
+{
+    class TOwnManager : public TLTDragManager {
+    public:
+        using TLTDragManager::TLTDragManager;
+        std::unique_ptr<QMimeData> DataObjectToDrag() override
+        {
+            auto data = std::make_unique<QMimeData>();
+            data->setData(QStringLiteral("application/x-test-own"), "own");
+            return data;
+        }
+    };
+    TDragTree source;
+    TDragTree target;
+    int made = 0;
+    source.OnCreateDragManager = [&](TBaseLazyTree* tree, std::unique_ptr<ILTDragManager>& manager) {
+        ++made;
+        manager = std::make_unique<TOwnManager>(*tree);
+    };
+    QByteArray carried;
+    target.OnDragDrop = [&](TBaseLazyTree*, QObject*, const QMimeData* data, const std::vector<std::uint16_t>&,
+                            TShiftState, TPoint, int&, TDropMode) {
+        carried = data->data(QStringLiteral("application/x-test-own"));
+    };
+    source.SetRootNodeCount(3);
+    source.Target = &target;
+    source.DropAt = {100, 150};
+    source.SetNodeSelected(source.Root(1), true);
+    Drag(source, source.Root(1));
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(carried, "own");
+    EXPECT_EQ(&source.ObtainDragManager(), &source.ObtainDragManager()) << "made once";
+    EXPECT_EQ(made, 1);
 }
 
 TEST(Clipboard, InactiveNodesAreNotMarkedForCutOrCopy)

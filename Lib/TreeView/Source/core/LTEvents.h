@@ -24,7 +24,7 @@ class QMenu;
 class QMimeData;
 class QObject;
 class QByteArray;
-class TLTDragManager;
+class ILTDragManager;
 
 // Node life cycle and structure.
 using TLTInitNodeEvent =
@@ -86,7 +86,7 @@ using TLTDragDropEvent =
 using TLTStartDragEvent = std::function<void(TBaseLazyTree* Sender, QObject*& DragObject)>;
 using TLTEndDragEvent = std::function<void(TBaseLazyTree* Sender, QObject* Target, int X, int Y)>;
 using TLTCreateDragManagerEvent =
-    std::function<void(TBaseLazyTree* Sender, std::unique_ptr<TLTDragManager>& DragManager)>;
+    std::function<void(TBaseLazyTree* Sender, std::unique_ptr<ILTDragManager>& DragManager)>;
 using TLTCreateDataObjectEvent = std::function<void(TBaseLazyTree* Sender, std::unique_ptr<QMimeData>& DataObject)>;
 using TLTGetUserClipboardFormatsEvent = std::function<void(TBaseLazyTree* Sender, TFormatEtcArray& Formats)>;
 using TLTRenderOLEDataEvent = std::function<void(TBaseLazyTree* Sender, const TFormatEtc& FormatEtcIn,

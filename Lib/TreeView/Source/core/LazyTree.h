@@ -550,7 +550,7 @@ public:
     TLTGetHeaderCursorEvent OnGetHeaderCursor;
 
     // ---- drag and drop, clipboard formats
-    TLTDragManager& ObtainDragManager();
+    ILTDragManager& ObtainDragManager();
     const std::vector<PLazyNode>& DragSelection() const { return FDragSelection; }
     // The target node and effect of a control-library drag over this tree, kept from the last
     // move for the drop.
@@ -569,7 +569,7 @@ public:
                               int& effect);
     virtual void FireDragDrop(QObject* source, const QMimeData* dataObject, const std::vector<std::uint16_t>& formats,
                               TShiftState shift, TPoint pt, int& effect, TDropMode mode);
-    virtual void FireCreateDragManager(std::unique_ptr<TLTDragManager>& manager);
+    virtual void FireCreateDragManager(std::unique_ptr<ILTDragManager>& manager);
     virtual void FireCreateDataObject(std::unique_ptr<QMimeData>& dataObject);
     virtual void FireGetUserClipboardFormats(TFormatEtcArray& formats);
     virtual int FireRenderOLEData(const TFormatEtc& format, QByteArray& medium, bool forClipboard);
@@ -1197,7 +1197,7 @@ private:
     bool FShowHint = false;
     TRect FLastHintRect;
     std::unique_ptr<TLazyTreeHintWindow> FHintWindow;
-    std::unique_ptr<TLTDragManager> FDragManager;
+    std::unique_ptr<ILTDragManager> FDragManager;
     std::unique_ptr<TLTDragImage> FDragImage;
     std::vector<PLazyNode> FDragSelection;
     int FDragThreshold = -1;

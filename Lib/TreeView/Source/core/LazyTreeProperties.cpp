@@ -18,6 +18,7 @@
 #include "Platform/controls/AlignLayout.h"
 #include "Platform/docking/DockCore.h"
 #include "Platform/graphics/ImgList.h"
+#include "Platform/text/TextUtils.h"
 
 #include <QApplication>
 #include <QFont>
@@ -409,8 +410,10 @@ int TBaseLazyTree::AddClipboardFormat(const std::string& name)
     const auto found = RegisteredTreeFormats().FindByDescription(name);
     if (!found || !TreeClass()->InheritsFrom(found->TreeClass))
         return -1;
-    const auto at = std::lower_bound(FClipboardFormats.begin(), FClipboardFormats.end(), name);
-    if (at != FClipboardFormats.end() && *at == name)
+    // Sorted and free of duplicates as a string list is: without regard to letter case.
+    const auto at = std::lower_bound(FClipboardFormats.begin(), FClipboardFormats.end(), name,
+                                     [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+    if (at != FClipboardFormats.end() && SameText(*at, name))
         return static_cast<int>(at - FClipboardFormats.begin());
     const auto inserted = FClipboardFormats.insert(at, name);
     return static_cast<int>(inserted - FClipboardFormats.begin());

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QtEndian>
 
+#include <algorithm>
+
 // ---- the enumerator
 
 int TEnumFormatEtc::Next(std::size_t count, TFormatEtcArray& out, std::size_t* fetched)
@@ -101,7 +103,13 @@ int TLTDataObject::GetData(const TFormatEtc& format, QByteArray& medium)
         if (!SameFormatEtc(entry, format))
             continue;
         if (const auto stored = FStored.find(entry.cfFormat); stored != FStored.end()) {
-            medium = stored->second;
+            // Memory, file names, streams, storages and picture handles are handed out.
+            constexpr std::uint32_t handedOut = TYMED_HGLOBAL | TYMED_FILE | TYMED_ISTREAM | TYMED_ISTORAGE |
+                                                TYMED_GDI | TYMED_MFPICT | TYMED_ENHMF;
+            const std::uint32_t type = stored->second.Tymed;
+            if (type == 0 || (type & ~handedOut) != 0)
+                return DV_E_TYMED;
+            medium = stored->second.Bytes;
             return S_OK;
         }
         break;
@@ -116,19 +124,31 @@ int TLTDataObject::GetData(const TFormatEtc& format, QByteArray& medium)
     }
 }
 
-int TLTDataObject::SetData(const TFormatEtc& format, const QByteArray& medium)
+int TLTDataObject::SetData(const TFormatEtc& format, const QByteArray& medium, bool release)
 {
-    // The object keeps copies of memory, file names, streams and storages only; a picture handle
-    // (GDI, metafile, enhanced metafile) or another medium is refused, and what it held stays.
+    // A copy is kept of memory, file names, streams and storages only; a picture handle (GDI,
+    // metafile, enhanced metafile) or another medium is refused unless the object takes it over.
+    // why: a refused medium is refused before the object changes: dropping what the format held,
+    // or listing a format without data, for a call that fails would lose data.
     constexpr std::uint32_t copied = TYMED_HGLOBAL | TYMED_FILE | TYMED_ISTREAM | TYMED_ISTORAGE;
-    if (format.tymed == 0 || (format.tymed & ~copied) != 0)
+    if (!release && (format.tymed == 0 || (format.tymed & ~copied) != 0))
         return DV_E_TYMED;
     const bool known = std::any_of(FFormats.begin(), FFormats.end(),
                                    [&](const TFormatEtc& entry) { return SameFormatEtc(entry, format); });
     if (!known)
         FFormats.push_back(format);
-    FStored[format.cfFormat] = medium;
+    FStored[format.cfFormat] = {format.tymed, medium};
     return S_OK;
+}
+
+int TLTDataObject::GetDataHere(const TFormatEtc&, QByteArray&)
+{
+    return E_NOTIMPL;
+}
+
+int TLTDataObject::GetCanonicalFormatEtc(const TFormatEtc&, TFormatEtc&) const
+{
+    return DATA_S_SAMEFORMATETC;
 }
 
 int TLTDataObject::EnumFormatEtc(int direction, std::unique_ptr<TEnumFormatEtc>& enumerator) const
@@ -196,7 +216,7 @@ void TLTDataObject::Flush()
             continue;
         QByteArray medium;
         if (GetData(entry, medium) == S_OK)
-            FStored[entry.cfFormat] = medium;
+            FStored[entry.cfFormat] = {entry.tymed, medium};
     }
     FOwner = nullptr;
 }

@@ -57,11 +57,12 @@ public:
     // The data of a format (the reference format names the tree and this process).
     virtual int GetData(const TFormatEtc& format, QByteArray& medium);
     virtual int QueryGetData(const TFormatEtc& format) const;
-    // Stores a copy of `medium` for the format (its `tymed` names the medium's type).
-    virtual int SetData(const TFormatEtc& format, const QByteArray& medium);
+    // Stores `medium` for the format (its `tymed` names the medium's type): with `release` the
+    // object takes the medium over as it is, otherwise it keeps a copy of a medium it can copy.
+    virtual int SetData(const TFormatEtc& format, const QByteArray& medium, bool release);
     virtual int EnumFormatEtc(int direction, std::unique_ptr<TEnumFormatEtc>& enumerator) const;
-    int GetDataHere() const { return E_NOTIMPL; }
-    int GetCanonicalFormatEtc() const { return DATA_S_SAMEFORMATETC; }
+    virtual int GetDataHere(const TFormatEtc& format, QByteArray& medium);
+    virtual int GetCanonicalFormatEtc(const TFormatEtc& format, TFormatEtc& canonical) const;
     // why: no DAdvise, DUnadvise or EnumDAdvise: Qt's clipboard and drags never ask a data object
     // to report changes of its data, so there is nobody to advise.
 
@@ -80,8 +81,14 @@ private:
 
     QPointer<TBaseLazyTree> FOwner;
     bool FForClipboard;
+    // Data others stored into the object, by format, with the type of its medium.
+    struct TStoredMedium {
+        std::uint32_t Tymed = 0;
+        QByteArray Bytes;
+    };
+
     TFormatEtcArray FFormats;
-    std::map<std::uint16_t, QByteArray> FStored;
+    std::map<std::uint16_t, TStoredMedium> FStored;
 };
 
 // Two format descriptions match: same format, device, aspect and index, and a common medium.

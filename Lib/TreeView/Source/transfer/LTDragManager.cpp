@@ -111,6 +111,9 @@ void TLTDragManager::DragEnter(QDragEnterEvent* event)
 {
     FDragData = event->mimeData();
     FIsDropTarget = true;
+    // why: no full-window-drag setting and no unlocking of window updates: the desktop offers no
+    // such setting to programs and Qt locks no window's updates during a drag, which always
+    // shows its picture itself.
     FSourceTree = FTree.SourceTreeOfDataObject(FDragData);
     FLastShift = ShiftOfDrag(event->modifiers(), event->buttons());
     FLastPoint = event->position().toPoint();
@@ -158,6 +161,9 @@ void TLTDragManager::DragLeave(QDragLeaveEvent* event)
 
 void TLTDragManager::AbandonDropTarget()
 {
+    // why: besides the image service (which this platform has not), a drag still marked as over
+    // the tree is ended as a leave: a drop whose handler raised left it marked, and the tree's
+    // drop mark, timers and this manager would otherwise take the next drag for this one.
     if (!FIsDropTarget)
         return;
     FTree.OleDragLeft();
@@ -173,12 +179,17 @@ void TLTDragManager::Drop(QDropEvent* event)
                                      TPoint::FromQt(event->position().toPoint()), effect) == S_OK;
     Answer(event, effect, ok);
     FIsDropTarget = false;
+    // why: the source tree goes with the drag: after the drop no drag has a source, and a tree
+    // named later would be the source of a drag long over.
     FSourceTree = nullptr;
     FDragData = nullptr;
 }
 
 std::unique_ptr<QMimeData> TLTDragManager::DataObjectToDrag()
 {
+    // why: never the data of the drag over the tree: Qt runs one drag at a time and each QDrag
+    // owns and deletes its data, so that data cannot serve a second drag; it is read through
+    // DragData while it is over the tree.
     std::unique_ptr<QMimeData> data;
     FTree.FireCreateDataObject(data);
     if (!data)

@@ -4,6 +4,8 @@
 
 #include "Platform/controls/Keys.h"
 
+#include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <memory>
 
@@ -12,43 +14,70 @@ class QDragLeaveEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QMimeData;
-class QObject;
 class TBaseLazyTree;
 
 // Answers of the drag source: the drag goes on (S_OK), drops or is cancelled.
 enum : int { DRAGDROP_S_DROP = 0x00040100, DRAGDROP_S_CANCEL = 0x00040101 };
 
-class TLTDragManager {
+// What a tree asks of its drag manager: the drop target of its window, the source of its drags
+// and what it knows of the drag over the tree. A tree's OnCreateDragManager may supply its own.
+class ILTDragManager {
 public:
-    explicit TLTDragManager(TBaseLazyTree& tree);
-    virtual ~TLTDragManager();
+    virtual ~ILTDragManager() = default;
 
-    void DragEnter(QDragEnterEvent* event);
-    void DragMove(QDragMoveEvent* event);
-    void DragLeave(QDragLeaveEvent* event);
-    void Drop(QDropEvent* event);
-    // Ends a drag over the tree as if the mouse had left it.
-    void AbandonDropTarget();
+    // The drop target: Qt's drag events over the tree.
+    virtual void DragEnter(QDragEnterEvent* event) = 0;
+    virtual void DragMove(QDragMoveEvent* event) = 0;
+    virtual void DragLeave(QDragLeaveEvent* event) = 0;
+    virtual void Drop(QDropEvent* event) = 0;
     // Tells the tree again about the drag as it stood at its last move, as a drag loop that asks
     // its target repeatedly would; the tree's automatic scrolling steps through it.
-    void RepeatDragOver();
+    virtual void RepeatDragOver() = 0;
 
-    // The data object for a drag of the tree: OnCreateDataObject's, else a new tree data object.
-    std::unique_ptr<QMimeData> DataObjectToDrag();
-    TBaseLazyTree* DragSourceTree() const;
-    bool IsDropTargetNow() const { return FIsDropTarget; }
-    const QMimeData* DragData() const { return FDragData; }
+    // The drop source: the answer for the keys and buttons held, and the watch over a drag of the
+    // tree while Qt's drag loop runs it (the end answers whether the watch cancelled the drag).
+    virtual int QueryContinueDrag(bool escapePressed, TShiftState keyState) const = 0;
+    virtual void BeginSourceDrag() = 0;
+    virtual bool EndSourceDrag() = 0;
+
+    // Ends a drag over the tree that no leave or drop ended.
+    virtual void AbandonDropTarget() = 0;
+    // The data object for a drag of the tree.
+    virtual std::unique_ptr<QMimeData> DataObjectToDrag() = 0;
+    virtual TBaseLazyTree* DragSourceTree() const = 0;
+    virtual bool IsDropTargetNow() const = 0;
+    // The data object of the drag over the tree.
+    virtual const QMimeData* DragData() const = 0;
     // why: no HasDropImageService or GiveFeedback: Qt's drag loop draws the cursor and the drag's
     // picture itself; there is no separate image service a drop target would feed.
+};
 
-    // The drag source's answer for the keys and buttons held: Escape, or the left and the right
-    // button down together, cancel; neither button down drops; otherwise the drag goes on.
-    int QueryContinueDrag(bool escapePressed, TShiftState keyState) const;
+class TLTDragManager : public ILTDragManager {
+public:
+    explicit TLTDragManager(TBaseLazyTree& tree);
+    ~TLTDragManager() override;
+
+    void DragEnter(QDragEnterEvent* event) override;
+    void DragMove(QDragMoveEvent* event) override;
+    void DragLeave(QDragLeaveEvent* event) override;
+    void Drop(QDropEvent* event) override;
+    void RepeatDragOver() override;
+
+    // Escape, or the left and the right button down together, cancel; neither button down
+    // drops; otherwise the drag goes on.
+    int QueryContinueDrag(bool escapePressed, TShiftState keyState) const override;
     // While Qt's drag loop runs a drag of the tree it holds the mouse; between these two the tree
     // still hears the buttons and Escape, and ends the loop (the tree's CancelDragLoop) once
-    // QueryContinueDrag cancels. The end answers whether it did.
-    void BeginSourceDrag();
-    bool EndSourceDrag();
+    // QueryContinueDrag cancels.
+    void BeginSourceDrag() override;
+    bool EndSourceDrag() override;
+
+    void AbandonDropTarget() override;
+    // OnCreateDataObject's data object, else a new tree data object.
+    std::unique_ptr<QMimeData> DataObjectToDrag() override;
+    TBaseLazyTree* DragSourceTree() const override;
+    bool IsDropTargetNow() const override { return FIsDropTarget; }
+    const QMimeData* DragData() const override { return FDragData; }
 
 private:
     TBaseLazyTree& FTree;

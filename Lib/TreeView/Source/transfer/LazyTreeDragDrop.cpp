@@ -36,10 +36,7 @@ constexpr int DropEffectScroll = static_cast<int>(0x80000000u);
 
 void TBaseLazyTree::CollectClipboardFormats(TFormatEtcArray& formats)
 {
-    // why: a tree whose list names no format offers every format of its class; an empty list
-    // would make its clipboard and drags carry nothing.
-    const TFormatEtcArray own =
-        RegisteredTreeFormats().FormatsForClass(TreeClass(), FClipboardFormats.empty() ? nullptr : &FClipboardFormats);
+    const TFormatEtcArray own = RegisteredTreeFormats().FormatsForClass(TreeClass(), &FClipboardFormats);
     formats.insert(formats.end(), own.begin(), own.end());
     FireGetUserClipboardFormats(formats);
 }
@@ -86,7 +83,7 @@ void TBaseLazyTree::FireCreateDataObject(std::unique_ptr<QMimeData>& dataObject)
         OnCreateDataObject(this, dataObject);
 }
 
-void TBaseLazyTree::FireCreateDragManager(std::unique_ptr<TLTDragManager>& manager)
+void TBaseLazyTree::FireCreateDragManager(std::unique_ptr<ILTDragManager>& manager)
 {
     if (OnCreateDragManager)
         OnCreateDragManager(this, manager);
@@ -108,8 +105,10 @@ void TBaseLazyTree::FireDragDrop(QObject* source, const QMimeData* dataObject, c
         OnDragDrop(this, source, dataObject, formats, shift, pt, effect, mode);
 }
 
-TLTDragManager& TBaseLazyTree::ObtainDragManager()
+ILTDragManager& TBaseLazyTree::ObtainDragManager()
 {
+    // why: made on first need, also for a tree that takes drops: its window exists from its
+    // construction on, before a handler of OnCreateDragManager could be set.
     if (!FDragManager) {
         FireCreateDragManager(FDragManager);
         if (!FDragManager)
