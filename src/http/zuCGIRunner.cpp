@@ -103,12 +103,6 @@ std::string UrlOf(const std::string& document)
     return exe == std::string::npos ? document : document.substr(0, exe + 4);
 }
 
-bool HasRequestHeader(const TNetHTTPRequestInfo& request, std::string_view name)
-{
-    return std::any_of(request.RawHeaders.begin(), request.RawHeaders.end(),
-                       [name](const auto& header) { return SameText(header.first, name); });
-}
-
 // The Host header without its port ("[::1]" keeps its brackets); the local address without one.
 std::string ServerNameOf(const std::string& host, const std::string& localIP)
 {
@@ -240,29 +234,23 @@ std::vector<std::string> BuildCGIEnvironment(const TNetHTTPRequestInfo& request,
     const std::string url = UrlOf(request.Document);
     if (context.HasServer)
         add("SERVER_SOFTWARE", context.ServerSoftware);
-    // why: an empty CONTENT_TYPE or CONTENT_LENGTH tells the script a body came that did not.
-    const bool hasType = HasRequestHeader(request, "Content-Type");
-    const bool hasLength = HasRequestHeader(request, "Content-Length");
-    if (hasType) {
-        add("HTTP_CONTENT_TYPE", request.Header("Content-Type"));
-        add("CONTENT_TYPE", request.Header("Content-Type"));
-    }
+    add("HTTP_CONTENT_TYPE", request.Header("Content-Type"));
+    add("CONTENT_TYPE", request.Header("Content-Type"));
     add("URL", url);
+    // why: beside REDIRECT_URL, php-cgi takes PATH_TRANSLATED for the script and drops
+    // PATH_INFO, as for a redirect to the interpreter; a run with a path info has none.
+    const bool redirected = context.PHPSupport && context.PathInfo.empty();
     if (context.PHPSupport) {
         add("PHPRC", context.PHPIniPath);
         add("REDIRECT_STATUS", "200");
-        // why: HTTP_REDIRECT_STATUS is where a client's own "Redirect-Status" header goes; set
-        // here as well, it would pose as a header the client never sent (or hide the one it
-        // did). php-cgi asks for REDIRECT_STATUS only.
-        // why: beside REDIRECT_URL, php-cgi takes PATH_TRANSLATED for the script and drops
-        // PATH_INFO, as for a redirect to the interpreter; a run with a path info has none.
-        if (context.PathInfo.empty())
+        add("HTTP_REDIRECT_STATUS", "200");
+        if (redirected)
             add("REDIRECT_URL", request.Document);
     }
-    if (hasLength) {
-        add("CONTENT_LENGTH", request.Header("Content-Length"));
-        add("HTTP_CONTENT_LENGTH", request.Header("Content-Length"));
-    }
+    add("CONTENT_LENGTH", request.Header("Content-Length"));
+    add("HTTP_CONTENT_LENGTH", request.Header("Content-Length"));
+    // why: CGI/1.1 names the host alone here; with the Host header's port in it, scripts that
+    // add SERVER_PORT build "host:port:port". Without a Host header, the server's address.
     add("SERVER_NAME", ServerNameOf(request.Host(), context.LocalIP));
     add("SERVER_PROTOCOL", request.Version);
     add("SERVER_PORT", std::to_string(context.LocalPort));
@@ -277,20 +265,21 @@ std::vector<std::string> BuildCGIEnvironment(const TNetHTTPRequestInfo& request,
     add("COMSPEC", ReadParentEnvVar("COMSPEC"));
     add("WINDIR", ReadParentEnvVar("WINDIR"));
     add("PATH", ReadParentEnvVar("PATH"));
-    // why: PHP appends PATH_INFO to SCRIPT_NAME for PHP_SELF; passing the document again
-    // would make every PHP_SELF "/a.php/a.php".
-    add("PATH_INFO", context.PathInfo);
+    // why: without REDIRECT_URL php-cgi appends PATH_INFO to SCRIPT_NAME for PHP_SELF; the
+    // document there would make it "/a.php/a.php".
+    add("PATH_INFO", !context.PathInfo.empty() ? context.PathInfo : redirected ? request.Document : std::string());
     // why: scripts rebuild the address they were called by from REQUEST_URI; without the
     // query or with the index file added, a redirect to "the same page" never ends.
     add("REQUEST_URI", request.URI);
+    // why: with a path info, PATH_TRANSLATED is that path under the root, as CGI/1.1 has it;
+    // the script is then the one SCRIPT_FILENAME names.
     add("PATH_TRANSLATED", context.PathInfo.empty() ? context.ScriptPath
                                                     : ExcludeTrailingPathDelimiter(context.DocumentRoot) + context.PathInfo);
-    // why: today's php-cgi runs the file SCRIPT_FILENAME names; the interpreter's own path
-    // there would make it parse itself.
-    add("SCRIPT_FILENAME", context.ScriptPath);
+    // why: without REDIRECT_URL php-cgi runs the file SCRIPT_FILENAME names; the interpreter's
+    // own path there would make it parse itself.
+    add("SCRIPT_FILENAME", redirected ? context.Executable : context.ScriptPath);
     // Every request header the client sent, as HTTP_*, repeated ones joined as HTTP allows;
-    // those of the hand-over's table in their places, the rest after it. A header that was not
-    // sent is not there: isset() tells the script what the client sent.
+    // those of the hand-over's table in their places (empty when not sent), the rest after it.
     std::vector<std::pair<std::string, std::string>> sent;
     for (const auto& [header, value] : request.RawHeaders) {
         const std::string variable = VariableOfHeader(header);
@@ -303,12 +292,12 @@ std::vector<std::string> BuildCGIEnvironment(const TNetHTTPRequestInfo& request,
             // why: cookies are separated by ";" (a "," would run into the value before it).
             same->second += (variable == "HTTP_COOKIE" ? "; " : ", ") + value;
     }
-    const auto addSent = [&](std::string_view variable) {
+    const auto takeSent = [&](std::string_view variable) {
         const auto found = std::find_if(sent.begin(), sent.end(), [variable](const auto& each) { return each.first == variable; });
-        if (found != sent.end() && !found->first.empty()) {
-            add(variable, found->second);
-            found->first.clear();
-        }
+        if (found == sent.end())
+            return std::string();
+        found->first.clear();
+        return found->second;
     };
     // The header of each variable is its name after "HTTP_" with "-" for "_".
     static constexpr std::string_view tableHeaders[] = {
@@ -318,13 +307,19 @@ std::vector<std::string> BuildCGIEnvironment(const TNetHTTPRequestInfo& request,
         "HTTP_USER_AGENT", "HTTP_COOKIE",
     };
     for (const std::string_view variable : tableHeaders)
-        addSent(variable);
+        add(variable, takeSent(variable));
     add("SERVER_ADDR", context.LocalIP);
     add("DOCUMENT_ROOT", context.DocumentRoot);
     add("SERVER_ADMIN", context.ServerAdmin);
+    const auto passed = [&env](const std::string& variable) {
+        return std::any_of(env.begin(), env.end(), [&variable](const std::string& entry) {
+            return entry.size() > variable.size() && entry[variable.size()] == '=' && entry.compare(0, variable.size(), variable) == 0;
+        });
+    };
     for (const auto& [variable, value] : sent)
-        // invariant: the type and length of a body are passed once, in their places above.
-        if (!variable.empty() && variable != "HTTP_CONTENT_TYPE" && variable != "HTTP_CONTENT_LENGTH")
+        // invariant: a variable is passed once; the block's own value (HTTP_CONTENT_TYPE,
+        // HTTP_REDIRECT_STATUS ...) stands before a header of the same name.
+        if (!variable.empty() && !passed(variable))
             add(variable, value);
     return env;
 }
@@ -495,17 +490,34 @@ void TNetCGIRunner::Answer(int code, const std::string& body, TNetHTTPResponseIn
 
 namespace {
 
-// The request body as the interpreter's standard input, taken from the connection as it
-// arrives.
+// The request's parameters as the interpreter's standard input: the body, then, when the URL
+// had a query too, CR LF and the query; the query alone without a body.
 class TBodyInput : public TCGIInputSource {
 public:
-    explicit TBodyInput(THTTPConnection& connection) : FConnection(connection) {}
-    std::int64_t InputLeft() const override { return FConnection.BodyLeft(); }
+    TBodyInput(THTTPConnection& connection, const std::string& query) : FConnection(connection)
+    {
+        if (!query.empty())
+            FTail = connection.BodyLeft() > 0 ? "\r\n" + query : query;
+    }
+    std::int64_t InputLeft() const override
+    {
+        return FConnection.BodyLeft() + static_cast<std::int64_t>(FTail.size() - FTailAt);
+    }
     int InputFd() const override { return FConnection.Fd(); }
-    bool TakeInput(std::string& into, size_t limit) override { return FConnection.ReadBody(into, limit); }
+    bool TakeInput(std::string& into, size_t limit) override
+    {
+        if (FConnection.BodyLeft() > 0)
+            return FConnection.ReadBody(into, limit);
+        const size_t n = std::min(limit, FTail.size() - FTailAt);
+        into.append(FTail, FTailAt, n);
+        FTailAt += n;
+        return true;
+    }
 
 private:
     THTTPConnection& FConnection;
+    std::string FTail;
+    size_t FTailAt = 0;
 };
 
 // Appends the rest of file `from` (from its offset on, which stays as it was) to file `to`.
@@ -639,12 +651,11 @@ std::int64_t TNetCGIRunner::RunCGI(const std::string& executable, THTTPConnectio
     run.Executable = executable;
     run.Environment = BuildCGIEnvironment(request, context);
     // why: with cgi.fix_pathinfo=0 (a common hardened php.ini) php-cgi runs the file that
-    // PATH_TRANSLATED names, which nobody checked; whatever the ini says, only the checked
-    // SCRIPT_FILENAME may run.
+    // PATH_TRANSLATED names, which with a path info nobody checked; whatever the ini says, only
+    // the checked script may run.
     if (PHPSupport)
         run.Arguments = {"-d", "cgi.fix_pathinfo=1"};
-    // why: the interpreter reads the body alone; the query reaches it as QUERY_STRING.
-    TBodyInput body(connection);
+    TBodyInput body(connection, request.QueryParams);
     run.InputSource = &body;
     run.ClientFd = connection.Fd();
     run.ClientStillThere = [&connection] { return !connection.PeerGone(); };

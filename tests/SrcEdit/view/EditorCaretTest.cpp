@@ -246,6 +246,74 @@ TEST_F(EditorCaret, WordPositionsCrossLineEnds)
     EXPECT_EQ(Edit->GetWordAtPos(MakeBufferCoord(3, 1)), "gr\xC3\xB6\xC3\x9F" "e");
 }
 
+TEST_F(EditorCaret, WordCharactersAreTheHighlightersIdentifiersLessItsWordBreaks)
+{
+    struct Case {
+        unsigned char c;
+        bool word;
+    };
+    const auto check = [&](const std::vector<Case>& cases) {
+        TSrcCharSet word, nonWord;
+        Edit->GetWordCharSets(word, nonWord);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(static_cast<int>(c.c));
+            EXPECT_EQ(word.test(c.c), c.word);
+            EXPECT_EQ(nonWord.test(c.c), !c.word);
+        }
+        // Character 0 is neither.
+        EXPECT_FALSE(word.test(0));
+        EXPECT_FALSE(nonWord.test(0));
+    };
+    check({{'a', true}, {'Z', true}, {'0', true}, {'_', true}, {192, true}, {255, true}, {215, false}, {247, false},
+           {128, false}, {'$', false}, {'.', false}, {'-', false}, {'}', false}, {' ', false}});
+    TTestSyn highlighter;
+    highlighter.SetWordDelimiters(CharSetOf("_x"));
+    Edit->SetHighlighter(&highlighter);
+    check({{'a', true}, {'Z', true}, {'0', true}, {'_', false}, {'x', false}, {192, false}, {'.', false}});
+    Edit->SetHighlighter(nullptr);
+}
+
+TEST_F(EditorCaret, DoubleByteTextSplitsWhereItsCharacterClassChanges)
+{
+    // Curly quotes, ideographs then katakana, an em dash, an accented letter.
+    const std::string line = "say \xE2\x80\x9Cquoted\xE2\x80\x9D \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"
+                             "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88 a\xE2\x80\x94" "b caf\xC3\xA9";
+    SetText(line);
+    const auto at = [&](const std::string& piece) { return MakeBufferCoord(static_cast<int>(line.find(piece)) + 1, 1); };
+    struct Case {
+        std::string clicked, selected;
+    };
+    const std::vector<Case> cases = {
+        {"uoted", "quoted"},
+        {"\xE2\x80\x9C", "\xE2\x80\x9C"},
+        {"\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"},
+        {"\xE3\x82\xB9", "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88"},
+        {"b caf", "b"},
+        {"af\xC3\xA9", "caf\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clicked);
+        Edit->SelectWordAt(at(c.clicked));
+        EXPECT_EQ(Edit->GetSelectedText(), c.selected);
+    }
+
+    // Word moves stop at every double-byte character: the first one after the position, the
+    // last one before it.
+    EXPECT_EQ(Edit->NextWordStartFrom(at("ay")), at("\xE2\x80\x9C"));
+    EXPECT_EQ(Edit->NextWordStartFrom(at("\xE2\x80\x9C")), at("quoted"));
+    EXPECT_EQ(Edit->NextWordStartFrom(at("\xE6\x97\xA5")), at("\xE6\x9C\xAC"));
+    EXPECT_EQ(Edit->NextWordStartFrom(at("caf")), MakeBufferCoord(static_cast<int>(line.size()) + 1, 1));
+    EXPECT_EQ(Edit->PreviousWordStartFrom(at("quoted")), at("\xE2\x80\x9C"));
+    EXPECT_EQ(Edit->PreviousWordStartFrom(at("\xE3\x83\x86")), at("\xE8\xAA\x9E"));
+    EXPECT_EQ(Edit->PreviousWordStartFrom(at(" a")), at("\xE3\x83\x88"));
+    EXPECT_EQ(Edit->PreviousWordStartFrom(at("b caf")), at("\xE2\x80\x94"));
+    EXPECT_EQ(Edit->PreviousWordStartFrom(MakeBufferCoord(static_cast<int>(line.size()) + 1, 1)), at("caf"));
+
+    // A double-byte character starts the next line's first word.
+    SetText("x\r\n  \xE6\x97\xA5 y");
+    EXPECT_EQ(Edit->NextWordStartFrom(MakeBufferCoord(1, 1)), MakeBufferCoord(3, 2));
+}
+
 TEST_F(EditorCaret, BracketsInStringsAndCommentsDoNotMatch)
 {
     TTestSyn highlighter;
@@ -295,6 +363,24 @@ TEST_F(EditorCaret, BracketMatchingWalksEachLineOnceHoweverManyBracketsItHolds)
     EXPECT_EQ(Edit->MatchingBracketAt(MakeBufferCoord(1, 3)), MakeBufferCoord(2, 1));
     EXPECT_LE(highlighter.Starts, 3);
     Edit->SetHighlighter(nullptr);
+}
+
+TEST_F(EditorCaret, BracketsMatchAcrossTheWholeOfALongLine)
+{
+    const std::string filler(HighlightedLineLimit + 5000, 'x');
+    SetText("f(" + filler + "[a]" + filler + ")\r\n{" + filler + "\r\n}");
+    const int close = static_cast<int>(2 * filler.size()) + 6;
+    const int openSquare = static_cast<int>(filler.size()) + 3;
+    for (const bool highlighted : {false, true}) {
+        SCOPED_TRACE(highlighted);
+        TTestSyn highlighter;
+        Edit->SetHighlighter(highlighted ? &highlighter : nullptr);
+        EXPECT_EQ(Edit->MatchingBracketAt(MakeBufferCoord(2, 1)), MakeBufferCoord(close, 1));
+        EXPECT_EQ(Edit->MatchingBracketAt(MakeBufferCoord(close, 1)), MakeBufferCoord(2, 1));
+        EXPECT_EQ(Edit->MatchingBracketAt(MakeBufferCoord(openSquare, 1)), MakeBufferCoord(openSquare + 2, 1));
+        EXPECT_EQ(Edit->MatchingBracketAt(MakeBufferCoord(1, 3)), MakeBufferCoord(1, 2));
+        Edit->SetHighlighter(nullptr);
+    }
 }
 
 TEST_F(EditorCaret, WordWrapMapsRowsAndKeepsTheCaretOnWholeRows)

@@ -30,6 +30,7 @@ foreach (['REQUEST_METHOD', 'REQUEST_URI', 'SCRIPT_NAME', 'PATH_INFO', 'PATH_TRA
           'HTTP_X_WP_NONCE', 'HTTP_X_HTTP_METHOD_OVERRIDE', 'HTTP_PROXY', 'HTTP_X_UNDER', 'HTTP_X_REPEATED'] as $k)
     echo $k, '=', array_key_exists($k, $_SERVER) ? $_SERVER[$k] : '(unset)', "\n";
 echo 'INPUT=', file_get_contents('php://input'), "\n";
+echo 'STDIN=', rawurlencode(file_get_contents('php://stdin')), "\n";
 )";
 
 std::string ProbeLine(const std::string& body, const std::string& key)
@@ -100,8 +101,8 @@ TEST(CGIHandOver, RequestHeadersBecomeVariables)
         // Headers of the table keep their one place.
         {get, "HTTP_REFERER", "http://127.0.0.1/"},
         {get, "HTTP_HOST", "127.0.0.1:7905"},
-        // The server's own REDIRECT_STATUS is no header; a client's Redirect-Status is one.
-        {get, "HTTP_REDIRECT_STATUS", "404"},
+        // The block's own HTTP_REDIRECT_STATUS stands; a client's Redirect-Status does not come twice.
+        {get, "HTTP_REDIRECT_STATUS", "200"},
         {get, "REDIRECT_STATUS", "200"},
         // A client's "Proxy" header would pose as the script's proxy setting (httpoxy).
         {get, "HTTP_PROXY", "(absent)"},
@@ -109,11 +110,11 @@ TEST(CGIHandOver, RequestHeadersBecomeVariables)
         {get, "HTTP_X_UNDER", "(absent)"},
         {get, "HTTP_X.DOT", "(absent)"},
         {get, "HTTP_X_DOT", "(absent)"},
-        {get, "CONTENT_TYPE", "(absent)"},
-        {get, "CONTENT_LENGTH", "(absent)"},
-        {get, "HTTP_CONTENT_LENGTH", "(absent)"},
+        {get, "CONTENT_TYPE", ""},
+        {get, "CONTENT_LENGTH", ""},
+        {get, "HTTP_CONTENT_LENGTH", ""},
         {"DELETE /a HTTP/1.1\r\nHost: h\r\nContent-Length: 0", "CONTENT_LENGTH", "0"},
-        {"DELETE /a HTTP/1.1\r\nHost: h\r\nContent-Length: 0", "CONTENT_TYPE", "(absent)"},
+        {"DELETE /a HTTP/1.1\r\nHost: h\r\nContent-Length: 0", "CONTENT_TYPE", ""},
         {"PUT /a HTTP/1.1\r\nHost: h\r\nContent-Type: text/plain", "CONTENT_TYPE", "text/plain"},
         {"PUT /a HTTP/1.1\r\nHost: h\r\nContent-Type: text/plain", "HTTP_CONTENT_TYPE", "text/plain"},
     };
@@ -241,8 +242,9 @@ TEST_F(CgiHandOverTest, TheScriptSeesTheRequestAsSent)
           {"QUERY_STRING", "a=1&b=%20x"},
           {"SCRIPT_NAME", "/probe.php"},
           {"PATH_INFO", "(unset)"},
-          {"CONTENT_TYPE", "(unset)"},
-          {"CONTENT_LENGTH", "(unset)"},
+          {"CONTENT_TYPE", ""},
+          {"CONTENT_LENGTH", ""},
+          {"STDIN", "a%3D1%26b%3D%2520x"},
           {"SERVER_NAME", "127.0.0.1"},
           {"SERVER_PORT", port}}},
         {"a folder keeps the address as asked",
@@ -283,7 +285,12 @@ TEST_F(CgiHandOverTest, TheScriptSeesTheRequestAsSent)
         {"POST",
          {"--data-binary", "a=1", "-H", "Content-Type: application/x-www-form-urlencoded"},
          "/probe.php",
-         {{"REQUEST_METHOD", "POST"}, {"INPUT", "a=1"}, {"CONTENT_LENGTH", "3"}}},
+         {{"REQUEST_METHOD", "POST"}, {"INPUT", "a=1"}, {"CONTENT_LENGTH", "3"}, {"STDIN", ""}}},
+        // The body, then CR LF and the query, on the standard input.
+        {"POST with a query",
+         {"--data-binary", "a=1", "-H", "Content-Type: application/x-www-form-urlencoded"},
+         "/probe.php?q=7",
+         {{"INPUT", "a=1"}, {"QUERY_STRING", "q=7"}, {"STDIN", "%0D%0Aq%3D7"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

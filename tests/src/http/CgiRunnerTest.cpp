@@ -101,39 +101,62 @@ std::string MakeScript(const TempDir& dir, const std::string& name, const std::s
 
 TEST(CGIEnvironment, AllVariablesInTheirOrder)
 {
-    const TNetHTTPRequestInfo request = MakeRequest("GET /a.php?x=1&y=2 HTTP/1.1\r\nHost: 127.0.0.1:7905");
-    const std::vector<std::string> expected = {
-        "SERVER_SOFTWARE", "URL", "PHPRC", "REDIRECT_STATUS", "REDIRECT_URL", "SERVER_NAME", "SERVER_PROTOCOL",
-        "SERVER_PORT", "GATEWAY_INTERFACE", "REQUEST_METHOD", "SCRIPT_NAME", "QUERY_STRING", "REMOTE_ADDR",
-        "REMOTE_HOST", "SystemRoot", "COMSPEC", "WINDIR", "PATH", "PATH_INFO", "REQUEST_URI", "PATH_TRANSLATED",
-        "SCRIPT_FILENAME", "HTTP_HOST", "SERVER_ADDR", "DOCUMENT_ROOT", "SERVER_ADMIN"};
-    EXPECT_EQ(Names(BuildCGIEnvironment(request, MakeContext())), expected);
-
-    // Headers of the table that were sent come in its order, whatever order they were sent in;
-    // the others after the table.
-    const TNetHTTPRequestInfo full = MakeRequest("GET /a.php HTTP/1.1\r\nX-Own: 1\r\nCookie: c=1\r\nReferer: r\r\n"
-                                                 "Accept: a\r\nHost: h\r\nUser-Agent: u\r\nDate: d");
-    const std::vector<std::string> fullNames = Names(BuildCGIEnvironment(full, MakeContext()));
-    const std::vector<std::string> headerNames(fullNames.end() - 10, fullNames.end());
-    EXPECT_EQ(headerNames, (std::vector<std::string>{"HTTP_DATE", "HTTP_ACCEPT", "HTTP_HOST", "HTTP_REFERER",
-                                                     "HTTP_USER_AGENT", "HTTP_COOKIE", "SERVER_ADDR", "DOCUMENT_ROOT",
-                                                     "SERVER_ADMIN", "HTTP_X_OWN"}));
-
-    // A body's type and length come in their places of the table, and only with a body.
-    std::vector<std::string> withBody = expected;
-    withBody.insert(withBody.begin() + 1, {"HTTP_CONTENT_TYPE", "CONTENT_TYPE"});
-    withBody.insert(withBody.begin() + 7, {"CONTENT_LENGTH", "HTTP_CONTENT_LENGTH"});
-    const TNetHTTPRequestInfo post =
-        MakeRequest("POST /a.php HTTP/1.1\r\nHost: 127.0.0.1:7905\r\nContent-Type: text/plain\r\nContent-Length: 1");
-    EXPECT_EQ(Names(BuildCGIEnvironment(post, MakeContext())), withBody);
-
+    const std::vector<std::string> block = {
+        "SERVER_SOFTWARE", "HTTP_CONTENT_TYPE", "CONTENT_TYPE", "URL", "PHPRC", "REDIRECT_STATUS",
+        "HTTP_REDIRECT_STATUS", "REDIRECT_URL", "CONTENT_LENGTH", "HTTP_CONTENT_LENGTH", "SERVER_NAME",
+        "SERVER_PROTOCOL", "SERVER_PORT", "GATEWAY_INTERFACE", "REQUEST_METHOD", "SCRIPT_NAME", "QUERY_STRING",
+        "REMOTE_ADDR", "REMOTE_HOST", "SystemRoot", "COMSPEC", "WINDIR", "PATH", "PATH_INFO", "REQUEST_URI",
+        "PATH_TRANSLATED", "SCRIPT_FILENAME", "HTTP_DATE", "HTTP_CACHE_CONTROL", "HTTP_ACCEPT", "HTTP_FROM",
+        "HTTP_HOST", "HTTP_IF_MODIFIED_SINCE", "HTTP_REFERER", "HTTP_CONTENT_ENCODING", "HTTP_CONTENT_VERSION",
+        "HTTP_DERIVED_FROM", "HTTP_EXPIRES", "HTTP_TITLE", "HTTP_CONNECTION", "HTTP_AUTHORIZATION",
+        "HTTP_ACCEPT_LANGUAGE", "HTTP_ACCEPT_ENCODING", "HTTP_USER_AGENT", "HTTP_COOKIE", "SERVER_ADDR",
+        "DOCUMENT_ROOT", "SERVER_ADMIN"};
+    ASSERT_EQ(block.size(), 48u);
+    const auto without = [&block](std::initializer_list<std::string_view> left) {
+        std::vector<std::string> names;
+        for (const std::string& name : block)
+            if (std::find(left.begin(), left.end(), name) == left.end())
+                names.push_back(name);
+        return names;
+    };
+    const auto plus = [&block](const std::string& name) {
+        std::vector<std::string> names = block;
+        names.push_back(name);
+        return names;
+    };
     TCGIRunContext bare = MakeContext();
     bare.HasServer = false;
     bare.PHPSupport = false;
-    const std::vector<std::string> names = Names(BuildCGIEnvironment(request, bare));
-    EXPECT_EQ(names.size(), 22u);
-    for (const char* absent : {"SERVER_SOFTWARE", "PHPRC", "REDIRECT_STATUS", "HTTP_REDIRECT_STATUS", "REDIRECT_URL"})
-        EXPECT_EQ(std::count(names.begin(), names.end(), absent), 0) << absent;
+    TCGIRunContext noServer = MakeContext();
+    noServer.HasServer = false;
+    TCGIRunContext withPathInfo = MakeContext();
+    withPathInfo.PathInfo = "/extra";
+    struct Case {
+        std::string name, head;
+        TCGIRunContext context;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases = {
+        // Every variable of the block, with the empty ones: no header but Host was sent.
+        {"a bare GET", "GET /a.php?x=1&y=2 HTTP/1.1\r\nHost: 127.0.0.1:7905", MakeContext(), block},
+        {"a POST with a body", "POST /a.php HTTP/1.1\r\nHost: h\r\nContent-Type: text/plain\r\nContent-Length: 1",
+         MakeContext(), block},
+        // Headers of the table keep their places whatever order they were sent in; the others
+        // come after the block.
+        {"headers in another order",
+         "GET /a.php HTTP/1.1\r\nX-Own: 1\r\nCookie: c=1\r\nReferer: r\r\nAccept: a\r\nHost: h\r\nUser-Agent: u\r\nDate: d",
+         MakeContext(), plus("HTTP_X_OWN")},
+        // A client's own Redirect-Status does not come a second time.
+        {"a Redirect-Status header", "GET /a.php HTTP/1.1\r\nHost: h\r\nRedirect-Status: 404", MakeContext(), block},
+        {"without a server", "GET /a.php HTTP/1.1\r\nHost: h", noServer, without({"SERVER_SOFTWARE"})},
+        {"without PHP support", "GET /a.php HTTP/1.1\r\nHost: h", bare,
+         without({"SERVER_SOFTWARE", "PHPRC", "REDIRECT_STATUS", "HTTP_REDIRECT_STATUS", "REDIRECT_URL"})},
+        {"with a path info", "GET /a.php/extra HTTP/1.1\r\nHost: h", withPathInfo, without({"REDIRECT_URL"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Names(BuildCGIEnvironment(MakeRequest(c.head), c.context)), c.names);
+    }
 }
 
 TEST(CGIEnvironment, ValuesFromTheRequest)
@@ -152,13 +175,15 @@ TEST(CGIEnvironment, ValuesFromTheRequest)
         {get, "SERVER_PROTOCOL", "HTTP/1.0"},
         {get, "SERVER_NAME", "127.0.0.1"},
         {get, "HTTP_HOST", "127.0.0.1:7905"},
-        // A header the client did not send is not there at all.
-        {get, "HTTP_REFERER", "(absent)"},
-        {get, "HTTP_AUTHORIZATION", "(absent)"},
-        {get, "HTTP_REDIRECT_STATUS", "(absent)"},
-        {get, "HTTP_COOKIE", "(absent)"},
-        {get, "CONTENT_LENGTH", "(absent)"},
-        {get, "CONTENT_TYPE", "(absent)"},
+        // A header the client did not send is there with an empty value.
+        {get, "HTTP_REFERER", ""},
+        {get, "HTTP_AUTHORIZATION", ""},
+        {get, "HTTP_COOKIE", ""},
+        {get, "CONTENT_LENGTH", ""},
+        {get, "HTTP_CONTENT_LENGTH", ""},
+        {get, "CONTENT_TYPE", ""},
+        {get, "HTTP_CONTENT_TYPE", ""},
+        {get, "HTTP_REDIRECT_STATUS", "200"},
         {get, "GATEWAY_INTERFACE", "CGI/1.1"},
         {get, "REDIRECT_STATUS", "200"},
         {get, "PHPRC", "/etc/zentu/php.ini"},
@@ -169,10 +194,11 @@ TEST(CGIEnvironment, ValuesFromTheRequest)
         {get, "DOCUMENT_ROOT", "/srv/www/"},
         {get, "SERVER_ADMIN", "admin@example.invalid"},
         {get, "SERVER_SOFTWARE", "Zentu HTTP Server"},
-        // The script itself, not the interpreter: today's php-cgi runs what SCRIPT_FILENAME names.
-        {get, "SCRIPT_FILENAME", "/srv/www/a.php"},
+        // The interpreter, exactly as passed; beside REDIRECT_URL php-cgi runs PATH_TRANSLATED.
+        {get, "SCRIPT_FILENAME", "/usr/bin/php-cgi"},
         {get, "PATH_TRANSLATED", "/srv/www/a.php"},
-        {get, "PATH_INFO", ""},
+        {get, "REDIRECT_URL", "/a.php"},
+        {get, "PATH_INFO", "/a.php"},
         {post, "QUERY_STRING", "q=7"},
         {post, "REQUEST_METHOD", "POST"},
         {post, "CONTENT_LENGTH", "3"},
@@ -191,9 +217,23 @@ TEST(CGIEnvironment, ValuesFromTheRequest)
         EXPECT_EQ(Value(BuildCGIEnvironment(MakeRequest(c.head), MakeContext()), c.name), c.value);
     }
 
+    // Without REDIRECT_URL php-cgi runs SCRIPT_FILENAME and appends PATH_INFO to PHP_SELF:
+    // with a path info, and without PHP support.
     TCGIRunContext withPathInfo = MakeContext();
     withPathInfo.PathInfo = "/extra";
-    EXPECT_EQ(Value(BuildCGIEnvironment(MakeRequest(get), withPathInfo), "PATH_INFO"), "/extra");
+    const std::vector<std::string> pathInfoBlock = BuildCGIEnvironment(MakeRequest(get), withPathInfo);
+    EXPECT_EQ(Value(pathInfoBlock, "PATH_INFO"), "/extra");
+    EXPECT_EQ(Value(pathInfoBlock, "PATH_TRANSLATED"), "/srv/www/extra");
+    EXPECT_EQ(Value(pathInfoBlock, "SCRIPT_FILENAME"), "/srv/www/a.php");
+    TCGIRunContext plain = MakeContext();
+    plain.PHPSupport = false;
+    const std::vector<std::string> plainBlock = BuildCGIEnvironment(MakeRequest(get), plain);
+    EXPECT_EQ(Value(plainBlock, "PATH_INFO"), "");
+    EXPECT_EQ(Value(plainBlock, "SCRIPT_FILENAME"), "/srv/www/a.php");
+    // A path with a blank goes as it is, never quoted.
+    TCGIRunContext blank = MakeContext();
+    blank.Executable = "/opt/my php/php-cgi";
+    EXPECT_EQ(Value(BuildCGIEnvironment(MakeRequest(get), blank), "SCRIPT_FILENAME"), "/opt/my php/php-cgi");
 }
 
 TEST(CGIEnvironment, HeaderLookups)

@@ -40,11 +40,17 @@ bool HasLine(const std::string& body, const std::string& line)
 
 } // namespace
 
-TEST_F(ClientExpectationsTest, OnlyTheHeadersTheClientSentReachTheScript)
+TEST_F(ClientExpectationsTest, TheHandOversHeadersReachTheScriptEmptyWhenNotSent)
 {
     const THttpReply bare = Curl(Env.Port(), {"-H", "User-Agent:", "-H", "Accept:"}, "/headers.php");
     ASSERT_EQ(bare.Status, 200);
-    EXPECT_EQ(bare.Body, "Host=127.0.0.1:" + std::to_string(Env.Port()) + "\nauth=unset\nreferer=unset\ncookies=\n");
+    // The headers of the hand-over's table (and the server's Redirect-Status) are always there.
+    EXPECT_EQ(bare.Body, "Accept=\nAccept-Encoding=\nAccept-Language=\nAuthorization=\nCache-Control=\nConnection=\n"
+                         "Content-Encoding=\nContent-Length=\nContent-Type=\nContent-Version=\nCookie=\nDate=\n"
+                         "Derived-From=\nExpires=\nFrom=\nHost=127.0.0.1:" +
+                             std::to_string(Env.Port()) +
+                             "\nIf-Modified-Since=\nRedirect-Status=200\nReferer=\nTitle=\nUser-Agent=\n"
+                             "auth=set\nreferer=set\ncookies=\n");
 
     const THttpReply repeated =
         Curl(Env.Port(),
@@ -55,7 +61,7 @@ TEST_F(ClientExpectationsTest, OnlyTheHeadersTheClientSentReachTheScript)
     EXPECT_TRUE(HasLine(repeated.Body, "Accept=text/html, application/json")) << repeated.Body;
     EXPECT_TRUE(HasLine(repeated.Body, "cookies=a,b")) << repeated.Body;
     EXPECT_TRUE(HasLine(repeated.Body, "auth=set")) << repeated.Body;
-    EXPECT_EQ(repeated.Body.find("Cache-Control"), std::string::npos) << "an underscore name poses as no header";
+    EXPECT_TRUE(HasLine(repeated.Body, "Cache-Control=")) << "an underscore name poses as no header";
     EXPECT_EQ(repeated.Body.find("poser"), std::string::npos);
 }
 

@@ -257,6 +257,9 @@ public:
     int FindAndReplace(const std::string& search, const std::string& replace, TSrcEditSearchFlags options);
 
     // ---- words, tokens and brackets (SrcEditWords.cpp)
+    // The word characters (the highlighter's identifier characters less its word breaks) and
+    // the other characters from 1 to 255.
+    void GetWordCharSets(TSrcCharSet& wordChars, TSrcCharSet& nonWordChars) const;
     virtual TBufferCoord NextWordStartAtCaret() { return NextWordStartFrom(FCaret); }
     virtual TBufferCoord NextWordStartFrom(TBufferCoord p);
     virtual TBufferCoord WordBeginAtCaret() { return WordBeginFrom(FCaret); }
@@ -430,6 +433,8 @@ protected:
     virtual void DrawTextLines(const TRect& rect, int firstRow, int lastRow, int firstCol, int lastCol);
 
 private:
+    // The word characters of GetWordCharSets.
+    TSrcCharSet WordChars() const;
     friend class TSrcEditMark;
     friend class TRowPainter;
 

@@ -5,6 +5,7 @@
 
 #include "SrcEdit/Source/view/SrcEditScopes.h"
 
+#include "Platform/text/CharClass.h"
 #include "Platform/text/TextChars.h"
 
 #include <algorithm>
@@ -34,66 +35,83 @@ const TSrcCharSet& DefaultWordBreakChars()
     return set;
 }
 
-// Classifies the characters of one line. A character of two or more bytes (and any byte of
-// the upper half that is not plain ASCII) counts as a word character: in UTF-8 these are the
-// letters of other scripts, which belong to words.
+// Classifies the characters of one line. A single byte is a word character when WordChars
+// holds it. A character of two or more bytes takes its class from the platform's character
+// types: letters of alphabetic scripts are word characters (as the accented letters of an
+// 8-bit code page are); ideographs, kana and symbols are the double-byte characters, each of
+// them a stop of its own for the word moves.
 class TWordScanner {
 public:
     TWordScanner(std::string_view text, const TSrcCharSet& wordChars) : FText(text), FWordChars(wordChars) {}
 
     int Length() const { return static_cast<int>(FText.size()); }
-    // Whether the character at the 0-based byte index is a word character.
-    bool IsWord(int i) const
+    // The class of the character at the 0-based byte index: 0 for a single-byte non-word
+    // character, 1 for a word character, above for the other classes of double-byte text.
+    int ClassAt(int i) const
     {
-        const auto c = static_cast<unsigned char>(FText[static_cast<size_t>(i)]);
-        return c >= 0x80 || FWordChars.test(c);
+        const auto at = static_cast<size_t>(i);
+        if (!TextChars::IsLeadByte(FText, at))
+            return FWordChars.test(static_cast<unsigned char>(FText[at])) ? WordClass : 0;
+        const TextChars::TCharClass kind = TextChars::CharClassOf(TextChars::Decode(FText, at));
+        return kind == TextChars::TCharClass::Word ? WordClass : WordClass + 1 + static_cast<int>(kind);
     }
+    bool IsWord(int i) const { return ClassAt(i) == WordClass; }
+    bool IsDoubleByte(int i) const { return ClassAt(i) > WordClass; }
     int Next(int i) const { return static_cast<int>(TextChars::NextCharStart(FText, static_cast<size_t>(i))); }
     int Prev(int i) const { return static_cast<int>(TextChars::PrevCharStart(FText, static_cast<size_t>(i))); }
     // The start of the character that holds byte i.
     int Start(int i) const { return static_cast<int>(TextChars::CharStart(FText, static_cast<size_t>(i))); }
 
 private:
+    static constexpr int WordClass = 1;
     std::string_view FText;
     TSrcCharSet FWordChars;
 };
 
 } // namespace
 
-namespace {
-
-TSrcCharSet WordCharsOf(const TSrcCustomHighlighter* highlighter)
+void TCustomSrcEdit::GetWordCharSets(TSrcCharSet& wordChars, TSrcCharSet& nonWordChars) const
 {
-    if (highlighter)
-        return highlighter->IdentifierChars() & ~highlighter->WordBreakChars();
-    return DefaultIdentifierChars() & ~DefaultWordBreakChars();
+    wordChars = FHighlighter ? FHighlighter->IdentifierChars() & ~FHighlighter->WordBreakChars()
+                             : DefaultIdentifierChars() & ~DefaultWordBreakChars();
+    nonWordChars = ~wordChars;
+    nonWordChars.reset(0);
 }
 
-} // namespace
+TSrcCharSet TCustomSrcEdit::WordChars() const
+{
+    TSrcCharSet wordChars, nonWordChars;
+    GetWordCharSets(wordChars, nonWordChars);
+    return wordChars;
+}
 
 TBufferCoord TCustomSrcEdit::NextWordStartFrom(TBufferCoord p)
 {
     if (p.LineNumber < 1 || p.LineNumber > LineCount())
         return p;
-    const TSrcCharSet wordChars = WordCharsOf(FHighlighter);
+    const TSrcCharSet wordChars = WordChars();
     const std::string text = LineText(p.LineNumber);
     const TWordScanner scan(text, wordChars);
     const int length = scan.Length();
     const int lastStart = length > 0 ? scan.Start(length - 1) : 0;
     if (length > 0 && p.CharIndex >= 1 && p.CharIndex - 1 < lastStart) {
-        int i = scan.Start(p.CharIndex - 1);
+        const int from = scan.Start(p.CharIndex - 1);
+        int i = from;
         if (scan.IsWord(i))
             while (i < length && scan.IsWord(i))
                 i = scan.Next(i);
         while (i < length && !scan.IsWord(i))
             i = scan.Next(i);
+        for (int k = scan.Next(from); k < i; k = scan.Next(k))
+            if (scan.IsDoubleByte(k))
+                return MakeBufferCoord(k + 1, p.LineNumber);
         return MakeBufferCoord(i + 1, p.LineNumber);
     }
     if (p.LineNumber < LineCount()) {
         const std::string next = LineText(p.LineNumber + 1);
         const TWordScanner nextScan(next, wordChars);
         int i = 0;
-        while (i < nextScan.Length() && !nextScan.IsWord(i))
+        while (i < nextScan.Length() && !nextScan.IsWord(i) && !nextScan.IsDoubleByte(i))
             i = nextScan.Next(i);
         return MakeBufferCoord(i < nextScan.Length() ? i + 1 : 1, p.LineNumber + 1);
     }
@@ -105,7 +123,7 @@ TBufferCoord TCustomSrcEdit::WordBeginFrom(TBufferCoord p)
     if (p.LineNumber < 1 || p.LineNumber > LineCount())
         return p;
     const std::string text = LineText(p.LineNumber);
-    const TWordScanner scan(text, WordCharsOf(FHighlighter));
+    const TWordScanner scan(text, WordChars());
     int i = std::clamp(p.CharIndex - 1, 0, scan.Length());
     while (i > 0 && scan.IsWord(scan.Prev(i)))
         i = scan.Prev(i);
@@ -117,7 +135,7 @@ TBufferCoord TCustomSrcEdit::WordFinishFrom(TBufferCoord p)
     if (p.LineNumber < 1 || p.LineNumber > LineCount())
         return p;
     const std::string text = LineText(p.LineNumber);
-    const TWordScanner scan(text, WordCharsOf(FHighlighter));
+    const TWordScanner scan(text, WordChars());
     int i = std::max(p.CharIndex - 1, 0);
     if (i >= scan.Length())
         return MakeBufferCoord(scan.Length() + 1, p.LineNumber);
@@ -136,17 +154,26 @@ TBufferCoord TCustomSrcEdit::PreviousWordStartFrom(TBufferCoord p)
                                 : MakeBufferCoord(1, 1);
     };
     const std::string text = LineText(p.LineNumber);
-    const TWordScanner scan(text, WordCharsOf(FHighlighter));
-    int i = std::min(p.CharIndex - 1, scan.Length());
-    if (i <= 0)
-        return p.LineNumber > 1 ? previousLineEnd() : MakeBufferCoord(1, 1);
-    while (i > 0 && !scan.IsWord(scan.Prev(i)))
-        i = scan.Prev(i);
-    if (i == 0)
+    const TWordScanner scan(text, WordChars());
+    const int end = std::min(p.CharIndex - 1, scan.Length());
+    if (end <= 0)
         return previousLineEnd();
-    while (i > 0 && scan.IsWord(scan.Prev(i)))
-        i = scan.Prev(i);
-    return MakeBufferCoord(i + 1, p.LineNumber);
+    // The start of the word before P, past the single-byte non-word characters before it.
+    int found = -1;
+    if (!scan.IsDoubleByte(scan.Prev(end))) {
+        int i = end;
+        while (i > 0 && !scan.IsWord(scan.Prev(i)))
+            i = scan.Prev(i);
+        while (i > 0 && scan.IsWord(scan.Prev(i)))
+            i = scan.Prev(i);
+        if (i < end && scan.IsWord(i))
+            found = i;
+    }
+    // The last double-byte character before P wins when it lies after that start.
+    for (int k = scan.Prev(end); k > found; k = k > 0 ? scan.Prev(k) : -1)
+        if (scan.IsDoubleByte(k))
+            return MakeBufferCoord(k + 1, p.LineNumber);
+    return found >= 0 ? MakeBufferCoord(found + 1, p.LineNumber) : previousLineEnd();
 }
 
 std::string TCustomSrcEdit::GetWordAtPos(TBufferCoord p) const
@@ -158,19 +185,26 @@ std::string TCustomSrcEdit::GetWordAtPos(TBufferCoord p) const
     if (length == 0 || p.CharIndex < 1 || p.CharIndex > length)
         return {};
     const TSrcCharSet identChars = FHighlighter ? FHighlighter->IdentifierChars() : DefaultIdentifierChars();
-    const TWordScanner scan(text, identChars);
-    const int at = scan.Start(p.CharIndex - 1);
-    if (!scan.IsWord(at))
+    const auto isIdent = [&](int i) {
+        const auto c = static_cast<unsigned char>(text[static_cast<size_t>(i)]);
+        return c >= 0x80 || identChars.test(c);
+    };
+    const auto next = [&](int i) { return static_cast<int>(TextChars::NextCharStart(text, static_cast<size_t>(i))); };
+    const auto prev = [&](int i) { return static_cast<int>(TextChars::PrevCharStart(text, static_cast<size_t>(i))); };
+    const int at = static_cast<int>(TextChars::CharStart(text, static_cast<size_t>(p.CharIndex - 1)));
+    if (!isIdent(at))
         return {};
     int begin = at;
-    while (begin > 0 && scan.IsWord(scan.Prev(begin)))
-        begin = scan.Prev(begin);
+    while (begin > 0 && isIdent(prev(begin)))
+        begin = prev(begin);
     int end = at;
-    while (end < length && scan.IsWord(end))
-        end = scan.Next(end);
+    while (end < length && isIdent(end))
+        end = next(end);
     return text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin));
 }
 
+// why: the word's text is read without setting the selection and restoring it, which would
+// turn a selection made backwards round and, with SelectionMode smLine, read the whole line.
 std::string TCustomSrcEdit::GetWordAtCaret()
 {
     const TBufferCoord begin = WordBeginAtCaret();
@@ -192,21 +226,21 @@ void TCustomSrcEdit::SelectWordAt(TBufferCoord p)
         MoveCaret(MakeBufferCoord(length + 1, p.LineNumber));
         return;
     }
-    const TWordScanner scan(text, WordCharsOf(FHighlighter));
+    const TWordScanner scan(text, WordChars());
     int begin = std::min(p.CharIndex - 1, length);
     int end = begin;
     if (length > 0) {
         // A word at P, else a word that ends at P (the caret just after it), else the run of
-        // other characters at P.
+        // the class of the character at P.
         int probe = begin < length ? scan.Start(begin) : scan.Prev(length);
         if (!scan.IsWord(probe) && begin > 0 && begin <= length && scan.IsWord(scan.Prev(begin)))
             probe = scan.Prev(begin);
-        const bool word = scan.IsWord(probe);
+        const int kind = scan.ClassAt(probe);
         begin = probe;
-        while (begin > 0 && scan.IsWord(scan.Prev(begin)) == word)
+        while (begin > 0 && scan.ClassAt(scan.Prev(begin)) == kind)
             begin = scan.Prev(begin);
         end = probe;
-        while (end < length && scan.IsWord(end) == word)
+        while (end < length && scan.ClassAt(end) == kind)
             end = scan.Next(end);
     }
     WithPaintLock([&] {
@@ -268,7 +302,9 @@ TBufferCoord TCustomSrcEdit::MatchingBracketAt(TBufferCoord p) const
     static constexpr char brackets[] = "()[]{}<>";
     if (p.LineNumber < 1 || p.LineNumber > LineCount())
         return {0, 0};
-    const std::string_view startText = TokenizedPart(FLines->LineView(p.LineNumber - 1));
+    // The search covers whole lines; only the tokenised head of a long line has strings and
+    // comments to pass over.
+    const std::string_view startText = FLines->LineView(p.LineNumber - 1);
     if (p.CharIndex < 1 || p.CharIndex > static_cast<int>(startText.size()))
         return {0, 0};
     const char at = startText[static_cast<size_t>(p.CharIndex) - 1];
@@ -312,7 +348,7 @@ TBufferCoord TCustomSrcEdit::MatchingBracketAt(TBufferCoord p) const
     // invariant: brackets are ASCII, and ASCII bytes never occur inside a UTF-8 sequence.
     if (opening) {
         for (int line = p.LineNumber; line <= LineCount(); ++line) {
-            const std::string_view text = line == p.LineNumber ? startText : TokenizedPart(FLines->LineView(line - 1));
+            const std::string_view text = line == p.LineNumber ? startText : FLines->LineView(line - 1);
             for (int i = line == p.LineNumber ? p.CharIndex : 0; i < static_cast<int>(text.size()); ++i) {
                 const char c = text[static_cast<size_t>(i)];
                 if ((c != at && c != counterpart) || !counts(i + 1, line))
@@ -324,7 +360,7 @@ TBufferCoord TCustomSrcEdit::MatchingBracketAt(TBufferCoord p) const
         }
     } else {
         for (int line = p.LineNumber; line >= 1; --line) {
-            const std::string_view text = line == p.LineNumber ? startText : TokenizedPart(FLines->LineView(line - 1));
+            const std::string_view text = line == p.LineNumber ? startText : FLines->LineView(line - 1);
             for (int i = line == p.LineNumber ? p.CharIndex - 2 : static_cast<int>(text.size()) - 1; i >= 0; --i) {
                 const char c = text[static_cast<size_t>(i)];
                 if ((c != at && c != counterpart) || !counts(i + 1, line))
