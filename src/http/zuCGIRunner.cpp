@@ -316,6 +316,9 @@ std::vector<std::string> BuildCGIEnvironment(const TNetHTTPRequestInfo& request,
             return entry.size() > variable.size() && entry[variable.size()] == '=' && entry.compare(0, variable.size(), variable) == 0;
         });
     };
+    // why: the other headers the client sent reach the script too, as CGI/1.1 lets a server pass
+    // them: scripts read X-Requested-With, X-WP-Nonce or their own key headers, and without them
+    // answer as if nobody had asked (a WordPress REST call is refused).
     for (const auto& [variable, value] : sent)
         // invariant: a variable is passed once; the block's own value (HTTP_CONTENT_TYPE,
         // HTTP_REDIRECT_STATUS ...) stands before a header of the same name.
