@@ -700,11 +700,14 @@ void TMainForm::closeEvent(QCloseEvent* event)
             app->ShowException(e);
     }
     BackupTimer.stop();
+    // why: files still waiting to open would only be closed again, unsaved and unlisted.
+    FPendingOpens.reset();
     event->accept();
 }
 
 void TMainForm::DestroyDocuments()
 {
+    FPendingOpens.reset();
     for (TCodeEditorForm* document : Documents())
         delete document;
     if (MDIArea)

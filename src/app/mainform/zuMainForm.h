@@ -27,12 +27,14 @@
 #include "Platform/text/Strings.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -513,6 +515,33 @@ private:
     TCodeEditorForm* CreateDocument(const std::string& textFile,
                                     const std::function<void(TCodeEditorForm& document)>& name,
                                     const std::function<void(TCodeEditorForm& document)>& load);
+    // A several-file open whose file given last was opened first: the others open once its
+    // text has been drawn (zuMainFormFiles.cpp).
+    struct TPendingOpens {
+        std::vector<std::string> Paths;
+        // The place in Paths of the file opened first; Paths.size() for none.
+        size_t Shown = 0;
+        // Its document, when this open made it.
+        QPointer<TCodeEditorForm> Document;
+        // Why each file could not be opened, by place; "" for one that opened.
+        std::vector<std::string> Refusals;
+        int Serial = 0;
+    };
+    std::optional<TPendingOpens> FPendingOpens;
+    int FOpenSerial = 0;
+    // The place of the file a several-file open makes first, or paths.size() when the files are
+    // opened one after the other.
+    size_t ShownFirst(const std::vector<std::string>& paths) const;
+    // Opens one of several files; the reason it could not be opened, or "".
+    std::string TryOpenFile(const std::string& path, TCodeEditorForm*& document);
+    // Opens every file of `open` but the one opened first, in order, noting the refusals.
+    void OpenAllBut(TPendingOpens& open);
+    // Names every file that could not be opened, in one message.
+    void ShowRefusals(const std::vector<std::string>& refusals);
+    // Opens what a several-file open left for after the first paint; nothing when none waits,
+    // or (with `serial`) when the open waiting is another.
+    void FinishPendingOpens();
+    void FinishPendingOpens(int serial);
     // Closes the window once the running FTP transfer has ended and its message is answered.
     void CloseAfterTransfer();
     void CloseWhenTransferEnded();

@@ -6,6 +6,7 @@
 #include "code/zuCodeExplorerForm.h"
 
 #include "documents/zuCodeEditorForm.h"
+#include "app/zuAfterFirstPaint.h"
 #include "app/zuConstants.h"
 #include "projects/zuCurrentProject.h"
 #include "documents/zuEditorModule.h"
@@ -34,6 +35,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -48,6 +50,9 @@ std::string FileIdentity(const std::string& path)
 
 // How long an open that came in while a document loads waits before it tries again.
 constexpr int LoadRetryMs = 100;
+
+// How long the rest of a several-file open waits for the first paint of the file shown.
+constexpr std::chrono::milliseconds FirstPaintPatience(1000);
 
 // True while a document's load lets other events run: nothing may start another load, close,
 // save or upload in the middle of it.
@@ -89,6 +94,8 @@ TCodeEditorForm* TMainForm::OpenFile(const std::string& path, bool asNew, int li
         QTimer::singleShot(LoadRetryMs, this, [this, path, asNew, line] { OpenFile(path, asNew, line); });
         return nullptr;
     }
+    // why: files given before this one open before it.
+    FinishPendingOpens();
     TWaitCursor wait;
     if (const std::string refusal = NotADocument(path); !refusal.empty()) {
         ShowMessageBox(refusal, MB_OK | MB_ICONWARNING);
@@ -139,6 +146,7 @@ TCodeEditorForm* TMainForm::CreateDocument(const std::string& textFile,
                                            const std::function<void(TCodeEditorForm& document)>& name,
                                            const std::function<void(TCodeEditorForm& document)>& load)
 {
+    FinishPendingOpens();
     TCodeEditorForm* document = nullptr;
     {
         TUpdatesLock updates(MDIArea);
@@ -212,25 +220,123 @@ void TMainForm::OpenFiles(const std::vector<std::string>& paths)
         QTimer::singleShot(LoadRetryMs, this, [this, paths] { OpenFiles(paths); });
         return;
     }
-    std::string refusals;
-    int refused = 0;
-    for (const std::string& path : paths) {
-        std::string refusal = NotADocument(path);
-        if (refusal.empty()) {
-            try {
-                OpenFile(path, false, 0);
-            } catch (const std::exception& e) {
-                refusal = e.what();
-                if (refusal.find(path) == std::string::npos)
-                    refusal = path + ": " + refusal;
-            }
-        }
-        if (refusal.empty())
-            continue;
-        refusals += (refused++ > 0 ? "\r\n" : "") + refusal;
+    FinishPendingOpens();
+    TPendingOpens open;
+    open.Paths = paths;
+    open.Refusals.resize(paths.size());
+    open.Shown = ShownFirst(paths);
+    if (open.Shown < paths.size()) {
+        const std::vector<TCodeEditorForm*> before = Documents();
+        TCodeEditorForm* document = nullptr;
+        open.Refusals[open.Shown] = TryOpenFile(paths[open.Shown], document);
+        if (document && std::find(before.begin(), before.end(), document) == before.end())
+            open.Document = document;
     }
+    // why: the file given last is the one left in front; it is made and drawn first, and the
+    // others, hidden behind it, follow once its text is on the screen, so it shows sooner.
+    if (!open.Document) {
+        OpenAllBut(open);
+        ShowRefusals(open.Refusals);
+        return;
+    }
+    open.Serial = ++FOpenSerial;
+    const int serial = open.Serial;
+    QWidget& drawn = *open.Document->Editor()->viewport();
+    FPendingOpens = std::move(open);
+    // why: a hidden or minimised window is not drawn; there is nothing to wait for.
+    const auto patience = isVisible() && !isMinimized() ? FirstPaintPatience : std::chrono::milliseconds(0);
+    AfterFirstPaint(drawn, *this, patience, [this, serial] { FinishPendingOpens(serial); });
+}
+
+size_t TMainForm::ShownFirst(const std::vector<std::string>& paths) const
+{
+    // The last file that can be opened, unless it is open already or given twice: then the
+    // windows' order is not the order of the names, and the files open one after the other.
+    for (size_t i = paths.size(); i-- > 0;) {
+        if (!NotADocument(paths[i]).empty())
+            continue;
+        const std::string identity = FileIdentity(ExpandFileName(paths[i]));
+        for (size_t j = 0; j < paths.size(); ++j)
+            if (j != i && NotADocument(paths[j]).empty() && FileIdentity(ExpandFileName(paths[j])) == identity)
+                return paths.size();
+        for (const TCodeEditorForm* document : Documents())
+            if (document->HasFile() && FileIdentity(document->FileName()) == identity)
+                return paths.size();
+        return i;
+    }
+    return paths.size();
+}
+
+std::string TMainForm::TryOpenFile(const std::string& path, TCodeEditorForm*& document)
+{
+    std::string refusal = NotADocument(path);
+    if (!refusal.empty())
+        return refusal;
+    try {
+        document = OpenFile(path, false, 0);
+    } catch (const std::exception& e) {
+        refusal = e.what();
+        if (refusal.find(path) == std::string::npos)
+            refusal = path + ": " + refusal;
+    }
+    return refusal;
+}
+
+void TMainForm::OpenAllBut(TPendingOpens& open)
+{
+    for (size_t i = 0; i < open.Paths.size(); ++i) {
+        TCodeEditorForm* document = nullptr;
+        if (i != open.Shown)
+            open.Refusals[i] = TryOpenFile(open.Paths[i], document);
+    }
+}
+
+void TMainForm::ShowRefusals(const std::vector<std::string>& refusals)
+{
+    std::string text;
+    int refused = 0;
+    for (const std::string& refusal : refusals)
+        if (!refusal.empty())
+            text += (refused++ > 0 ? "\r\n" : "") + refusal;
     if (refused > 0)
-        ShowMessageBox(refused == 1 ? refusals : Format(sDocumentsNotOpened, {refusals}), MB_OK | MB_ICONWARNING);
+        ShowMessageBox(refused == 1 ? text : Format(sDocumentsNotOpened, {text}), MB_OK | MB_ICONWARNING);
+}
+
+void TMainForm::FinishPendingOpens(int serial)
+{
+    if (FPendingOpens && FPendingOpens->Serial == serial)
+        FinishPendingOpens();
+}
+
+void TMainForm::FinishPendingOpens()
+{
+    if (!FPendingOpens)
+        return;
+    // why: a load that lets other events run ends before anything else is opened.
+    if (LoadRunning(Documents())) {
+        QTimer::singleShot(LoadRetryMs, this, [this, serial = FPendingOpens->Serial] { FinishPendingOpens(serial); });
+        return;
+    }
+    TPendingOpens open = std::move(*FPendingOpens);
+    FPendingOpens.reset();
+    OpenAllBut(open);
+    // why: the windows, their tabs, the Window menu and Next Window follow the order of the
+    // names; the file shown first was made before the others and moves behind them.
+    if (TCodeEditorForm* shown = open.Document; shown && !shown->Closing()) {
+        const std::vector<TCodeEditorForm*> documents = Documents();
+        if (!documents.empty() && documents.back() != shown) {
+            {
+                TUpdatesLock updates(MDIArea);
+                MDIArea->removeSubWindow(shown);
+                MDIArea->addSubWindow(shown);
+                shown->showMaximized();
+            }
+            FileTabs->RemoveForm(shown);
+            FileTabs->AddForm(shown);
+        }
+        BringDocumentToFront(shown);
+    }
+    ShowRefusals(open.Refusals);
 }
 
 void TMainForm::DropFiles(const std::vector<std::string>& paths)

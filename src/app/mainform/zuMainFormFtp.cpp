@@ -57,6 +57,8 @@ TCodeEditorForm* TMainForm::OpenRemoteFile(const std::string& localCopy, const s
                                            const TGUID& account)
 {
     TWaitCursor wait;
+    // why: files given to an open before this one open before it.
+    FinishPendingOpens();
     if (!FileExists(localCopy)) {
         ShowMessageBox(Format(sDocumentNotFound, {localCopy}), MB_OK | MB_ICONWARNING);
         return nullptr;

@@ -68,6 +68,8 @@ TEST_F(EditorDrop, FilesDroppedOnTheEditorOpenAsDocumentsAndTheTextStaysAsItWas)
     const std::string first = WriteWork("my file #1 100%.php", "<?php echo 2;");
     const std::string second = WriteWork("ünïcödé.css", "body {}");
     EXPECT_TRUE(DropOnEditor(*FilesData({first, second})));
+    // The files before the last open once the last one has been drawn.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TabTexts().size() == 3; }, 10000));
     EXPECT_EQ(TabTexts(), (std::vector<std::string>{"edited.php", "my file #1 100%.php", "ünïcödé.css"}));
     EXPECT_EQ(Form->ActiveEditorForm()->FileName(), second);
     EXPECT_EQ(Form->ActiveEditor()->GetAllText(), "body {}");

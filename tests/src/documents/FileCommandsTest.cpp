@@ -378,6 +378,7 @@ TEST_F(FileCommands, DroppedFilesOpenInDropOrder)
     Start();
     const std::vector<std::string> dropped = {WriteWork("3.php", ""), WriteWork("1.css", ""), WriteWork("2.js", "")};
     Form->DropFiles(dropped);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TabTexts().size() == 3; }, 10000));
     EXPECT_EQ(TabTexts(), (std::vector<std::string>{"3.php", "1.css", "2.js"}));
     EXPECT_EQ(Form->FileTabs->currentIndex(), 2);
 
