@@ -2,16 +2,15 @@
 
 #include "app/zuDialogs.h"
 
+#include "Platform/controls/FileDialogColumns.h"
 #include "Platform/files/FileNames.h"
 #include "Platform/core/QtBridge.h"
 #include "Platform/text/TextUtils.h"
 
 #include <QFileDialog>
-#include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QStringList>
-#include <QTreeView>
 
 namespace {
 
@@ -100,10 +99,7 @@ bool TFileDialog::Execute(QWidget* parent)
             dialog.setDirectory(QStr(folder));
         dialog.selectFile(QStr(ExtractFileName(FileName)));
     }
-    // why: the detail view's columns start narrower than a size or a date ("405…tes").
-    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
-        for (int column = 1; column < view->header()->count(); ++column)
-            view->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    ShowFileDetailsWhole(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     // why: the dialog keeps only the typed names that its type filter shows; the others were

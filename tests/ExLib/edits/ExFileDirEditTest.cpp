@@ -5,7 +5,9 @@
 #include "ExLib/run/dialogs/ExBrowseForFolder.h"
 #include "ExLib/run/edits/ExFileDirEdit.h"
 
+#include "support/FileDialogColumns.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 
 #include "Platform/controls/Forms.h"
 #include "Platform/core/Application.h"
@@ -20,7 +22,9 @@
 #include <QListView>
 #include <QMimeData>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -281,6 +285,27 @@ TEST_F(FileEditFixture, TheEventsAroundTheDialogMayCancelOrChangeTheResult)
     EXPECT_EQ(reported, chosen);
     EXPECT_EQ(file->Text(), "\"" + chosen + "\"");
     EXPECT_EQ(file->Dialog().InitialDir, temp.Path() + "/");
+}
+
+TEST_F(FileEditFixture, TheFileDialogShowsSizesTypesAndDatesWhole)
+{
+    temp.Write("a-file-with-a-rather-long-name.php", std::string(415000, 'x'));
+    temp.Write("small.css", std::string(405, 'x'));
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        const auto close = qScopeGuard([box] { box->reject(); });
+        auto* view = box->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 2; }, 10000));
+        QApplication::processEvents();
+        ExpectColumnsShowTextsWhole(*view, view->model()->rowCount(view->rootIndex()));
+        checked = true;
+    });
+    file->SetText(temp.File("start.php"));
+    file->InnerButtonClick();
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(FileEditFixture, APictureDialogShowsThePictureOfTheCurrentFile)

@@ -3,13 +3,13 @@
 
 #include "app/zuDialogs.h"
 
+#include "support/FileDialogColumns.h"
 #include "support/TempDir.h"
 #include "support/WaitFor.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
 #include <QScopeGuard>
@@ -38,17 +38,7 @@ TEST(OpenDialogColumns, EveryColumnShowsItsTextsWhole)
         ASSERT_NE(view, nullptr);
         ASSERT_TRUE(WaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 2; }, 10000));
         QApplication::processEvents();
-        const QFontMetrics metrics(view->font());
-        for (int column = 1; column < view->header()->count(); ++column) {
-            if (view->isColumnHidden(column))
-                continue;
-            const int width = view->columnWidth(column);
-            for (int row = 0; row < 2; ++row) {
-                const QString text = view->model()->index(row, column, view->rootIndex()).data().toString();
-                EXPECT_GE(width, metrics.horizontalAdvance(text)) << text.toStdString();
-            }
-            EXPECT_GE(width, static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(column)) << "column " << column;
-        }
+        ExpectColumnsShowTextsWhole(*view, 2);
         checked = true;
     });
     EXPECT_FALSE(open.Execute(nullptr));

@@ -7,6 +7,7 @@
 #include "ExLib/run/dialogs/ExBrowseForFolder.h"
 #include "ExLib/run/process/ExCommandLine.h"
 
+#include "Platform/controls/FileDialogColumns.h"
 #include "Platform/core/Application.h"
 #include "Platform/core/QtBridge.h"
 #include "Platform/graphics/Picture.h"
@@ -179,6 +180,7 @@ bool ExecuteFileDialog(TExFileDialogData& data, QWidget* parent)
         AddPicturePreview(dialog);
     if (!data.FileName.empty())
         dialog.selectFile(QStr(data.FileName));
+    ShowFileDetailsWhole(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     data.Files.Clear();
