@@ -4,6 +4,8 @@
 
 #include "src/run/ShellTestSupport.h"
 
+#include "support/WaitFor.h"
+
 #include <QBackingStore>
 #include <QMdiSubWindow>
 #include <QPaintDevice>
@@ -34,8 +36,6 @@ struct OpenSeveralFiles : ShellTest {
     }
     int SocketFd = -1;
 
-    // The files after the one shown first open from the event loop.
-    static bool Until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 10000); }
     std::vector<std::string> DocumentNames() const
     {
         std::vector<std::string> names;
@@ -97,7 +97,7 @@ TEST_F(OpenSeveralFiles, ARefusedFileDoesNotStopTheOthersAndAllRefusalsAreNamedO
                                               WriteWork("b.php", "b"), Work("missing.php"), WriteWork("c.php", "c")};
     Answers = {IDOK};
     Form->DropFiles(dropped);
-    ASSERT_TRUE(Until([&] { return !Questions.empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !Questions.empty(); }, 10000));
     EXPECT_EQ(TabTexts(), (std::vector<std::string>{"a.php", "b.php", "c.php"}));
     ASSERT_EQ(Questions.size(), 1u) << "one message for all refused files";
     const std::string& text = Questions[0].Text;
@@ -120,7 +120,7 @@ TEST_F(OpenSeveralFiles, TheOpenCommandOpensEveryChosenFileItCan)
     };
     Answers = {IDOK};
     Form->acOpenFile->Execute();
-    ASSERT_TRUE(Until([&] { return !Questions.empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !Questions.empty(); }, 10000));
     EXPECT_EQ(TabTexts(), (std::vector<std::string>{"x.php", "y.css"}));
     ASSERT_EQ(Questions.size(), 1u);
     EXPECT_NE(Questions[0].Text.find(Work("socket.php")), std::string::npos) << Questions[0].Text;
@@ -157,7 +157,7 @@ TEST_F(OpenSeveralFiles, TheFileGivenLastIsOnTheScreenBeforeTheOthersAreMade)
             }
         });
     Form->DropFiles(given);
-    ASSERT_TRUE(Until([&] { return TabTexts().size() == 4; }));
+    ASSERT_TRUE(WaitFor([&] { return TabTexts().size() == 4; }, 10000));
     Flush();
     QObject::disconnect(watch);
 
@@ -191,7 +191,7 @@ TEST_F(OpenSeveralFiles, WhatIsDoneToTheShownFileBeforeTheOthersOpenStays)
     Form->DropFiles({a, b, shown});
     ASSERT_EQ(ActiveName(), "shown.php");
     Type("x");
-    ASSERT_TRUE(Until([&] { return TabTexts().size() == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return TabTexts().size() == 3; }, 10000));
     Flush();
     EXPECT_EQ(TabTexts(), (std::vector<std::string>{"a.php", "b.php", "shown.php*"}));
     TCodeEditorForm* document = Form->ActiveEditorForm();
@@ -205,7 +205,7 @@ TEST_F(OpenSeveralFiles, WhatIsDoneToTheShownFileBeforeTheOthersOpenStays)
     Form->DropFiles({a, b, shown});
     ASSERT_EQ(ActiveName(), "shown.php");
     ASSERT_TRUE(Close(Form->ActiveEditorForm()));
-    ASSERT_TRUE(Until([&] { return TabTexts().size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return TabTexts().size() == 2; }, 10000));
     Flush();
     EXPECT_EQ(DocumentNames(), (std::vector<std::string>{"a.php", "b.php"}));
     EXPECT_EQ(ActiveName(), "b.php");
@@ -240,7 +240,7 @@ TEST_F(OpenSeveralFiles, AnOpenBeforeTheOthersHaveOpenedComesAfterThem)
         SCOPED_TRACE(c.Name);
         Form->DropFiles({Work("a.php"), Work("b.php"), Work("c.php")});
         c.OpenInBetween(*this);
-        ASSERT_TRUE(Until([&] { return DocumentNames() == c.Documents && ActiveName() == c.Active; }))
+        ASSERT_TRUE(WaitFor([&] { return DocumentNames() == c.Documents && ActiveName() == c.Active; }, 10000))
             << ::testing::PrintToString(DocumentNames()) << " " << ActiveName();
         // Nothing that waited changes the order afterwards.
         QTest::qWait(50);

@@ -4,6 +4,8 @@
 
 #include "src/run/ShellTestSupport.h"
 
+#include "support/WaitFor.h"
+
 #include "ShellBrowsing/Source/explorer/ExplorerViews.h"
 
 #include <QDragEnterEvent>
@@ -69,7 +71,7 @@ TEST_F(EditorDrop, FilesDroppedOnTheEditorOpenAsDocumentsAndTheTextStaysAsItWas)
     const std::string second = WriteWork("ünïcödé.css", "body {}");
     EXPECT_TRUE(DropOnEditor(*FilesData({first, second})));
     // The files before the last open once the last one has been drawn.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return TabTexts().size() == 3; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return TabTexts().size() == 3; }, 10000));
     EXPECT_EQ(TabTexts(), (std::vector<std::string>{"edited.php", "my file #1 100%.php", "ünïcödé.css"}));
     EXPECT_EQ(Form->ActiveEditorForm()->FileName(), second);
     EXPECT_EQ(Form->ActiveEditor()->GetAllText(), "body {}");

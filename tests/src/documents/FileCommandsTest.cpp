@@ -4,6 +4,8 @@
 
 #include "src/run/ShellTestSupport.h"
 
+#include "support/WaitFor.h"
+
 #include "documents/zuTemplateForm.h"
 
 #include "Platform/files/FileNames.h"
@@ -378,7 +380,7 @@ TEST_F(FileCommands, DroppedFilesOpenInDropOrder)
     Start();
     const std::vector<std::string> dropped = {WriteWork("3.php", ""), WriteWork("1.css", ""), WriteWork("2.js", "")};
     Form->DropFiles(dropped);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return TabTexts().size() == 3; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return TabTexts().size() == 3; }, 10000));
     EXPECT_EQ(TabTexts(), (std::vector<std::string>{"3.php", "1.css", "2.js"}));
     EXPECT_EQ(Form->FileTabs->currentIndex(), 2);
 
