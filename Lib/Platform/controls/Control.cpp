@@ -92,9 +92,19 @@ WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
     return flags;
 }
 
-TShiftState ShiftFromKeyData(LPARAM keyData)
+// The Shift and Ctrl of a key message: those the key was pressed with when it comes from a key
+// event (`pressed`), else the keyboard's now. why: the system gives a message the key state of
+// its own moment; the keyboard's now may have let Ctrl go already when a busy program gets to
+// the key, and Ctrl+End became End.
+TShiftState ShiftFromKeyData(LPARAM keyData, const QKeyEvent* pressed)
 {
-    TShiftState s = CurrentShiftState() - TShiftState{ssAlt, ssLeft, ssRight, ssMiddle};
+    TShiftState s = (pressed ? ShiftStateFromQt(pressed->modifiers()) : CurrentShiftState()) -
+                    TShiftState{ssAlt, ssLeft, ssRight, ssMiddle};
+    // A Shift or Ctrl key is down in its own press and up in its own release, as the system has it.
+    if (pressed && (pressed->key() == Qt::Key_Shift || pressed->key() == Qt::Key_Control)) {
+        const TShiftState own{pressed->key() == Qt::Key_Shift ? ssShift : ssCtrl};
+        s = pressed->type() == QEvent::KeyPress ? s + own : s - own;
+    }
     if (keyData & KF_ALTDOWN_BIT)
         s.Include(ssAlt);
     return s;
@@ -422,6 +432,15 @@ void TWinControlCore::Deliver(TMessage& message, bool defaultIsQt)
         WindowProc(message);
 }
 
+const QKeyEvent* TWinControlCore::KeyEventInProgress() const
+{
+    if (!FEventContext)
+        return nullptr;
+    const QEvent::Type type = FEventContext->Event->type();
+    return type == QEvent::KeyPress || type == QEvent::KeyRelease ? static_cast<const QKeyEvent*>(FEventContext->Event)
+                                                                   : nullptr;
+}
+
 void TWinControlCore::KeepEvent()
 {
     QtEventContext* c = FEventContext;
@@ -724,7 +743,7 @@ void TWinControlCore::WndProc(TMessage& m)
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
         WORD key = static_cast<WORD>(m.WParam);
-        KeyDown(key, ShiftFromKeyData(m.LParam));
+        KeyDown(key, ShiftFromKeyData(m.LParam, KeyEventInProgress()));
         if (key == 0)
             return;
         // The Alt key is the form's to hear (it shows the accelerators), and stays the control's;
@@ -754,7 +773,7 @@ void TWinControlCore::WndProc(TMessage& m)
     case WM_KEYUP:
     case WM_SYSKEYUP: {
         WORD key = static_cast<WORD>(m.WParam);
-        KeyUp(key, ShiftFromKeyData(m.LParam));
+        KeyUp(key, ShiftFromKeyData(m.LParam, KeyEventInProgress()));
         if (key != 0)
             DefaultHandler(m);
         return;

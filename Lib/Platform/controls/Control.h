@@ -53,6 +53,8 @@
 #include <type_traits>
 #include <vector>
 
+class QKeyEvent;
+
 // Answers of the key-translation for a WM_IME_COMPOSITION result string.
 constexpr LPARAM GCS_RESULTSTR = 0x0800;
 
@@ -397,6 +399,8 @@ private:
     bool TranslateMouse(QEvent* event);
     bool TranslateWheel(QEvent* event);
     void Deliver(TMessage& message, bool defaultIsQt);
+    // The key event being translated into the message in progress, if that is one.
+    const QKeyEvent* KeyEventInProgress() const;
     // Marks the Qt event in progress as handled, so that Qt does not pass it to the parent.
     void KeepEvent();
     void PaintHandler();

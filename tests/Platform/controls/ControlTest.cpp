@@ -7,6 +7,8 @@
 #include "Platform/core/Exceptions.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
@@ -63,6 +65,9 @@ public:
     std::vector<std::string> Operations;
     bool SwallowKeys = false;
     bool ThrowOnKey = false;
+    // Hands an event straight to the control, past the application (which notes a key event's
+    // modifiers as the keyboard's): as the control sees it when the keyboard has changed since.
+    bool Handle(QEvent& event) { return this->event(&event); }
 
     void WndProc(TMessage& m) override
     {
@@ -163,6 +168,24 @@ TEST(MessageCore, ControlAndAltKeysGiveTheSystemsCharacters)
     c.Log.clear();
     QTest::keyClick(&c, Qt::Key_Delete);
     EXPECT_EQ(c.Log, (V{"keydown 46", "keyup 46"})); // Delete types no character
+}
+
+// A key comes with the Shift and Ctrl it was pressed with, whatever the keyboard holds by the time
+// the program gets to it (a busy program gets there after Ctrl was let go).
+TEST(MessageCore, AKeyComesWithTheModifiersItWasPressedWith)
+{
+    ProbeControl c;
+    ASSERT_EQ(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier) << "the keyboard holds nothing now";
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    c.Handle(press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, Qt::ControlModifier);
+    c.Handle(release);
+    EXPECT_EQ(c.Log, (V{"keydown 35", "keyup 35"}));
+    EXPECT_EQ(c.Operations, (V{"KeyDown 35 ctrl"}));
+    // The Ctrl key itself is down in its own press, whether or not the window system counts it.
+    QKeyEvent control(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+    c.Handle(control);
+    EXPECT_EQ(c.Operations.back(), "KeyDown 17 ctrl");
 }
 
 TEST(MessageCore, UnhandledKeysReturnToQtAndSwallowedKeysDoNot)
