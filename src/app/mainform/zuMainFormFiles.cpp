@@ -146,7 +146,6 @@ TCodeEditorForm* TMainForm::CreateDocument(const std::string& textFile,
                                            const std::function<void(TCodeEditorForm& document)>& name,
                                            const std::function<void(TCodeEditorForm& document)>& load)
 {
-    FinishPendingOpens();
     TCodeEditorForm* document = nullptr;
     {
         TUpdatesLock updates(MDIArea);
